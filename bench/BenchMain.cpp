@@ -1,0 +1,16 @@
+#include "support/TestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+int main (int argc, char** argv)
+{
+    TestHome::installForProcess();
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

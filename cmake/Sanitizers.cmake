@@ -1,0 +1,17 @@
+# Sanitizers apply to the whole build, the framework's modules included, so that
+# ThreadSanitizer sees every access and AddressSanitizer every allocation.
+if(CORVALIS_SANITIZE)
+    string(REPLACE "," ";" _sanitizers "${CORVALIS_SANITIZE}")
+    foreach(_s IN LISTS _sanitizers)
+        add_compile_options(-fsanitize=${_s})
+        add_link_options(-fsanitize=${_s})
+    endforeach()
+    add_compile_options(-fno-omit-frame-pointer)
+    if("undefined" IN_LIST _sanitizers)
+        add_compile_options(-fno-sanitize-recover=undefined -fno-sanitize=vptr)
+    endif()
+endif()
+if(CORVALIS_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,139 @@
+#include "core/OmnivexAudioProcessor.h"
+
+#include "core/OmnivexAudioProcessorEditor.h"
+#include "core/ProcessorClock.h"
+#include "generation/GeneratorModel.h"
+
+OmnivexAudioProcessor::OmnivexAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    juce::LocalisedStrings::setCurrentMappings (
+        new juce::LocalisedStrings ("language: English\n\n\"file:\" = \"File:\"\n", false));
+
+    clock = std::make_unique<ProcessorClock> (&pluginModel.getSynthAudioSource());
+    clock->setHostIsReaper (juce::PluginHostType().isReaper());
+
+    auto& generator = pluginModel.getGeneratorModel();
+    clock->addSubscriber (&generator);
+    clock->addSubscriber (&generator.getDawSyncedMidiFilePlayer());
+
+    pluginModel.addActionListener (this);
+    loadDeveloperLoop();
+}
+
+OmnivexAudioProcessor::~OmnivexAudioProcessor()
+{
+    clock.reset();
+    pluginModel.removeActionListener (this);
+}
+
+const juce::String OmnivexAudioProcessor::getName() const
+{
+    return "Corvalis";
+}
+
+void OmnivexAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    clock->prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    clock->resetPosition();
+}
+
+void OmnivexAudioProcessor::releaseResources()
+{
+    clock->release();
+}
+
+void OmnivexAudioProcessor::syncWithHostPlayhead()
+{
+    if (auto* playHead = getPlayHead())
+        if (const auto info = playHead->getPosition())
+            if (const auto transport = TransportPosition::fromHost (*info))
+            {
+                clock->setHostPosition (*transport);
+                return;
+            }
+
+    clock->useDefaultTransport();
+}
+
+void OmnivexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    const auto n = buffer.getNumSamples();
+    syncWithHostPlayhead();
+
+    juce::ScopedNoDenormals noDenormals;
+    for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, n);
+
+    const auto& output = clock->processClockBlock (n, midiMessages, buffer);
+
+    // The host receives exactly the clock's output; its buffer keeps its own storage.
+    midiMessages.clear();
+    midiMessages.addEvents (output, 0, -1, 0);
+}
+
+void OmnivexAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    // The preview still sounds; the host gets no MIDI (the clock empties the buffer it reads).
+    syncWithHostPlayhead();
+    clock->processClockBlock (buffer.getNumSamples(), midiMessages, buffer);
+}
+
+juce::AudioProcessorEditor* OmnivexAudioProcessor::createEditor()
+{
+    return new OmnivexAudioProcessorEditor (*this);
+}
+
+void OmnivexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = pluginModel.getGeneratorModel().createStateXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void OmnivexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    // Anything but our own state is ignored: the instance keeps what it has.
+    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName ("Generator"))
+            pluginModel.getGeneratorModel().setStateFromXml (*xml);
+}
+
+bool OmnivexAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+void OmnivexAudioProcessor::actionListenerCallback (const juce::String&) {}
+
+void OmnivexAudioProcessor::loadDeveloperLoop()
+{
+    // Developer hook for the headless host: CORVALIS_DEV_LOOP names a MIDI file that is
+    // looped as if the generator had handed it over, CORVALIS_DEV_LOOP_HINT its length hint.
+    const auto path = juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_LOOP", {});
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return;
+
+    juce::FileInputStream stream { juce::File (path) };
+    juce::MidiFile file;
+    if (! stream.openedOk() || ! file.readFrom (stream))
+        return;
+
+    // The player's ticks are 96 per quarter note.
+    const auto format = file.getTimeFormat();
+    juce::MidiFile loop;
+    loop.setTicksPerQuarterNote (96);
+    for (int t = 0; t < file.getNumTracks(); ++t)
+    {
+        juce::MidiMessageSequence track (*file.getTrack (t));
+        if (format > 0 && format != 96)
+            for (auto* holder : track)
+                holder->message.setTimeStamp (holder->message.getTimeStamp() * 96.0 / format);
+        loop.addTrack (track);
+    }
+
+    const auto hint = juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_LOOP_HINT", "-1").getIntValue();
+    pluginModel.getGeneratorModel().getDawSyncedMidiFilePlayer().setLoopSequence (hint, loop);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/ClockTickSubscriber.h"
+#include "core/TransportPosition.h"
+
+#include <vector>
+
+class SynthAudioSource;
+
+/** Turns the host's transport into ticks, 96 per quarter note, sample-accurately inside
+    each block, and hands each new tick to its subscribers.
+
+    While the host plays, the tick follows the host's quarter position; while it is
+    stopped, the clock ticks on from its own sample counter at the current tempo.
+    The subscribers' messages go into the block's MIDI output and into the preview
+    sound, which the clock renders into the block's audio. Non-note MIDI from the host
+    passes through. Everything but construction, prepare and release runs on the audio
+    thread and allocates nothing.
+*/
+class ProcessorClock
+{
+public:
+    static constexpr int ticksPerQuarter = 96;
+
+    /** Without a sound source the clock renders no preview. */
+    explicit ProcessorClock (SynthAudioSource* soundSource);
+    ~ProcessorClock();
+
+    /** Message thread, before any block: subscribers are called in insertion order. */
+    void addSubscriber (ClockTickSubscriber* subscriber);
+
+    void setHostPosition (const TransportPosition& hostPosition);
+    void useDefaultTransport();
+
+    void prepare (double sampleRate, int maximumBlockSize);
+    void release();
+    void resetPosition();
+
+    /** Reads the host's MIDI (then empties it), ticks the subscribers over n samples,
+        renders the preview into audio and returns the block's MIDI output. The returned
+        buffer is reused by the next block. */
+    const juce::MidiBuffer& processClockBlock (int n, juce::MidiBuffer& hostMidi, juce::AudioBuffer<float>& audio);
+
+    /** Reaper delivers the ticks before the first whole quarter of a start. */
+    void setHostIsReaper (bool isReaper) noexcept { hostIsReaper = isReaper; }
+
+    double getBpm() const noexcept { return bpm; }
+    double getSamplesPerTick() const noexcept { return samplesPerTick; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getTickOrigin() const noexcept { return tickOrigin; }
+    juce::int64 getCurrentTick() const noexcept { return currentTick; }
+    juce::int64 getRunningTickCount() const noexcept { return runningTickCount; }
+    int getBackwardJumpCount() const noexcept { return backwardJumpCount; }
+
+private:
+    void updateTempoAndPosition (bool withPosition);
+    void computeTickOrigin();
+    void distributeClockTicks (juce::int64 tick, juce::int64 runningCount, bool playing, double sampleOffset);
+
+    TransportPosition position;
+    double sampleRate = 44100.0;
+    double bpm = 120.0;
+    double samplesPerTick = 0.0;
+    double quartersPerSample = 0.0;
+    double tickOrigin = -1.0;
+    bool wasPlaying = false;
+    int backwardJumpCount = 0;
+    double nextTickSamplePos = 0.0;
+    juce::int64 sampleCounter = 0;
+    juce::int64 currentTick = -1;
+    juce::int64 lastDeliveredTick = -1;
+    juce::int64 runningTickCount = 0;
+    bool originAdjusted = false;
+    bool hostIsReaper = false;
+
+    SynthAudioSource* soundSource = nullptr;
+    std::vector<ClockTickSubscriber*> subscribers;
+    juce::MidiBuffer output;
+
+    JUCE_DECLARE_NON_COPYABLE (ProcessorClock)
+};

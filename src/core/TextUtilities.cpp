@@ -1,0 +1,96 @@
+#include "core/TextUtilities.h"
+
+#include <cstdlib>
+
+namespace
+{
+juce::StringArray tokens (const juce::String& text, const juce::String& separators, const juce::String& quotes)
+{
+    juce::StringArray result;
+    if (text.isNotEmpty())
+        result.addTokens (text, separators, quotes);
+    return result;
+}
+
+long decimalValue (const juce::String& token)
+{
+    return std::strtol (token.toRawUTF8(), nullptr, 10);
+}
+} // namespace
+
+bool versionStringParts (const juce::String& candidate, const juce::String& reference)
+{
+    auto a = tokens (candidate, ".", "\"");
+    auto b = tokens (reference, ".", "\"");
+    while (a.size() < 4)
+        a.add ("0");
+    while (b.size() < 4)
+        b.add ("0");
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto x = decimalValue (a[i]);
+        const auto y = decimalValue (b[i]);
+        if (x != y)
+            return x > y;
+    }
+    return false;
+}
+
+juce::String stripTextAfterMarker (const juce::String& text, const juce::String& marker)
+{
+    if (marker.isEmpty() || ! text.contains (marker))
+        return text;
+
+    const auto cut = [&marker] (const juce::String& line) {
+        const auto p = line.indexOf (marker);
+        return p < 0 ? line : line.substring (0, p);
+    };
+
+    if (! text.containsChar ('\n'))
+        return cut (text);
+
+    auto lines = juce::StringArray::fromLines (text);
+    for (auto& line : lines)
+        line = cut (line);
+
+    // A trailing line end gives no extra line.
+    if (text.endsWithChar ('\n') || text.endsWithChar ('\r'))
+        lines.remove (lines.size() - 1);
+    return lines.joinIntoString ("\n");
+}
+
+juce::StringArray splitToStringArray (const juce::String& text, const juce::String& separators, bool quotes)
+{
+    auto result = tokens (text, separators, quotes ? "\"" : "");
+    if (! result.isEmpty() && result[result.size() - 1].trim().isEmpty())
+        result.remove (result.size() - 1);
+    return result;
+}
+
+juce::StringArray splitAtFirst (const juce::String& text, juce::juce_wchar separator)
+{
+    const auto i = text.indexOfChar (separator);
+    if (i < 0)
+    {
+        juce::StringArray none;
+        none.add ({});
+        none.add ({});
+        none.add ({});
+        none.add (text.trim());
+        return none;
+    }
+
+    juce::StringArray parts;
+    parts.add (text.substring (0, i).trim());
+    parts.add (text.substring (i + 1).trim());
+    return parts;
+}
+
+TextPair splitNoteAndVelocity (const juce::String& text, juce::juce_wchar separator)
+{
+    const auto parts = splitAtFirst (text, separator);
+    if (parts.size() == 2)
+        return { parts[0], parts[1] };
+    return {};
+}

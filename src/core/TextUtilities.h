@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Two texts, as splitNoteAndVelocity returns them. */
+struct TextPair
+{
+    TextPair() = default;
+    TextPair (const juce::String& firstText, const juce::String& secondText)
+        : first (firstText), second (secondText)
+    {
+    }
+
+    juce::String first;
+    juce::String second;
+};
+
+/** True when the dotted version code candidate is newer than reference (first four numbers count). */
+bool versionStringParts (const juce::String& candidate, const juce::String& reference);
+
+/** The text with everything from the marker to the end of each line removed. */
+juce::String stripTextAfterMarker (const juce::String& text, const juce::String& marker);
+
+/** Tokens split at any of the separator characters; with quotes, "\"" protects separators.
+    Empty tokens stay, except a trailing one that is blank. */
+juce::StringArray splitToStringArray (const juce::String& text, const juce::String& separators, bool quotes);
+
+/** The trimmed parts around the first separator: exactly two entries when found, else
+    three empty texts followed by the trimmed text. */
+juce::StringArray splitAtFirst (const juce::String& text, juce::juce_wchar separator);
+
+/** The two parts around the first separator, or two empty texts. */
+TextPair splitNoteAndVelocity (const juce::String& text, juce::juce_wchar separator);

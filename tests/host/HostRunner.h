@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+#include <vector>
+
+/** One MIDI message the plug-in sent, at an absolute sample position. */
+struct SentEvent
+{
+    juce::int64 sample;
+    std::vector<int> bytes;
+
+    bool isNoteOn() const { return bytes.size() == 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2] > 0; }
+    bool isNoteOff() const { return bytes.size() == 3 && ((bytes[0] & 0xF0) == 0x80 || ((bytes[0] & 0xF0) == 0x90 && bytes[2] == 0)); }
+    int channel() const { return (bytes[0] & 0x0F) + 1; }
+    int note() const { return bytes[1]; }
+};
+
+/** Runs tools/host on a built plug-in module in a scratch folder of its own. */
+class HostRunner
+{
+public:
+    /** The plug-in modules the tests run on. */
+    static std::vector<std::string> pluginPaths();
+
+    explicit HostRunner (const juce::String& pluginPath);
+    ~HostRunner();
+
+    /** A file in the scratch folder. */
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+    /** Runs the host with these options plus --plugin and --events-out; returns its exit code. */
+    int run (const juce::StringArray& options);
+
+    const std::vector<SentEvent>& events() const { return sent; }
+    std::vector<SentEvent> noteOns() const;
+    const juce::String& output() const { return processOutput; }
+
+private:
+    juce::String plugin;
+    juce::File folder;
+    std::vector<SentEvent> sent;
+    juce::String processOutput;
+};

@@ -1,0 +1,58 @@
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+
+namespace
+{
+juce::File& homeFolder()
+{
+    static juce::File folder;
+    return folder;
+}
+} // namespace
+
+void TestHome::installForProcess()
+{
+    auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getChildFile ("corvalis-test-home-" + juce::String (juce::Time::currentTimeMillis())
+                                  + "-" + juce::String::toHexString (juce::Random().nextInt()));
+    dir.createDirectory();
+    dir.getChildFile ("Documents").createDirectory();
+    setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", dir.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    homeFolder() = dir;
+    std::atexit ([] { homeFolder().deleteRecursively(); });
+}
+
+juce::File TestHome::folder()
+{
+    return homeFolder();
+}
+
+juce::MidiFile makeMidiFile (const std::vector<TestNote>& notes)
+{
+    juce::MidiMessageSequence track;
+    for (const auto& n : notes)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (n.channel, n.note, (juce::uint8) n.velocity), n.start);
+        track.addEvent (juce::MidiMessage::noteOff (n.channel, n.note), n.end);
+    }
+    track.updateMatchedPairs();
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (96);
+    file.addTrack (track);
+    return file;
+}
+
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}

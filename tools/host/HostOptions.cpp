@@ -1,0 +1,138 @@
+#include "HostOptions.h"
+
+#include <algorithm>
+
+juce::String HostOptions::usage()
+{
+    return "usage: corvalis-host --plugin PATH [options]\n"
+           "  --sample-rate HZ        sample rate (48000)\n"
+           "  --block N               block size in samples (512)\n"
+           "  --bpm BPM               tempo reported to the plug-in (120)\n"
+           "  --time-sig N/D          metre reported to the plug-in (4/4)\n"
+           "  --start-ppq Q           transport position at sample 0, in quarters (0)\n"
+           "  --seconds S             length of the run (4)\n"
+           "  --transport SCRIPT      e.g. \"0:play,96000:stop,120000:jump=16,130000:play\" (default 0:play)\n"
+           "  --no-playhead           give the plug-in no play head\n"
+           "  --bypass                process every block bypassed\n"
+           "  --state-in FILE         restore this state before the run\n"
+           "  --state-out FILE        save the state after the run\n"
+           "  --midi-in FILE          MIDI sent to the plug-in: a .mid file, or lines 'SAMPLE B1 B2 ...'\n"
+           "  --events-out FILE       every MIDI message the plug-in sent: 'SAMPLE B1 B2 ...'\n"
+           "  --midi-out FILE.mid     the plug-in's MIDI output as a MIDI file (96 ticks a quarter)\n"
+           "  --audio-out FILE.wav    the plug-in's audio output\n"
+           "  --loop FILE.mid         developer hook: the plug-in loops this file\n"
+           "  --loop-notes LIST       the same from notes: \"NOTE:START:END[:CHANNEL],...\" in ticks (96 a quarter)\n"
+           "  --loop-hint TICKS       length hint for --loop (-1)\n"
+           "  --snapshot FILE.png     draw the plug-in's editor into a PNG\n"
+           "  --info                  print the plug-in's name, buses and MIDI flags\n";
+}
+
+std::optional<std::vector<TransportEvent>> parseTransportScript (const juce::String& script, juce::String& error)
+{
+    std::vector<TransportEvent> events;
+    for (auto item : juce::StringArray::fromTokens (script, ",;", ""))
+    {
+        item = item.trim();
+        if (item.isEmpty())
+            continue;
+
+        const auto sampleText = item.upToFirstOccurrenceOf (":", false, false).trim();
+        const auto action = item.fromFirstOccurrenceOf (":", false, false).trim();
+        if (! sampleText.containsOnly ("0123456789") || sampleText.isEmpty() || action.isEmpty())
+        {
+            error = "bad transport event: " + item;
+            return std::nullopt;
+        }
+
+        TransportEvent e;
+        e.sample = sampleText.getLargeIntValue();
+        const auto name = action.upToFirstOccurrenceOf ("=", false, false);
+        e.value = action.fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
+
+        if (name == "play")
+            e.kind = TransportEvent::Kind::play;
+        else if (name == "stop")
+            e.kind = TransportEvent::Kind::stop;
+        else if (name == "jump" && action.containsChar ('='))
+            e.kind = TransportEvent::Kind::jump;
+        else if (name == "bpm" && action.containsChar ('='))
+            e.kind = TransportEvent::Kind::bpm;
+        else
+        {
+            error = "bad transport event: " + item;
+            return std::nullopt;
+        }
+        events.push_back (e);
+    }
+
+    std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+    return events;
+}
+
+std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, juce::String& error)
+{
+    HostOptions o;
+    juce::String transport = "0:play";
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto needsValue = [&]() -> std::optional<juce::String> {
+            if (i + 1 >= args.size())
+            {
+                error = arg + " needs a value";
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+
+        if (arg == "--no-playhead") { o.noPlayHead = true; continue; }
+        if (arg == "--bypass") { o.bypass = true; continue; }
+        if (arg == "--info") { o.printInfo = true; continue; }
+
+        const auto value = needsValue();
+        if (! value)
+            return std::nullopt;
+
+        if (arg == "--plugin") o.pluginPath = *value;
+        else if (arg == "--sample-rate") o.sampleRate = value->getDoubleValue();
+        else if (arg == "--block") o.blockSize = value->getIntValue();
+        else if (arg == "--bpm") o.bpm = value->getDoubleValue();
+        else if (arg == "--start-ppq") o.startPpq = value->getDoubleValue();
+        else if (arg == "--seconds") o.seconds = value->getDoubleValue();
+        else if (arg == "--transport") transport = *value;
+        else if (arg == "--state-in") o.stateIn = *value;
+        else if (arg == "--state-out") o.stateOut = *value;
+        else if (arg == "--midi-in") o.midiIn = *value;
+        else if (arg == "--events-out") o.eventsOut = *value;
+        else if (arg == "--midi-out") o.midiOut = *value;
+        else if (arg == "--audio-out") o.audioOut = *value;
+        else if (arg == "--loop") o.loopFile = *value;
+        else if (arg == "--loop-notes") o.loopNotes = *value;
+        else if (arg == "--loop-hint") o.loopHint = value->getIntValue();
+        else if (arg == "--snapshot") o.snapshot = *value;
+        else if (arg == "--time-sig")
+        {
+            o.timeSigNumerator = value->upToFirstOccurrenceOf ("/", false, false).getIntValue();
+            o.timeSigDenominator = value->fromFirstOccurrenceOf ("/", false, false).getIntValue();
+        }
+        else
+        {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        }
+    }
+
+    if (o.pluginPath.isEmpty())
+        error = "--plugin is required";
+    else if (! (o.sampleRate > 0.0) || o.blockSize <= 0 || ! (o.seconds >= 0.0))
+        error = "sample rate, block size and seconds must be positive";
+    if (error.isNotEmpty())
+        return std::nullopt;
+
+    auto events = parseTransportScript (transport, error);
+    if (! events)
+        return std::nullopt;
+    o.transport = std::move (*events);
+    return o;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+/** One change of the transport at an absolute sample position. */
+struct TransportEvent
+{
+    enum class Kind
+    {
+        play,
+        stop,
+        jump,
+        bpm
+    };
+
+    juce::int64 sample = 0;
+    Kind kind = Kind::play;
+    double value = 0.0;
+};
+
+/** One MIDI message the host sends to the plug-in. */
+struct InputEvent
+{
+    juce::int64 sample = 0;
+    juce::MemoryBlock bytes;
+};
+
+struct HostOptions
+{
+    juce::String pluginPath;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double bpm = 120.0;
+    double startPpq = 0.0;
+    double seconds = 4.0;
+    int timeSigNumerator = 4;
+    int timeSigDenominator = 4;
+    std::vector<TransportEvent> transport; // sorted by sample
+    bool noPlayHead = false;
+    bool bypass = false;
+    bool printInfo = false;
+    juce::String stateIn, stateOut, midiIn, eventsOut, midiOut, audioOut, snapshot;
+    juce::String loopFile;
+    juce::String loopNotes; // "NOTE:START:END[:CHANNEL],..." in ticks at 96 a quarter
+    int loopHint = -1;
+
+    /** Parses the command line; on failure returns nothing and fills error. */
+    static std::optional<HostOptions> parse (const juce::StringArray& args, juce::String& error);
+    static juce::String usage();
+};
+
+/** "SAMPLE:play", "SAMPLE:stop", "SAMPLE:jump=PPQ" or "SAMPLE:bpm=BPM", joined by "," or ";". */
+std::optional<std::vector<TransportEvent>> parseTransportScript (const juce::String& script, juce::String& error);

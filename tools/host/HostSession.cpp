@@ -1,0 +1,364 @@
+#include "HostSession.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace
+{
+class ScriptedPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
+juce::MemoryBlock bytesOf (const juce::uint8* data, int size)
+{
+    return { data, static_cast<size_t> (size) };
+}
+
+bool writeLoopFromNotes (const juce::String& list, const juce::File& target, juce::String& error)
+{
+    juce::MidiMessageSequence track;
+    for (const auto& item : juce::StringArray::fromTokens (list, ",", ""))
+    {
+        const auto fields = juce::StringArray::fromTokens (item.trim(), ":", "");
+        if (fields.size() < 3 || fields.size() > 4)
+        {
+            error = "bad loop note: " + item;
+            return false;
+        }
+        const auto note = juce::jlimit (0, 127, fields[0].getIntValue());
+        const auto channel = fields.size() == 4 ? juce::jlimit (1, 16, fields[3].getIntValue()) : 1;
+        track.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100), fields[1].getDoubleValue());
+        track.addEvent (juce::MidiMessage::noteOff (channel, note), fields[2].getDoubleValue());
+    }
+    track.updateMatchedPairs();
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (96);
+    file.addTrack (track);
+    juce::FileOutputStream out (target);
+    if (! out.openedOk() || ! file.writeTo (out))
+    {
+        error = "cannot write " + target.getFullPathName();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+HostSession::HostSession (HostOptions o)
+    : options (std::move (o))
+{
+}
+
+std::unique_ptr<juce::AudioPluginInstance> HostSession::loadPlugin (juce::String& error)
+{
+    if (options.loopNotes.isNotEmpty())
+    {
+        loopFromNotes = std::make_unique<juce::TemporaryFile> (".mid");
+        if (! writeLoopFromNotes (options.loopNotes, loopFromNotes->getFile(), error))
+            return nullptr;
+        options.loopFile = loopFromNotes->getFile().getFullPathName();
+    }
+
+    if (options.loopFile.isNotEmpty())
+    {
+        setenv ("CORVALIS_DEV_LOOP", juce::File::getCurrentWorkingDirectory().getChildFile (options.loopFile).getFullPathName().toRawUTF8(), 1);
+        setenv ("CORVALIS_DEV_LOOP_HINT", juce::String (options.loopHint).toRawUTF8(), 1);
+    }
+
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (options.pluginPath).getFullPathName();
+    juce::OwnedArray<juce::PluginDescription> types;
+    for (auto* format : formats.getFormats())
+        if (format->fileMightContainThisPluginType (path))
+            format->findAllTypesForFile (types, path);
+
+    if (types.isEmpty())
+    {
+        error = "no plug-in found in " + path;
+        return nullptr;
+    }
+
+    auto instance = formats.createPluginInstance (*types[0], options.sampleRate, options.blockSize, error);
+    return instance;
+}
+
+bool HostSession::loadMidiInput (juce::String& error)
+{
+    if (options.midiIn.isEmpty())
+        return true;
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.midiIn);
+    if (! file.existsAsFile())
+    {
+        error = "cannot read " + file.getFullPathName();
+        return false;
+    }
+
+    if (file.hasFileExtension ("mid;midi"))
+    {
+        juce::FileInputStream in (file);
+        juce::MidiFile midi;
+        if (! in.openedOk() || ! midi.readFrom (in))
+        {
+            error = "not a MIDI file: " + file.getFullPathName();
+            return false;
+        }
+        midi.convertTimestampTicksToSeconds();
+        for (int t = 0; t < midi.getNumTracks(); ++t)
+            for (const auto* holder : *midi.getTrack (t))
+                if (! holder->message.isMetaEvent())
+                    midiInput.push_back ({ static_cast<juce::int64> (holder->message.getTimeStamp() * options.sampleRate),
+                                           bytesOf (holder->message.getRawData(), holder->message.getRawDataSize()) });
+    }
+    else
+    {
+        for (const auto& line : juce::StringArray::fromLines (file.loadFileAsString()))
+        {
+            const auto fields = juce::StringArray::fromTokens (line.trim(), " \t", "");
+            if (fields.size() < 2 || line.trim().startsWithChar ('#'))
+                continue;
+            juce::MemoryBlock bytes;
+            for (int i = 1; i < fields.size(); ++i)
+            {
+                const auto b = static_cast<juce::uint8> (fields[i].getIntValue());
+                bytes.append (&b, 1);
+            }
+            midiInput.push_back ({ fields[0].getLargeIntValue(), bytes });
+        }
+    }
+
+    std::stable_sort (midiInput.begin(), midiInput.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+    return true;
+}
+
+int HostSession::run()
+{
+    juce::String error;
+    if (! loadMidiInput (error))
+    {
+        std::cerr << "corvalis-host: " << error << std::endl;
+        return 1;
+    }
+
+    auto plugin = loadPlugin (error);
+    if (plugin == nullptr)
+    {
+        std::cerr << "corvalis-host: " << error << std::endl;
+        return 1;
+    }
+
+    if (options.printInfo)
+    {
+        std::cout << "name: " << plugin->getName() << "\n"
+                  << "inputs: " << plugin->getTotalNumInputChannels() << "\n"
+                  << "outputs: " << plugin->getTotalNumOutputChannels() << "\n"
+                  << "outputBus: " << (plugin->getBusCount (false) > 0 ? plugin->getBus (false, 0)->getName() : juce::String()) << "\n"
+                  << "acceptsMidi: " << (int) plugin->acceptsMidi() << "\n"
+                  << "producesMidi: " << (int) plugin->producesMidi() << "\n"
+                  << "hasEditor: " << (int) plugin->hasEditor() << "\n"
+                  << "parameters: " << plugin->getParameters().size() << "\n"
+                  << "programs: " << plugin->getNumPrograms() << "\n";
+        if (const auto desc = plugin->getPluginDescription(); desc.manufacturerName.isNotEmpty())
+            std::cout << "maker: " << desc.manufacturerName << "\n"
+                      << "version: " << desc.version << "\n"
+                      << "category: " << desc.category << "\n"
+                      << "isInstrument: " << (int) desc.isInstrument << "\n";
+    }
+
+    if (options.stateIn.isNotEmpty())
+    {
+        juce::MemoryBlock state;
+        if (! juce::File::getCurrentWorkingDirectory().getChildFile (options.stateIn).loadFileAsData (state))
+        {
+            std::cerr << "corvalis-host: cannot read " << options.stateIn << std::endl;
+            return 1;
+        }
+        plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    }
+
+    ScriptedPlayHead playHead;
+    if (! options.noPlayHead)
+        plugin->setPlayHead (&playHead);
+
+    const auto channels = std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    const auto totalSamples = static_cast<juce::int64> (options.seconds * options.sampleRate);
+    recordedAudio.setSize (std::max (1, plugin->getTotalNumOutputChannels()), static_cast<int> (totalSamples));
+    recordedAudio.clear();
+
+    plugin->prepareToPlay (options.sampleRate, options.blockSize);
+
+    juce::AudioBuffer<float> buffer (std::max (1, channels), options.blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (64 * 1024);
+
+    double ppq = options.startPpq;
+    double bpm = options.bpm;
+    bool playing = false;
+    size_t nextTransport = 0;
+    size_t nextInput = 0;
+
+    for (juce::int64 pos = 0; pos < totalSamples;)
+    {
+        while (nextTransport < options.transport.size() && options.transport[nextTransport].sample <= pos)
+        {
+            const auto& e = options.transport[nextTransport++];
+            switch (e.kind)
+            {
+                case TransportEvent::Kind::play: playing = true; break;
+                case TransportEvent::Kind::stop: playing = false; break;
+                case TransportEvent::Kind::jump: ppq = e.value; break;
+                case TransportEvent::Kind::bpm: bpm = e.value; break;
+            }
+        }
+
+        // Blocks end where the transport changes, as hosts split blocks at loop points.
+        auto n = std::min<juce::int64> (options.blockSize, totalSamples - pos);
+        if (nextTransport < options.transport.size())
+            n = std::min (n, options.transport[nextTransport].sample - pos);
+
+        auto& info = playHead.info;
+        info.setBpm (bpm);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { options.timeSigNumerator, options.timeSigDenominator });
+        info.setPpqPosition (ppq);
+        info.setTimeInSamples (pos);
+        info.setTimeInSeconds (static_cast<double> (pos) / options.sampleRate);
+        info.setIsPlaying (playing);
+
+        midi.clear();
+        while (nextInput < midiInput.size() && midiInput[nextInput].sample < pos + n)
+        {
+            const auto& e = midiInput[nextInput++];
+            midi.addEvent (e.bytes.getData(), static_cast<int> (e.bytes.getSize()), static_cast<int> (std::max<juce::int64> (0, e.sample - pos)));
+        }
+
+        buffer.setSize (buffer.getNumChannels(), static_cast<int> (n), false, false, true);
+        buffer.clear();
+        if (options.bypass)
+            plugin->processBlockBypassed (buffer, midi);
+        else
+            plugin->processBlock (buffer, midi);
+
+        for (const auto meta : midi)
+            sentEvents.emplace_back (pos + meta.samplePosition, bytesOf (meta.data, meta.numBytes));
+
+        for (int c = 0; c < recordedAudio.getNumChannels() && c < buffer.getNumChannels(); ++c)
+            recordedAudio.copyFrom (c, static_cast<int> (pos), buffer, c, 0, static_cast<int> (n));
+
+        if (playing)
+            ppq += static_cast<double> (n) * bpm / 60.0 / options.sampleRate;
+        pos += n;
+    }
+
+    plugin->releaseResources();
+
+    if (! writeOutputs (*plugin, error))
+    {
+        std::cerr << "corvalis-host: " << error << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+bool HostSession::writeOutputs (juce::AudioPluginInstance& plugin, juce::String& error)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    if (options.eventsOut.isNotEmpty())
+    {
+        juce::String text;
+        for (const auto& [sample, bytes] : sentEvents)
+        {
+            text << juce::String (sample);
+            for (size_t i = 0; i < bytes.getSize(); ++i)
+                text << " " << static_cast<int> (static_cast<const juce::uint8*> (bytes.getData())[i]);
+            text << "\n";
+        }
+        if (! cwd.getChildFile (options.eventsOut).replaceWithText (text))
+        {
+            error = "cannot write " + options.eventsOut;
+            return false;
+        }
+    }
+
+    if (options.midiOut.isNotEmpty())
+    {
+        const auto samplesPerTick = options.sampleRate * 60.0 / options.bpm / 96.0;
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::tempoMetaEvent (static_cast<int> (60000000.0 / options.bpm)), 0.0);
+        for (const auto& [sample, bytes] : sentEvents)
+            track.addEvent (juce::MidiMessage (bytes.getData(), static_cast<int> (bytes.getSize())), static_cast<double> (sample) / samplesPerTick);
+        track.updateMatchedPairs();
+
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (96);
+        file.addTrack (track);
+        auto target = cwd.getChildFile (options.midiOut);
+        target.deleteFile();
+        juce::FileOutputStream out (target);
+        if (! out.openedOk() || ! file.writeTo (out))
+        {
+            error = "cannot write " + options.midiOut;
+            return false;
+        }
+    }
+
+    if (options.audioOut.isNotEmpty())
+    {
+        auto target = cwd.getChildFile (options.audioOut);
+        target.deleteFile();
+        auto stream = std::make_unique<juce::FileOutputStream> (target);
+        if (! stream->openedOk())
+        {
+            error = "cannot write " + options.audioOut;
+            return false;
+        }
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), options.sampleRate, static_cast<unsigned int> (recordedAudio.getNumChannels()), 24, {}, 0));
+        if (writer == nullptr)
+        {
+            error = "cannot write " + options.audioOut;
+            return false;
+        }
+        stream.release();
+        writer->writeFromAudioSampleBuffer (recordedAudio, 0, recordedAudio.getNumSamples());
+    }
+
+    if (options.stateOut.isNotEmpty())
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        if (! cwd.getChildFile (options.stateOut).replaceWithData (state.getData(), state.getSize()))
+        {
+            error = "cannot write " + options.stateOut;
+            return false;
+        }
+    }
+
+    if (options.snapshot.isNotEmpty())
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        if (editor == nullptr)
+        {
+            error = "the plug-in has no editor";
+            return false;
+        }
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        auto target = cwd.getChildFile (options.snapshot);
+        target.deleteFile();
+        juce::FileOutputStream out (target);
+        juce::PNGImageFormat png;
+        if (! out.openedOk() || ! png.writeImageToStream (image, out))
+        {
+            error = "cannot write " + options.snapshot;
+            return false;
+        }
+    }
+    return true;
+}
