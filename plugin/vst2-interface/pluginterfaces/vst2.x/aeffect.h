@@ -9,17 +9,17 @@
 #ifndef CORVALIS_VST2_AEFFECT_H
 #define CORVALIS_VST2_AEFFECT_H
 
-#if defined(_WIN32) && ! defined(_WIN64)
- #define VSTCALLBACK __cdecl
+#if defined(_WIN32) && !defined(_WIN64)
+#define VSTCALLBACK __cdecl
 #else
- #define VSTCALLBACK
+#define VSTCALLBACK
 #endif
 
 // Version of the interface the headers describe (2.4).
 #define kVstVersion 2400
 
 #if defined(_MSC_VER) || defined(__GNUC__)
- #pragma pack(push, 8)
+#pragma pack(push, 8)
 #endif
 
 typedef int VstInt32;
@@ -33,9 +33,11 @@ typedef int VstIntPtr;
 struct AEffect;
 
 /** The host's callback: the module calls it with one of the audioMaster opcodes. */
-typedef VstIntPtr (VSTCALLBACK* audioMasterCallback) (AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+typedef VstIntPtr (VSTCALLBACK* audioMasterCallback) (AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                                      void* ptr, float opt);
 
-typedef VstIntPtr (VSTCALLBACK* AEffectDispatcherProc) (AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+typedef VstIntPtr (VSTCALLBACK* AEffectDispatcherProc) (AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                                        void* ptr, float opt);
 typedef void (VSTCALLBACK* AEffectProcessProc) (AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames);
 typedef void (VSTCALLBACK* AEffectProcessDoubleProc) (AEffect* effect, double** inputs, double** outputs, VstInt32 sampleFrames);
 typedef void (VSTCALLBACK* AEffectSetParameterProc) (AEffect* effect, VstInt32 index, float parameter);
@@ -59,13 +61,13 @@ struct AEffect
     VstIntPtr resvd1; // reserved for the host, zero
     VstIntPtr resvd2; // reserved for the host, zero
 
-    VstInt32 initialDelay; // latency in samples
+    VstInt32 initialDelay;  // latency in samples
     VstInt32 realQualities; // unused
-    VstInt32 offQualities; // unused
-    float ioRatio; // unused
+    VstInt32 offQualities;  // unused
+    float ioRatio;          // unused
 
     void* object; // the module's own object
-    void* user; // free for the host
+    void* user;   // free for the host
 
     VstInt32 uniqueID;
     VstInt32 version;
@@ -144,25 +146,25 @@ struct ERect
 };
 
 #if defined(_MSC_VER) || defined(__GNUC__)
- #pragma pack(pop)
+#pragma pack(pop)
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
 static_assert (sizeof (VstIntPtr) == 8 && sizeof (void*) == 8, "VST 2.4 on x86_64 uses 64-bit pointer-sized integers");
 static_assert (sizeof (AEffect) == 192, "AEffect layout");
-static_assert (__builtin_offsetof (AEffect, dispatcher) == 8, "AEffect layout");
-static_assert (__builtin_offsetof (AEffect, numPrograms) == 40, "AEffect layout");
-static_assert (__builtin_offsetof (AEffect, flags) == 56, "AEffect layout");
-static_assert (__builtin_offsetof (AEffect, resvd1) == 64, "AEffect layout");
-static_assert (__builtin_offsetof (AEffect, initialDelay) == 80, "AEffect layout");
-static_assert (__builtin_offsetof (AEffect, ioRatio) == 92, "AEffect layout");
-static_assert (__builtin_offsetof (AEffect, object) == 96, "AEffect layout");
-static_assert (__builtin_offsetof (AEffect, user) == 104, "AEffect layout");
-static_assert (__builtin_offsetof (AEffect, uniqueID) == 112, "AEffect layout");
-static_assert (__builtin_offsetof (AEffect, version) == 116, "AEffect layout");
-static_assert (__builtin_offsetof (AEffect, processReplacing) == 120, "AEffect layout");
-static_assert (__builtin_offsetof (AEffect, processDoubleReplacing) == 128, "AEffect layout");
-static_assert (__builtin_offsetof (AEffect, future) == 136, "AEffect layout");
+static_assert (__builtin_offsetof(AEffect, dispatcher) == 8, "AEffect layout");
+static_assert (__builtin_offsetof(AEffect, numPrograms) == 40, "AEffect layout");
+static_assert (__builtin_offsetof(AEffect, flags) == 56, "AEffect layout");
+static_assert (__builtin_offsetof(AEffect, resvd1) == 64, "AEffect layout");
+static_assert (__builtin_offsetof(AEffect, initialDelay) == 80, "AEffect layout");
+static_assert (__builtin_offsetof(AEffect, ioRatio) == 92, "AEffect layout");
+static_assert (__builtin_offsetof(AEffect, object) == 96, "AEffect layout");
+static_assert (__builtin_offsetof(AEffect, user) == 104, "AEffect layout");
+static_assert (__builtin_offsetof(AEffect, uniqueID) == 112, "AEffect layout");
+static_assert (__builtin_offsetof(AEffect, version) == 116, "AEffect layout");
+static_assert (__builtin_offsetof(AEffect, processReplacing) == 120, "AEffect layout");
+static_assert (__builtin_offsetof(AEffect, processDoubleReplacing) == 128, "AEffect layout");
+static_assert (__builtin_offsetof(AEffect, future) == 136, "AEffect layout");
 static_assert (sizeof (ERect) == 8, "ERect layout");
 #endif
 

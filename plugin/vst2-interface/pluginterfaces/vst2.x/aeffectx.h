@@ -9,11 +9,11 @@
 #define CORVALIS_VST2_AEFFECTX_H
 
 #ifndef CORVALIS_VST2_AEFFECT_H
- #include "aeffect.h"
+#include "aeffect.h"
 #endif
 
 #if defined(_MSC_VER) || defined(__GNUC__)
- #pragma pack(push, 8)
+#pragma pack(push, 8)
 #endif
 
 enum Vst2StringConstants
@@ -144,7 +144,7 @@ struct VstEvents
 /** One short MIDI message of one to three bytes. */
 struct VstMidiEvent
 {
-    VstInt32 type; // kVstMidiType
+    VstInt32 type;     // kVstMidiType
     VstInt32 byteSize; // sizeof (VstMidiEvent)
     VstInt32 deltaFrames;
     VstInt32 flags;
@@ -160,7 +160,7 @@ struct VstMidiEvent
 /** A system-exclusive message; the bytes stay owned by the sender. */
 struct VstMidiSysexEvent
 {
-    VstInt32 type; // kVstSysExType
+    VstInt32 type;     // kVstSysExType
     VstInt32 byteSize; // sizeof (VstMidiSysexEvent)
     VstInt32 deltaFrames;
     VstInt32 flags;
@@ -255,7 +255,7 @@ enum VstProcessPrecision
 struct VstPinProperties
 {
     char label[kVstMaxLabelLen];
-    VstInt32 flags; // VstPinPropertiesFlags
+    VstInt32 flags;           // VstPinPropertiesFlags
     VstInt32 arrangementType; // VstSpeakerArrangementType
     char shortLabel[kVstMaxShortLabelLen];
     char future[48];
@@ -374,34 +374,34 @@ enum VstProcessLevels
 };
 
 #if defined(_MSC_VER) || defined(__GNUC__)
- #pragma pack(pop)
+#pragma pack(pop)
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
 static_assert (sizeof (VstEvent) == 32, "VstEvent layout");
-static_assert (sizeof (VstEvents) == 32 && __builtin_offsetof (VstEvents, events) == 16, "VstEvents layout");
+static_assert (sizeof (VstEvents) == 32 && __builtin_offsetof(VstEvents, events) == 16, "VstEvents layout");
 static_assert (sizeof (VstMidiEvent) == 32, "VstMidiEvent layout");
-static_assert (__builtin_offsetof (VstMidiEvent, noteLength) == 16, "VstMidiEvent layout");
-static_assert (__builtin_offsetof (VstMidiEvent, midiData) == 24, "VstMidiEvent layout");
-static_assert (__builtin_offsetof (VstMidiEvent, detune) == 28, "VstMidiEvent layout");
+static_assert (__builtin_offsetof(VstMidiEvent, noteLength) == 16, "VstMidiEvent layout");
+static_assert (__builtin_offsetof(VstMidiEvent, midiData) == 24, "VstMidiEvent layout");
+static_assert (__builtin_offsetof(VstMidiEvent, detune) == 28, "VstMidiEvent layout");
 static_assert (sizeof (VstMidiSysexEvent) == 48, "VstMidiSysexEvent layout");
-static_assert (__builtin_offsetof (VstMidiSysexEvent, dumpBytes) == 16, "VstMidiSysexEvent layout");
-static_assert (__builtin_offsetof (VstMidiSysexEvent, resvd1) == 24, "VstMidiSysexEvent layout");
-static_assert (__builtin_offsetof (VstMidiSysexEvent, sysexDump) == 32, "VstMidiSysexEvent layout");
-static_assert (__builtin_offsetof (VstMidiSysexEvent, resvd2) == 40, "VstMidiSysexEvent layout");
+static_assert (__builtin_offsetof(VstMidiSysexEvent, dumpBytes) == 16, "VstMidiSysexEvent layout");
+static_assert (__builtin_offsetof(VstMidiSysexEvent, resvd1) == 24, "VstMidiSysexEvent layout");
+static_assert (__builtin_offsetof(VstMidiSysexEvent, sysexDump) == 32, "VstMidiSysexEvent layout");
+static_assert (__builtin_offsetof(VstMidiSysexEvent, resvd2) == 40, "VstMidiSysexEvent layout");
 static_assert (sizeof (VstTimeInfo) == 88, "VstTimeInfo layout");
-static_assert (__builtin_offsetof (VstTimeInfo, ppqPos) == 24, "VstTimeInfo layout");
-static_assert (__builtin_offsetof (VstTimeInfo, timeSigNumerator) == 64, "VstTimeInfo layout");
-static_assert (__builtin_offsetof (VstTimeInfo, samplesToNextClock) == 80, "VstTimeInfo layout");
-static_assert (__builtin_offsetof (VstTimeInfo, flags) == 84, "VstTimeInfo layout");
+static_assert (__builtin_offsetof(VstTimeInfo, ppqPos) == 24, "VstTimeInfo layout");
+static_assert (__builtin_offsetof(VstTimeInfo, timeSigNumerator) == 64, "VstTimeInfo layout");
+static_assert (__builtin_offsetof(VstTimeInfo, samplesToNextClock) == 80, "VstTimeInfo layout");
+static_assert (__builtin_offsetof(VstTimeInfo, flags) == 84, "VstTimeInfo layout");
 static_assert (sizeof (VstPinProperties) == 128, "VstPinProperties layout");
-static_assert (__builtin_offsetof (VstPinProperties, flags) == 64, "VstPinProperties layout");
-static_assert (__builtin_offsetof (VstPinProperties, shortLabel) == 72, "VstPinProperties layout");
+static_assert (__builtin_offsetof(VstPinProperties, flags) == 64, "VstPinProperties layout");
+static_assert (__builtin_offsetof(VstPinProperties, shortLabel) == 72, "VstPinProperties layout");
 static_assert (sizeof (VstSpeakerProperties) == 112, "VstSpeakerProperties layout");
-static_assert (__builtin_offsetof (VstSpeakerProperties, name) == 16, "VstSpeakerProperties layout");
-static_assert (__builtin_offsetof (VstSpeakerProperties, type) == 80, "VstSpeakerProperties layout");
+static_assert (__builtin_offsetof(VstSpeakerProperties, name) == 16, "VstSpeakerProperties layout");
+static_assert (__builtin_offsetof(VstSpeakerProperties, type) == 80, "VstSpeakerProperties layout");
 static_assert (sizeof (VstSpeakerArrangement) == 8 + 8 * 112, "VstSpeakerArrangement layout");
-static_assert (__builtin_offsetof (VstSpeakerArrangement, speakers) == 8, "VstSpeakerArrangement layout");
+static_assert (__builtin_offsetof(VstSpeakerArrangement, speakers) == 8, "VstSpeakerArrangement layout");
 #endif
 
 #endif
