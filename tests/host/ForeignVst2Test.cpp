@@ -29,36 +29,39 @@ const ForeignPlugin foreignPlugins[]{
 bool writeTone (const juce::File& target, double seconds)
 {
     juce::AudioBuffer<float> tone (2, static_cast<int> (seconds * sampleRate));
-    for (int s = 0; s < tone.getNumSamples (); ++s)
+    for (int s = 0; s < tone.getNumSamples(); ++s)
     {
         const auto v = 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * s / sampleRate));
         tone.setSample (0, s, v);
         tone.setSample (1, s, v);
     }
-    target.deleteFile ();
+    target.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (target);
-    if (!stream->openedOk ())
+    if (!stream->openedOk())
         return false;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get (), sampleRate, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
     if (writer == nullptr)
         return false;
-    stream.release ();
-    return writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples ());
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
 }
 
 /** Peak of the rendered file, or a negative value if it cannot be read or holds a non-finite sample. */
 float peakOf (const juce::File& file)
 {
+    auto stream = file.existsAsFile() ? file.createInputStream() : nullptr;
+    if (stream == nullptr)
+        return -1.0f;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream ().release (), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr || reader->lengthInSamples <= 0)
         return -1.0f;
     juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&audio, 0, audio.getNumSamples (), 0, true, true);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
     float peak = 0.0f;
-    for (int c = 0; c < audio.getNumChannels (); ++c)
-        for (int s = 0; s < audio.getNumSamples (); ++s)
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int s = 0; s < audio.getNumSamples(); ++s)
         {
             const auto v = audio.getSample (c, s);
             if (!std::isfinite (v))
@@ -71,21 +74,21 @@ float peakOf (const juce::File& file)
 class ForeignVst2Test : public ::testing::TestWithParam<ForeignPlugin>
 {
 protected:
-    void SetUp () override
+    void SetUp() override
     {
-        if (!juce::File (GetParam ().path).existsAsFile ())
-            GTEST_SKIP () << GetParam ().path << " is absent: install Debian's " << GetParam ().package
+        if (!juce::File (GetParam().path).existsAsFile())
+            GTEST_SKIP() << GetParam().path << " is absent: install Debian's " << GetParam().package
                           << " (scripts/install-deps does) to run this test";
     }
 
-    HostRunner host{GetParam ().path};
+    HostRunner host{GetParam().path};
 };
 } // namespace
 
 TEST_P (ForeignVst2Test, LoadsAsVst2)
 {
-    ASSERT_EQ (host.run ({"--info", "--seconds", "0"}), 0) << host.output ();
-    EXPECT_TRUE (host.output ().contains ("vst2.magic: VstP")) << host.output ();
+    ASSERT_EQ (host.run ({"--info", "--seconds", "0"}), 0) << host.output();
+    EXPECT_TRUE (host.output().contains ("vst2.magic: VstP")) << host.output();
 }
 
 TEST_P (ForeignVst2Test, RendersMidiAndAudioWithoutError)
@@ -97,7 +100,7 @@ TEST_P (ForeignVst2Test, RendersMidiAndAudioWithoutError)
         "4000 240 67 16 9 247\n24000 128 60 0\n24000 128 64 0\n30000 144 67 90\n40000 128 67 0\n");
 
     ASSERT_EQ (host.run ({"--seconds", "1", "--midi-in", "in.txt", "--audio-in", "tone.wav", "--audio-out", "out.wav"}), 0)
-        << host.output ();
+        << host.output();
 
     const auto peak = peakOf (host.file ("out.wav"));
     ASSERT_GE (peak, 0.0f) << "the output holds non-finite samples or cannot be read";
@@ -107,12 +110,12 @@ TEST_P (ForeignVst2Test, RendersMidiAndAudioWithoutError)
 
 TEST_P (ForeignVst2Test, StateSurvivesARoundTrip)
 {
-    ASSERT_EQ (host.run ({"--seconds", "0", "--state-out", "a.state"}), 0) << host.output ();
-    ASSERT_EQ (host.run ({"--seconds", "0.2", "--state-in", "a.state", "--state-out", "b.state"}), 0) << host.output ();
+    ASSERT_EQ (host.run ({"--seconds", "0", "--state-out", "a.state"}), 0) << host.output();
+    ASSERT_EQ (host.run ({"--seconds", "0.2", "--state-in", "a.state", "--state-out", "b.state"}), 0) << host.output();
     juce::MemoryBlock a, b;
     ASSERT_TRUE (host.file ("a.state").loadFileAsData (a));
     ASSERT_TRUE (host.file ("b.state").loadFileAsData (b));
-    EXPECT_GT (a.getSize (), 8u);
+    EXPECT_GT (a.getSize(), 8u);
     EXPECT_EQ (a, b);
 }
 

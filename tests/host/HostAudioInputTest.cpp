@@ -11,7 +11,7 @@ TEST (HostAudioInput, UnreadableFilesAreRefusedWithAMessage)
     for (const auto* name : {"junk.wav", "missing.wav"})
     {
         EXPECT_EQ (host.run ({"--seconds", "0.1", "--audio-in", name, "--audio-out", "out.wav"}), 1) << name;
-        EXPECT_TRUE (host.output ().contains ("not a readable WAV file")) << host.output ();
-        EXPECT_FALSE (host.file ("out.wav").exists ()) << name;
+        EXPECT_TRUE (host.output().contains ("not a readable WAV file")) << host.output();
+        EXPECT_FALSE (host.file ("out.wav").exists()) << name;
     }
 }

@@ -35,7 +35,7 @@ struct RecordVisitor : juce::ExtensionsVisitor
 {
     void visitVSTClient (const VSTClient& client) override
     {
-        effect = reinterpret_cast<const Vst2::AEffect*> (client.getAEffectPtr ());
+        effect = reinterpret_cast<const Vst2::AEffect*> (client.getAEffectPtr());
     }
     const Vst2::AEffect* effect = nullptr;
 };
