@@ -19,11 +19,11 @@ struct ForeignPlugin
     const char* package;
 };
 
-const ForeignPlugin foreignPlugins[]{
-    {"DpfKarsSynth", "/usr/lib/vst/Kars-vst.so", "dpf-plugins-vst"},
-    {"DpfFreeverb", "/usr/lib/vst/MaFreeverb-vst.so", "dpf-plugins-vst"},
-    {"LspCompressorStereo", "/usr/lib/vst/lsp-plugins/compressor-stereo.so", "lsp-plugins-vst"},
-    {"LspParaEqualizerStereo", "/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so", "lsp-plugins-vst"},
+const ForeignPlugin foreignPlugins[] {
+    { "DpfKarsSynth", "/usr/lib/vst/Kars-vst.so", "dpf-plugins-vst" },
+    { "DpfFreeverb", "/usr/lib/vst/MaFreeverb-vst.so", "dpf-plugins-vst" },
+    { "LspCompressorStereo", "/usr/lib/vst/lsp-plugins/compressor-stereo.so", "lsp-plugins-vst" },
+    { "LspParaEqualizerStereo", "/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so", "lsp-plugins-vst" },
 };
 
 bool writeTone (const juce::File& target, double seconds)
@@ -37,7 +37,7 @@ bool writeTone (const juce::File& target, double seconds)
     }
     target.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (target);
-    if (!stream->openedOk())
+    if (! stream->openedOk())
         return false;
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
@@ -64,7 +64,7 @@ float peakOf (const juce::File& file)
         for (int s = 0; s < audio.getNumSamples(); ++s)
         {
             const auto v = audio.getSample (c, s);
-            if (!std::isfinite (v))
+            if (! std::isfinite (v))
                 return -1.0f;
             peak = std::max (peak, std::abs (v));
         }
@@ -76,18 +76,18 @@ class ForeignVst2Test : public ::testing::TestWithParam<ForeignPlugin>
 protected:
     void SetUp() override
     {
-        if (!juce::File (GetParam().path).existsAsFile())
+        if (! juce::File (GetParam().path).existsAsFile())
             GTEST_SKIP() << GetParam().path << " is absent: install Debian's " << GetParam().package
                           << " (scripts/install-deps does) to run this test";
     }
 
-    HostRunner host{GetParam().path};
+    HostRunner host { GetParam().path };
 };
 } // namespace
 
 TEST_P (ForeignVst2Test, LoadsAsVst2)
 {
-    ASSERT_EQ (host.run ({"--info", "--seconds", "0"}), 0) << host.output();
+    ASSERT_EQ (host.run ({ "--info", "--seconds", "0" }), 0) << host.output();
     EXPECT_TRUE (host.output().contains ("vst2.magic: VstP")) << host.output();
 }
 
@@ -99,7 +99,7 @@ TEST_P (ForeignVst2Test, RendersMidiAndAudioWithoutError)
         "0 144 60 100\n0 144 64 100\n100 176 1 64\n700 224 0 80\n"
         "4000 240 67 16 9 247\n24000 128 60 0\n24000 128 64 0\n30000 144 67 90\n40000 128 67 0\n");
 
-    ASSERT_EQ (host.run ({"--seconds", "1", "--midi-in", "in.txt", "--audio-in", "tone.wav", "--audio-out", "out.wav"}), 0)
+    ASSERT_EQ (host.run ({ "--seconds", "1", "--midi-in", "in.txt", "--audio-in", "tone.wav", "--audio-out", "out.wav" }), 0)
         << host.output();
 
     const auto peak = peakOf (host.file ("out.wav"));
@@ -110,8 +110,8 @@ TEST_P (ForeignVst2Test, RendersMidiAndAudioWithoutError)
 
 TEST_P (ForeignVst2Test, StateSurvivesARoundTrip)
 {
-    ASSERT_EQ (host.run ({"--seconds", "0", "--state-out", "a.state"}), 0) << host.output();
-    ASSERT_EQ (host.run ({"--seconds", "0.2", "--state-in", "a.state", "--state-out", "b.state"}), 0) << host.output();
+    ASSERT_EQ (host.run ({ "--seconds", "0", "--state-out", "a.state" }), 0) << host.output();
+    ASSERT_EQ (host.run ({ "--seconds", "0.2", "--state-in", "a.state", "--state-out", "b.state" }), 0) << host.output();
     juce::MemoryBlock a, b;
     ASSERT_TRUE (host.file ("a.state").loadFileAsData (a));
     ASSERT_TRUE (host.file ("b.state").loadFileAsData (b));

@@ -9,7 +9,7 @@ namespace
 juce::String definedDynamicSymbols (const juce::String& module)
 {
     juce::ChildProcess nm;
-    if (!nm.start (juce::StringArray{"nm", "-D", "--defined-only", module}))
+    if (! nm.start (juce::StringArray { "nm", "-D", "--defined-only", module }))
         return {};
     auto text = nm.readAllProcessOutput();
     nm.waitForProcessToFinish (30000);
@@ -21,7 +21,7 @@ TEST (Vst2Module, ExportsItsEntryUnderBothNames)
     const auto symbols = juce::StringArray::fromLines (definedDynamicSymbols (CORVALIS_VST2_PATH));
     ASSERT_FALSE (symbols.isEmpty()) << "nm could not read " << CORVALIS_VST2_PATH;
 
-    for (const auto* name : {"VSTPluginMain", "main"})
+    for (const auto* name : { "VSTPluginMain", "main" })
     {
         const auto found = std::any_of (symbols.begin(), symbols.end(),
                                         [name] (const juce::String& line)
@@ -36,7 +36,7 @@ TEST (Vst2Module, ExportsItsEntryUnderBothNames)
 TEST (Vst2Module, RecordIsASynthWithEditorChunksAndOneProgram)
 {
     HostRunner host (CORVALIS_VST2_PATH);
-    ASSERT_EQ (host.run ({"--info", "--seconds", "0"}), 0) << host.output();
+    ASSERT_EQ (host.run ({ "--info", "--seconds", "0" }), 0) << host.output();
     const auto info = juce::StringArray::fromLines (host.output());
 
     const auto value = [&info] (const juce::String& key)
@@ -49,7 +49,7 @@ TEST (Vst2Module, RecordIsASynthWithEditorChunksAndOneProgram)
 
     EXPECT_EQ (value ("magic"), "VstP");
     const auto flags = juce::StringArray::fromTokens (value ("flags"), " ", "");
-    for (const auto* flag : {"synth", "editor", "programChunks", "replacing"})
+    for (const auto* flag : { "synth", "editor", "programChunks", "replacing" })
         EXPECT_TRUE (flags.contains (flag)) << flag << " missing from: " << value ("flags");
     EXPECT_EQ (value ("programs"), "1");
     EXPECT_EQ (value ("inputs"), "0");
