@@ -221,4 +221,4 @@ TEST_P (PluginHostTest, WritesMidiAndAudioFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, PluginHostTest, ::testing::ValuesIn (HostRunner::pluginPaths()),
-                          [] (const auto& info) { return juce::File (info.param).getFileExtension().substring (1).toStdString(); });
+                          [] (const auto& info) { return juce::String (info.param).endsWith (".vst3") ? std::string ("vst3") : std::string ("vst2"); });

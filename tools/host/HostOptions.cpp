@@ -19,6 +19,7 @@ juce::String HostOptions::usage()
            "  --midi-in FILE          MIDI sent to the plug-in: a .mid file, or lines 'SAMPLE B1 B2 ...'\n"
            "  --events-out FILE       every MIDI message the plug-in sent: 'SAMPLE B1 B2 ...'\n"
            "  --midi-out FILE.mid     the plug-in's MIDI output as a MIDI file (96 ticks a quarter)\n"
+           "  --audio-in FILE.wav     audio fed to the plug-in's inputs from sample 0, silence after its end\n"
            "  --audio-out FILE.wav    the plug-in's audio output\n"
            "  --loop FILE.mid         developer hook: the plug-in loops this file\n"
            "  --loop-notes LIST       the same from notes: \"NOTE:START:END[:CHANNEL],...\" in ticks (96 a quarter)\n"
@@ -106,6 +107,7 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
         else if (arg == "--midi-in") o.midiIn = *value;
         else if (arg == "--events-out") o.eventsOut = *value;
         else if (arg == "--midi-out") o.midiOut = *value;
+        else if (arg == "--audio-in") o.audioIn = *value;
         else if (arg == "--audio-out") o.audioOut = *value;
         else if (arg == "--loop") o.loopFile = *value;
         else if (arg == "--loop-notes") o.loopNotes = *value;

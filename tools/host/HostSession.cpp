@@ -1,4 +1,5 @@
 #include "HostSession.h"
+#include "Vst2Record.h"
 
 #include <algorithm>
 #include <iostream>
@@ -137,10 +138,35 @@ bool HostSession::loadMidiInput (juce::String& error)
     return true;
 }
 
+bool HostSession::loadAudioInput (juce::String& error)
+{
+    if (options.audioIn.isEmpty())
+        return true;
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.audioIn);
+    auto stream = file.existsAsFile() ? file.createInputStream() : nullptr;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (stream != nullptr ? wav.createReaderFor (stream.release(), true) : nullptr);
+    constexpr juce::int64 maxSamples = 1 << 26;
+    if (reader == nullptr || reader->lengthInSamples > maxSamples || reader->numChannels == 0)
+    {
+        error = "not a readable WAV file: " + file.getFullPathName();
+        return false;
+    }
+
+    inputAudio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    if (! reader->read (&inputAudio, 0, inputAudio.getNumSamples(), 0, true, true))
+    {
+        error = "cannot read " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
 int HostSession::run()
 {
     juce::String error;
-    if (! loadMidiInput (error))
+    if (! loadMidiInput (error) || ! loadAudioInput (error))
     {
         std::cerr << "corvalis-host: " << error << std::endl;
         return 1;
@@ -169,6 +195,7 @@ int HostSession::run()
                       << "version: " << desc.version << "\n"
                       << "category: " << desc.category << "\n"
                       << "isInstrument: " << (int) desc.isInstrument << "\n";
+        std::cout << describeVst2Record (*plugin);
     }
 
     if (options.stateIn.isNotEmpty())
@@ -239,6 +266,11 @@ int HostSession::run()
 
         buffer.setSize (buffer.getNumChannels(), static_cast<int> (n), false, false, true);
         buffer.clear();
+        // Input channel c takes the file's channel c, or its last one when the file has fewer.
+        if (inputAudio.getNumChannels() > 0 && pos < inputAudio.getNumSamples())
+            for (int c = 0; c < plugin->getTotalNumInputChannels() && c < buffer.getNumChannels(); ++c)
+                buffer.copyFrom (c, 0, inputAudio, std::min (c, inputAudio.getNumChannels() - 1), static_cast<int> (pos),
+                                 static_cast<int> (std::min<juce::int64> (n, inputAudio.getNumSamples() - pos)));
         if (options.bypass)
             plugin->processBlockBypassed (buffer, midi);
         else

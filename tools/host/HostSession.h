@@ -18,11 +18,13 @@ public:
 private:
     std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::String& error);
     bool loadMidiInput (juce::String& error);
+    bool loadAudioInput (juce::String& error);
     bool writeOutputs (juce::AudioPluginInstance& plugin, juce::String& error);
 
     HostOptions options;
     std::vector<InputEvent> midiInput;
     std::vector<std::pair<juce::int64, juce::MemoryBlock>> sentEvents;
+    juce::AudioBuffer<float> inputAudio;
     juce::AudioBuffer<float> recordedAudio;
     std::unique_ptr<juce::TemporaryFile> loopFromNotes;
 };
