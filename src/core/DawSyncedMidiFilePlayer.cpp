@@ -4,6 +4,7 @@
 #include "harmony/TimeSignature.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -33,8 +34,14 @@ DawSyncedMidiFilePlayer::DawSyncedMidiFilePlayer()
 DawSyncedMidiFilePlayer::~DawSyncedMidiFilePlayer()
 {
     delete pending.exchange (nullptr);
-    delete retired.exchange (nullptr);
+    deleteRetiredList (retired.exchange (nullptr));
     delete current;
+}
+
+void DawSyncedMidiFilePlayer::deleteRetiredList (Loop* list)
+{
+    while (list != nullptr)
+        delete std::exchange (list, list->nextRetired);
 }
 
 int DawSyncedMidiFilePlayer::computeLoopLength (int lengthHint, const juce::MidiFile& file)
@@ -95,8 +102,8 @@ void DawSyncedMidiFilePlayer::setLoopSequence (int lengthHint, const juce::MidiF
 
     const std::lock_guard<std::mutex> guard (writerLock);
 
-    // The audio thread parks the loop it let go of in `retired`; free it here, off the audio thread.
-    delete retired.exchange (nullptr, std::memory_order_acq_rel);
+    // The audio thread parks the loops it let go of in `retired`; free them here, off the audio thread.
+    deleteRetiredList (retired.exchange (nullptr, std::memory_order_acq_rel));
 
     lastHandedOver = loop.get();
     // A loop still pending was never seen by the audio thread: it can go at once.
@@ -111,13 +118,15 @@ juce::MidiFile DawSyncedMidiFilePlayer::getMidiFile() const
 
 void DawSyncedMidiFilePlayer::pickUpPendingLoop() noexcept
 {
-    // Take a new loop only while the retired slot is free, so nothing is ever freed here.
-    if (retired.load (std::memory_order_acquire) != nullptr)
-        return;
-
     if (auto* next = pending.exchange (nullptr, std::memory_order_acq_rel))
     {
-        retired.store (current, std::memory_order_release);
+        // Nothing is freed here: the old loop goes onto the retired list for the writers.
+        auto* old = current;
+        auto* head = retired.load (std::memory_order_relaxed);
+        do
+            old->nextRetired = head;
+        while (! retired.compare_exchange_weak (head, old, std::memory_order_release, std::memory_order_relaxed));
+
         current = next;
         loopLength.store (next->loopLength, std::memory_order_relaxed);
         resyncRequested = true;

@@ -14,7 +14,8 @@
     Hand-over: setLoopSequence (message thread or generation thread, serialised by a
     mutex) prepares the new loop off the audio thread and publishes it with one atomic
     exchange; the audio thread picks it up at its next tick without waiting, allocating
-    or freeing, and the loop it lets go of is freed by the next writer.
+    or freeing, and pushes the loop it lets go of onto a lock-free list that the next
+    writer frees.
 */
 class DawSyncedMidiFilePlayer : public ClockTickSubscriber
 {
@@ -63,7 +64,10 @@ private:
         juce::MidiFile midiFile;
         std::vector<Event> events;
         int loopLength = 0;
+        Loop* nextRetired = nullptr;
     };
+
+    static void deleteRetiredList (Loop* list);
 
     void pickUpPendingLoop() noexcept;
     void releaseHeldNotes();
@@ -78,7 +82,7 @@ private:
 
     // Hand-over slots.
     std::atomic<Loop*> pending { nullptr };
-    std::atomic<Loop*> retired { nullptr };
+    std::atomic<Loop*> retired { nullptr }; // list of loops the audio thread let go of
     mutable std::mutex writerLock;
     Loop* lastHandedOver = nullptr; // guarded by writerLock; owned by one of the slots above or current
 

@@ -124,12 +124,16 @@ TEST (DawSyncedMidiFilePlayer, HandOversFromTwoThreadsWhileTheAudioThreadTicks)
 {
     DawSyncedMidiFilePlayer player;
     std::atomic<bool> done { false };
+    std::atomic<juce::int64> ticks { 0 };
 
     std::thread audio ([&] {
         juce::MidiBuffer unused;
-        juce::int64 r = 0;
         while (! done.load())
-            player.onClockTick (r, r, true, unused, 0.0, -1000), ++r;
+        {
+            const auto r = ticks.load();
+            player.onClockTick (r, r, true, unused, 0.0, -1000);
+            ticks.store (r + 1);
+        }
     });
 
     auto writer = [&] (int base) {
@@ -139,9 +143,15 @@ TEST (DawSyncedMidiFilePlayer, HandOversFromTwoThreadsWhileTheAudioThreadTicks)
     std::thread a (writer, 40), b (writer, 70);
     a.join();
     b.join();
+
+    // The last hand-over is taken at the next tick, whatever the audio thread was doing.
+    const auto ticksAfterWriters = ticks.load();
+    while (ticks.load() < ticksAfterWriters + 2)
+        std::this_thread::yield();
     done = true;
     audio.join();
 
-    EXPECT_GT (player.getLoopLength(), 0);
+    const auto lastLength = DawSyncedMidiFilePlayer::computeLoopLength (96 * (1 + 299 % 4), makeMidiFile ({ { 0, 299 % 96, 299 % 96 + 10 } }));
+    EXPECT_EQ (player.getLoopLength(), lastLength);
     EXPECT_EQ (player.getMidiFile().getNumTracks(), 1);
 }
