@@ -13,16 +13,16 @@ using Chords = std::map<int, std::vector<int>>; // integer tick -> distinct note
 
 int tickOf (double timeStamp)
 {
-    constexpr double lowest = std::numeric_limits<int>::min ();
-    constexpr double highest = std::numeric_limits<int>::max ();
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
     if (std::isnan (timeStamp))
         return 0;
-    return (int)juce::jlimit (lowest, highest, std::trunc (timeStamp));
+    return (int) juce::jlimit (lowest, highest, std::trunc (timeStamp));
 }
 
 int positiveModulo (juce::int64 value, int divisor)
 {
-    const auto r = (int)(value % divisor);
+    const auto r = (int) (value % divisor);
     return r < 0 ? r + divisor : r;
 }
 
@@ -33,7 +33,7 @@ int intoMidiRange (juce::int64 note)
         note -= 12 * ((note - 127 + 11) / 12);
     else if (note < 0)
         note += 12 * ((-note + 11) / 12);
-    return (int)note;
+    return (int) note;
 }
 
 Chords chordsOf (const juce::MidiMessageSequence& sequence)
@@ -41,12 +41,12 @@ Chords chordsOf (const juce::MidiMessageSequence& sequence)
     Chords chords;
     for (const auto* e : sequence)
     {
-        if (!e->message.isNoteOn ())
+        if (! e->message.isNoteOn())
             continue;
-        auto& notes = chords[tickOf (e->message.getTimeStamp ())];
-        const int note = e->message.getNoteNumber ();
-        const auto pos = std::lower_bound (notes.begin (), notes.end (), note);
-        if (pos == notes.end () || *pos != note)
+        auto& notes = chords[tickOf (e->message.getTimeStamp())];
+        const int note = e->message.getNoteNumber();
+        const auto pos = std::lower_bound (notes.begin(), notes.end(), note);
+        if (pos == notes.end() || *pos != note)
             notes.insert (pos, note);
     }
     return chords;
@@ -54,13 +54,13 @@ Chords chordsOf (const juce::MidiMessageSequence& sequence)
 
 bool hasDedicatedBass (const std::vector<int>& notes)
 {
-    return notes.size () >= 4 && notes[1] > notes[0] + 5;
+    return notes.size() >= 4 && notes[1] > notes[0] + 5;
 }
 
 int bassOfTick (const Chords& chords, double timeStamp)
 {
     const auto it = chords.find (tickOf (timeStamp));
-    return it == chords.end () || it->second.empty () ? -1 : it->second.front ();
+    return it == chords.end() || it->second.empty() ? -1 : it->second.front();
 }
 
 /** The candidate of pitch class pc in targetNote's octave or one octave either side nearest to it. */
@@ -93,18 +93,18 @@ void changeNote (juce::MidiMessageSequence::MidiEventHolder& e, int note)
 template <typename Change> juce::MidiMessageSequence changeNoteOns (const juce::MidiMessageSequence& sequence, Change&& change)
 {
     juce::MidiMessageSequence result (sequence);
-    result.updateMatchedPairs ();
+    result.updateMatchedPairs();
     const auto chords = chordsOf (result);
     for (auto* e : result)
-        if (e->message.isNoteOn ())
+        if (e->message.isNoteOn())
             change (*e, chords);
-    result.updateMatchedPairs ();
+    result.updateMatchedPairs();
     return result;
 }
 
 juce::Array<int> sorted (juce::Array<int> chord)
 {
-    chord.sort ();
+    chord.sort();
     return chord;
 }
 } // namespace
@@ -112,7 +112,7 @@ juce::Array<int> sorted (juce::Array<int> chord)
 juce::Array<int> raiseSecondNoteOctave (const juce::Array<int>& chord)
 {
     auto result = chord;
-    if (result.size () > 1)
+    if (result.size() > 1)
         result.set (1, result[1] + 12);
     return sorted (result);
 }
@@ -120,15 +120,15 @@ juce::Array<int> raiseSecondNoteOctave (const juce::Array<int>& chord)
 juce::Array<int> lowerTopNoteOctave (const juce::Array<int>& chord)
 {
     auto result = chord;
-    if (!result.isEmpty ())
-        result.set (result.size () - 1, result.getLast () - 12);
+    if (! result.isEmpty())
+        result.set (result.size() - 1, result.getLast() - 12);
     return sorted (result);
 }
 
 juce::Array<int> raiseBassNoteOctave (const juce::Array<int>& chord)
 {
     auto result = chord;
-    if (!result.isEmpty ())
+    if (! result.isEmpty())
         result.set (0, result[0] + 12);
     return sorted (result);
 }
@@ -136,13 +136,13 @@ juce::Array<int> raiseBassNoteOctave (const juce::Array<int>& chord)
 int intervalDissonance (int a, int b)
 {
     static constexpr int weights[] = {0, 9, 6, 1, 1, 3, 6, 1, 3, 2, 5, 8};
-    return weights[positiveModulo (std::abs ((juce::int64)a - b), 12)];
+    return weights[positiveModulo (std::abs ((juce::int64) a - b), 12)];
 }
 
 void analyseChordBass (const juce::MidiMessageSequence& sequence, int& chordCount, int& bassChordCount, int& averageBass)
 {
     const auto chords = chordsOf (sequence);
-    chordCount = (int)chords.size ();
+    chordCount = (int) chords.size();
     bassChordCount = 0;
     double sum = 0.0;
     for (const auto& [tick, notes] : chords)
@@ -150,24 +150,24 @@ void analyseChordBass (const juce::MidiMessageSequence& sequence, int& chordCoun
         if (hasDedicatedBass (notes))
         {
             ++bassChordCount;
-            sum += notes.front ();
+            sum += notes.front();
         }
     }
     if (bassChordCount > 0)
-        averageBass = (int)(sum / bassChordCount);
+        averageBass = (int) (sum / bassChordCount);
 }
 
 juce::MidiMessageSequence addDedicatedBassNotes (const juce::MidiMessageSequence& sequence, int targetNote, bool* added)
 {
     juce::MidiMessageSequence input (sequence);
-    input.updateMatchedPairs ();
+    input.updateMatchedPairs();
 
     std::map<int, int> newBass;
     for (const auto& [tick, notes] : chordsOf (input))
     {
-        if (notes.empty () || hasDedicatedBass (notes))
+        if (notes.empty() || hasDedicatedBass (notes))
             continue;
-        const int bass = notes.front ();
+        const int bass = notes.front();
         const int chosen = intoMidiRange (nearestCandidate (bass, targetNote));
         if (chosen != bass)
             newBass[tick] = chosen;
@@ -177,10 +177,10 @@ juce::MidiMessageSequence addDedicatedBassNotes (const juce::MidiMessageSequence
     juce::MidiMessageSequence result;
     for (const auto* e : input)
     {
-        if (e->message.isNoteOn () && e->noteOffObject != nullptr)
+        if (e->message.isNoteOn() && e->noteOffObject != nullptr)
         {
-            const auto it = newBass.find (tickOf (e->message.getTimeStamp ()));
-            if (it != newBass.end ())
+            const auto it = newBass.find (tickOf (e->message.getTimeStamp()));
+            if (it != newBass.end())
             {
                 auto on = e->message;
                 on.setNoteNumber (it->second);
@@ -194,7 +194,7 @@ juce::MidiMessageSequence addDedicatedBassNotes (const juce::MidiMessageSequence
         }
         result.addEvent (e->message);
     }
-    result.updateMatchedPairs ();
+    result.updateMatchedPairs();
     if (added != nullptr)
         *added = anyAdded;
     return result;
@@ -203,20 +203,20 @@ juce::MidiMessageSequence addDedicatedBassNotes (const juce::MidiMessageSequence
 juce::MidiMessageSequence moveBassNotesTowardTarget (const juce::MidiMessageSequence& sequence, int targetNote)
 {
     juce::MidiMessageSequence paired (sequence);
-    paired.updateMatchedPairs ();
+    paired.updateMatchedPairs();
     const auto chords = chordsOf (paired);
 
     int average = targetNote, lowest = 1000, highest = -1000;
-    if (!chords.empty ())
+    if (! chords.empty())
     {
         double sum = 0.0;
         for (const auto& [tick, notes] : chords)
         {
-            sum += notes.front ();
-            lowest = std::min (lowest, notes.front ());
-            highest = std::max (highest, notes.front ());
+            sum += notes.front();
+            lowest = std::min (lowest, notes.front());
+            highest = std::max (highest, notes.front());
         }
-        average = (int)(sum / (double)chords.size ());
+        average = (int) (sum / (double) chords.size());
     }
 
     int shift = nearestCandidate (average, targetNote) - average;
@@ -228,9 +228,9 @@ juce::MidiMessageSequence moveBassNotesTowardTarget (const juce::MidiMessageSequ
     return changeNoteOns (paired,
                           [shift] (auto& e, const Chords& all)
                           {
-                              const int note = e.message.getNoteNumber ();
-                              if (note == bassOfTick (all, e.message.getTimeStamp ()))
-                                  changeNote (e, intoMidiRange ((juce::int64)note + shift));
+                              const int note = e.message.getNoteNumber();
+                              if (note == bassOfTick (all, e.message.getTimeStamp()))
+                                  changeNote (e, intoMidiRange ((juce::int64) note + shift));
                           });
 }
 
@@ -240,7 +240,7 @@ juce::MidiMessageSequence adjustOctaveByBassSpacing (const juce::MidiMessageSequ
     int offset = -1000;
     for (const auto& [tick, notes] : chords)
     {
-        if (notes.size () < 2)
+        if (notes.size() < 2)
             continue;
         const int room = notes[1] - (notes[0] + 6);
         const int octaves = room >= 0 ? room / 12 : 0;
@@ -252,27 +252,27 @@ juce::MidiMessageSequence adjustOctaveByBassSpacing (const juce::MidiMessageSequ
     return changeNoteOns (sequence,
                           [offset] (auto& e, const Chords& all)
                           {
-                              const int note = e.message.getNoteNumber ();
-                              const int bass = bassOfTick (all, e.message.getTimeStamp ());
+                              const int note = e.message.getNoteNumber();
+                              const int bass = bassOfTick (all, e.message.getTimeStamp());
                               if (note != bass)
-                                  changeNote (e, intoMidiRange ((juce::int64)note + offset));
+                                  changeNote (e, intoMidiRange ((juce::int64) note + offset));
                           });
 }
 
 juce::MidiMessageSequence raiseToTopOctaves (const juce::MidiMessageSequence& sequence)
 {
     juce::MidiMessageSequence result (sequence);
-    result.updateMatchedPairs ();
+    result.updateMatchedPairs();
     int shift = 1000;
     for (const auto* e : result)
-        if (e->message.isNoteOnOrOff ())
-            shift = std::min (shift, 12 * ((127 - e->message.getNoteNumber ()) / 12));
+        if (e->message.isNoteOnOrOff())
+            shift = std::min (shift, 12 * ((127 - e->message.getNoteNumber()) / 12));
     if (shift == 1000)
         return result;
     for (auto* e : result)
-        if (e->message.isNoteOnOrOff ())
-            e->message.setNoteNumber (e->message.getNoteNumber () + shift);
-    result.updateMatchedPairs ();
+        if (e->message.isNoteOnOrOff())
+            e->message.setNoteNumber (e->message.getNoteNumber() + shift);
+    result.updateMatchedPairs();
     return result;
 }
 
@@ -280,19 +280,19 @@ juce::MidiMessageSequence transposeSequence (const juce::MidiMessageSequence& se
 {
     return changeNoteOns (sequence,
                           [semitones] (auto& e, const Chords&) {
-                              changeNote (e, (int)juce::jlimit ((juce::int64)0, (juce::int64)127,
-                                                                (juce::int64)e.message.getNoteNumber () + semitones));
+                              changeNote (e, (int) juce::jlimit ((juce::int64) 0, (juce::int64) 127,
+                                                                (juce::int64) e.message.getNoteNumber() + semitones));
                           });
 }
 
 juce::MidiMessageSequence shiftUpperNotesOctave (const juce::MidiMessageSequence& sequence, int octaves)
 {
-    const auto shift = 12 * (juce::int64)juce::jlimit (-11, 11, octaves);
+    const auto shift = 12 * (juce::int64) juce::jlimit (-11, 11, octaves);
     return changeNoteOns (sequence,
                           [shift] (auto& e, const Chords& all)
                           {
-                              const int note = e.message.getNoteNumber ();
-                              if (note != bassOfTick (all, e.message.getTimeStamp ()))
+                              const int note = e.message.getNoteNumber();
+                              if (note != bassOfTick (all, e.message.getTimeStamp()))
                                   changeNote (e, intoMidiRange (note + shift));
                           });
 }
@@ -324,11 +324,11 @@ juce::Array<int> rankNotesByDissonance (const juce::Array<int>& candidates, cons
 juce::String textBeforeFirstBlank (const juce::String& text)
 {
     const int blank = text.indexOfChar (' ');
-    return blank < 0 ? juce::String () : text.substring (0, blank);
+    return blank < 0 ? juce::String() : text.substring (0, blank);
 }
 
 juce::String textAfterFirstBlank (const juce::String& text)
 {
     const int blank = text.indexOfChar (' ');
-    return blank < 0 ? juce::String () : text.substring (blank + 1);
+    return blank < 0 ? juce::String() : text.substring (blank + 1);
 }

@@ -2,6 +2,8 @@
 
 #include "harmony/ChordVoicing.h"
 
+#include <cstring>
+#include <limits>
 #include <map>
 
 namespace
@@ -30,12 +32,12 @@ void addScale (Tables& t, const char* name, juce::Array<int> scaleSteps)
 std::vector<ChordType> inIterationOrder (const juce::HashMap<juce::String, juce::Array<int>>& map)
 {
     std::vector<ChordType> result;
-    for (juce::HashMap<juce::String, juce::Array<int>>::Iterator it (map); it.next ();)
-        result.push_back ({it.getKey (), it.getValue ()});
+    for (juce::HashMap<juce::String, juce::Array<int>>::Iterator it (map); it.next();)
+        result.push_back ({it.getKey(), it.getValue()});
     return result;
 }
 
-Tables buildTables ()
+Tables buildTables()
 {
     Tables t;
     addScale (t, "Major", steps ({0, 2, 2, 1, 2, 2, 2}));
@@ -109,7 +111,7 @@ Tables buildTables ()
     for (const auto& type : t.baseChordTypes)
     {
         const auto& l = type.intervals;
-        const int n = l.size ();
+        const int n = l.size();
         all.set (type.name, l);
         if (n >= 2 && n <= 4)
         {
@@ -126,14 +128,14 @@ Tables buildTables ()
         all.set (type.name + "_noBass", noBass);
     }
     t.chordTypes = inIterationOrder (all);
-    for (size_t i = 0; i < t.chordTypes.size (); ++i)
-        t.chordTypeIndex[t.chordTypes[i].name] = (int)i;
+    for (size_t i = 0; i < t.chordTypes.size(); ++i)
+        t.chordTypeIndex[t.chordTypes[i].name] = (int) i;
     return t;
 }
 
-const Tables& tables ()
+const Tables& tables()
 {
-    static const Tables instance = buildTables ();
+    static const Tables instance = buildTables();
     return instance;
 }
 
@@ -143,16 +145,25 @@ int positiveModulo (int value, int divisor)
     return r < 0 ? r + divisor : r;
 }
 
+/** Whether a text holds well-formed UTF-8 (texts from files may not; the framework's text functions
+    would read past broken byte sequences). */
+bool isWellFormed (const juce::String& text)
+{
+    const char* raw = text.toRawUTF8();
+    const auto numBytes = std::strlen (raw);
+    return numBytes < (size_t) std::numeric_limits<int>::max() && juce::CharPointer_UTF8::isValidString (raw, (int) numBytes);
+}
+
 bool allInScale (const juce::Array<int>& intervals, int root, const juce::Array<int>& pitchClasses)
 {
     for (auto x : intervals)
-        if (!pitchClasses.contains (positiveModulo (x + root, 12)))
+        if (! pitchClasses.contains (positiveModulo (x + root, 12)))
             return false;
     return true;
 }
 } // namespace
 
-const juce::StringArray& noteNames ()
+const juce::StringArray& noteNames()
 {
     static const juce::StringArray names{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     return names;
@@ -161,21 +172,21 @@ const juce::StringArray& noteNames ()
 juce::String noteNameOfPitchClass (int n)
 {
     const int r = n % 12;
-    return r < 0 ? juce::String () : noteNames ()[r];
+    return r < 0 ? juce::String() : noteNames()[r];
 }
 
 //==============================================================================
-ScaleModel::ScaleModel ()
+ScaleModel::ScaleModel()
 {
     state.rootNote = 0;
     state.scaleNumber = chromaticScale;
-    state.steps = getScales ()[(size_t)chromaticScale].steps;
+    state.steps = getScales()[(size_t) chromaticScale].steps;
     scaleText = "0" + jumpsText (state.steps);
 }
 
-ScaleModel::~ScaleModel () = default;
+ScaleModel::~ScaleModel() = default;
 
-ScaleModel::State ScaleModel::snapshot () const
+ScaleModel::State ScaleModel::snapshot() const
 {
     const juce::ScopedLock sl (lock);
     return state;
@@ -203,7 +214,7 @@ void ScaleModel::setRootNote (int root)
 
 void ScaleModel::setScaleNumber (int index)
 {
-    if (!juce::isPositiveAndBelow (index, numScales))
+    if (! juce::isPositiveAndBelow (index, numScales))
         return;
     {
         const juce::ScopedLock sl (lock);
@@ -211,14 +222,14 @@ void ScaleModel::setScaleNumber (int index)
             return;
         state.scaleNumber = index;
     }
-    setNoteJumps (getScales ()[(size_t)index].steps);
+    setNoteJumps (getScales()[(size_t) index].steps);
     sendActionMessage ("scaleNumberChange");
 }
 
 void ScaleModel::setNoteJumps (const juce::Array<int>& jumps)
 {
     // An empty step array would leave the degree arithmetic without a scale: keep the old one.
-    if (jumps.isEmpty ())
+    if (jumps.isEmpty())
         return;
     {
         const juce::ScopedLock sl (lock);
@@ -233,71 +244,81 @@ void ScaleModel::setNoteJumps (const juce::Array<int>& jumps)
 void ScaleModel::setNoteJumpsFromText (const juce::String& text)
 {
     juce::Array<int> jumps;
-    for (auto c : text)
-        jumps.add (juce::CharacterFunctions::isDigit (c) ? (int)(c - '0') : 0);
+    if (isWellFormed (text))
+    {
+        for (auto c : text)
+            jumps.add (juce::CharacterFunctions::isDigit (c) ? (int) (c - '0') : 0);
+    }
+    else
+    {
+        for (auto p = text.toRawUTF8(); *p != 0; ++p)
+            jumps.add (*p >= '0' && *p <= '9' ? *p - '0' : 0);
+    }
     setNoteJumps (jumps);
 }
 
-juce::String ScaleModel::getNoteJumpsText () const
+juce::String ScaleModel::getNoteJumpsText() const
 {
-    return jumpsText (snapshot ().steps);
+    return jumpsText (snapshot().steps);
 }
 
-juce::Array<int> ScaleModel::getNoteJumps () const
+juce::Array<int> ScaleModel::getNoteJumps() const
 {
-    return snapshot ().steps;
+    return snapshot().steps;
 }
 
-void ScaleModel::updateText ()
+void ScaleModel::updateText()
 {
     const juce::ScopedLock sl (lock);
     scaleText = juce::String (state.rootNote) + jumpsText (state.steps);
 }
 
-juce::String ScaleModel::getText () const
+juce::String ScaleModel::getText() const
 {
     const juce::ScopedLock sl (lock);
     return scaleText;
 }
 
-int ScaleModel::getRootNote () const
+int ScaleModel::getRootNote() const
 {
     const juce::ScopedLock sl (lock);
     return state.rootNote;
 }
 
-int ScaleModel::getScaleNumber () const
+int ScaleModel::getScaleNumber() const
 {
     const juce::ScopedLock sl (lock);
     return state.scaleNumber;
 }
 
-juce::StringArray ScaleModel::getScaleNames ()
+juce::StringArray ScaleModel::getScaleNames()
 {
-    return tables ().scaleNames;
+    return tables().scaleNames;
 }
 
-juce::String ScaleModel::getScaleName () const
+juce::String ScaleModel::getScaleName() const
 {
-    return tables ().scaleNames[getScaleNumber ()];
+    return tables().scaleNames[getScaleNumber()];
 }
 
-juce::String ScaleModel::getDisplayName () const
+juce::String ScaleModel::getDisplayName() const
 {
-    const auto s = snapshot ();
-    const auto root = juce::isPositiveAndBelow (s.rootNote, 12) ? noteNames ()[s.rootNote] : juce::String ();
-    return root + " " + tables ().scaleNames[s.scaleNumber];
+    const auto s = snapshot();
+    const auto root = juce::isPositiveAndBelow (s.rootNote, 12) ? noteNames()[s.rootNote] : juce::String();
+    return root + " " + tables().scaleNames[s.scaleNumber];
 }
 
 void ScaleModel::setFromDisplayName (const juce::String& text)
 {
-    const auto rootName = textBeforeFirstBlank (text);
-    if (rootName.isEmpty ())
+    if (! isWellFormed (text))
         return;
-    const int root = noteNames ().indexOf (rootName, true);
+    const auto rootName = textBeforeFirstBlank (text);
+    if (rootName.isEmpty())
+        return;
+    const int root = noteNames().indexOf (rootName, true);
     if (root < 0)
         return;
-    const int scale = tables ().scaleNames.indexOf (textAfterFirstBlank (text).trim (), false);
+    const int scale = tables().scaleNames.indexOf (textAfterFirstBlank (text).trim(), false);
     if (scale < 0)
         return;
     setRootNote (root);
@@ -306,38 +327,38 @@ void ScaleModel::setFromDisplayName (const juce::String& text)
 
 void ScaleModel::setScaleByName (const juce::String& name)
 {
-    const int index = tables ().scaleNames.indexOf (name, false);
+    const int index = tables().scaleNames.indexOf (name, false);
     if (index >= 0)
         setScaleNumber (index);
 }
 
 void ScaleModel::setRootNoteByName (const juce::String& name)
 {
-    const int index = noteNames ().indexOf (name, true);
+    const int index = noteNames().indexOf (name, true);
     if (index >= 0)
         setRootNote (index);
 }
 
-void ScaleModel::reset ()
+void ScaleModel::reset()
 {
     setRootNote (0);
     setScaleNumber (chromaticScale);
-    updateText ();
+    updateText();
 }
 
 void ScaleModel::copyFrom (const ScaleModel& other)
 {
     if (&other == this)
         return;
-    const auto s = other.snapshot ();
+    const auto s = other.snapshot();
     setRootNote (s.rootNote);
     setScaleNumber (s.scaleNumber);
 }
 
 //==============================================================================
-juce::Array<int> ScaleModel::getScalePitches () const
+juce::Array<int> ScaleModel::getScalePitches() const
 {
-    const auto s = snapshot ();
+    const auto s = snapshot();
     juce::Array<int> pitches;
     int p = s.rootNote;
     for (auto step : s.steps)
@@ -350,8 +371,8 @@ juce::Array<int> ScaleModel::getScalePitches () const
 
 int ScaleModel::degreeToPitch (int degree) const
 {
-    const auto pitches = getScalePitches ();
-    const int n = pitches.size ();
+    const auto pitches = getScalePitches();
+    const int n = pitches.size();
     if (n == 0)
         return 0;
     const int octave = degree / n;
@@ -361,8 +382,8 @@ int ScaleModel::degreeToPitch (int degree) const
 
 int ScaleModel::pitchToDegree (int pitch) const
 {
-    const auto pitches = getScalePitches ();
-    for (int i = 0; i < pitches.size (); ++i)
+    const auto pitches = getScalePitches();
+    for (int i = 0; i < pitches.size(); ++i)
         if (pitch % 12 == pitches[i] % 12)
             return i;
     return -1;
@@ -383,17 +404,17 @@ juce::Array<int> ScaleModel::pitchClassesOf (const State& s)
 juce::Array<juce::Array<int>> ScaleModel::chordTypesFittingDegree (int degree, const juce::StringArray& typeNames,
                                                                    bool withInversions) const
 {
-    const auto classes = pitchClassesOf (snapshot ());
+    const auto classes = pitchClassesOf (snapshot());
     juce::Array<juce::Array<int>> result;
-    if (classes.isEmpty ())
+    if (classes.isEmpty())
         return result;
-    const int remainder = degree % classes.size ();
+    const int remainder = degree % classes.size();
     const int root = remainder < 0 ? 0 : classes[remainder];
 
-    for (const auto& type : getChordTypes ())
+    for (const auto& type : getChordTypes())
     {
         bool qualifies = typeNames.contains (type.name);
-        if (!qualifies && withInversions && type.name.contains ("_inv"))
+        if (! qualifies && withInversions && type.name.contains ("_inv"))
             qualifies = typeNames.contains (type.name.upToFirstOccurrenceOf ("_inv", false, false));
         if (qualifies && allInScale (type.intervals, root, classes))
             result.add (type.intervals);
@@ -401,35 +422,35 @@ juce::Array<juce::Array<int>> ScaleModel::chordTypesFittingDegree (int degree, c
     return result;
 }
 
-juce::StringArray ScaleModel::getNoteNamesText () const
+juce::StringArray ScaleModel::getNoteNamesText() const
 {
-    const auto classes = pitchClassesOf (snapshot ());
+    const auto classes = pitchClassesOf (snapshot());
     juce::StringArray result;
-    for (const auto& type : getBaseChordTypes ())
+    for (const auto& type : getBaseChordTypes())
         for (int root = 0; root < 12; ++root)
             if (allInScale (type.intervals, root, classes))
-                result.add (noteNames ()[root] + " " + type.name);
+                result.add (noteNames()[root] + " " + type.name);
     return result;
 }
 
-const std::vector<ScaleDefinition>& ScaleModel::getScales ()
+const std::vector<ScaleDefinition>& ScaleModel::getScales()
 {
-    return tables ().scales;
+    return tables().scales;
 }
 
-const std::vector<ChordType>& ScaleModel::getBaseChordTypes ()
+const std::vector<ChordType>& ScaleModel::getBaseChordTypes()
 {
-    return tables ().baseChordTypes;
+    return tables().baseChordTypes;
 }
 
-const std::vector<ChordType>& ScaleModel::getChordTypes ()
+const std::vector<ChordType>& ScaleModel::getChordTypes()
 {
-    return tables ().chordTypes;
+    return tables().chordTypes;
 }
 
 const juce::Array<int>* ScaleModel::findChordType (const juce::String& name)
 {
-    const auto& t = tables ();
+    const auto& t = tables();
     const auto it = t.chordTypeIndex.find (name);
-    return it == t.chordTypeIndex.end () ? nullptr : &t.chordTypes[(size_t)it->second].intervals;
+    return it == t.chordTypeIndex.end() ? nullptr : &t.chordTypes[(size_t) it->second].intervals;
 }

@@ -22,7 +22,7 @@ struct ChordType
 juce::String noteNameOfPitchClass (int n);
 
 /** The twelve note names, "C" to "B", sharps only. */
-const juce::StringArray& noteNames ();
+const juce::StringArray& noteNames();
 
 /**
     The current scale of something that plays over chords: a root note (0 = C … 11 = B), a scale
@@ -43,8 +43,8 @@ public:
     static constexpr int chromaticScale = 2;
     static constexpr int userDefinedScale = 3;
 
-    ScaleModel ();
-    ~ScaleModel () override;
+    ScaleModel();
+    ~ScaleModel() override;
 
     //==============================================================================
     /** Stores any integer (no range check); sends "rootNoteChange" when it differs. */
@@ -56,23 +56,23 @@ public:
     /** One step per character (a non-digit reads as 0); an empty text changes nothing. */
     void setNoteJumpsFromText (const juce::String& text);
     /** Every step in decimal, without separators. */
-    juce::String getNoteJumpsText () const;
-    juce::Array<int> getNoteJumps () const;
+    juce::String getNoteJumpsText() const;
+    juce::Array<int> getNoteJumps() const;
 
     /** Rebuilds the compact text: decimal root followed by getNoteJumpsText(). */
-    void updateText ();
+    void updateText();
     /** The compact identity of the scale (root 0 with Major gives "00221222"). */
-    juce::String getText () const;
+    juce::String getText() const;
 
-    int getRootNote () const;
-    int getScaleNumber () const;
+    int getRootNote() const;
+    int getScaleNumber() const;
 
     /** The scale names in table order. */
-    static juce::StringArray getScaleNames ();
+    static juce::StringArray getScaleNames();
     /** The name of the current scale; empty when the scale number lies outside the table. */
-    juce::String getScaleName () const;
+    juce::String getScaleName() const;
     /** Note name, one blank, scale name ("F# Harmonic Minor"). */
-    juce::String getDisplayName () const;
+    juce::String getDisplayName() const;
     /** Reads a text of the getDisplayName() form; changes nothing unless root and scale are found. */
     void setFromDisplayName (const juce::String& text);
     /** Case-sensitive scale name. */
@@ -81,13 +81,13 @@ public:
     void setRootNoteByName (const juce::String& name);
 
     /** Root 0, scale 2 ("Chromatic"). */
-    void reset ();
+    void reset();
     /** Root and scale number of the other model; the steps only as far as the scale number loads them. */
     void copyFrom (const ScaleModel& other);
 
     //==============================================================================
     /** Absolute pitches from the root by the running sum of the steps (not reduced modulo 12). */
-    juce::Array<int> getScalePitches () const;
+    juce::Array<int> getScalePitches() const;
     /** Scale degree to pitch; degree n of an n-note scale is the root an octave up. */
     int degreeToPitch (int degree) const;
     /** The first scale degree with the pitch class of pitch; -1 when none. */
@@ -97,15 +97,15 @@ public:
     juce::Array<juce::Array<int>> chordTypesFittingDegree (int degree, const juce::StringArray& typeNames,
                                                            bool withInversions) const;
     /** "C major", "A m7" … for every base chord type and root whose chord lies wholly in the scale. */
-    juce::StringArray getNoteNamesText () const;
+    juce::StringArray getNoteNamesText() const;
 
     //==============================================================================
     /** The scale table in index order. */
-    static const std::vector<ScaleDefinition>& getScales ();
+    static const std::vector<ScaleDefinition>& getScales();
     /** The forty base chord types, in the iteration order of their map. */
-    static const std::vector<ChordType>& getBaseChordTypes ();
+    static const std::vector<ChordType>& getBaseChordTypes();
     /** Every base type with its inversions and "_noBass" variants (136), in map iteration order. */
-    static const std::vector<ChordType>& getChordTypes ();
+    static const std::vector<ChordType>& getChordTypes();
     /** The intervals of a chord type or derived variant by name; null when unknown. */
     static const juce::Array<int>* findChordType (const juce::String& name);
 
@@ -117,7 +117,7 @@ private:
         juce::Array<int> steps;
     };
 
-    State snapshot () const;
+    State snapshot() const;
     static juce::String jumpsText (const juce::Array<int>& steps);
     static juce::Array<int> pitchClassesOf (const State& state);
 

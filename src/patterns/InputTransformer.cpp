@@ -1,6 +1,7 @@
 #include "patterns/InputTransformer.h"
 
 #include "harmony/ScaleModel.h"
+#include "patterns/PatternText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,29 +26,29 @@ int pitchClass (int note)
 
 void sortNotes (Notes& w)
 {
-    std::sort (w.begin (), w.end ());
+    std::sort (w.begin(), w.end());
 }
 
 void removeAll (Notes& w, int value)
 {
-    w.erase (std::remove (w.begin (), w.end (), value), w.end ());
+    w.erase (std::remove (w.begin(), w.end(), value), w.end());
 }
 
 Notes toNotes (const juce::Array<int>& a)
 {
-    return Notes (a.begin (), a.end ());
+    return Notes (a.begin(), a.end());
 }
 
 juce::Array<int> toArray (const Notes& v)
 {
-    return juce::Array<int> (v.data (), (int)v.size ());
+    return juce::Array<int> (v.data(), (int) v.size());
 }
 
 /** Moves the bass down by octaves until it lies at least 6 semitones below the next note; a bass
     that would go below 0 is dropped. */
 void pushDown (Notes& w)
 {
-    for (int guard = 0; w.size () >= 2 && w[0] >= w[1] - 5 && guard < maxOctaveSteps; ++guard)
+    for (int guard = 0; w.size() >= 2 && w[0] >= w[1] - 5 && guard < maxOctaveSteps; ++guard)
     {
         w[0] -= 12;
         if (w[0] < 0)
@@ -61,7 +62,7 @@ void pushDown (Notes& w)
 
 void bassInsertion (Notes& w, int v)
 {
-    w.insert (w.begin (), v);
+    w.insert (w.begin(), v);
     pushDown (w);
 }
 
@@ -83,9 +84,9 @@ PreviousBassTargets previousBassTargets (int root, const Notes& lastOutput)
 {
     const int t = root + 36;
     PreviousBassTargets result{t, t, {t}};
-    if (!lastOutput.empty ())
+    if (! lastOutput.empty())
     {
-        const int p = lastOutput.front ();
+        const int p = lastOutput.front();
         if (p > t - 12 && p < t + 12)
         {
             result.targets = {t, p};
@@ -119,14 +120,14 @@ bool chooseCandidate (const Notes& candidates, const PreviousBassTargets& target
 
 int readDecimal (const juce::String& text)
 {
-    const long value = std::strtol (text.toRawUTF8 (), nullptr, 10);
-    return (int)juce::jlimit ((long)std::numeric_limits<int>::min (), (long)std::numeric_limits<int>::max (), value);
+    const long value = std::strtol (text.toRawUTF8(), nullptr, 10);
+    return (int) juce::jlimit ((long) std::numeric_limits<int>::min(), (long) std::numeric_limits<int>::max(), value);
 }
 
 //==============================================================================
 using ShapeTable = std::map<juce::String, Notes>;
 
-ShapeTable buildChordShapeTable ()
+ShapeTable buildChordShapeTable()
 {
     static const Notes shapes[] = {
         {0, 3, 8, 10, 13},
@@ -178,20 +179,20 @@ ShapeTable buildChordShapeTable ()
             for (auto s : shape)
                 notes.push_back (s + t);
             sortNotes (notes);
-            notes.erase (std::unique (notes.begin (), notes.end ()), notes.end ());
+            notes.erase (std::unique (notes.begin(), notes.end()), notes.end());
             juce::Array<int> classes;
             for (auto n : notes)
                 classes.addIfNotAlreadyThere (pitchClass (n));
-            classes.sort ();
+            classes.sort();
             table[InputTransformer::chordShapeKey (classes)] = notes;
         }
     }
     return table;
 }
 
-const ShapeTable& chordShapeTable ()
+const ShapeTable& chordShapeTable()
 {
-    static const ShapeTable table = buildChordShapeTable ();
+    static const ShapeTable table = buildChordShapeTable();
     return table;
 }
 
@@ -203,7 +204,7 @@ public:
     {
         const std::lock_guard<std::mutex> guard (mutex);
         const auto it = results.find (key);
-        if (it == results.end ())
+        if (it == results.end())
             return false;
         result = it->second;
         return true;
@@ -214,19 +215,19 @@ public:
         const std::lock_guard<std::mutex> guard (mutex);
         if (results.count (key) > 0)
             return;
-        while ((int)results.size () >= InputTransformer::maxCachedResults && !order.empty ())
+        while ((int) results.size() >= InputTransformer::maxCachedResults && ! order.empty())
         {
-            results.erase (order.front ());
-            order.pop_front ();
+            results.erase (order.front());
+            order.pop_front();
         }
         results.emplace (key, result);
         order.push_back (key);
     }
 
-    int size () const
+    int size() const
     {
         const std::lock_guard<std::mutex> guard (mutex);
-        return (int)results.size ();
+        return (int) results.size();
     }
 
 private:
@@ -235,7 +236,7 @@ private:
     std::deque<juce::String> order;
 };
 
-TransformCache& transformCache ()
+TransformCache& transformCache()
 {
     static TransformCache cache;
     return cache;
@@ -269,15 +270,15 @@ bool readsMemory (int action)
 } // namespace
 
 //==============================================================================
-InputTransformer::InputTransformer ()
+InputTransformer::InputTransformer()
 {
-    chordShapeTable ();
-    reset ();
+    chordShapeTable();
+    reset();
 }
 
-InputTransformer::~InputTransformer () = default;
+InputTransformer::~InputTransformer() = default;
 
-void InputTransformer::resetState ()
+void InputTransformer::resetState()
 {
     chordChangeAction = 0;
     std::fill (std::begin (slots), std::end (slots), 0);
@@ -286,11 +287,11 @@ void InputTransformer::resetState ()
     cacheable = true;
 }
 
-void InputTransformer::reset ()
+void InputTransformer::reset()
 {
     {
         const juce::ScopedLock sl (lock);
-        resetState ();
+        resetState();
     }
     sendActionMessage ("setInputTransformerValues");
 }
@@ -299,8 +300,8 @@ void InputTransformer::setFromText (const juce::String& newText)
 {
     {
         const juce::ScopedLock sl (lock);
-        resetState ();
-        const auto compact = newText.removeCharacters (" ");
+        resetState();
+        const auto compact = withValidUtf8 (newText).removeCharacters (" ");
         const int underscore = compact.indexOfChar ('_');
         if (underscore >= 0)
         {
@@ -310,35 +311,35 @@ void InputTransformer::setFromText (const juce::String& newText)
             text = compact;
 
             auto values = juce::StringArray::fromTokens (slotText, ",", "");
-            for (int i = 0; i < numSlots && i < values.size (); ++i)
+            for (int i = 0; i < numSlots && i < values.size(); ++i)
                 slots[i] = readDecimal (values[i]);
-            if (actionText.isNotEmpty ())
+            if (actionText.isNotEmpty())
                 chordChangeAction = readDecimal (actionText);
-            rebuildLookups ();
+            rebuildLookups();
         }
     }
     sendActionMessage ("setInputTransformerValues");
 }
 
-juce::String InputTransformer::getText () const
+juce::String InputTransformer::getText() const
 {
     const juce::ScopedLock sl (lock);
     return text;
 }
 
-juce::String InputTransformer::getSlotText () const
+juce::String InputTransformer::getSlotText() const
 {
     const juce::ScopedLock sl (lock);
     return slotText;
 }
 
-juce::String InputTransformer::getActionText () const
+juce::String InputTransformer::getActionText() const
 {
     const juce::ScopedLock sl (lock);
     return actionText;
 }
 
-void InputTransformer::toTextLocked ()
+void InputTransformer::toTextLocked()
 {
     juce::int64 sum = 0;
     for (auto s : slots)
@@ -351,12 +352,12 @@ void InputTransformer::toTextLocked ()
             values.add (juce::String (s));
         slotText = values.joinIntoString (",");
     }
-    actionText = chordChangeAction != 0 ? juce::String (chordChangeAction) : juce::String ();
-    text = slotText.isEmpty () && actionText.isEmpty () ? juce::String () : slotText + "_" + actionText;
-    rebuildLookups ();
+    actionText = chordChangeAction != 0 ? juce::String (chordChangeAction) : juce::String();
+    text = slotText.isEmpty() && actionText.isEmpty() ? juce::String() : slotText + "_" + actionText;
+    rebuildLookups();
 }
 
-void InputTransformer::rebuildLookups ()
+void InputTransformer::rebuildLookups()
 {
     usesScaleFlag = std::any_of (std::begin (slots), std::end (slots), readsScale);
     cacheable = std::none_of (std::begin (slots), std::end (slots), readsMemory);
@@ -364,14 +365,14 @@ void InputTransformer::rebuildLookups ()
 
 void InputTransformer::setSlotValue (int slot, int actionId)
 {
-    if (!juce::isPositiveAndBelow (slot, numSlots))
+    if (! juce::isPositiveAndBelow (slot, numSlots))
         return;
     {
         const juce::ScopedLock sl (lock);
         if (slots[slot] == actionId)
             return;
         slots[slot] = actionId;
-        toTextLocked ();
+        toTextLocked();
     }
     sendActionMessage ("setInputTransformerValues");
 }
@@ -389,41 +390,41 @@ void InputTransformer::setChordChangeAction (int actionId)
         if (chordChangeAction == actionId)
             return;
         chordChangeAction = actionId;
-        toTextLocked ();
+        toTextLocked();
     }
     sendActionMessage ("setInputTransformerValues");
 }
 
-int InputTransformer::getChordChangeAction () const
+int InputTransformer::getChordChangeAction() const
 {
     const juce::ScopedLock sl (lock);
     return chordChangeAction;
 }
 
-bool InputTransformer::usesScale () const
+bool InputTransformer::usesScale() const
 {
     const juce::ScopedLock sl (lock);
     return usesScaleFlag;
 }
 
-bool InputTransformer::isCacheable () const
+bool InputTransformer::isCacheable() const
 {
     const juce::ScopedLock sl (lock);
     return cacheable;
 }
 
-void InputTransformer::clearCaches ()
+void InputTransformer::clearCaches()
 {
     const juce::ScopedLock sl (lock);
-    lastInput.clear ();
-    lastOutput.clear ();
-    firstInput.clear ();
-    firstOutput.clear ();
+    lastInput.clear();
+    lastOutput.clear();
+    firstInput.clear();
+    firstOutput.clear();
 }
 
-int InputTransformer::countCachedResults ()
+int InputTransformer::countCachedResults()
 {
-    return transformCache ().size ();
+    return transformCache().size();
 }
 
 //==============================================================================
@@ -437,19 +438,19 @@ juce::String InputTransformer::chordShapeKey (const juce::Array<int>& pitchClass
 
 juce::Array<int> InputTransformer::closedRootPosition (const juce::Array<int>& notes, int baseNote, int target)
 {
-    if (notes.size () < 3)
+    if (notes.size() < 3)
         return {};
     juce::Array<int> classes;
     for (auto n : notes)
         classes.addIfNotAlreadyThere (pitchClass (n));
-    classes.sort ();
-    const auto& table = chordShapeTable ();
+    classes.sort();
+    const auto& table = chordShapeTable();
     const auto it = table.find (chordShapeKey (classes));
-    if (it == table.end ())
+    if (it == table.end())
         return {};
 
     auto voicing = it->second;
-    const int lowest = voicing.front ();
+    const int lowest = voicing.front();
     int low = pitchClass (lowest) + baseNote;
     if (low < target)
         low += 12;
@@ -460,7 +461,7 @@ juce::Array<int> InputTransformer::closedRootPosition (const juce::Array<int>& n
 
 juce::Array<int> InputTransformer::transformNotes (const juce::Array<int>& notes, const ScaleModel* scale)
 {
-    if (notes.isEmpty ())
+    if (notes.isEmpty())
         return notes;
 
     const juce::ScopedLock sl (lock);
@@ -475,7 +476,7 @@ juce::Array<int> InputTransformer::transformNotes (const juce::Array<int>& notes
         lastOutput = output;
         sortNotes (lastOutput);
         lastInput = sortedInput;
-        if (firstInput.empty ())
+        if (firstInput.empty())
         {
             firstInput = lastInput;
             firstOutput = lastOutput;
@@ -489,9 +490,9 @@ juce::Array<int> InputTransformer::transformNotes (const juce::Array<int>& notes
             key << n << ",";
         key << slotText;
         if (scale != nullptr)
-            key << scale->getText ();
+            key << scale->getText();
         Notes cached;
-        if (transformCache ().lookup (key, cached))
+        if (transformCache().lookup (key, cached))
         {
             remember (cached);
             return toArray (cached);
@@ -502,12 +503,12 @@ juce::Array<int> InputTransformer::transformNotes (const juce::Array<int>& notes
     for (auto slot : slots)
     {
         std::vector<int> actions{slot};
-        for (size_t i = 0; i < actions.size (); ++i)
+        for (size_t i = 0; i < actions.size(); ++i)
             apply (actions[i], work, input, scale, actions, i);
     }
 
     if (cacheable)
-        transformCache ().store (key, work);
+        transformCache().store (key, work);
     remember (work);
     return toArray (work);
 }
@@ -515,9 +516,9 @@ juce::Array<int> InputTransformer::transformNotes (const juce::Array<int>& notes
 void InputTransformer::apply (int action, Notes& w, const Notes& input, const ScaleModel* scale, Notes& actions,
                               size_t position) const
 {
-    const int root = scale != nullptr ? scale->getRootNote () : 0;
-    const int in0 = input.empty () ? 0 : input[0];
-    const auto top = [&w] () -> int& { return w.back (); };
+    const int root = scale != nullptr ? scale->getRootNote() : 0;
+    const int in0 = input.empty() ? 0 : input[0];
+    const auto top = [&w]() -> int& { return w.back(); };
 
     if (readsScale (action) && scale == nullptr && action != 6)
         return;
@@ -525,18 +526,18 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
     switch (action)
     {
         case 1:
-            if (w.size () >= 2)
+            if (w.size() >= 2)
             {
                 sortNotes (w);
-                w.erase (w.begin ());
+                w.erase (w.begin());
             }
             break;
 
         case 2:
-            if (w.size () >= 2)
+            if (w.size() >= 2)
             {
                 sortNotes (w);
-                const size_t i = (w[1] - w[0] > 5 && w.size () >= 3) ? 2 : 1;
+                const size_t i = (w[1] - w[0] > 5 && w.size() >= 3) ? 2 : 1;
                 const int v = w[i] + 12;
                 if (v <= 127)
                 {
@@ -548,7 +549,7 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
             break;
 
         case 3:
-            if (!w.empty ())
+            if (! w.empty())
             {
                 sortNotes (w);
                 w = {w[0]};
@@ -557,7 +558,7 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
 
         case 4:
         case 5:
-            if (!w.empty ())
+            if (! w.empty())
             {
                 const int t = root + 48;
                 sortNotes (w);
@@ -580,11 +581,11 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
             break;
 
         case 6:
-            if (w.size () >= 3)
+            if (w.size() >= 3)
             {
                 sortNotes (w);
                 const auto r = closedRootPosition (toArray (w), 48, root + 48);
-                if (!r.isEmpty ())
+                if (! r.isEmpty())
                     w = toNotes (r);
             }
             break;
@@ -594,10 +595,10 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
         {
             sortNotes (w);
             int v = in0;
-            if (input.size () >= 3)
+            if (input.size() >= 3)
             {
                 const auto r = closedRootPosition (toArray (input), 36, action == 7 ? 36 : root + 36);
-                if (!r.isEmpty ())
+                if (! r.isEmpty())
                     v = r[0];
             }
             bassInsertion (w, v);
@@ -605,7 +606,7 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
         }
 
         case 9:
-            if (!w.empty ())
+            if (! w.empty())
             {
                 const int t = root + 48;
                 sortNotes (w);
@@ -616,18 +617,18 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
                     w[0] = v;
                     sortNotes (w);
                 }
-                for (int guard = 0; top () - 12 >= t && guard < maxOctaveSteps; ++guard)
+                for (int guard = 0; top() - 12 >= t && guard < maxOctaveSteps; ++guard)
                 {
-                    const int v = top () - 12;
+                    const int v = top() - 12;
                     removeAll (w, v);
-                    top () = v;
+                    top() = v;
                     sortNotes (w);
                 }
             }
             break;
 
         case 10:
-            if (!w.empty ())
+            if (! w.empty())
             {
                 sortNotes (w);
                 for (auto& n : w)
@@ -639,7 +640,7 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
         {
             sortNotes (w);
             int o = in0;
-            if (w.size () >= 2)
+            if (w.size() >= 2)
             {
                 for (int guard = 0; o > w[0] && guard < maxOctaveSteps; ++guard)
                     o -= 12;
@@ -656,16 +657,16 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
         }
 
         case 12:
-            if (w.size () >= 2)
+            if (w.size() >= 2)
             {
                 sortNotes (w);
                 if (w[1] - w[0] > 5)
-                    w.erase (w.begin ());
+                    w.erase (w.begin());
             }
             break;
 
         case 13:
-            if (!w.empty ())
+            if (! w.empty())
             {
                 sortNotes (w);
                 w[0] = moveBassToTarget (w[0], root + 36);
@@ -674,7 +675,7 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
             break;
 
         case 14:
-            if (!w.empty ())
+            if (! w.empty())
             {
                 const auto targets = previousBassTargets (root, lastOutput);
                 sortNotes (w);
@@ -686,18 +687,18 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
             break;
 
         case 15:
-            if (!lastOutput.empty () && !w.empty ())
+            if (! lastOutput.empty() && ! w.empty())
             {
-                const auto& first = firstOutput.empty () ? lastOutput : firstOutput;
-                const auto& ref = std::abs (first.back () - lastOutput.back ()) > 5 ? first : lastOutput;
+                const auto& first = firstOutput.empty() ? lastOutput : firstOutput;
+                const auto& ref = std::abs (first.back() - lastOutput.back()) > 5 ? first : lastOutput;
                 sortNotes (w);
-                const size_t start = (ref.size () > 3 && w.size () > 3 && w[1] - w[0] > 5 && ref[1] - ref[0] > 5) ? 1 : 0;
+                const size_t start = (ref.size() > 3 && w.size() > 3 && w[1] - w[0] > 5 && ref[1] - ref[0] > 5) ? 1 : 0;
                 Notes result;
-                for (size_t i = start; i < w.size (); ++i)
+                for (size_t i = start; i < w.size(); ++i)
                 {
                     const int pc = pitchClass (w[i]);
                     int bestDistance = 1000, nearest = 0;
-                    for (size_t j = start; j < ref.size (); ++j)
+                    for (size_t j = start; j < ref.size(); ++j)
                     {
                         const int d = std::abs (pitchClass (ref[j]) - pc);
                         const int distance = std::min (d, 12 - d);
@@ -712,7 +713,7 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
                     int candidate = nearest + bestDistance;
                     if (pitchClass (candidate) != pc)
                         candidate = nearest - bestDistance;
-                    if (std::find (result.begin (), result.end (), candidate) == result.end ())
+                    if (std::find (result.begin(), result.end(), candidate) == result.end())
                         result.push_back (candidate);
                 }
                 if (start == 1)
@@ -723,7 +724,7 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
             break;
 
         case 16:
-            if (w.size () >= 2)
+            if (w.size() >= 2)
             {
                 sortNotes (w);
                 for (int guard = 0; w[0] < w[1] - 12 && guard < maxOctaveSteps; ++guard)
@@ -732,15 +733,15 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
             break;
 
         case 17:
-            if (w.size () >= 2)
+            if (w.size() >= 2)
             {
                 sortNotes (w);
                 const int b = w[0];
-                for (int guard = 0; top () - 12 > b && guard < maxOctaveSteps; ++guard)
+                for (int guard = 0; top() - 12 > b && guard < maxOctaveSteps; ++guard)
                 {
-                    const int v = top () - 12;
+                    const int v = top() - 12;
                     removeAll (w, v);
-                    top () = v;
+                    top() = v;
                     sortNotes (w);
                 }
             }
@@ -750,15 +751,15 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
         {
             sortNotes (w);
             int v = in0;
-            if (input.size () >= 3)
+            if (input.size() >= 3)
             {
                 const auto r = closedRootPosition (toArray (input), 36, root + 36);
-                if (!r.isEmpty ())
+                if (! r.isEmpty())
                 {
                     const auto targets = previousBassTargets (root, lastOutput);
-                    const Notes candidates = (lastOutput.empty () || r.size () < 3) ? Notes{r[0]} : Notes{r[2], r[0]};
+                    const Notes candidates = (lastOutput.empty() || r.size() < 3) ? Notes{r[0]} : Notes{r[2], r[0]};
                     // When no candidate passes the filters, the root moved next to the tonic target.
-                    if (!chooseCandidate (candidates, targets, v))
+                    if (! chooseCandidate (candidates, targets, v))
                         v = moveBassToTarget (r[0], root + 36);
                 }
             }
@@ -770,14 +771,14 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
         case 20:
         {
             bool addCalculated = true, addOriginal = false;
-            if (input.size () >= 2 && input[1] - input[0] > 5)
+            if (input.size() >= 2 && input[1] - input[0] > 5)
             {
                 addOriginal = true;
                 addCalculated = false;
             }
             auto sortedWork = w;
             sortNotes (sortedWork);
-            if (sortedWork.size () >= 2 && sortedWork[1] - sortedWork[0] > 5)
+            if (sortedWork.size() >= 2 && sortedWork[1] - sortedWork[0] > 5)
                 addOriginal = addCalculated = false;
             Notes inserted;
             if (addCalculated)
@@ -785,17 +786,17 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
             if (addOriginal)
                 inserted.push_back (11);
             inserted.push_back (action == 19 ? 13 : 14);
-            actions.insert (actions.begin () + (std::ptrdiff_t)position + 1, inserted.begin (), inserted.end ());
+            actions.insert (actions.begin() + (std::ptrdiff_t) position + 1, inserted.begin(), inserted.end());
             break;
         }
 
         case 21:
-            if (w.size () >= 2)
+            if (w.size() >= 2)
             {
                 sortNotes (w);
                 const int b = w[0];
                 const int base = 12 * (b / 12);
-                for (size_t i = 1; i < w.size (); ++i)
+                for (size_t i = 1; i < w.size(); ++i)
                 {
                     int n = base + pitchClass (w[i]);
                     if (n < b)
@@ -807,15 +808,15 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
             break;
 
         case 22:
-            if (w.size () >= 2)
+            if (w.size() >= 2)
             {
                 sortNotes (w);
-                w = {w.front (), w.back ()};
+                w = {w.front(), w.back()};
             }
             break;
 
         case 23:
-            if (!w.empty ())
+            if (! w.empty())
             {
                 sortNotes (w);
                 const int d = w[0] - 12;
@@ -828,12 +829,12 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
             break;
 
         case 24:
-            if (w.size () >= 2)
+            if (w.size() >= 2)
             {
                 sortNotes (w);
                 const int offset = 12 * (w[0] / 12);
                 Notes pitches;
-                for (auto p : scale->getScalePitches ())
+                for (auto p : scale->getScalePitches())
                     pitches.push_back (p + offset);
                 sortNotes (pitches);
                 w = pitches;

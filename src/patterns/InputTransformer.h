@@ -25,34 +25,34 @@ public:
     static constexpr int numSlots = 7;
     static constexpr int maxCachedResults = 16384;
 
-    InputTransformer ();
-    ~InputTransformer () override;
+    InputTransformer();
+    ~InputTransformer() override;
 
     /** Slots and action 0, texts empty; sends the message. The memory stays. */
-    void reset ();
+    void reset();
     /** Reads the text form (blanks removed); a text without "_" leaves the neutral transformer. */
     void setFromText (const juce::String& text);
     /** The whole text: slot text + "_" + action text, or empty. */
-    juce::String getText () const;
+    juce::String getText() const;
     /** The seven slot values joined by ",", or empty when their sum is not above 0. */
-    juce::String getSlotText () const;
+    juce::String getSlotText() const;
     /** The on-chord-change action in decimal, or empty when it is 0. */
-    juce::String getActionText () const;
+    juce::String getActionText() const;
 
     /** Ignored unless 0 <= slot < 7; sends the message when the value changes. */
     void setSlotValue (int slot, int actionId);
     /** 0 for a slot that does not exist. */
     int getSlotValue (int slot) const;
     void setChordChangeAction (int actionId);
-    int getChordChangeAction () const;
+    int getChordChangeAction() const;
 
     /** Some slot holds an action that reads the scale (4, 5, 6, 8, 9, 13, 14, 18, 19, 20, 24). */
-    bool usesScale () const;
+    bool usesScale() const;
     /** No slot holds an action that reads the memory (14, 15, 18, 20). */
-    bool isCacheable () const;
+    bool isCacheable() const;
 
     /** Forgets the first and last transformations (called at the end of every render). */
-    void clearCaches ();
+    void clearCaches();
 
     /** The notes after the chain. scale may be null: the actions that read it then do nothing, except
         action 6, which then places the closed root position as for root C. */
@@ -66,12 +66,12 @@ public:
     static juce::String chordShapeKey (const juce::Array<int>& pitchClasses);
 
     /** Number of results in the process-wide cache. */
-    static int countCachedResults ();
+    static int countCachedResults();
 
 private:
-    void resetState ();
-    void toTextLocked ();
-    void rebuildLookups ();
+    void resetState();
+    void toTextLocked();
+    void rebuildLookups();
     void apply (int action, std::vector<int>& work, const std::vector<int>& input, const ScaleModel* scale,
                 std::vector<int>& actions, size_t position) const;
 

@@ -18,28 +18,28 @@ class PatternModel;
 class PageHost
 {
 public:
-    virtual ~PageHost () = default;
+    virtual ~PageHost() = default;
 
     /** The pool that creates, owns and identifies the patterns of every page of the instance. */
-    virtual PatternPool& getPatternPool () = 0;
+    virtual PatternPool& getPatternPool() = 0;
 
     /** True while the instance restores its state: pages, patterns and steps send nothing then. */
-    virtual bool isLoading () const = 0;
+    virtual bool isLoading() const = 0;
 
     /** Whether a page-level change may advance the change number now. */
-    virtual bool shouldReportChangeToHost () const = 0;
-    virtual int getInternalChangeNumber () const = 0;
+    virtual bool shouldReportChangeToHost() const = 0;
+    virtual int getInternalChangeNumber() const = 0;
     virtual void setInternalChangeNumber (int number) = 0;
 
     /** Page engine: stop the patterns started by input notes. */
-    virtual void releaseAllTriggeredPatterns () = 0;
+    virtual void releaseAllTriggeredPatterns() = 0;
     /** Page engine: end the players of chord sequences. */
-    virtual void finishSequencePlayers () = 0;
+    virtual void finishSequencePlayers() = 0;
     /** Page engine: start the playback position again (trigger type 2). */
-    virtual void resetPlaybackPosition () = 0;
+    virtual void resetPlaybackPosition() = 0;
 
     /** The instance's own transformer, the last one a pattern falls back to; may be null. */
-    virtual InputTransformer* getInputTransformer () = 0;
+    virtual InputTransformer* getInputTransformer() = 0;
 
     /** Variables store ("copyStringInputTransformer" and the like); the defaults apply without one. */
     virtual juce::String getStringVariable (const juce::String& name, const juce::String& defaultValue) const
@@ -59,7 +59,7 @@ public:
         return defaultValue;
     }
     /** Developer entries are shown in menus. */
-    virtual bool isDevMode () const { return false; }
+    virtual bool isDevMode() const { return false; }
 
     /** Overwrites target with a copy of source, settings, channel and transformer included (the way
         pages copy patterns). The default copies directly; the plug-in model may route it through the

@@ -7,24 +7,24 @@ PageModel::PageModel (PageHost& owner, int pageIndex) : host (owner), index (pag
 {
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        if (auto* pattern = host.getPatternPool ().createPattern (PatternModel::defaultText, &host))
+        if (auto* pattern = host.getPatternPool().createPattern (PatternModel::defaultText, &host))
         {
             pattern->setPage (this);
-            patternIds.add (pattern->getId ());
+            patternIds.add (pattern->getId());
         }
     }
     inputTransformer.addActionListener (this);
 }
 
-PageModel::~PageModel ()
+PageModel::~PageModel()
 {
     inputTransformer.removeActionListener (this);
-    auto& pool = host.getPatternPool ();
+    auto& pool = host.getPatternPool();
     for (auto id : patternIds)
     {
         if (index > lastRealPageIndex)
             pool.releasePattern (id);
-        else if (auto* pattern = pool.getPattern (id); pattern != nullptr && pattern->getPage () == this)
+        else if (auto* pattern = pool.getPattern (id); pattern != nullptr && pattern->getPage() == this)
             pattern->setPage (nullptr);
     }
 }
@@ -34,30 +34,30 @@ void PageModel::actionListenerCallback (const juce::String& message)
     sendGuarded (message);
 }
 
-bool PageModel::isSilent () const
+bool PageModel::isSilent() const
 {
-    return index > lastRealPageIndex || silent || host.isLoading ();
+    return index > lastRealPageIndex || silent || host.isLoading();
 }
 
 void PageModel::sendGuarded (const juce::String& message)
 {
-    if (isSilent ())
+    if (isSilent())
         return;
-    if (host.shouldReportChangeToHost ())
-        host.setInternalChangeNumber ((host.getInternalChangeNumber () + 1) % 998);
+    if (host.shouldReportChangeToHost())
+        host.setInternalChangeNumber ((host.getInternalChangeNumber() + 1) % 998);
     sendActionMessage (message);
 }
 
 void PageModel::sendToAllPatterns (const juce::String& message)
 {
-    for (auto* pattern : getAllPatterns ())
+    for (auto* pattern : getAllPatterns())
         pattern->sendGuarded (message);
 }
 
-void PageModel::engineReset ()
+void PageModel::engineReset()
 {
-    host.releaseAllTriggeredPatterns ();
-    host.finishSequencePlayers ();
+    host.releaseAllTriggeredPatterns();
+    host.finishSequencePlayers();
 }
 
 //==============================================================================
@@ -66,9 +66,9 @@ void PageModel::setPatternTriggerType (int type)
     if (patternTriggerType == type)
         return;
     patternTriggerType = type;
-    engineReset ();
+    engineReset();
     if (type == 2)
-        host.resetPlaybackPosition ();
+        host.resetPlaybackPosition();
     sendGuarded ("patternTriggerTypeChange");
 }
 
@@ -77,7 +77,7 @@ void PageModel::setArpType (int type)
     if (arpType == type)
         return;
     arpType = type;
-    engineReset ();
+    engineReset();
     sendGuarded ("arpTypeChange");
 }
 
@@ -94,7 +94,7 @@ void PageModel::setSwingType (int type)
     if (swingType == type)
         return;
     swingType = type;
-    host.releaseAllTriggeredPatterns ();
+    host.releaseAllTriggeredPatterns();
     sendGuarded ("swingTypeChange");
 }
 
@@ -150,12 +150,12 @@ void PageModel::reset (bool settingsToo, bool resetChannel)
         setDeterministicFactor (-1);
         scaleModel.setRootNote (0);
         scaleModel.setScaleNumber (ScaleModel::chromaticScale);
-        scaleModel.updateText ();
+        scaleModel.updateText();
         setTags ({});
     }
     setArpType (0);
-    inputTransformer.reset ();
-    for (int slot = 0; slot < patternIds.size (); ++slot)
+    inputTransformer.reset();
+    for (int slot = 0; slot < patternIds.size(); ++slot)
         if (auto* pattern = getPattern (slot))
             pattern->reset (false, resetChannel);
 }
@@ -163,16 +163,16 @@ void PageModel::reset (bool settingsToo, bool resetChannel)
 //==============================================================================
 PatternModel* PageModel::getPattern (int slot) const
 {
-    if (!juce::isPositiveAndBelow (slot, juce::jmin (numSlots, patternIds.size ())))
+    if (! juce::isPositiveAndBelow (slot, juce::jmin (numSlots, patternIds.size())))
         return nullptr;
-    return host.getPatternPool ().getPattern (patternIds[slot]);
+    return host.getPatternPool().getPattern (patternIds[slot]);
 }
 
-juce::Array<PatternModel*> PageModel::getAllPatterns () const
+juce::Array<PatternModel*> PageModel::getAllPatterns() const
 {
     juce::Array<PatternModel*> result;
     for (auto id : patternIds)
-        if (auto* pattern = host.getPatternPool ().getPattern (id))
+        if (auto* pattern = host.getPatternPool().getPattern (id))
             result.add (pattern);
     return result;
 }
@@ -180,39 +180,39 @@ juce::Array<PatternModel*> PageModel::getAllPatterns () const
 juce::Array<int> PageModel::getActivePatterns (bool startHereOnly) const
 {
     juce::Array<int> ids;
-    for (auto* p : getAllPatterns ())
-        if (p->isActive () == 1 && p->getInputSource () >= 0 && (!startHereOnly || p->getStartHere () != 0))
-            ids.add (p->getId ());
+    for (auto* p : getAllPatterns())
+        if (p->isActive() == 1 && p->getInputSource() >= 0 && (! startHereOnly || p->getStartHere() != 0))
+            ids.add (p->getId());
     return ids;
 }
 
 PatternModel* PageModel::getActivePattern (int n) const
 {
     int count = 0;
-    for (auto* p : getAllPatterns ())
-        if (p->isActive () == 1 && ++count == n)
+    for (auto* p : getAllPatterns())
+        if (p->isActive() == 1 && ++count == n)
             return p;
     return nullptr;
 }
 
-int PageModel::countActivePatterns () const
+int PageModel::countActivePatterns() const
 {
     int count = 0;
-    for (auto* p : getAllPatterns ())
-        if (p->isActive () == 1)
+    for (auto* p : getAllPatterns())
+        if (p->isActive() == 1)
             ++count;
     return count;
 }
 
-int PageModel::countActiveParentPatterns () const
+int PageModel::countActiveParentPatterns() const
 {
-    return getActivePatterns (false).size ();
+    return getActivePatterns (false).size();
 }
 
-PatternModel* PageModel::getFirstActiveParentPattern () const
+PatternModel* PageModel::getFirstActiveParentPattern() const
 {
-    for (auto* p : getAllPatterns ())
-        if (p->isActive () == 1 && p->getInputSource () >= 0)
+    for (auto* p : getAllPatterns())
+        if (p->isActive() == 1 && p->getInputSource() >= 0)
             return p;
     return nullptr;
 }
@@ -220,10 +220,10 @@ PatternModel* PageModel::getFirstActiveParentPattern () const
 int PageModel::findActivePatternSlot (int n) const
 {
     int count = 0;
-    for (int slot = 0; slot < patternIds.size (); ++slot)
+    for (int slot = 0; slot < patternIds.size(); ++slot)
     {
         const auto* p = getPattern (slot);
-        if (p != nullptr && p->isActive () == 1 && p->getInputSource () >= 0 && count++ == n)
+        if (p != nullptr && p->isActive() == 1 && p->getInputSource() >= 0 && count++ == n)
             return slot;
     }
     return -1;
@@ -235,19 +235,19 @@ int PageModel::findParentPatternSlot (int n) const
         return -1;
     int group = -1;
     int lastSlot = -1;
-    for (int slot = 0; slot < patternIds.size (); ++slot)
+    for (int slot = 0; slot < patternIds.size(); ++slot)
     {
         const auto* p = getPattern (slot);
-        if (p == nullptr || p->isActive () != 1)
+        if (p == nullptr || p->isActive() != 1)
             continue;
-        if (p->getInputSource () >= 0)
+        if (p->getInputSource() >= 0)
         {
             if (group == n)
                 return lastSlot;
             ++group;
             lastSlot = slot;
         }
-        else if (p->getInputSource () == -1 && group >= 0)
+        else if (p->getInputSource() == -1 && group >= 0)
         {
             lastSlot = slot;
         }
@@ -262,29 +262,29 @@ juce::Array<int> PageModel::getPatternGroup (int id) const
     if (start < 0)
         return group;
     group.add (id);
-    for (int slot = start + 1; slot < patternIds.size (); ++slot)
+    for (int slot = start + 1; slot < patternIds.size(); ++slot)
     {
         const auto* p = getPattern (slot);
         if (p == nullptr)
             continue;
-        if (p->getInputSource () != -1)
+        if (p->getInputSource() != -1)
             break;
-        if (p->isActive () == 1)
-            group.add (p->getId ());
+        if (p->isActive() == 1)
+            group.add (p->getId());
     }
     return group;
 }
 
-bool PageModel::hasContent () const
+bool PageModel::hasContent() const
 {
     if (patternTriggerType != 0)
     {
-        const auto* instance = host.getInputTransformer ();
-        if (inputTransformer.usesScale () || (instance != nullptr && instance->usesScale ()))
+        const auto* instance = host.getInputTransformer();
+        if (inputTransformer.usesScale() || (instance != nullptr && instance->usesScale()))
             return true;
     }
-    for (auto* p : getAllPatterns ())
-        if (p->needsOwnNoteHandling ())
+    for (auto* p : getAllPatterns())
+        if (p->needsOwnNoteHandling())
             return true;
     return false;
 }
@@ -293,11 +293,11 @@ bool PageModel::hasContent () const
 juce::Array<PatternModel*> PageModel::copyActivePatternsFrom (const PageModel& source, int position)
 {
     juce::Array<PatternModel*> result;
-    if (position < 0 || position + source.countActivePatterns () > numSlots)
+    if (position < 0 || position + source.countActivePatterns() > numSlots)
         return result;
-    for (auto* from : source.getAllPatterns ())
+    for (auto* from : source.getAllPatterns())
     {
-        if (from->isActive () == 0)
+        if (from->isActive() == 0)
             continue;
         if (auto* target = getPattern (position))
         {
@@ -312,14 +312,14 @@ juce::Array<PatternModel*> PageModel::copyActivePatternsFrom (const PageModel& s
 
 PatternModel* PageModel::insertPatternAt (int position, const PatternModel& source, juce::Array<PatternModel*>& result)
 {
-    const int last = juce::jmin (numSlots, patternIds.size ()) - 1;
+    const int last = juce::jmin (numSlots, patternIds.size()) - 1;
     if (position < 0 || position > last)
         return nullptr;
     auto* target = getPattern (last);
     if (target == nullptr)
         return nullptr;
 
-    const bool wasChild = target->getInputSource () == -1;
+    const bool wasChild = target->getInputSource() == -1;
     host.copyPattern (source, *target);
     patternIds.insert (position, patternIds.removeAndReturn (last));
 
@@ -330,7 +330,7 @@ PatternModel* PageModel::insertPatternAt (int position, const PatternModel& sour
         for (int slot = last; slot >= 0; --slot)
         {
             const auto* p = getPattern (slot);
-            if (p != nullptr && p->isActive () == 1 && p->getInputSource () == 0)
+            if (p != nullptr && p->isActive() == 1 && p->getInputSource() == 0)
             {
                 groupStart = slot;
                 break;
@@ -354,8 +354,8 @@ juce::Array<PatternModel*> PageModel::copyPatternGroupFrom (int groupIndex, cons
     if (position >= numSlots)
         return result;
 
-    const int parents = source.countActiveParentPatterns ();
-    if (parents == 0 || !juce::isPositiveAndBelow (sourceGroupIndex, parents))
+    const int parents = source.countActiveParentPatterns();
+    if (parents == 0 || ! juce::isPositiveAndBelow (sourceGroupIndex, parents))
         return result;
     const int first = source.findActivePatternSlot (sourceGroupIndex);
     const int last = source.findParentPatternSlot (sourceGroupIndex);

@@ -32,7 +32,7 @@ public:
 
     /** Creates the 30 patterns ("0|-|-|-") in the host's pool. */
     PageModel (PageHost& host, int index);
-    ~PageModel () override;
+    ~PageModel() override;
 
     //==============================================================================
     /** 0, 1 or 2; resets the page engine, and for 2 also its playback position. */
@@ -54,9 +54,9 @@ public:
         The trigger type stays. */
     void reset (bool settingsToo, bool resetChannel);
 
-    bool isSilent () const;
+    bool isSilent() const;
     void setSilent (bool shouldBeSilent) { silent = shouldBeSilent; }
-    bool getSilent () const { return silent; }
+    bool getSilent() const { return silent; }
     /** Sends unless silent and advances the host's change number. */
     void sendGuarded (const juce::String& message);
     /** Sends the message through every pattern's guard. */
@@ -66,14 +66,14 @@ public:
     /** The pattern of slot 0 … 29; null outside or when the pool has no such id. */
     PatternModel* getPattern (int slot) const;
     /** The patterns of all slots in slot order, missing ids skipped. */
-    juce::Array<PatternModel*> getAllPatterns () const;
+    juce::Array<PatternModel*> getAllPatterns() const;
     /** Ids of the active parent patterns in slot order (with startHereOnly only start-here ones). */
     juce::Array<int> getActivePatterns (bool startHereOnly) const;
     /** The n-th active pattern counted from 1; null when there are fewer. */
     PatternModel* getActivePattern (int n) const;
-    int countActivePatterns () const;
-    int countActiveParentPatterns () const;
-    PatternModel* getFirstActiveParentPattern () const;
+    int countActivePatterns() const;
+    int countActiveParentPatterns() const;
+    PatternModel* getFirstActiveParentPattern() const;
     /** Slot of the n-th (from 0) active parent; -1 when there are not that many. */
     int findActivePatternSlot (int n) const;
     /** Slot of the last member (parent or last active child) of group n (from 0); -1 without it. */
@@ -81,9 +81,9 @@ public:
     /** The id and the ids of the active children that follow it. */
     juce::Array<int> getPatternGroup (int id) const;
     /** Whether the page gives the note engine anything to do on its own. */
-    bool hasContent () const;
+    bool hasContent() const;
     void addPatternId (int id) { patternIds.add (id); }
-    juce::Array<int> getPatternIds () const { return patternIds; }
+    juce::Array<int> getPatternIds() const { return patternIds; }
 
     /** Copies the source's active patterns into the slots from position on; nothing (and an empty list)
         when they would not fit. Returns the patterns written. */
@@ -93,26 +93,26 @@ public:
     juce::Array<PatternModel*> copyPatternGroupFrom (int groupIndex, const PageModel& source, int sourceGroupIndex);
 
     //==============================================================================
-    InputTransformer* getInputTransformer () { return &inputTransformer; }
-    const InputTransformer* getInputTransformer () const { return &inputTransformer; }
-    ScaleModel* getScaleModel () { return &scaleModel; }
-    const ScaleModel* getScaleModel () const { return &scaleModel; }
-    PageHost& getHost () const { return host; }
+    InputTransformer* getInputTransformer() { return &inputTransformer; }
+    const InputTransformer* getInputTransformer() const { return &inputTransformer; }
+    ScaleModel* getScaleModel() { return &scaleModel; }
+    const ScaleModel* getScaleModel() const { return &scaleModel; }
+    PageHost& getHost() const { return host; }
 
-    int getIndex () const { return index; }
-    int getPatternTriggerType () const { return patternTriggerType; }
-    int getArpType () const { return arpType; }
-    double getSwing () const { return swing; }
-    int getSwingType () const { return swingType; }
-    double getSpeedModificator () const { return speedModificator; }
-    int getOctShift () const { return octShift; }
-    juce::String getPresetName () const { return presetName; }
-    int getDeterministicFactor () const { return deterministicFactor; }
-    juce::String getTags () const { return tags; }
+    int getIndex() const { return index; }
+    int getPatternTriggerType() const { return patternTriggerType; }
+    int getArpType() const { return arpType; }
+    double getSwing() const { return swing; }
+    int getSwingType() const { return swingType; }
+    double getSpeedModificator() const { return speedModificator; }
+    int getOctShift() const { return octShift; }
+    juce::String getPresetName() const { return presetName; }
+    int getDeterministicFactor() const { return deterministicFactor; }
+    juce::String getTags() const { return tags; }
 
 private:
     void actionListenerCallback (const juce::String& message) override;
-    void engineReset ();
+    void engineReset();
     PatternModel* insertPatternAt (int position, const PatternModel& source, juce::Array<PatternModel*>& result);
 
     PageHost& host;

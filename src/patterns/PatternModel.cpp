@@ -15,7 +15,7 @@ PatternModel::PatternModel (const juce::String& text, PageHost* owner) : editSte
     inputTransformer.addActionListener (this);
 }
 
-PatternModel::~PatternModel ()
+PatternModel::~PatternModel()
 {
     inputTransformer.removeActionListener (this);
 }
@@ -25,23 +25,23 @@ void PatternModel::actionListenerCallback (const juce::String& message)
     sendGuarded (message);
 }
 
-bool PatternModel::isSuppressed () const
+bool PatternModel::isSuppressed() const
 {
-    return page != nullptr && page->isSilent ();
+    return page != nullptr && page->isSilent();
 }
 
 void PatternModel::sendGuarded (const juce::String& message)
 {
-    if (!isSuppressed ())
+    if (! isSuppressed())
         sendActionMessage (message);
 }
 
-void PatternModel::engineNotice ()
+void PatternModel::engineNotice()
 {
-    if (host != nullptr && !isSuppressed ())
+    if (host != nullptr && ! isSuppressed())
     {
-        host->releaseAllTriggeredPatterns ();
-        host->finishSequencePlayers ();
+        host->releaseAllTriggeredPatterns();
+        host->finishSequencePlayers();
     }
 }
 
@@ -61,7 +61,7 @@ void PatternModel::setActive (int newActive, bool markTouched)
     active = newActive;
     if (markTouched)
         hasBeenTouched = 1;
-    engineNotice ();
+    engineNotice();
     sendGuarded ("activeChange");
 }
 
@@ -78,7 +78,7 @@ void PatternModel::setInputSource (int newInputSource)
     if (inputSource == newInputSource)
         return;
     inputSource = newInputSource;
-    engineNotice ();
+    engineNotice();
     sendGuarded ("inputSourceChange");
 }
 
@@ -87,7 +87,7 @@ void PatternModel::setChannel (int newChannel)
     if (channel == newChannel)
         return;
     channel = newChannel;
-    engineNotice ();
+    engineNotice();
     sendGuarded ("inputSourceChange");
 }
 
@@ -151,8 +151,8 @@ void PatternModel::setLength (int newLength)
     {
         for (int i = oldLength; --i >= n;)
         {
-            steps[i]->setEmpty ();
-            steps[i]->clearExtradata ();
+            steps[i]->setEmpty();
+            steps[i]->clearExtradata();
         }
     }
     else
@@ -172,14 +172,14 @@ void PatternModel::setLength (int newLength)
 void PatternModel::ensureStepObjects (int count)
 {
     count = juce::jmin (count, maxSteps);
-    while (steps.size () < count)
-        steps.add (new StepData ("-", steps.size (), this, false));
+    while (steps.size() < count)
+        steps.add (new StepData ("-", steps.size(), this, false));
 }
 
 //==============================================================================
 juce::String PatternModel::parseHeader (const juce::String& text, bool apply)
 {
-    auto rest = text;
+    auto rest = withValidUtf8 (text);
     if (rest.contains ("MODE_FULL_CHORD"))
     {
         rest = rest.replace ("MODE_FULL_CHORD", "");
@@ -217,40 +217,40 @@ juce::String PatternModel::parseHeader (const juce::String& text, bool apply)
 
 void PatternModel::setFromText (const juce::String& text)
 {
-    const auto body = parseHeader (text, true).trim ();
+    const auto body = parseHeader (text, true).trim();
     int total = 0;
     const auto tokens = splitStepTokens (body, maxSteps, total);
     setLength (total);
-    for (int i = 0; i < tokens.size () && i < length; ++i)
+    for (int i = 0; i < tokens.size() && i < length; ++i)
         steps[i]->setFromText (tokens[i], 100);
 }
 
 void PatternModel::pasteTextAt (int position, const juce::String& text, bool applyHeader)
 {
-    const auto body = parseHeader (text, applyHeader).trim ();
+    const auto body = parseHeader (text, applyHeader).trim();
     int total = 0;
     const auto tokens = splitStepTokens (body, maxSteps, total);
-    for (int i = 0; i < tokens.size (); ++i)
+    for (int i = 0; i < tokens.size(); ++i)
     {
-        const auto target = (juce::int64)position + i;
+        const auto target = (juce::int64) position + i;
         if (target >= length)
             break;
         if (target >= 0)
-            steps[(int)target]->setFromText (tokens[i], 100);
+            steps[(int) target]->setFromText (tokens[i], 100);
     }
 }
 
 juce::String PatternModel::toText (int first, int count) const
 {
     const int start = juce::jmax (0, juce::jmin (first, length - 1));
-    const int end = (int)juce::jmin ((juce::int64)start + juce::jmax (0, count), (juce::int64)length);
+    const int end = (int) juce::jmin ((juce::int64) start + juce::jmax (0, count), (juce::int64) length);
     juce::StringArray tokens;
     for (int i = start; i < end; ++i)
-        tokens.add (steps[i]->toText ());
+        tokens.add (steps[i]->toText());
     return tokens.joinIntoString ("|");
 }
 
-juce::String PatternModel::toTextWhole () const
+juce::String PatternModel::toTextWhole() const
 {
     return toText (0, length);
 }
@@ -258,8 +258,8 @@ juce::String PatternModel::toTextWhole () const
 void PatternModel::reset (bool stepsOnly, bool resetChannel)
 {
     for (auto* step : steps)
-        step->setEmpty ();
-    editStep.setNote ();
+        step->setEmpty();
+    editStep.setNote();
     setFromText (defaultText);
     setDisplayStepOffset (0);
     if (stepsOnly)
@@ -274,7 +274,7 @@ void PatternModel::reset (bool stepsOnly, bool resetChannel)
     setGate (1.0);
     setMode (1);
     setNoteLength (24);
-    inputTransformer.reset ();
+    inputTransformer.reset();
     if (resetChannel)
         setChannel (1);
     hasBeenTouched = 0;
@@ -285,7 +285,7 @@ void PatternModel::copyFrom (const PatternModel& other)
     if (&other == this)
         return;
     reset (false, true);
-    setFromText (other.toTextWhole ());
+    setFromText (other.toTextWhole());
     setWeight (other.weight);
     setActive (other.active, false);
     hasBeenTouched = other.hasBeenTouched;
@@ -297,7 +297,7 @@ void PatternModel::copyFrom (const PatternModel& other)
     setMode (other.mode);
     setNoteLength (other.noteLength);
     setChannel (other.channel);
-    inputTransformer.setFromText (other.inputTransformer.getText ());
+    inputTransformer.setFromText (other.inputTransformer.getText());
 }
 
 //==============================================================================
@@ -307,7 +307,7 @@ StepData* PatternModel::getStep (int index, bool copyToEdit)
         return nullptr;
     const int i = ((index % length) + length) % length;
     auto* step = steps[i];
-    if (copyToEdit && step->isNote ())
+    if (copyToEdit && step->isNote())
         editStep.copyFrom (*step);
     return step;
 }
@@ -319,34 +319,34 @@ const StepData* PatternModel::getStep (int index) const
     return steps[((index % length) + length) % length];
 }
 
-int PatternModel::getChordChangeAction () const
+int PatternModel::getChordChangeAction() const
 {
-    if (const int own = inputTransformer.getChordChangeAction (); own != 0)
+    if (const int own = inputTransformer.getChordChangeAction(); own != 0)
         return own;
     if (page != nullptr)
-        if (const int ofPage = page->getInputTransformer ()->getChordChangeAction (); ofPage != 0)
+        if (const int ofPage = page->getInputTransformer()->getChordChangeAction(); ofPage != 0)
             return ofPage;
     if (host != nullptr)
-        if (auto* instance = host->getInputTransformer ())
-            return instance->getChordChangeAction ();
+        if (auto* instance = host->getInputTransformer())
+            return instance->getChordChangeAction();
     return 0;
 }
 
-StepData* PatternModel::applyChordChangeAction ()
+StepData* PatternModel::applyChordChangeAction()
 {
-    switch (getChordChangeAction ())
+    switch (getChordChangeAction())
     {
         case 1000:
-            editStep.clearExtradata ();
-            editStep.setStop ();
+            editStep.clearExtradata();
+            editStep.setStop();
             break;
         case 1001:
-            editStep.clearExtradata ();
-            editStep.setNote ();
+            editStep.clearExtradata();
+            editStep.setNote();
             break;
         case 1003:
-            editStep.clearExtradata ();
-            editStep.setStopNonChordNotes ();
+            editStep.clearExtradata();
+            editStep.setStopNonChordNotes();
             break;
         default:
             break;
@@ -354,17 +354,17 @@ StepData* PatternModel::applyChordChangeAction ()
     return &editStep;
 }
 
-bool PatternModel::needsOwnNoteHandling () const
+bool PatternModel::needsOwnNoteHandling() const
 {
-    if (page != nullptr && page->getPatternTriggerType () != 0 && inputTransformer.usesScale ())
+    if (page != nullptr && page->getPatternTriggerType() != 0 && inputTransformer.usesScale())
         return true;
     for (int i = 0; i < length; ++i)
-        if (steps[i]->hasSpecialMCode ())
+        if (steps[i]->hasSpecialMCode())
             return true;
     return mode != 1 && mode != 2;
 }
 
-bool PatternModel::isTripletLength () const
+bool PatternModel::isTripletLength() const
 {
     switch (noteLength)
     {
@@ -386,13 +386,13 @@ int PatternModel::firstStepFrom (double fraction) const
     const double first = std::trunc (length * fraction);
     if (std::isnan (first) || first < 0)
         return 0;
-    return first > length ? length : (int)first;
+    return first > length ? length : (int) first;
 }
 
-bool PatternModel::hasStopStep () const
+bool PatternModel::hasStopStep() const
 {
     for (int i = 0; i < length; ++i)
-        if (steps[i]->isStop ())
+        if (steps[i]->isStop())
             return true;
     return false;
 }
@@ -407,49 +407,49 @@ Value extremeOverNotes (const juce::OwnedArray<StepData>& steps, int length, Val
     Value result = fallback;
     for (int i = 0; i < length; ++i)
     {
-        if (!steps[i]->isNote ())
+        if (! steps[i]->isNote())
             continue;
         const Value v = get (*steps[i]);
-        if (!any || better (v, result))
+        if (! any || better (v, result))
             result = v;
         any = true;
     }
     return result;
 }
 
-const auto velocityOf = [] (const StepData& s) { return s.getVelocity (); };
-const auto noteValueOf = [] (const StepData& s) { return s.getNoteValue (); };
+const auto velocityOf = [] (const StepData& s) { return s.getVelocity(); };
+const auto noteValueOf = [] (const StepData& s) { return s.getNoteValue(); };
 } // namespace
 
-double PatternModel::getMaxNoteVelocity () const
+double PatternModel::getMaxNoteVelocity() const
 {
-    return extremeOverNotes (steps, length, 1.0, velocityOf, std::greater<double> ());
+    return extremeOverNotes (steps, length, 1.0, velocityOf, std::greater<double>());
 }
 
-double PatternModel::getMinNoteVelocity () const
+double PatternModel::getMinNoteVelocity() const
 {
-    return extremeOverNotes (steps, length, 0.01, velocityOf, std::less<double> ());
+    return extremeOverNotes (steps, length, 0.01, velocityOf, std::less<double>());
 }
 
-int PatternModel::getMaxNoteValue () const
+int PatternModel::getMaxNoteValue() const
 {
-    return extremeOverNotes (steps, length, 0, noteValueOf, std::greater<int> ());
+    return extremeOverNotes (steps, length, 0, noteValueOf, std::greater<int>());
 }
 
-int PatternModel::getMinNoteValue () const
+int PatternModel::getMinNoteValue() const
 {
-    return extremeOverNotes (steps, length, 0, noteValueOf, std::less<int> ());
+    return extremeOverNotes (steps, length, 0, noteValueOf, std::less<int>());
 }
 
-double PatternModel::getAverageNoteValue () const
+double PatternModel::getAverageNoteValue() const
 {
     double sum = 0.0;
     int count = 0;
     for (int i = 0; i < length; ++i)
     {
-        if (steps[i]->isNote ())
+        if (steps[i]->isNote())
         {
-            sum += steps[i]->getNoteValue ();
+            sum += steps[i]->getNoteValue();
             ++count;
         }
     }
@@ -460,7 +460,7 @@ int PatternModel::countEmptyStepsFrom (double fraction, bool evenOnly) const
 {
     int count = 0;
     for (int i = firstStepFrom (fraction); i < length; ++i)
-        if (steps[i]->isEmpty () && (!evenOnly || i % 2 == 0))
+        if (steps[i]->isEmpty() && (! evenOnly || i % 2 == 0))
             ++count;
     return count;
 }
@@ -469,7 +469,7 @@ int PatternModel::countNotesFrom (double fraction) const
 {
     int count = 0;
     for (int i = firstStepFrom (fraction); i < length; ++i)
-        if (steps[i]->isNote ())
+        if (steps[i]->isNote())
             ++count;
     return count;
 }
@@ -477,7 +477,7 @@ int PatternModel::countNotesFrom (double fraction) const
 bool PatternModel::hasNoNotesOnOddSteps (double fraction) const
 {
     for (int i = firstStepFrom (fraction); i < length; ++i)
-        if (i % 2 == 1 && steps[i]->isNote ())
+        if (i % 2 == 1 && steps[i]->isNote())
             return false;
     return true;
 }
@@ -489,17 +489,17 @@ int PatternModel::getMaxNoteRunLength (bool wrap) const
     for (int i = 0; i < length; ++i)
     {
         const auto* step = steps[i];
-        if (step->isNote ())
+        if (step->isNote())
         {
             longest = juce::jmax (longest, run);
             run = 1;
         }
-        else if (step->isStop ())
+        else if (step->isStop())
         {
             longest = juce::jmax (longest, run);
             run = 0;
         }
-        else if (step->isEmpty () && run > 0)
+        else if (step->isEmpty() && run > 0)
         {
             ++run;
         }
@@ -509,9 +509,9 @@ int PatternModel::getMaxNoteRunLength (bool wrap) const
         for (int i = 0; i < length; ++i)
         {
             const auto* step = steps[i];
-            if (step->isNote () || step->isStop ())
+            if (step->isNote() || step->isStop())
                 break;
-            if (step->isEmpty ())
+            if (step->isEmpty())
                 ++run;
         }
     }

@@ -30,7 +30,7 @@ public:
 
     /** A pattern read from text; host may be null (a pattern of its own, without engine notices). */
     PatternModel (const juce::String& text, PageHost* host);
-    ~PatternModel () override;
+    ~PatternModel() override;
 
     //==============================================================================
     void setWeight (int weight);
@@ -62,7 +62,7 @@ public:
     void pasteTextAt (int position, const juce::String& text, bool applyHeader);
     /** The tokens of count steps from first (limited to the steps in use) joined by "|". */
     juce::String toText (int first, int count) const;
-    juce::String toTextWhole () const;
+    juce::String toTextWhole() const;
     /** The text without its header words; with apply they are applied to the pattern. */
     juce::String parseHeader (const juce::String& text, bool apply);
     /** Empty steps and the text "0|-|-|-", display offset 0; unless stepsOnly also every setting
@@ -79,34 +79,34 @@ public:
     StepData* getStep (int index, bool copyToEdit = false);
     const StepData* getStep (int index) const;
     /** Every step object, also those beyond the length. */
-    const juce::OwnedArray<StepData>& getSteps () const { return steps; }
+    const juce::OwnedArray<StepData>& getSteps() const { return steps; }
     /** The scratch step the note engine plays on chord changes. */
-    StepData& getEditStep () { return editStep; }
+    StepData& getEditStep() { return editStep; }
 
     /** The on-chord-change action that applies: the pattern's, else the page's, else the instance's. */
-    int getChordChangeAction () const;
+    int getChordChangeAction() const;
     /** Turns the edit step into what the chord-change action asks for and returns it. */
-    StepData* applyChordChangeAction ();
+    StepData* applyChordChangeAction();
     /** Whether the note engine must pick notes for this pattern itself (scale-based). */
-    bool needsOwnNoteHandling () const;
+    bool needsOwnNoteHandling() const;
     /** Step length of 2, 4, 8, 16, 32 or 64 ticks. */
-    bool isTripletLength () const;
-    InputTransformer* getInputTransformer () { return &inputTransformer; }
-    const InputTransformer* getInputTransformer () const { return &inputTransformer; }
+    bool isTripletLength() const;
+    InputTransformer* getInputTransformer() { return &inputTransformer; }
+    const InputTransformer* getInputTransformer() const { return &inputTransformer; }
 
     /** Sends unless the pattern's page is silent. */
     void sendGuarded (const juce::String& message);
 
     //==============================================================================
     /** Some step in use is a stop ("#"). */
-    bool hasStopStep () const;
+    bool hasStopStep() const;
     /** Highest velocity of the note steps; 1.0 without notes. */
-    double getMaxNoteVelocity () const;
+    double getMaxNoteVelocity() const;
     /** Lowest velocity of the note steps; 0.01 without notes. */
-    double getMinNoteVelocity () const;
-    int getMaxNoteValue () const;
-    int getMinNoteValue () const;
-    double getAverageNoteValue () const;
+    double getMinNoteVelocity() const;
+    int getMaxNoteValue() const;
+    int getMinNoteValue() const;
+    double getAverageNoteValue() const;
     /** Empty steps from step trunc(length × fraction) on; with evenOnly only even indices. */
     int countEmptyStepsFrom (double fraction, bool evenOnly) const;
     int countNotesFrom (double fraction) const;
@@ -116,30 +116,30 @@ public:
     int getMaxNoteRunLength (bool wrap) const;
 
     //==============================================================================
-    int getLength () const { return length; }
-    int getNoteLength () const { return noteLength; }
-    int getTicksPerStep () const { return noteLength; }
-    int getId () const { return id; }
+    int getLength() const { return length; }
+    int getNoteLength() const { return noteLength; }
+    int getTicksPerStep() const { return noteLength; }
+    int getId() const { return id; }
     void setId (int newId) { id = newId; }
-    int getWeight () const { return weight; }
-    int isActive () const { return active; }
-    int getHasBeenTouched () const { return hasBeenTouched; }
-    int getStartHere () const { return startHere; }
-    int getInputSource () const { return inputSource; }
-    int getChannel () const { return channel; }
-    int getRepeat () const { return repeat; }
-    int getOctShift () const { return octShift; }
-    double getGate () const { return gate; }
-    int getMode () const { return mode; }
-    int getDisplayStepOffset () const { return displayStepOffset; }
-    PageModel* getPage () const { return page; }
+    int getWeight() const { return weight; }
+    int isActive() const { return active; }
+    int getHasBeenTouched() const { return hasBeenTouched; }
+    int getStartHere() const { return startHere; }
+    int getInputSource() const { return inputSource; }
+    int getChannel() const { return channel; }
+    int getRepeat() const { return repeat; }
+    int getOctShift() const { return octShift; }
+    double getGate() const { return gate; }
+    int getMode() const { return mode; }
+    int getDisplayStepOffset() const { return displayStepOffset; }
+    PageModel* getPage() const { return page; }
     void setPage (PageModel* newPage) { page = newPage; }
-    PageHost* getHost () const { return host; }
+    PageHost* getHost() const { return host; }
 
 private:
     void actionListenerCallback (const juce::String& message) override;
-    bool isSuppressed () const;
-    void engineNotice ();
+    bool isSuppressed() const;
+    void engineNotice();
     int firstStepFrom (double fraction) const;
 
     int length = 1;

@@ -4,12 +4,12 @@
 
 #include <limits>
 
-PatternPool::PatternPool () = default;
+PatternPool::PatternPool() = default;
 
-PatternPool::~PatternPool ()
+PatternPool::~PatternPool()
 {
     const juce::ScopedLock sl (lock);
-    patterns.clear ();
+    patterns.clear();
 }
 
 PatternModel* PatternPool::createPattern (const juce::String& text, PageHost* host)
@@ -17,11 +17,11 @@ PatternModel* PatternPool::createPattern (const juce::String& text, PageHost* ho
     // Built outside the lock: reading a long text must not hold up the other thread.
     auto pattern = std::make_unique<PatternModel> (text, host);
     const juce::ScopedLock sl (lock);
-    if (nextId == std::numeric_limits<int>::max ())
+    if (nextId == std::numeric_limits<int>::max())
         return nullptr;
     const int id = nextId++;
     pattern->setId (id);
-    auto* result = pattern.get ();
+    auto* result = pattern.get();
     patterns.emplace (id, std::move (pattern));
     return result;
 }
@@ -30,7 +30,7 @@ PatternModel* PatternPool::getPattern (int id) const
 {
     const juce::ScopedLock sl (lock);
     const auto it = patterns.find (id);
-    return it == patterns.end () ? nullptr : it->second.get ();
+    return it == patterns.end() ? nullptr : it->second.get();
 }
 
 bool PatternPool::releasePattern (int id)
@@ -39,7 +39,7 @@ bool PatternPool::releasePattern (int id)
     {
         const juce::ScopedLock sl (lock);
         const auto it = patterns.find (id);
-        if (it == patterns.end ())
+        if (it == patterns.end())
             return false;
         released = std::move (it->second);
         patterns.erase (it);
@@ -47,8 +47,8 @@ bool PatternPool::releasePattern (int id)
     return true;
 }
 
-int PatternPool::size () const
+int PatternPool::size() const
 {
     const juce::ScopedLock sl (lock);
-    return (int)patterns.size ();
+    return (int) patterns.size();
 }

@@ -16,8 +16,8 @@ class PatternModel;
 class PatternPool
 {
 public:
-    PatternPool ();
-    ~PatternPool ();
+    PatternPool();
+    ~PatternPool();
 
     /** A new pattern made from the pattern text, with a fresh id; null when the ids are used up. */
     PatternModel* createPattern (const juce::String& text, PageHost* host);
@@ -26,7 +26,7 @@ public:
     /** Deletes the pattern of an id; false when there is none. */
     bool releasePattern (int id);
     /** Number of patterns held. */
-    int size () const;
+    int size() const;
 
 private:
     mutable juce::CriticalSection lock;

@@ -53,4 +53,4 @@ bool hasScaleNoteTable (const juce::String& key);
 /** A copy of the cached table; an empty table with index 0 when key is absent. */
 ScaleNoteTable lookupScaleNoteTable (const juce::String& key);
 /** Number of cached tables. */
-int countScaleNoteTables ();
+int countScaleNoteTables();

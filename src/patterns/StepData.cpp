@@ -16,7 +16,7 @@ constexpr const char* writtenKeyOrder = "-vmnorsa#";
 bool isSignedInteger (const juce::String& text)
 {
     const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
-    return digits.isNotEmpty () && digits.containsOnly ("0123456789");
+    return digits.isNotEmpty() && digits.containsOnly ("0123456789");
 }
 
 /** The text between the first opener (e.g. "V(") and the first ")" after it; false when there is none. */
@@ -25,10 +25,10 @@ bool findMark (const juce::String& text, const juce::String& opener, juce::Strin
     const int start = text.indexOf (opener);
     if (start < 0)
         return false;
-    const int close = text.indexOfChar (start + opener.length (), ')');
+    const int close = text.indexOfChar (start + opener.length(), ')');
     if (close < 0)
         return false;
-    inner = text.substring (start + opener.length (), close);
+    inner = text.substring (start + opener.length(), close);
     return true;
 }
 
@@ -41,8 +41,8 @@ int percentOf (double velocity)
     // A percentage read from text comes back as itself (0.29 × 100 is 28.999…), other values truncate.
     const double nearest = std::round (limited);
     if (std::abs (limited - nearest) <= 1.0e-9 * juce::jmax (1.0, std::abs (nearest)))
-        return (int)nearest;
-    return (int)std::trunc (limited);
+        return (int) nearest;
+    return (int) std::trunc (limited);
 }
 } // namespace
 
@@ -53,15 +53,15 @@ StepData::StepData (const juce::String& token, int stepIndex, PatternModel* owne
         setFromText (token, 100);
 }
 
-StepData::~StepData () = default;
+StepData::~StepData() = default;
 
 void StepData::sendGuarded (const juce::String& message)
 {
     if (silent)
         return;
     if (pattern != nullptr)
-        if (auto* page = pattern->getPage ())
-            if (page->isSilent ())
+        if (auto* page = pattern->getPage())
+            if (page->isSilent())
                 return;
     sendActionMessage (message);
 }
@@ -75,7 +75,7 @@ void StepData::setFlags (bool isEmptyStep, bool isStopStep, bool isNoteStep, boo
     stepType = type;
 }
 
-void StepData::setNote ()
+void StepData::setNote()
 {
     setFlags (false, false, true, false, 2);
     noteValue = 0;
@@ -85,19 +85,19 @@ void StepData::setNote ()
     sendGuarded ("setNoteChange");
 }
 
-void StepData::setStop ()
+void StepData::setStop()
 {
     setFlags (false, true, false, false, 1);
     sendGuarded ("setStopChange");
 }
 
-void StepData::setEmpty ()
+void StepData::setEmpty()
 {
     setFlags (true, false, false, false, 0);
     sendGuarded ("setEmptyChange");
 }
 
-void StepData::setStopNonChordNotes ()
+void StepData::setStopNonChordNotes()
 {
     setFlags (false, false, false, true, 1);
     sendGuarded ("setStopNonChordNotesChange");
@@ -106,11 +106,11 @@ void StepData::setStopNonChordNotes ()
 void StepData::setStepType (int type)
 {
     if (type == 0)
-        setEmpty ();
+        setEmpty();
     else if (type == 1)
-        setStop ();
+        setStop();
     else if (type == 2)
-        setNote ();
+        setNote();
 }
 
 void StepData::setNoteValue (int value)
@@ -156,7 +156,7 @@ void StepData::updateActivityLight (bool up)
     sendGuarded ("activityLight");
 }
 
-int StepData::getVelocityPercent () const
+int StepData::getVelocityPercent() const
 {
     return percentOf (velocity);
 }
@@ -166,7 +166,7 @@ int StepData::getMidiVelocity (int velocityScale) const
     const double scaled = std::trunc (velocityScale * velocity);
     if (std::isnan (scaled) || scaled < 1.0)
         return 1;
-    return scaled > 127.0 ? 127 : (int)scaled;
+    return scaled > 127.0 ? 127 : (int) scaled;
 }
 
 //==============================================================================
@@ -191,7 +191,7 @@ void StepData::setExtradataKey (const juce::String& key, const juce::Array<int>&
     auto* entry = findEntry (key);
     if (entry != nullptr && entry->values == values)
         return;
-    if (values.isEmpty () || values.getFirst () != 0)
+    if (values.isEmpty() || values.getFirst() != 0)
     {
         if (entry != nullptr)
             entry->values = values;
@@ -200,7 +200,7 @@ void StepData::setExtradataKey (const juce::String& key, const juce::Array<int>&
     }
     else if (entry != nullptr)
     {
-        extradata.erase (extradata.begin () + (entry - extradata.data ()));
+        extradata.erase (extradata.begin() + (entry - extradata.data()));
     }
     sendGuarded ("extradataChange");
 }
@@ -208,12 +208,12 @@ void StepData::setExtradataKey (const juce::String& key, const juce::Array<int>&
 void StepData::setExtradataKeyFromText (const juce::String& key, const juce::String& valuesText)
 {
     juce::Array<int> values;
-    const auto trimmed = valuesText.trim ();
-    if (trimmed.isNotEmpty ())
+    const auto trimmed = withValidUtf8 (valuesText).trim();
+    if (trimmed.isNotEmpty())
     {
         for (const auto& piece : splitKeepingEmpty (trimmed, ','))
         {
-            const auto p = piece.trim ();
+            const auto p = piece.trim();
             values.add (p.containsOnly ("-0123456789") ? leadingInteger (p) : 0);
         }
     }
@@ -222,35 +222,35 @@ void StepData::setExtradataKeyFromText (const juce::String& key, const juce::Str
 
 void StepData::setExtradataFromText (const juce::String& text)
 {
-    if (hasExtradata ())
+    if (hasExtradata())
     {
-        extradata.clear ();
+        extradata.clear();
         sendGuarded ("extradataChange");
     }
-    const auto compact = text.removeCharacters ("{} ");
-    if (compact.isEmpty ())
+    const auto compact = withValidUtf8 (text).removeCharacters ("{} ");
+    if (compact.isEmpty())
         return;
     for (const auto& piece : splitKeepingEmpty (compact, ')'))
     {
-        const auto p = piece.trim ();
-        if (p.isEmpty ())
+        const auto p = piece.trim();
+        if (p.isEmpty())
             continue;
         setExtradataKeyFromText (p.substring (0, 1), p.substring (2));
     }
 }
 
-void StepData::clearExtradata ()
+void StepData::clearExtradata()
 {
-    if (extradata.empty ())
+    if (extradata.empty())
         return;
-    extradata.clear ();
+    extradata.clear();
     sendGuarded ("extradataChange");
 }
 
 juce::Array<int> StepData::getExtradataValues (const juce::String& key) const
 {
     const auto* entry = findEntry (key);
-    return entry != nullptr ? entry->values : juce::Array<int> ();
+    return entry != nullptr ? entry->values : juce::Array<int>();
 }
 
 bool StepData::hasExtradataKey (const juce::String& key) const
@@ -258,24 +258,24 @@ bool StepData::hasExtradataKey (const juce::String& key) const
     return findEntry (key) != nullptr;
 }
 
-juce::String StepData::extradataToText () const
+juce::String StepData::extradataToText() const
 {
-    if (extradata.empty ())
+    if (extradata.empty())
         return {};
 
     // A fixed key order, so that writing a step's text again gives the same text.
     juce::String parts;
-    for (auto key = juce::CharPointer_ASCII (writtenKeyOrder); !key.isEmpty (); ++key)
+    for (auto key = juce::CharPointer_ASCII (writtenKeyOrder); ! key.isEmpty(); ++key)
     {
         const auto* entry = findEntry (juce::String::charToString (*key));
-        if (entry == nullptr || entry->values.isEmpty () || entry->values.getFirst () == 0)
+        if (entry == nullptr || entry->values.isEmpty() || entry->values.getFirst() == 0)
             continue;
         juce::StringArray values;
         for (auto v : entry->values)
             values.add (juce::String (v));
         parts << entry->key << "(" << values.joinIntoString (",") << ")";
     }
-    return parts.isEmpty () ? juce::String () : "{" + parts + "}";
+    return parts.isEmpty() ? juce::String() : "{" + parts + "}";
 }
 
 juce::String StepData::extractExtradataGroup (const juce::String& token)
@@ -284,20 +284,20 @@ juce::String StepData::extractExtradataGroup (const juce::String& token)
     if (open < 0)
         return {};
     const int close = token.indexOfChar (open, '}');
-    return close < 0 ? juce::String () : token.substring (open, close + 1);
+    return close < 0 ? juce::String() : token.substring (open, close + 1);
 }
 
-bool StepData::hasSpecialMCode () const
+bool StepData::hasSpecialMCode() const
 {
     const auto* entry = findEntry ("m");
     if (entry == nullptr)
         return false;
-    const int code = entry->values.size () >= 2 ? entry->values[1] : 0;
+    const int code = entry->values.size() >= 2 ? entry->values[1] : 0;
     return (code >= 31 && code <= 35) || (code >= 61 && code <= 63) || (code >= 65 && code <= 86);
 }
 
 //==============================================================================
-juce::String StepData::toText () const
+juce::String StepData::toText() const
 {
     juce::String body;
     if (empty)
@@ -311,7 +311,7 @@ juce::String StepData::toText () const
             body << "B";
         else if (octaveShift != 0)
             body << "B(" << octaveShift << ")";
-        const int percent = getVelocityPercent ();
+        const int percent = getVelocityPercent();
         if (percent != 100)
             body << "V(" << percent << ")";
         if (strum != 0)
@@ -319,14 +319,14 @@ juce::String StepData::toText () const
     }
     else
         body = "-";
-    return body + extradataToText ();
+    return body + extradataToText();
 }
 
 void StepData::setFromText (const juce::String& token, int defaultVelocityPercent)
 {
-    auto rest = token.trim ();
+    auto rest = withValidUtf8 (token).trim();
     const auto group = extractExtradataGroup (rest);
-    if (group.isNotEmpty ())
+    if (group.isNotEmpty())
         rest = rest.replace (group, "");
 
     if (rest == "#")
@@ -341,7 +341,7 @@ void StepData::setFromText (const juce::String& token, int defaultVelocityPercen
     }
     else
     {
-        setNote ();
+        setNote();
 
         if (rest.containsChar ('B'))
         {
@@ -405,5 +405,5 @@ void StepData::copyFrom (const StepData& other)
     octaveShift = other.octaveShift;
     strum = other.strum;
     velocity = other.velocity;
-    setExtradataFromText (other.extradataToText ());
+    setExtradataFromText (other.extradataToText());
 }

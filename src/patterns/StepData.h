@@ -25,17 +25,17 @@ class StepData : public juce::ActionBroadcaster
 public:
     /** token "-" leaves the defaults; any other token is read with setFromText (100 %). */
     StepData (const juce::String& token, int index, PatternModel* pattern, bool silent);
-    ~StepData () override;
+    ~StepData() override;
 
     //==============================================================================
     /** Note with value 0, octave 0, strum 0, velocity 1.0; always sends "setNoteChange". */
-    void setNote ();
+    void setNote();
     /** Always sends "setStopChange"; note fields are kept. */
-    void setStop ();
+    void setStop();
     /** Always sends "setEmptyChange"; note fields are kept. */
-    void setEmpty ();
+    void setEmpty();
     /** Always sends "setStopNonChordNotesChange". */
-    void setStopNonChordNotes ();
+    void setStopNonChordNotes();
     /** 0 empty, 1 stop, 2 note; other values do nothing. */
     void setStepType (int type);
     void setNoteValue (int value);
@@ -56,22 +56,22 @@ public:
     void setExtradataKeyFromText (const juce::String& key, const juce::String& valuesText);
     /** Replaces all extradata from its text form ("{a(100,4)s(50)}"); "" clears it. */
     void setExtradataFromText (const juce::String& text);
-    void clearExtradata ();
+    void clearExtradata();
     juce::Array<int> getExtradataValues (const juce::String& key) const;
     bool hasExtradataKey (const juce::String& key) const;
-    bool hasExtradata () const { return !extradata.empty (); }
-    int getExtradataCount () const { return (int)extradata.size (); }
+    bool hasExtradata() const { return ! extradata.empty(); }
+    int getExtradataCount() const { return (int) extradata.size(); }
     /** The extradata text of the allowed keys with a list whose first value is not 0, in the fixed
         order "-", "v", "m", "n", "o", "r", "s", "a", "#" (readers accept any order). */
-    juce::String extradataToText () const;
+    juce::String extradataToText() const;
     /** The first "{…}" group of a token, or "". */
     static juce::String extractExtradataGroup (const juce::String& token);
     /** Key "m" holds a special code (31-35, 61-63, 65-86) as its second value. */
-    bool hasSpecialMCode () const;
+    bool hasSpecialMCode() const;
 
     //==============================================================================
     /** The step token. */
-    juce::String toText () const;
+    juce::String toText() const;
     /** Reads a step token; malformed marks are read leniently, "B(n)" accepts any integer n. */
     void setFromText (const juce::String& token, int defaultVelocityPercent = 100);
     /** Type, note fields (without messages) and extradata (through its text, with messages). */
@@ -80,20 +80,20 @@ public:
     void sendGuarded (const juce::String& message);
 
     //==============================================================================
-    bool isEmpty () const { return empty; }
-    bool isStop () const { return stop; }
-    bool isNote () const { return note; }
-    bool isStopNonChordNotes () const { return stopNonChordNotes; }
-    int getStepType () const { return stepType; }
-    int getNoteValue () const { return noteValue; }
-    int getOctaveShift () const { return octaveShift; }
-    double getVelocity () const { return velocity; }
+    bool isEmpty() const { return empty; }
+    bool isStop() const { return stop; }
+    bool isNote() const { return note; }
+    bool isStopNonChordNotes() const { return stopNonChordNotes; }
+    int getStepType() const { return stepType; }
+    int getNoteValue() const { return noteValue; }
+    int getOctaveShift() const { return octaveShift; }
+    double getVelocity() const { return velocity; }
     /** velocity × 100, truncated. */
-    int getVelocityPercent () const;
-    int getStrum () const { return strum; }
-    int getIndex () const { return index; }
-    int getActivityLight () const { return activityLight; }
-    PatternModel* getPattern () const { return pattern; }
+    int getVelocityPercent() const;
+    int getStrum() const { return strum; }
+    int getIndex() const { return index; }
+    int getActivityLight() const { return activityLight; }
+    PatternModel* getPattern() const { return pattern; }
 
     /** The MIDI velocity of the step for a velocity scale (the MIDI velocity of 100 %): truncated,
         limited to 1 … 127, so that a velocity above 100 % plays loudest and never wraps. */

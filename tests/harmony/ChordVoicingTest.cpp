@@ -21,10 +21,10 @@ juce::MidiMessageSequence sequenceOf (std::initializer_list<Note> notes)
     juce::MidiMessageSequence s;
     for (const auto& n : notes)
     {
-        s.addEvent (juce::MidiMessage::noteOn (1, n.note, (juce::uint8)100), n.start);
+        s.addEvent (juce::MidiMessage::noteOn (1, n.note, (juce::uint8) 100), n.start);
         s.addEvent (juce::MidiMessage::noteOff (1, n.note), n.end);
     }
-    s.updateMatchedPairs ();
+    s.updateMatchedPairs();
     return s;
 }
 
@@ -33,9 +33,9 @@ std::vector<std::pair<int, int>> notesWithPartners (const juce::MidiMessageSeque
 {
     std::vector<std::pair<int, int>> result;
     for (const auto* e : s)
-        if (e->message.isNoteOn ())
+        if (e->message.isNoteOn())
             result.push_back (
-                {e->message.getNoteNumber (), e->noteOffObject != nullptr ? e->noteOffObject->message.getNoteNumber () : -1});
+                {e->message.getNoteNumber(), e->noteOffObject != nullptr ? e->noteOffObject->message.getNoteNumber() : -1});
     return result;
 }
 
@@ -57,8 +57,8 @@ TEST (ChordVoicing, VoicingSteps)
     EXPECT_EQ (lowerTopNoteOctave (ints ({60, 64, 67})), ints ({55, 60, 64}));
     EXPECT_EQ (raiseBassNoteOctave (ints ({60, 64, 67})), ints ({64, 67, 72}));
     EXPECT_EQ (raiseSecondNoteOctave (ints ({60})), ints ({60}));
-    EXPECT_TRUE (lowerTopNoteOctave ({}).isEmpty ());
-    EXPECT_TRUE (raiseBassNoteOctave ({}).isEmpty ());
+    EXPECT_TRUE (lowerTopNoteOctave ({}).isEmpty());
+    EXPECT_TRUE (raiseBassNoteOctave ({}).isEmpty());
 
     EXPECT_EQ (intervalDissonance (60, 61), 9);
     EXPECT_EQ (intervalDissonance (60, 67), 1);
@@ -79,18 +79,18 @@ TEST (ChordVoicing, BassAnalysisAndCompletion)
     const auto completed = addDedicatedBassNotes (s, 36, &added);
     EXPECT_TRUE (added);
     EXPECT_EQ (noteOns (completed), (std::vector<int>{36, 60, 64, 67, 36, 60, 64, 67}));
-    EXPECT_EQ (completed.getNumEvents (), s.getNumEvents () + 2);
+    EXPECT_EQ (completed.getNumEvents(), s.getNumEvents() + 2);
 
     const auto alreadyThere = addDedicatedBassNotes (sequenceOf ({{36, 0, 90}, {40, 0, 90}, {43, 0, 90}}), 36, &added);
     EXPECT_FALSE (added);
-    EXPECT_EQ (alreadyThere.getNumEvents (), 6);
+    EXPECT_EQ (alreadyThere.getNumEvents(), 6);
 
     // Near the ends of the range the bass is moved by octaves, never wrapped.
     const auto low = addDedicatedBassNotes (sequenceOf ({{71, 0, 90}}), 0, &added);
     for (auto n : noteOns (low))
         EXPECT_TRUE (n >= 0 && n <= 127);
     const auto high = addDedicatedBassNotes (sequenceOf ({{11, 0, 90}}), 127, &added);
-    EXPECT_EQ (noteOns (high).front (), 119);
+    EXPECT_EQ (noteOns (high).front(), 119);
 }
 
 TEST (ChordVoicing, BassMovesAndOctaveSpacing)
@@ -129,13 +129,13 @@ TEST (ChordVoicing, EmptyInputsPassThrough)
     analyseChordBass (empty, chords, bassChords, average);
     EXPECT_EQ (chords, 0);
     EXPECT_EQ (average, 42);
-    EXPECT_EQ (addDedicatedBassNotes (empty, 36).getNumEvents (), 0);
-    EXPECT_EQ (moveBassNotesTowardTarget (empty, 42).getNumEvents (), 0);
-    EXPECT_EQ (raiseToTopOctaves (empty).getNumEvents (), 0);
+    EXPECT_EQ (addDedicatedBassNotes (empty, 36).getNumEvents(), 0);
+    EXPECT_EQ (moveBassNotesTowardTarget (empty, 42).getNumEvents(), 0);
+    EXPECT_EQ (raiseToTopOctaves (empty).getNumEvents(), 0);
 
     juce::MidiMessageSequence controllers;
     controllers.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 0);
-    EXPECT_EQ (raiseToTopOctaves (controllers).getEventPointer (0)->message.getControllerValue (), 100);
+    EXPECT_EQ (raiseToTopOctaves (controllers).getEventPointer (0)->message.getControllerValue(), 100);
 }
 
 TEST (ChordVoicing, RankNotesByDissonance)

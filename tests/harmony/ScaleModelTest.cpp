@@ -14,18 +14,18 @@ juce::Array<int> ints (std::initializer_list<int> values)
 TEST (ScaleModel, NewModelIsCChromatic)
 {
     ScaleModel scale;
-    EXPECT_EQ (scale.getRootNote (), 0);
-    EXPECT_EQ (scale.getScaleNumber (), 2);
-    EXPECT_EQ (scale.getDisplayName (), "C Chromatic");
-    EXPECT_EQ (scale.getText (), "0011111111111");
-    EXPECT_EQ (ScaleModel::getScaleNames ().size (), 18);
-    EXPECT_EQ (ScaleModel::getScaleNames ()[17], "Mixolydian Pentatonic");
+    EXPECT_EQ (scale.getRootNote(), 0);
+    EXPECT_EQ (scale.getScaleNumber(), 2);
+    EXPECT_EQ (scale.getDisplayName(), "C Chromatic");
+    EXPECT_EQ (scale.getText(), "0011111111111");
+    EXPECT_EQ (ScaleModel::getScaleNames().size(), 18);
+    EXPECT_EQ (ScaleModel::getScaleNames()[17], "Mixolydian Pentatonic");
 }
 
 TEST (ScaleModel, ChordTypeVocabulary)
 {
-    EXPECT_EQ (ScaleModel::getBaseChordTypes ().size (), 40u);
-    EXPECT_EQ (ScaleModel::getChordTypes ().size (), 136u);
+    EXPECT_EQ (ScaleModel::getBaseChordTypes().size(), 40u);
+    EXPECT_EQ (ScaleModel::getChordTypes().size(), 136u);
 
     struct Case
     {
@@ -59,10 +59,10 @@ TEST (ScaleModel, ChordTypeOrderIsThatOfTheHashMap)
     for (const auto* name : tableOrder)
         reference.set (name, 0);
     juce::StringArray expected;
-    for (juce::HashMap<juce::String, int>::Iterator it (reference); it.next ();)
-        expected.add (it.getKey ());
+    for (juce::HashMap<juce::String, int>::Iterator it (reference); it.next();)
+        expected.add (it.getKey());
     juce::StringArray actual;
-    for (const auto& type : ScaleModel::getBaseChordTypes ())
+    for (const auto& type : ScaleModel::getBaseChordTypes())
         actual.add (type.name);
     EXPECT_EQ (actual.joinIntoString (" "), expected.joinIntoString (" "));
     EXPECT_NE (actual[0], "m7+5-9"); // hashing reorders the table
@@ -73,16 +73,16 @@ TEST (ScaleModel, MessagesOfScaleNumberChanges)
     ScaleModel scale;
     MessageRecorder recorder (scale);
     scale.setScaleNumber (0);
-    EXPECT_EQ (recorder.take (), juce::StringArray ({"scaleNoteJumpArrayChange", "scaleNumberChange"}));
+    EXPECT_EQ (recorder.take(), juce::StringArray ({"scaleNoteJumpArrayChange", "scaleNumberChange"}));
     scale.setScaleNumber (9); // Ionian: the same steps as Major
-    EXPECT_EQ (recorder.take (), juce::StringArray ({"scaleNumberChange"}));
-    EXPECT_EQ (scale.getText (), "00221222");
+    EXPECT_EQ (recorder.take(), juce::StringArray ({"scaleNumberChange"}));
+    EXPECT_EQ (scale.getText(), "00221222");
 
     scale.setScaleNumber (18);
     scale.setScaleNumber (-1);
     scale.setRootNote (0);
-    EXPECT_TRUE (recorder.take ().isEmpty ());
-    EXPECT_EQ (scale.getScaleNumber (), 9);
+    EXPECT_TRUE (recorder.take().isEmpty());
+    EXPECT_EQ (scale.getScaleNumber(), 9);
 }
 
 TEST (ScaleModel, UserDefinedStepsAndNoteJumpTexts)
@@ -90,12 +90,12 @@ TEST (ScaleModel, UserDefinedStepsAndNoteJumpTexts)
     ScaleModel scale;
     scale.setScaleNumber (3);
     scale.setNoteJumpsFromText ("02212221");
-    EXPECT_EQ (scale.getNoteJumps (), ints ({0, 2, 2, 1, 2, 2, 2, 1}));
+    EXPECT_EQ (scale.getNoteJumps(), ints ({0, 2, 2, 1, 2, 2, 2, 1}));
     scale.setScaleNumber (3);
-    EXPECT_EQ (scale.getNoteJumpsText (), "02212221");
+    EXPECT_EQ (scale.getNoteJumpsText(), "02212221");
     scale.setScaleNumber (0);
     scale.setScaleNumber (3);
-    EXPECT_EQ (scale.getNoteJumps (), ints ({0}));
+    EXPECT_EQ (scale.getNoteJumps(), ints ({0}));
 
     struct Case
     {
@@ -106,14 +106,14 @@ TEST (ScaleModel, UserDefinedStepsAndNoteJumpTexts)
     for (const auto& c : cases)
     {
         scale.setNoteJumpsFromText (c.text);
-        EXPECT_EQ (scale.getNoteJumps (), c.steps) << c.text;
+        EXPECT_EQ (scale.getNoteJumps(), c.steps) << c.text;
     }
 
     // A step of 10 is written with two digits and reads back as two steps.
     scale.setNoteJumps (ints ({0, 10}));
-    EXPECT_EQ (scale.getNoteJumpsText (), "010");
-    scale.setNoteJumpsFromText (scale.getNoteJumpsText ());
-    EXPECT_EQ (scale.getNoteJumps (), ints ({0, 1, 0}));
+    EXPECT_EQ (scale.getNoteJumpsText(), "010");
+    scale.setNoteJumpsFromText (scale.getNoteJumpsText());
+    EXPECT_EQ (scale.getNoteJumps(), ints ({0, 1, 0}));
 }
 
 TEST (ScaleModel, EmptyStepsNeverReplaceTheScale)
@@ -123,10 +123,10 @@ TEST (ScaleModel, EmptyStepsNeverReplaceTheScale)
     MessageRecorder recorder (scale);
     scale.setNoteJumpsFromText ("");
     scale.setNoteJumps ({});
-    EXPECT_TRUE (recorder.take ().isEmpty ());
-    EXPECT_EQ (scale.getNoteJumps ().size (), 7);
+    EXPECT_TRUE (recorder.take().isEmpty());
+    EXPECT_EQ (scale.getNoteJumps().size(), 7);
     EXPECT_EQ (scale.degreeToPitch (7), 12);
-    EXPECT_EQ (scale.chordTypesFittingDegree (0, {"major"}, false).size (), 1);
+    EXPECT_EQ (scale.chordTypesFittingDegree (0, {"major"}, false).size(), 1);
 }
 
 TEST (ScaleModel, PitchesAndDegrees)
@@ -134,7 +134,7 @@ TEST (ScaleModel, PitchesAndDegrees)
     ScaleModel scale;
     scale.setRootNote (11);
     scale.setScaleNumber (0);
-    EXPECT_EQ (scale.getScalePitches (), ints ({11, 13, 15, 16, 18, 20, 22}));
+    EXPECT_EQ (scale.getScalePitches(), ints ({11, 13, 15, 16, 18, 20, 22}));
 
     struct Case
     {
@@ -154,21 +154,26 @@ TEST (ScaleModel, DisplayNames)
 {
     ScaleModel scale;
     scale.setFromDisplayName ("f# Harmonic Minor");
-    EXPECT_EQ (scale.getRootNote (), 6);
-    EXPECT_EQ (scale.getScaleNumber (), 4);
-    EXPECT_EQ (scale.getDisplayName (), "F# Harmonic Minor");
+    EXPECT_EQ (scale.getRootNote(), 6);
+    EXPECT_EQ (scale.getScaleNumber(), 4);
+    EXPECT_EQ (scale.getDisplayName(), "F# Harmonic Minor");
 
     for (const auto* ignored : {"C major", "------------", "Dorian", "", " Major", "H Major"})
     {
         scale.setFromDisplayName (ignored);
-        EXPECT_EQ (scale.getDisplayName (), "F# Harmonic Minor") << ignored;
+        EXPECT_EQ (scale.getDisplayName(), "F# Harmonic Minor") << ignored;
     }
 
     scale.setRootNoteByName ("a#");
     scale.setScaleByName ("Blues");
-    EXPECT_EQ (scale.getDisplayName (), "A# Blues");
+    EXPECT_EQ (scale.getDisplayName(), "A# Blues");
     scale.setRootNote (14);
-    EXPECT_EQ (scale.getDisplayName (), " Blues");
+    EXPECT_EQ (scale.getDisplayName(), " Blues");
+
+    scale.setFromDisplayName (juce::String::fromUTF8 ("C Major\xff\xff", 9));
+    EXPECT_EQ (scale.getDisplayName(), " Blues");
+    scale.setNoteJumpsFromText (juce::String::fromUTF8 ("02\xff", 3));
+    EXPECT_EQ (scale.getNoteJumpsText(), "020");
 
     EXPECT_EQ (noteNameOfPitchClass (13), "C#");
     EXPECT_EQ (noteNameOfPitchClass (-1), "");
@@ -182,15 +187,15 @@ TEST (ScaleModel, ChordsThatFitTheScale)
     EXPECT_TRUE (fitting.contains (ints ({0, 4, 7})));
     EXPECT_TRUE (fitting.contains (ints ({5, -3, 0})));
     EXPECT_FALSE (fitting.contains (ints ({-4, 0, 3})));
-    EXPECT_EQ (fitting.size (), 2);
+    EXPECT_EQ (fitting.size(), 2);
 
-    const auto names = scale.getNoteNamesText ();
+    const auto names = scale.getNoteNamesText();
     for (const auto* present : {"C major", "F major", "G major", "E hvn", "A m7"})
         EXPECT_TRUE (names.contains (present)) << present;
     EXPECT_FALSE (names.contains ("C# major"));
 
     scale.setScaleNumber (1);
-    EXPECT_TRUE (scale.getNoteNamesText ().contains ("C hvn"));
+    EXPECT_TRUE (scale.getNoteNamesText().contains ("C hvn"));
 }
 
 TEST (ScaleModel, CopyAndReset)
@@ -200,10 +205,10 @@ TEST (ScaleModel, CopyAndReset)
     a.setScaleNumber (3);
     a.setNoteJumpsFromText ("0345");
     b.copyFrom (a);
-    EXPECT_EQ (b.getRootNote (), 5);
-    EXPECT_EQ (b.getScaleNumber (), 3);
-    EXPECT_EQ (b.getNoteJumps (), ints ({0})); // steps only as the scale number loads them
+    EXPECT_EQ (b.getRootNote(), 5);
+    EXPECT_EQ (b.getScaleNumber(), 3);
+    EXPECT_EQ (b.getNoteJumps(), ints ({0})); // steps only as the scale number loads them
 
-    b.reset ();
-    EXPECT_EQ (b.getText (), "0011111111111");
+    b.reset();
+    EXPECT_EQ (b.getText(), "0011111111111");
 }

@@ -16,7 +16,7 @@ juce::Array<int> ints (std::initializer_list<int> values)
 
 juce::Array<int> sorted (juce::Array<int> a)
 {
-    a.sort ();
+    a.sort();
     return a;
 }
 } // namespace
@@ -43,35 +43,35 @@ TEST (InputTransformer, TextForm)
     {
         InputTransformer t;
         t.setFromText (c.text);
-        EXPECT_EQ (t.getText (), c.stored) << c.text;
+        EXPECT_EQ (t.getText(), c.stored) << c.text;
         EXPECT_EQ (t.getSlotValue (0), c.slot0) << c.text;
-        EXPECT_EQ (t.getChordChangeAction (), c.action) << c.text;
+        EXPECT_EQ (t.getChordChangeAction(), c.action) << c.text;
     }
 
     InputTransformer t;
     t.setChordChangeAction (1000);
-    EXPECT_EQ (t.getText (), "_1000");
+    EXPECT_EQ (t.getText(), "_1000");
     t.setSlotValue (2, 6);
-    EXPECT_EQ (t.getText (), "0,0,6,0,0,0,0_1000");
+    EXPECT_EQ (t.getText(), "0,0,6,0,0,0,0_1000");
     t.setSlotValue (7, 6);
     EXPECT_EQ (t.getSlotValue (7), 0);
     t.setChordChangeAction (0);
     t.setSlotValue (2, 0);
-    EXPECT_EQ (t.getText (), "");
+    EXPECT_EQ (t.getText(), "");
 }
 
 TEST (InputTransformer, FlagsAndMessages)
 {
     InputTransformer t;
-    EXPECT_FALSE (t.usesScale ());
-    EXPECT_TRUE (t.isCacheable ());
+    EXPECT_FALSE (t.usesScale());
+    EXPECT_TRUE (t.isCacheable());
     MessageRecorder recorder (t);
     t.setFromText ("1,15,0,0,0,0,0_");
-    EXPECT_FALSE (t.usesScale ());
-    EXPECT_FALSE (t.isCacheable ());
+    EXPECT_FALSE (t.usesScale());
+    EXPECT_FALSE (t.isCacheable());
     t.setSlotValue (1, 24);
-    EXPECT_TRUE (t.usesScale ());
-    EXPECT_TRUE (t.isCacheable ());
+    EXPECT_TRUE (t.usesScale());
+    EXPECT_TRUE (t.isCacheable());
     t.setSlotValue (1, 24);
     EXPECT_EQ (recorder.count ("setInputTransformerValues"), 2);
 }
@@ -138,17 +138,17 @@ TEST (InputTransformer, MemoryOfPreviousChords)
     const auto second = t.transformNotes (ints ({65, 69, 72}), &scale);
     EXPECT_EQ (sorted (second), ints ({60, 65, 69})); // F major close to the C major before
     EXPECT_EQ (t.transformNotes (ints ({65, 69, 72}), &scale), second);
-    t.clearCaches ();
+    t.clearCaches();
     EXPECT_EQ (sorted (t.transformNotes (ints ({65, 69, 72}), &scale)), ints ({65, 69, 72}));
-    EXPECT_TRUE (t.transformNotes ({}, &scale).isEmpty ());
+    EXPECT_TRUE (t.transformNotes ({}, &scale).isEmpty());
 }
 
 TEST (InputTransformer, ClosedRootPosition)
 {
     EXPECT_EQ (InputTransformer::closedRootPosition (ints ({64, 67, 72}), 24, 24), ints ({24, 28, 31}));
     EXPECT_EQ (InputTransformer::closedRootPosition (ints ({69, 72, 76}), 24, 24), ints ({33, 36, 40}));
-    EXPECT_TRUE (InputTransformer::closedRootPosition (ints ({60, 64}), 24, 24).isEmpty ());
-    EXPECT_TRUE (InputTransformer::closedRootPosition (ints ({0, 1, 2}), 24, 24).isEmpty ());
+    EXPECT_TRUE (InputTransformer::closedRootPosition (ints ({60, 64}), 24, 24).isEmpty());
+    EXPECT_TRUE (InputTransformer::closedRootPosition (ints ({0, 1, 2}), 24, 24).isEmpty());
     EXPECT_EQ (InputTransformer::chordShapeKey (ints ({0, 4, 7})), "0,4,7,");
 }
 
@@ -163,25 +163,25 @@ TEST (InputTransformer, SharedCacheUnderConcurrentRenders)
     {
         ScaleModel scale;
         juce::Random random (seed);
-        while (!stop)
+        while (! stop)
         {
             const int root = 24 + random.nextInt (60);
             const auto result = t.transformNotes (ints ({root, root + 4, root + 7}), &scale);
-            if (result.isEmpty ())
+            if (result.isEmpty())
                 failed = true;
             if (random.nextInt (64) == 0)
-                t.clearCaches ();
+                t.clearCaches();
         }
     };
     InputTransformer other;
     other.setFromText ("1,11,2,0,0,0,0_");
     std::thread a (render, std::ref (edited), 1), b (render, std::ref (other), 2);
-    const auto end = juce::Time::getMillisecondCounter () + 2000;
-    for (int i = 0; juce::Time::getMillisecondCounter () < end; ++i)
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
         edited.setSlotValue (1, i % 2 == 0 ? 10 : 23);
     stop = true;
-    a.join ();
-    b.join ();
+    a.join();
+    b.join();
     EXPECT_FALSE (failed);
-    EXPECT_LE (InputTransformer::countCachedResults (), InputTransformer::maxCachedResults);
+    EXPECT_LE (InputTransformer::countCachedResults(), InputTransformer::maxCachedResults);
 }

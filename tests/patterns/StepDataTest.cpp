@@ -57,34 +57,34 @@ TEST (StepData, TokensWriteBack)
     for (const auto& c : cases)
     {
         StepData step (c.token, 0, nullptr, false);
-        EXPECT_EQ (step.toText (), c.written) << "token " << c.token;
-        StepData again (step.toText (), 0, nullptr, false);
-        EXPECT_EQ (again.toText (), step.toText ()) << "second round of " << c.token;
+        EXPECT_EQ (step.toText(), c.written) << "token " << c.token;
+        StepData again (step.toText(), 0, nullptr, false);
+        EXPECT_EQ (again.toText(), step.toText()) << "second round of " << c.token;
     }
 }
 
 TEST (StepData, FieldsOfAToken)
 {
     StepData step ("-3B(-1)V(50)S(-4){a(100,2)}", 0, nullptr, false);
-    EXPECT_TRUE (step.isNote ());
-    EXPECT_EQ (step.getStepType (), 2);
-    EXPECT_EQ (step.getNoteValue (), -3);
-    EXPECT_EQ (step.getOctaveShift (), -1);
-    EXPECT_DOUBLE_EQ (step.getVelocity (), 0.5);
-    EXPECT_EQ (step.getStrum (), -4);
+    EXPECT_TRUE (step.isNote());
+    EXPECT_EQ (step.getStepType(), 2);
+    EXPECT_EQ (step.getNoteValue(), -3);
+    EXPECT_EQ (step.getOctaveShift(), -1);
+    EXPECT_DOUBLE_EQ (step.getVelocity(), 0.5);
+    EXPECT_EQ (step.getStrum(), -4);
     EXPECT_EQ (step.getExtradataValues ("a"), ints ({100, 2}));
 
     step.setFromText ("#{-(50)}");
-    EXPECT_TRUE (step.isStop ());
-    EXPECT_EQ (step.getNoteValue (), -3); // note fields are kept
+    EXPECT_TRUE (step.isStop());
+    EXPECT_EQ (step.getNoteValue(), -3); // note fields are kept
     EXPECT_EQ (step.getExtradataValues ("-"), ints ({50}));
 
     step.setFromText ("0{a()}");
     EXPECT_TRUE (step.hasExtradataKey ("a"));
-    EXPECT_TRUE (step.getExtradataValues ("a").isEmpty ());
+    EXPECT_TRUE (step.getExtradataValues ("a").isEmpty());
 
     step.setVelocity (0.999);
-    EXPECT_EQ (step.toText (), "0V(99)");
+    EXPECT_EQ (step.toText(), "0V(99)");
 }
 
 TEST (StepData, VelocityToMidi)
@@ -115,7 +115,7 @@ TEST (StepData, SpecialMCodes)
     const Case cases[] = {{"0{m(100,31)}", true}, {"0{m(100,35)}", true}, {"0{m(100,36)}", false}, {"0{m(100,64)}", false},
                           {"0{m(100,65)}", true}, {"0{m(100,86)}", true}, {"0{m(100)}", false},    {"0", false}};
     for (const auto& c : cases)
-        EXPECT_EQ (StepData (c.token, 0, nullptr, false).hasSpecialMCode (), c.special) << c.token;
+        EXPECT_EQ (StepData (c.token, 0, nullptr, false).hasSpecialMCode(), c.special) << c.token;
 }
 
 TEST (StepData, ExtradataMessages)
@@ -134,32 +134,32 @@ TEST (StepData, ExtradataMessages)
     step.setExtradataKey ("q", ints ({0})); // removal of nothing still reports
     EXPECT_EQ (recorder.count ("extradataChange"), 1);
 
-    step.clearExtradata ();
-    step.clearExtradata ();
+    step.clearExtradata();
+    step.clearExtradata();
     EXPECT_EQ (recorder.count ("extradataChange"), 1);
 }
 
 TEST (StepData, TypeChangesAlwaysSend)
 {
     StepData step ("-", 3, nullptr, false);
-    EXPECT_TRUE (step.isEmpty ());
+    EXPECT_TRUE (step.isEmpty());
     MessageRecorder recorder (step);
-    step.setStop ();
-    step.setStop ();
-    step.setStopNonChordNotes ();
-    EXPECT_EQ (step.getStepType (), 1);
-    EXPECT_EQ (step.toText (), "-");
+    step.setStop();
+    step.setStop();
+    step.setStopNonChordNotes();
+    EXPECT_EQ (step.getStepType(), 1);
+    EXPECT_EQ (step.toText(), "-");
     step.setStepType (7);
     step.setNoteValue (0);
-    EXPECT_EQ (recorder.take (), juce::StringArray ({"setStopChange", "setStopChange", "setStopNonChordNotesChange"}));
+    EXPECT_EQ (recorder.take(), juce::StringArray ({"setStopChange", "setStopChange", "setStopNonChordNotesChange"}));
 }
 
 TEST (StepData, SilenceOfStepsAndPages)
 {
     StepData silentStep ("0", 0, nullptr, true);
     MessageRecorder silentRecorder (silentStep);
-    silentStep.setNote ();
-    EXPECT_TRUE (silentRecorder.take ().isEmpty ());
+    silentStep.setNote();
+    EXPECT_TRUE (silentRecorder.take().isEmpty());
 
     TestPageHost host;
     for (int index : {1234, 424242})
@@ -169,7 +169,7 @@ TEST (StepData, SilenceOfStepsAndPages)
         MessageRecorder recorder (*step);
         step->setFromText ("3B{a(100,2)}");
         step->updateActivityLight (true);
-        EXPECT_TRUE (recorder.take ().isEmpty ()) << index;
+        EXPECT_TRUE (recorder.take().isEmpty()) << index;
     }
 
     PageModel realPage (host, 0);
@@ -177,7 +177,7 @@ TEST (StepData, SilenceOfStepsAndPages)
     MessageRecorder recorder (*step);
     const int changeNumber = host.changeNumber;
     step->setNoteValue (5);
-    EXPECT_EQ (recorder.take (), juce::StringArray ({"noteValueChange"}));
+    EXPECT_EQ (recorder.take(), juce::StringArray ({"noteValueChange"}));
     EXPECT_EQ (host.changeNumber, changeNumber); // steps never advance it
 }
 
@@ -186,6 +186,6 @@ TEST (StepData, CopyFrom)
     StepData source ("4B(2)V(30)S(3){r(100)a(50,2)}", 0, nullptr, false);
     StepData target ("#", 1, nullptr, false);
     target.copyFrom (source);
-    EXPECT_EQ (target.toText (), source.toText ());
-    EXPECT_EQ (target.getIndex (), 1);
+    EXPECT_EQ (target.toText(), source.toText());
+    EXPECT_EQ (target.getIndex(), 1);
 }

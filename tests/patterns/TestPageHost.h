@@ -8,15 +8,15 @@
 class TestPageHost : public PageHost
 {
 public:
-    PatternPool& getPatternPool () override { return pool; }
-    bool isLoading () const override { return loading; }
-    bool shouldReportChangeToHost () const override { return reportChanges; }
-    int getInternalChangeNumber () const override { return changeNumber; }
+    PatternPool& getPatternPool() override { return pool; }
+    bool isLoading() const override { return loading; }
+    bool shouldReportChangeToHost() const override { return reportChanges; }
+    int getInternalChangeNumber() const override { return changeNumber; }
     void setInternalChangeNumber (int number) override { changeNumber = number; }
-    void releaseAllTriggeredPatterns () override { ++releases; }
-    void finishSequencePlayers () override { ++finishes; }
-    void resetPlaybackPosition () override { ++playbackResets; }
-    InputTransformer* getInputTransformer () override { return &transformer; }
+    void releaseAllTriggeredPatterns() override { ++releases; }
+    void finishSequencePlayers() override { ++finishes; }
+    void resetPlaybackPosition() override { ++playbackResets; }
+    InputTransformer* getInputTransformer() override { return &transformer; }
 
     PatternPool pool;
     InputTransformer transformer;

@@ -10,7 +10,7 @@ class MessageRecorder : public juce::ActionListener
 public:
     explicit MessageRecorder (juce::ActionBroadcaster& source) : broadcaster (source) { broadcaster.addActionListener (this); }
 
-    ~MessageRecorder () override { broadcaster.removeActionListener (this); }
+    ~MessageRecorder() override { broadcaster.removeActionListener (this); }
 
     void actionListenerCallback (const juce::String& message) override
     {
@@ -23,7 +23,7 @@ public:
     /** Delivers everything sent so far: messages are posted in order, so a marker sent now
         arrives after all of them. A second round lets re-sent messages (a model passing on
         those of its parts) arrive as well. */
-    juce::StringArray take ()
+    juce::StringArray take()
     {
         for (int round = 0; round < 2; ++round)
         {
@@ -32,14 +32,14 @@ public:
             pumpMessagesUntil ([this] { return flushed; });
         }
         auto result = messages;
-        messages.clear ();
+        messages.clear();
         return result;
     }
 
     int count (const juce::String& message)
     {
         int n = 0;
-        for (const auto& m : take ())
+        for (const auto& m : take())
             n += m == message ? 1 : 0;
         return n;
     }
