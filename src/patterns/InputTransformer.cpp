@@ -1,0 +1,847 @@
+#include "patterns/InputTransformer.h"
+
+#include "harmony/ScaleModel.h"
+#include "patterns/PatternText.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace
+{
+using Notes = std::vector<int>;
+
+// Octave walks end after this many steps whatever the values, so odd input cannot make them spin.
+constexpr int maxOctaveSteps = 64;
+
+int pitchClass (int note)
+{
+    const int r = note % 12;
+    return r < 0 ? r + 12 : r;
+}
+
+void sortNotes (Notes& w)
+{
+    std::sort (w.begin(), w.end());
+}
+
+void removeAll (Notes& w, int value)
+{
+    w.erase (std::remove (w.begin(), w.end(), value), w.end());
+}
+
+Notes toNotes (const juce::Array<int>& a)
+{
+    return Notes (a.begin(), a.end());
+}
+
+juce::Array<int> toArray (const Notes& v)
+{
+    return juce::Array<int> (v.data(), (int) v.size());
+}
+
+/** Moves the bass down by octaves until it lies at least 6 semitones below the next note; a bass
+    that would go below 0 is dropped. */
+void pushDown (Notes& w)
+{
+    for (int guard = 0; w.size() >= 2 && w[0] >= w[1] - 5 && guard < maxOctaveSteps; ++guard)
+    {
+        w[0] -= 12;
+        if (w[0] < 0)
+        {
+            removeAll (w, w[0]);
+            break;
+        }
+    }
+    sortNotes (w);
+}
+
+void bassInsertion (Notes& w, int v)
+{
+    w.insert (w.begin(), v);
+    pushDown (w);
+}
+
+int moveBassToTarget (int n, int t)
+{
+    const int c = n + 12 * (t / 12 - n / 12);
+    const int alt = c <= t ? c + 12 : c - 12;
+    return std::abs (t - c) < std::abs (t - alt) ? c : alt;
+}
+
+struct PreviousBassTargets
+{
+    int tonic;
+    int current;
+    Notes targets;
+};
+
+PreviousBassTargets previousBassTargets (int root, const Notes& lastOutput)
+{
+    const int t = root + 36;
+    PreviousBassTargets result{t, t, {t}};
+    if (! lastOutput.empty())
+    {
+        const int p = lastOutput.front();
+        if (p > t - 12 && p < t + 12)
+        {
+            result.targets = {t, p};
+            result.current = p;
+        }
+    }
+    return result;
+}
+
+/** The candidate choice of actions 14 and 18; false when no candidate passes. */
+bool chooseCandidate (const Notes& candidates, const PreviousBassTargets& targets, int& taken)
+{
+    int best = 1000;
+    bool found = false;
+    for (auto n : candidates)
+    {
+        for (auto t : targets.targets)
+        {
+            const int ch = moveBassToTarget (n, t);
+            const int d = std::abs (t - ch);
+            if (d <= best && std::abs (targets.current - ch) <= d && std::abs (targets.tonic - ch) < 12)
+            {
+                taken = ch;
+                best = d;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+int readDecimal (const juce::String& text)
+{
+    const long value = std::strtol (text.toRawUTF8(), nullptr, 10);
+    return (int) juce::jlimit ((long) std::numeric_limits<int>::min(), (long) std::numeric_limits<int>::max(), value);
+}
+
+//==============================================================================
+using ShapeTable = std::map<juce::String, Notes>;
+
+ShapeTable buildChordShapeTable()
+{
+    static const Notes shapes[] = {
+        {0, 3, 8, 10, 13},
+        {0, 4, 8, 10, 13},
+        {0, 10, 14},
+        {0, 3, 8, 10},
+        {0, 10, 13},
+        {0, 4, 8, 10},
+        {0, 4, 7, 10, 15},
+        {0, 3, 6, 10},
+        {0, 5, 7},
+        {0, 3, 7, 10, 13},
+        {0, 4, 6, 10},
+        {0, 2, 7},
+        {0, 3, 7, 10, 14, 17, 21},
+        {0, 4, 7, 10, 13},
+        {0, 5, 7, 10},
+        {0, 3, 8},
+        {0, 4, 7, 10, 14, 17, 21},
+        {0, 3, 7, 9, 14},
+        {0, 2, 7, 10},
+        {0, 4, 8},
+        {0, 3, 7, 10, 14, 18},
+        {0, 4, 7, 9, 14},
+        {0, 3, 7, 9},
+        {0, 3, 6},
+        {0, 4, 7, 10, 14, 18},
+        {0, 5, 7, 10, 14},
+        {0, 4, 7, 9},
+        {0, 3, 7},
+        {0, 4, 7, 11, 14, 17},
+        {0, 4, 7, 11, 14},
+        {0, 4, 7, 11},
+        {0, 4, 7},
+        {0, 3, 7, 10, 14, 17},
+        {0, 3, 7, 10, 14},
+        {0, 3, 7, 10},
+        {0, 7, 12},
+        {0, 4, 7, 10, 14, 17},
+        {0, 4, 7, 10, 14},
+        {0, 4, 7, 10},
+    };
+    ShapeTable table;
+    for (const auto& shape : shapes)
+    {
+        for (int t = 0; t < 12; ++t)
+        {
+            Notes notes;
+            for (auto s : shape)
+                notes.push_back (s + t);
+            sortNotes (notes);
+            notes.erase (std::unique (notes.begin(), notes.end()), notes.end());
+            juce::Array<int> classes;
+            for (auto n : notes)
+                classes.addIfNotAlreadyThere (pitchClass (n));
+            classes.sort();
+            table[InputTransformer::chordShapeKey (classes)] = notes;
+        }
+    }
+    return table;
+}
+
+const ShapeTable& chordShapeTable()
+{
+    static const ShapeTable table = buildChordShapeTable();
+    return table;
+}
+
+/** Results of cacheable chains, keyed by input, slots and scale; oldest entries go first when full. */
+class TransformCache
+{
+public:
+    bool lookup (const juce::String& key, Notes& result) const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        const auto it = results.find (key);
+        if (it == results.end())
+            return false;
+        result = it->second;
+        return true;
+    }
+
+    void store (const juce::String& key, const Notes& result)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        if (results.count (key) > 0)
+            return;
+        while ((int) results.size() >= InputTransformer::maxCachedResults && ! order.empty())
+        {
+            results.erase (order.front());
+            order.pop_front();
+        }
+        results.emplace (key, result);
+        order.push_back (key);
+    }
+
+    int size() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return (int) results.size();
+    }
+
+private:
+    mutable std::mutex mutex;
+    std::unordered_map<juce::String, Notes> results;
+    std::deque<juce::String> order;
+};
+
+TransformCache& transformCache()
+{
+    static TransformCache cache;
+    return cache;
+}
+
+bool readsScale (int action)
+{
+    switch (action)
+    {
+        case 4:
+        case 5:
+        case 6:
+        case 8:
+        case 9:
+        case 13:
+        case 14:
+        case 18:
+        case 19:
+        case 20:
+        case 24:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool readsMemory (int action)
+{
+    return action == 14 || action == 15 || action == 18 || action == 20;
+}
+} // namespace
+
+//==============================================================================
+InputTransformer::InputTransformer()
+{
+    chordShapeTable();
+    reset();
+}
+
+InputTransformer::~InputTransformer() = default;
+
+void InputTransformer::resetState()
+{
+    chordChangeAction = 0;
+    std::fill (std::begin (slots), std::end (slots), 0);
+    text = slotText = actionText = {};
+    usesScaleFlag = false;
+    cacheable = true;
+}
+
+void InputTransformer::reset()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        resetState();
+    }
+    sendActionMessage ("setInputTransformerValues");
+}
+
+void InputTransformer::setFromText (const juce::String& newText)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        resetState();
+        const auto compact = withValidUtf8 (newText).removeCharacters (" ");
+        const int underscore = compact.indexOfChar ('_');
+        if (underscore >= 0)
+        {
+            const auto afterFirst = compact.substring (underscore + 1);
+            slotText = compact.substring (0, underscore);
+            actionText = afterFirst.upToFirstOccurrenceOf ("_", false, false);
+            text = compact;
+
+            auto values = juce::StringArray::fromTokens (slotText, ",", "");
+            for (int i = 0; i < numSlots && i < values.size(); ++i)
+                slots[i] = readDecimal (values[i]);
+            if (actionText.isNotEmpty())
+                chordChangeAction = readDecimal (actionText);
+            rebuildLookups();
+        }
+    }
+    sendActionMessage ("setInputTransformerValues");
+}
+
+juce::String InputTransformer::getText() const
+{
+    const juce::ScopedLock sl (lock);
+    return text;
+}
+
+juce::String InputTransformer::getSlotText() const
+{
+    const juce::ScopedLock sl (lock);
+    return slotText;
+}
+
+juce::String InputTransformer::getActionText() const
+{
+    const juce::ScopedLock sl (lock);
+    return actionText;
+}
+
+void InputTransformer::toTextLocked()
+{
+    juce::int64 sum = 0;
+    for (auto s : slots)
+        sum += s;
+    slotText = {};
+    if (sum > 0)
+    {
+        juce::StringArray values;
+        for (auto s : slots)
+            values.add (juce::String (s));
+        slotText = values.joinIntoString (",");
+    }
+    actionText = chordChangeAction != 0 ? juce::String (chordChangeAction) : juce::String();
+    text = slotText.isEmpty() && actionText.isEmpty() ? juce::String() : slotText + "_" + actionText;
+    rebuildLookups();
+}
+
+void InputTransformer::rebuildLookups()
+{
+    usesScaleFlag = std::any_of (std::begin (slots), std::end (slots), readsScale);
+    cacheable = std::none_of (std::begin (slots), std::end (slots), readsMemory);
+}
+
+void InputTransformer::setSlotValue (int slot, int actionId)
+{
+    if (! juce::isPositiveAndBelow (slot, numSlots))
+        return;
+    {
+        const juce::ScopedLock sl (lock);
+        if (slots[slot] == actionId)
+            return;
+        slots[slot] = actionId;
+        toTextLocked();
+    }
+    sendActionMessage ("setInputTransformerValues");
+}
+
+int InputTransformer::getSlotValue (int slot) const
+{
+    const juce::ScopedLock sl (lock);
+    return juce::isPositiveAndBelow (slot, numSlots) ? slots[slot] : 0;
+}
+
+void InputTransformer::setChordChangeAction (int actionId)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (chordChangeAction == actionId)
+            return;
+        chordChangeAction = actionId;
+        toTextLocked();
+    }
+    sendActionMessage ("setInputTransformerValues");
+}
+
+int InputTransformer::getChordChangeAction() const
+{
+    const juce::ScopedLock sl (lock);
+    return chordChangeAction;
+}
+
+bool InputTransformer::usesScale() const
+{
+    const juce::ScopedLock sl (lock);
+    return usesScaleFlag;
+}
+
+bool InputTransformer::isCacheable() const
+{
+    const juce::ScopedLock sl (lock);
+    return cacheable;
+}
+
+void InputTransformer::clearCaches()
+{
+    const juce::ScopedLock sl (lock);
+    lastInput.clear();
+    lastOutput.clear();
+    firstInput.clear();
+    firstOutput.clear();
+}
+
+int InputTransformer::countCachedResults()
+{
+    return transformCache().size();
+}
+
+//==============================================================================
+juce::String InputTransformer::chordShapeKey (const juce::Array<int>& pitchClasses)
+{
+    juce::String key;
+    for (auto pc : pitchClasses)
+        key << pc << ",";
+    return key;
+}
+
+juce::Array<int> InputTransformer::closedRootPosition (const juce::Array<int>& notes, int baseNote, int target)
+{
+    if (notes.size() < 3)
+        return {};
+    juce::Array<int> classes;
+    for (auto n : notes)
+        classes.addIfNotAlreadyThere (pitchClass (n));
+    classes.sort();
+    const auto& table = chordShapeTable();
+    const auto it = table.find (chordShapeKey (classes));
+    if (it == table.end())
+        return {};
+
+    auto voicing = it->second;
+    const int lowest = voicing.front();
+    int low = pitchClass (lowest) + baseNote;
+    if (low < target)
+        low += 12;
+    for (auto& n : voicing)
+        n += low - lowest;
+    return toArray (voicing);
+}
+
+juce::Array<int> InputTransformer::transformNotes (const juce::Array<int>& notes, const ScaleModel* scale)
+{
+    if (notes.isEmpty())
+        return notes;
+
+    const juce::ScopedLock sl (lock);
+    const auto input = toNotes (notes);
+    if (input == lastInput)
+        return toArray (lastOutput);
+
+    auto sortedInput = input;
+    sortNotes (sortedInput);
+    auto remember = [&] (const Notes& output)
+    {
+        lastOutput = output;
+        sortNotes (lastOutput);
+        lastInput = sortedInput;
+        if (firstInput.empty())
+        {
+            firstInput = lastInput;
+            firstOutput = lastOutput;
+        }
+    };
+
+    juce::String key;
+    if (cacheable)
+    {
+        for (auto n : input)
+            key << n << ",";
+        key << slotText;
+        if (scale != nullptr)
+            key << scale->getText();
+        Notes cached;
+        if (transformCache().lookup (key, cached))
+        {
+            remember (cached);
+            return toArray (cached);
+        }
+    }
+
+    auto work = input;
+    for (auto slot : slots)
+    {
+        std::vector<int> actions{slot};
+        for (size_t i = 0; i < actions.size(); ++i)
+            apply (actions[i], work, input, scale, actions, i);
+    }
+
+    if (cacheable)
+        transformCache().store (key, work);
+    remember (work);
+    return toArray (work);
+}
+
+void InputTransformer::apply (int action, Notes& w, const Notes& input, const ScaleModel* scale, Notes& actions,
+                              size_t position) const
+{
+    const int root = scale != nullptr ? scale->getRootNote() : 0;
+    const int in0 = input.empty() ? 0 : input[0];
+    const auto top = [&w]() -> int& { return w.back(); };
+
+    if (readsScale (action) && scale == nullptr && action != 6)
+        return;
+
+    switch (action)
+    {
+        case 1:
+            if (w.size() >= 2)
+            {
+                sortNotes (w);
+                w.erase (w.begin());
+            }
+            break;
+
+        case 2:
+            if (w.size() >= 2)
+            {
+                sortNotes (w);
+                const size_t i = (w[1] - w[0] > 5 && w.size() >= 3) ? 2 : 1;
+                const int v = w[i] + 12;
+                if (v <= 127)
+                {
+                    removeAll (w, v);
+                    w[i] = v;
+                    sortNotes (w);
+                }
+            }
+            break;
+
+        case 3:
+            if (! w.empty())
+            {
+                sortNotes (w);
+                w = {w[0]};
+            }
+            break;
+
+        case 4:
+        case 5:
+            if (! w.empty())
+            {
+                const int t = root + 48;
+                sortNotes (w);
+                int targetBass;
+                if (action == 4)
+                {
+                    const int c = pitchClass (w[0]) + 48;
+                    const int alt = c <= t ? c + 12 : c - 12;
+                    targetBass = std::abs (t - c) < std::abs (t - alt) ? c : alt;
+                }
+                else
+                {
+                    const int pc = pitchClass (w[0]);
+                    targetBass = pc + 48 >= t ? pc + 48 : pc + 60;
+                }
+                const int shift = targetBass - w[0];
+                for (auto& n : w)
+                    n += shift;
+            }
+            break;
+
+        case 6:
+            if (w.size() >= 3)
+            {
+                sortNotes (w);
+                const auto r = closedRootPosition (toArray (w), 48, root + 48);
+                if (! r.isEmpty())
+                    w = toNotes (r);
+            }
+            break;
+
+        case 7:
+        case 8:
+        {
+            sortNotes (w);
+            int v = in0;
+            if (input.size() >= 3)
+            {
+                const auto r = closedRootPosition (toArray (input), 36, action == 7 ? 36 : root + 36);
+                if (! r.isEmpty())
+                    v = r[0];
+            }
+            bassInsertion (w, v);
+            break;
+        }
+
+        case 9:
+            if (! w.empty())
+            {
+                const int t = root + 48;
+                sortNotes (w);
+                for (int guard = 0; w[0] < t && guard < maxOctaveSteps; ++guard)
+                {
+                    const int v = w[0] + 12;
+                    removeAll (w, v);
+                    w[0] = v;
+                    sortNotes (w);
+                }
+                for (int guard = 0; top() - 12 >= t && guard < maxOctaveSteps; ++guard)
+                {
+                    const int v = top() - 12;
+                    removeAll (w, v);
+                    top() = v;
+                    sortNotes (w);
+                }
+            }
+            break;
+
+        case 10:
+            if (! w.empty())
+            {
+                sortNotes (w);
+                for (auto& n : w)
+                    n += 12;
+            }
+            break;
+
+        case 11:
+        {
+            sortNotes (w);
+            int o = in0;
+            if (w.size() >= 2)
+            {
+                for (int guard = 0; o > w[0] && guard < maxOctaveSteps; ++guard)
+                    o -= 12;
+                o = std::max (o, 0);
+                w.push_back (o);
+                sortNotes (w);
+                pushDown (w);
+            }
+            else
+            {
+                w.push_back (o);
+            }
+            break;
+        }
+
+        case 12:
+            if (w.size() >= 2)
+            {
+                sortNotes (w);
+                if (w[1] - w[0] > 5)
+                    w.erase (w.begin());
+            }
+            break;
+
+        case 13:
+            if (! w.empty())
+            {
+                sortNotes (w);
+                w[0] = moveBassToTarget (w[0], root + 36);
+                pushDown (w);
+            }
+            break;
+
+        case 14:
+            if (! w.empty())
+            {
+                const auto targets = previousBassTargets (root, lastOutput);
+                sortNotes (w);
+                int taken = 0;
+                if (chooseCandidate ({w[0]}, targets, taken))
+                    w[0] = taken;
+                pushDown (w);
+            }
+            break;
+
+        case 15:
+            if (! lastOutput.empty() && ! w.empty())
+            {
+                const auto& first = firstOutput.empty() ? lastOutput : firstOutput;
+                const auto& ref = std::abs (first.back() - lastOutput.back()) > 5 ? first : lastOutput;
+                sortNotes (w);
+                const size_t start = (ref.size() > 3 && w.size() > 3 && w[1] - w[0] > 5 && ref[1] - ref[0] > 5) ? 1 : 0;
+                Notes result;
+                for (size_t i = start; i < w.size(); ++i)
+                {
+                    const int pc = pitchClass (w[i]);
+                    int bestDistance = 1000, nearest = 0;
+                    for (size_t j = start; j < ref.size(); ++j)
+                    {
+                        const int d = std::abs (pitchClass (ref[j]) - pc);
+                        const int distance = std::min (d, 12 - d);
+                        if (distance < bestDistance)
+                        {
+                            bestDistance = distance;
+                            nearest = ref[j];
+                        }
+                    }
+                    if (bestDistance == 1000)
+                        continue;
+                    int candidate = nearest + bestDistance;
+                    if (pitchClass (candidate) != pc)
+                        candidate = nearest - bestDistance;
+                    if (std::find (result.begin(), result.end(), candidate) == result.end())
+                        result.push_back (candidate);
+                }
+                if (start == 1)
+                    result.push_back (w[0]);
+                sortNotes (result);
+                w = result;
+            }
+            break;
+
+        case 16:
+            if (w.size() >= 2)
+            {
+                sortNotes (w);
+                for (int guard = 0; w[0] < w[1] - 12 && guard < maxOctaveSteps; ++guard)
+                    w[0] += 12;
+            }
+            break;
+
+        case 17:
+            if (w.size() >= 2)
+            {
+                sortNotes (w);
+                const int b = w[0];
+                for (int guard = 0; top() - 12 > b && guard < maxOctaveSteps; ++guard)
+                {
+                    const int v = top() - 12;
+                    removeAll (w, v);
+                    top() = v;
+                    sortNotes (w);
+                }
+            }
+            break;
+
+        case 18:
+        {
+            sortNotes (w);
+            int v = in0;
+            if (input.size() >= 3)
+            {
+                const auto r = closedRootPosition (toArray (input), 36, root + 36);
+                if (! r.isEmpty())
+                {
+                    const auto targets = previousBassTargets (root, lastOutput);
+                    const Notes candidates = (lastOutput.empty() || r.size() < 3) ? Notes{r[0]} : Notes{r[2], r[0]};
+                    // When no candidate passes the filters, the root moved next to the tonic target.
+                    if (! chooseCandidate (candidates, targets, v))
+                        v = moveBassToTarget (r[0], root + 36);
+                }
+            }
+            bassInsertion (w, v);
+            break;
+        }
+
+        case 19:
+        case 20:
+        {
+            bool addCalculated = true, addOriginal = false;
+            if (input.size() >= 2 && input[1] - input[0] > 5)
+            {
+                addOriginal = true;
+                addCalculated = false;
+            }
+            auto sortedWork = w;
+            sortNotes (sortedWork);
+            if (sortedWork.size() >= 2 && sortedWork[1] - sortedWork[0] > 5)
+                addOriginal = addCalculated = false;
+            Notes inserted;
+            if (addCalculated)
+                inserted.push_back (8);
+            if (addOriginal)
+                inserted.push_back (11);
+            inserted.push_back (action == 19 ? 13 : 14);
+            actions.insert (actions.begin() + (std::ptrdiff_t) position + 1, inserted.begin(), inserted.end());
+            break;
+        }
+
+        case 21:
+            if (w.size() >= 2)
+            {
+                sortNotes (w);
+                const int b = w[0];
+                const int base = 12 * (b / 12);
+                for (size_t i = 1; i < w.size(); ++i)
+                {
+                    int n = base + pitchClass (w[i]);
+                    if (n < b)
+                        n += 12;
+                    w[i] = n;
+                }
+                sortNotes (w);
+            }
+            break;
+
+        case 22:
+            if (w.size() >= 2)
+            {
+                sortNotes (w);
+                w = {w.front(), w.back()};
+            }
+            break;
+
+        case 23:
+            if (! w.empty())
+            {
+                sortNotes (w);
+                const int d = w[0] - 12;
+                if (d >= 0)
+                {
+                    w.push_back (d);
+                    sortNotes (w);
+                }
+            }
+            break;
+
+        case 24:
+            if (w.size() >= 2)
+            {
+                sortNotes (w);
+                const int offset = 12 * (w[0] / 12);
+                Notes pitches;
+                for (auto p : scale->getScalePitches())
+                    pitches.push_back (p + offset);
+                sortNotes (pitches);
+                w = pitches;
+            }
+            break;
+
+        default:
+            break;
+    }
+}
