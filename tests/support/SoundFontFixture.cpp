@@ -48,7 +48,7 @@ juce::MemoryBlock build (Writer&& write)
 }
 } // namespace
 
-bool writeSineSoundFont (const juce::File& target, const juce::String& presetName)
+bool writeSineSoundFont (const juce::File& target, int rootKey)
 {
     const auto info = list ("INFO", {
                                         chunk ("ifil", build ([] (auto& o) { put16 (o, 2); put16 (o, 1); })),
@@ -65,7 +65,7 @@ bool writeSineSoundFont (const juce::File& target, const juce::String& presetNam
     const auto sdta = list ("sdta", { chunk ("smpl", samples) });
 
     const auto phdr = build ([&] (auto& o) {
-        putName (o, presetName);
+        putName (o, "Sine");
         put16 (o, 0); // preset
         put16 (o, 0); // bank
         put16 (o, 0); // first bag
@@ -87,8 +87,8 @@ bool writeSineSoundFont (const juce::File& target, const juce::String& presetNam
         put16 (o, 1);
     });
     const auto ibag = build ([] (auto& o) { put16 (o, 0), put16 (o, 0), put16 (o, 3), put16 (o, 0); });
-    const auto igen = build ([] (auto& o) {
-        put16 (o, 58), put16 (o, 69); // root key
+    const auto igen = build ([&] (auto& o) {
+        put16 (o, 58), put16 (o, rootKey); // root key
         put16 (o, 54), put16 (o, 1);  // loop continuously
         put16 (o, 53), put16 (o, 0);  // sample 0, last of the zone
         put16 (o, 0), put16 (o, 0);
