@@ -10,6 +10,15 @@ namespace
 constexpr int fluidChannel = 1;
 constexpr int scratchSamples = 4096;
 
+/** FluidSynth queues changes (polyphony, sample rate, resets) and carries them out, some
+    with allocations, at its next render. Rendering a little here, off the audio thread,
+    gets them done before the audio thread sees the synthesiser. */
+void applyQueuedChanges (fluid_synth_t* synth)
+{
+    float left[128], right[128];
+    fluid_synth_write_float (synth, 128, left, 0, 1, right, 0, 1);
+}
+
 void setSynthSampleRate (fluid_synth_t* synth, double rate)
 {
 #pragma GCC diagnostic push
@@ -22,9 +31,22 @@ void setSynthSampleRate (fluid_synth_t* synth, double rate)
 struct SoundfontAudioSource::Synth
 {
     Synth()
-        : settings (new_fluid_settings()),
+        : settings (makeSettings()),
           synth (settings != nullptr ? new_fluid_synth (settings) : nullptr)
     {
+    }
+
+    static fluid_settings_t* makeSettings()
+    {
+        auto* s = new_fluid_settings();
+        // FluidSynth renders its reverb and chorus inside an OpenMP parallel region, which
+        // allocates and frees on the rendering thread at every block: the preview goes without them.
+        if (s != nullptr)
+        {
+            fluid_settings_setint (s, "synth.reverb.active", 0);
+            fluid_settings_setint (s, "synth.chorus.active", 0);
+        }
+        return s;
     }
 
     ~Synth()
@@ -107,6 +129,7 @@ bool SoundfontAudioSource::loadSoundFont (const juce::String& path, juce::String
         fluid_synth_set_gain (made->synth, 1.0f);
         if (sampleRate > 0.0)
             setSynthSampleRate (made->synth, sampleRate);
+        applyQueuedChanges (made->synth);
 
         target = made.get();
         synthsByPath.emplace (path, std::move (made));
@@ -119,7 +142,10 @@ bool SoundfontAudioSource::loadSoundFont (const juce::String& path, juce::String
     {
         // A synthesiser left earlier may still hold voices: it starts clean.
         if (! fresh)
+        {
             fluid_synth_system_reset (target->synth);
+            applyQueuedChanges (target->synth);
+        }
 
         published = target;
         pending.store (target, std::memory_order_release);
@@ -158,14 +184,20 @@ void SoundfontAudioSource::prepareToPlay (int samplesPerBlockExpected, double ne
 
     sampleRate = newSampleRate;
     for (auto& [path, synth] : synthsByPath)
+    {
         setSynthSampleRate (synth->synth, sampleRate);
+        applyQueuedChanges (synth->synth);
+    }
 }
 
 void SoundfontAudioSource::releaseResources()
 {
     const std::lock_guard<std::mutex> guard (loaderLock);
     for (auto& [path, synth] : synthsByPath)
+    {
         fluid_synth_system_reset (synth->synth);
+        applyQueuedChanges (synth->synth);
+    }
 }
 
 void SoundfontAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)

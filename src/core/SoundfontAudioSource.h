@@ -14,7 +14,8 @@ struct _fluid_hashtable_t;
 
     One FluidSynth synthesiser per SoundFont file that loaded, kept for the source's
     lifetime, so that switching back to a sound already used costs nothing. Every message
-    goes to FluidSynth's channel index 1, which plays bank 0, program 0.
+    goes to FluidSynth's channel index 1, which plays bank 0, program 0. FluidSynth's reverb
+    and chorus stay off: it runs them in an OpenMP region that allocates on the audio thread.
 
     Threads: loadSoundFont, setGain, prepareToPlay and releaseResources run off the audio
     thread and are serialised by a mutex the audio thread never takes. A synthesiser is
