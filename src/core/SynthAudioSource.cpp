@@ -359,25 +359,47 @@ void SynthAudioSource::updateFilter() noexcept
 void SynthAudioSource::applyFilter (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     const auto [b0, b1, b2, a1, a2] = coefficients;
-    const auto channels = std::min (buffer.getNumChannels(), static_cast<int> (filterState.size()));
+    const auto flush = [] (float v) { return std::abs (v) < 1.0e-8f ? 0.0f : v; };
 
-    for (int channel = 0; channel < channels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel, startSample);
-        auto [s1, s2] = filterState[static_cast<size_t> (channel)];
-
+    const auto runOne = [&] (float* samples, std::array<float, 2>& state) {
+        auto [s1, s2] = state;
         for (int i = 0; i < numSamples; ++i)
         {
             const auto x = samples[i];
-            auto y = b0 * x + s1;
+            const auto y = b0 * x + s1;
             s1 = b1 * x - a1 * y + s2;
             s2 = b2 * x - a2 * y;
-            if (std::abs (y) < 1.0e-8f)
-                y = 0.0f;
-            samples[i] = y;
+            samples[i] = flush (y);
         }
+        state = { flush (s1), flush (s2) };
+    };
 
-        // Keep denormals out of the state.
-        filterState[static_cast<size_t> (channel)] = { std::abs (s1) < 1.0e-15f ? 0.0f : s1, std::abs (s2) < 1.0e-15f ? 0.0f : s2 };
+    if (buffer.getNumChannels() == 1)
+    {
+        runOne (buffer.getWritePointer (0, startSample), filterState[0]);
+        return;
     }
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    // Both channels in one pass: two independent recurrences keep the processor busy.
+    auto* left = buffer.getWritePointer (0, startSample);
+    auto* right = buffer.getWritePointer (1, startSample);
+    auto [l1, l2] = filterState[0];
+    auto [r1, r2] = filterState[1];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto xl = left[i], xr = right[i];
+        const auto yl = b0 * xl + l1;
+        const auto yr = b0 * xr + r1;
+        l1 = b1 * xl - a1 * yl + l2;
+        r1 = b1 * xr - a1 * yr + r2;
+        l2 = b2 * xl - a2 * yl;
+        r2 = b2 * xr - a2 * yr;
+        left[i] = flush (yl);
+        right[i] = flush (yr);
+    }
+    // Keep denormals out of the state.
+    filterState[0] = { flush (l1), flush (l2) };
+    filterState[1] = { flush (r1), flush (r2) };
 }
