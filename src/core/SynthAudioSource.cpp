@@ -214,7 +214,12 @@ double SynthAudioSource::readGainFile (const juce::File& file, double defaultVal
     if (file == juce::File() || ! file.existsAsFile())
         return defaultValue;
 
-    const auto text = file.loadFileAsString().removeCharacters ("\n").trim();
+    return parseGainText (file.loadFileAsString(), defaultValue);
+}
+
+double SynthAudioSource::parseGainText (const juce::String& fileText, double defaultValue)
+{
+    const auto text = fileText.removeCharacters ("\n").trim();
     if (text.isEmpty() || ! startsWithNumber (text))
         return defaultValue;
 

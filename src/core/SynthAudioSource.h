@@ -107,6 +107,9 @@ public:
         does not start with a number. */
     static double readGainFile (const juce::File& file, double defaultValue);
 
+    /** The same for the text of a gain file: line breaks removed, trimmed, its leading number. */
+    static double parseGainText (const juce::String& text, double defaultValue);
+
     /** Names of the *.sf2 and *.sf3 files in the folders (recursively), without extension and
         without a trailing "_", each once, sorted. */
     static juce::StringArray scanSoundNames (const juce::File& firstFolder, const juce::File& secondFolder);
