@@ -187,6 +187,7 @@ void BM_BlockTimesWhileSwitchingSoundFonts (benchmark::State& state)
         state.counters["max_ns"] = blockNs.back();
         state.counters["max_over_median"] = blockNs.back() / median;
         state.counters["cpu_median_ns"] = cpuMedian;
+        state.counters["cpu_p999_ns"] = blockCpuNs[blockCpuNs.size() * 999 / 1000];
         state.counters["cpu_max_ns"] = blockCpuNs.back();
         state.counters["cpu_max_over_median"] = blockCpuNs.back() / cpuMedian;
     }
