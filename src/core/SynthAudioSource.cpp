@@ -363,7 +363,8 @@ void SynthAudioSource::updateFilter() noexcept
 
 void SynthAudioSource::applyFilter (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
-    const auto [b0, b1, b2, a1, a2] = coefficients;
+    const auto b0 = coefficients[0], b1 = coefficients[1], b2 = coefficients[2];
+    const auto a1 = coefficients[3], a2 = coefficients[4];
     const auto flush = [] (float v) { return std::abs (v) < 1.0e-8f ? 0.0f : v; };
 
     const auto runOne = [&] (float* samples, std::array<float, 2>& state) {
