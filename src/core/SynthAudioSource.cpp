@@ -15,22 +15,6 @@ juce::File soundsFolderIn (bool commonDocuments)
     return userDataFolder ("Corvalis", commonDocuments).getChildFile ("data").getChildFile ("sounds");
 }
 
-/** Whether the text starts with a decimal number (optional sign, digits, optional fraction). */
-bool startsWithNumber (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-    if (*p == '+' || *p == '-')
-        ++p;
-    bool digits = false;
-    while (p.isDigit())
-    {
-        digits = true;
-        ++p;
-    }
-    if (*p == '.')
-        ++p;
-    return digits || p.isDigit();
-}
 } // namespace
 
 SynthAudioSource::SynthAudioSource()
@@ -214,16 +198,62 @@ double SynthAudioSource::readGainFile (const juce::File& file, double defaultVal
     if (file == juce::File() || ! file.existsAsFile())
         return defaultValue;
 
-    return parseGainText (file.loadFileAsString(), defaultValue);
+    // A number needs only a few bytes: whatever size the file has, its start is enough.
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return defaultValue;
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes, maxGainFileBytes);
+    return parseGainText (bytes.getData(), bytes.getSize(), defaultValue);
+}
+
+double SynthAudioSource::parseGainText (const void* data, size_t size, double defaultValue)
+{
+    size = std::min (size, static_cast<size_t> (maxGainFileBytes));
+
+    // Zero bytes after the text keep the framework's decoder inside the buffer when the text
+    // ends in the middle of a character.
+    juce::MemoryBlock padded (size + 4, true);
+    if (size > 0)
+        padded.copyFrom (data, 0, size);
+    return parseGainText (juce::String::createStringFromData (padded.getData(), static_cast<int> (size)), defaultValue);
 }
 
 double SynthAudioSource::parseGainText (const juce::String& fileText, double defaultValue)
 {
     const auto text = fileText.removeCharacters ("\n").trim();
-    if (text.isEmpty() || ! startsWithNumber (text))
+
+    // The leading decimal number, copied out with at most three exponent digits, so that no
+    // text makes the conversion overflow.
+    juce::String number;
+    auto p = text.getCharPointer();
+    if (*p == '+' || *p == '-')
+        number << *p++;
+    bool digits = false;
+    for (; p.isDigit(); ++p, digits = true)
+        number << *p;
+    if (*p == '.')
+        for (number << *p++; p.isDigit(); ++p, digits = true)
+            number << *p;
+    if (! digits)
         return defaultValue;
 
-    const auto value = text.getDoubleValue();
+    if (*p == 'e' || *p == 'E')
+    {
+        auto q = p + 1;
+        juce::String sign;
+        if (*q == '+' || *q == '-')
+            sign << *q++;
+        juce::String exponent;
+        bool exponentDigits = false;
+        for (; q.isDigit(); ++q, exponentDigits = true)
+            if (*q != '0' || exponent.isNotEmpty())
+                exponent << *q;
+        if (exponentDigits)
+            number << "e" << sign << (exponent.length() > 3 ? juce::String ("999") : exponent.isEmpty() ? juce::String ("0") : exponent);
+    }
+
+    const auto value = number.getDoubleValue();
     return std::isfinite (value) ? value : defaultValue;
 }
 

@@ -109,6 +109,9 @@ public:
 
     /** The same for the text of a gain file: line breaks removed, trimmed, its leading number. */
     static double parseGainText (const juce::String& text, double defaultValue);
+    /** The same for the bytes of a gain file (only the first maxGainFileBytes count). */
+    static double parseGainText (const void* data, size_t size, double defaultValue);
+    static constexpr int maxGainFileBytes = 4096;
 
     /** Names of the *.sf2 and *.sf3 files in the folders (recursively), without extension and
         without a trailing "_", each once, sorted. */

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 using namespace audio_analysis;
@@ -233,10 +234,12 @@ TEST_F (PreviewSoundTest, GainFiles)
         double expected;
     };
     for (const auto& c : std::vector<Case> { { " 0.5\n", 0.5 }, { "0.25", 0.25 }, { "\n", 1.0 }, { "", 1.0 }, { "loud", 1.0 },
-                                             { "-", 1.0 }, { "2x", 2.0 }, { ".5", 0.5 }, { "-0.5", -0.5 } })
+                                             { "-", 1.0 }, { "2x", 2.0 }, { ".5", 0.5 }, { "-0.5", -0.5 },
+                                             { "5e-1", 0.5 }, { "2e", 2.0 }, { "1e999999999", 1.0 }, { "3e-99999", 0.0 },
+                                             { "\xEF\xBB\xBF" "0.5", 0.5 }, { "0.5\xE2", 0.5 } })
     {
         const auto file = user.getChildFile ("gain.txt");
-        file.replaceWithText (c.text);
+        file.replaceWithData (c.text, std::strlen (c.text));
         EXPECT_DOUBLE_EQ (SynthAudioSource::readGainFile (file, 1.0), c.expected) << "'" << c.text << "'";
     }
     EXPECT_DOUBLE_EQ (SynthAudioSource::readGainFile (user.getChildFile ("missing.txt"), 1.0), 1.0);

@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes as the text of a SoundFont's gain file: the result is always a
-// finite number, and the default whenever the text does not start with one.
+// Feeds arbitrary bytes as a SoundFont's gain file: the result is always a finite number,
+// and the default whenever the text is empty.
 #include "core/SynthAudioSource.h"
 
 #include <cmath>
@@ -7,13 +7,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = juce::String::createStringFromData (data, static_cast<int> (size));
-    const auto value = SynthAudioSource::parseGainText (text, 1.0);
+    const auto value = SynthAudioSource::parseGainText (data, size, 1.0);
     if (! std::isfinite (value))
         std::abort();
 
-    const auto trimmed = text.removeCharacters ("\n").trim();
-    if (trimmed.isEmpty() && value != 1.0)
+    bool blank = true;
+    for (size_t i = 0; i < size && blank; ++i)
+        blank = data[i] == ' ' || data[i] == '\n' || data[i] == '\t' || data[i] == '\r';
+    if (blank && value != 1.0)
         std::abort();
     return 0;
 }
