@@ -4,6 +4,8 @@
 #include "core/ProcessorClock.h"
 #include "generation/GeneratorModel.h"
 
+#include <cstdlib>
+
 OmnivexAudioProcessor::OmnivexAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
@@ -112,28 +114,47 @@ void OmnivexAudioProcessor::loadDeveloperLoop()
 {
     // Developer hook for the headless host: CORVALIS_DEV_LOOP names a MIDI file that is
     // looped as if the generator had handed it over, CORVALIS_DEV_LOOP_HINT its length hint.
-    const auto path = juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_LOOP", {});
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
-        return;
+    // CORVALIS_DEV_SOUND_TYPE selects the preview sound type (0 off, 2 sine, 3 SoundFont);
+    // CORVALIS_DEV_SOUND (a sound name) and CORVALIS_DEV_SOUND_GAIN hand the loop over the way
+    // the generator does, with that preview sound, its high-pass and its gain.
+    auto& preview = pluginModel.getSynthAudioSource();
+    const auto soundType = juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_SOUND_TYPE", {});
+    if (soundType.containsOnly ("0123456789") && soundType.isNotEmpty())
+        preview.setSoundType (soundType.getIntValue());
 
-    juce::FileInputStream stream { juce::File (path) };
-    juce::MidiFile file;
-    if (! stream.openedOk() || ! file.readFrom (stream))
-        return;
-
-    // The player's ticks are 96 per quarter note.
-    const auto format = file.getTimeFormat();
     juce::MidiFile loop;
     loop.setTicksPerQuarterNote (96);
-    for (int t = 0; t < file.getNumTracks(); ++t)
+
+    const auto path = juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_LOOP", {});
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
     {
-        juce::MidiMessageSequence track (*file.getTrack (t));
-        if (format > 0 && format != 96)
-            for (auto* holder : track)
-                holder->message.setTimeStamp (holder->message.getTimeStamp() * 96.0 / format);
-        loop.addTrack (track);
+        juce::FileInputStream stream { juce::File (path) };
+        juce::MidiFile file;
+        if (stream.openedOk() && file.readFrom (stream))
+        {
+            // The player's ticks are 96 per quarter note.
+            const auto format = file.getTimeFormat();
+            for (int t = 0; t < file.getNumTracks(); ++t)
+            {
+                juce::MidiMessageSequence track (*file.getTrack (t));
+                if (format > 0 && format != 96)
+                    for (auto* holder : track)
+                        holder->message.setTimeStamp (holder->message.getTimeStamp() * 96.0 / format);
+                loop.addTrack (track);
+            }
+        }
     }
 
     const auto hint = juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_LOOP_HINT", "-1").getIntValue();
-    pluginModel.getGeneratorModel().getDawSyncedMidiFilePlayer().setLoopSequence (hint, loop);
+    auto& generator = pluginModel.getGeneratorModel();
+
+    if (const char* sound = std::getenv ("CORVALIS_DEV_SOUND"))
+    {
+        const auto gain = juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_SOUND_GAIN", "1").getFloatValue();
+        generator.setMidiFileForDawPlay ({ hint, juce::String::fromUTF8 (sound), loop }, gain);
+    }
+    else if (loop.getNumTracks() > 0)
+    {
+        generator.getDawSyncedMidiFilePlayer().setLoopSequence (hint, loop);
+    }
 }

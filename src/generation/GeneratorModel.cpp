@@ -1,9 +1,10 @@
 #include "generation/GeneratorModel.h"
 
+#include "core/PluginModel.h"
+
 GeneratorModel::GeneratorModel (PluginModel& model)
     : pluginModel (model)
 {
-    juce::ignoreUnused (pluginModel);
 }
 
 GeneratorModel::~GeneratorModel() = default;
@@ -20,4 +21,16 @@ void GeneratorModel::setStateFromXml (const juce::XmlElement&) {}
 const juce::Array<juce::MidiMessage>& GeneratorModel::onClockTick (juce::int64, juce::int64, bool, juce::MidiBuffer&, double, int)
 {
     return noMessages;
+}
+
+void GeneratorModel::setMidiFileForDawPlay (const MidiFileForDawPlay& file, float gain)
+{
+    auto& preview = pluginModel.getSynthAudioSource();
+    preview.setSoundName (file.soundName);
+    dawSyncedMidiFilePlayer.setLoopSequence (file.lengthHint, file.midiFile);
+    preview.setHighPass (file.soundName.toLowerCase().contains ("wkq_") ? 2.0 : 71.0, 0.42);
+    preview.setSoundGain (gain);
+
+    if (notify)
+        sendActionMessage ("gmSetMidiFileForDawPlay");
 }

@@ -1,7 +1,10 @@
 // Counts heap allocations made on the audio thread inside processBlock, with the global
-// allocator replaced for this test program.
+// allocator replaced for this test program. Outside sanitizer builds the C allocator is
+// replaced as well, so that allocations inside FluidSynth (a C library) are counted too.
 #include "core/OmnivexAudioProcessor.h"
+#include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
+#include "support/SoundFontFixture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +45,44 @@ void countedFree (void* p) noexcept
     std::free (p);
 }
 } // namespace
+
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void __libc_free (void*);
+
+void* malloc (std::size_t size)
+{
+    if (armed)
+        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    if (armed)
+        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    if (armed)
+        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+    return __libc_realloc (p, size);
+}
+
+void free (void* p)
+{
+    if (p != nullptr && armed)
+        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+    __libc_free (p);
+}
+}
+#endif
 
 void* operator new (std::size_t size) { return countedAlloc (size); }
 void* operator new[] (std::size_t size) { return countedAlloc (size); }
@@ -128,5 +169,75 @@ TEST (AudioThread, ProcessBlockAllocatesNothingWhileLoopsAreHandedOver)
     processor.setPlayHead (nullptr);
 
     EXPECT_GT (notesSent, 1000);
+    EXPECT_EQ (allocationsWhileArmed.load(), 0);
+}
+
+TEST (AudioThread, PreviewSoundsAllocateNothingWhileSoundFontsSwitch)
+{
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+    // The C allocator is counted too.
+    allocationsWhileArmed = 0;
+    armed = true;
+    void* volatile probe = std::malloc (16);
+    std::free (probe);
+    armed = false;
+    ASSERT_EQ (allocationsWhileArmed.exchange (0), 2);
+#endif
+
+    // Two SoundFonts in the user's sound folder before the instance looks for them.
+    const auto sounds = userDataFolder ("Corvalis", false).getChildFile ("data").getChildFile ("sounds");
+    ASSERT_TRUE (writeSineSoundFont (sounds.getChildFile ("Grand Piano.sf2")));
+    ASSERT_TRUE (writeSineSoundFont (sounds.getChildFile ("Strings.sf2"), 57));
+
+    OmnivexAudioProcessor processor;
+    auto& preview = processor.getPluginModel().getSynthAudioSource();
+    ASSERT_EQ (preview.getSoundType(), SynthAudioSource::soundFontSound);
+
+    MovingPlayHead playHead;
+    playHead.info.setBpm (140.0);
+    playHead.info.setIsPlaying (true);
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (48000.0, 512);
+
+    auto& generator = processor.getPluginModel().getGeneratorModel();
+    generator.setMidiFileForDawPlay ({ 384, "Grand Piano", loopNumber (1) }, 1.0f);
+
+    // The generation thread hands over new sequences with other sounds, now and then the sine.
+    std::atomic<bool> done { false };
+    std::thread writer ([&] {
+        for (int i = 0; ! done.load(); ++i)
+        {
+            if (i % 7 == 6)
+                preview.setSoundType (i % 14 == 6 ? SynthAudioSource::sineSound : SynthAudioSource::soundFontSound);
+            generator.setMidiFileForDawPlay ({ 384, i % 2 == 0 ? "Strings" : "wkq_Grand Piano", loopNumber (i) }, 0.8f);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (64 * 1024);
+    double ppq = 0.0;
+    float loudest = 0.0f;
+
+    for (int block = 0; block < 4000; ++block)
+    {
+        playHead.info.setPpqPosition (ppq);
+        midi.clear();
+
+        armed = true;
+        processor.processBlock (buffer, midi);
+        armed = false;
+
+        loudest = std::max (loudest, buffer.getMagnitude (0, 512));
+        ppq += 512.0 * 140.0 / 60.0 / 48000.0;
+    }
+
+    done = true;
+    writer.join();
+    processor.setPlayHead (nullptr);
+    sounds.deleteRecursively();
+
+    EXPECT_GT (loudest, 0.05f);
     EXPECT_EQ (allocationsWhileArmed.load(), 0);
 }

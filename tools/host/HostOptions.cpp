@@ -24,6 +24,9 @@ juce::String HostOptions::usage()
            "  --loop FILE.mid         developer hook: the plug-in loops this file\n"
            "  --loop-notes LIST       the same from notes: \"NOTE:START:END[:CHANNEL],...\" in ticks (96 a quarter)\n"
            "  --loop-hint TICKS       length hint for --loop (-1)\n"
+           "  --sound-type T          developer hook: preview sound type (0 off, 2 sine, 3 SoundFont)\n"
+           "  --sound NAME            developer hook: the loop is handed over with this preview sound name\n"
+           "  --sound-gain G          the preview sound's gain with --sound (1)\n"
            "  --snapshot FILE.png     draw the plug-in's editor into a PNG\n"
            "  --info                  print the plug-in's name, buses and MIDI flags\n";
 }
@@ -113,6 +116,9 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
         else if (arg == "--loop-notes") o.loopNotes = *value;
         else if (arg == "--loop-hint") o.loopHint = value->getIntValue();
         else if (arg == "--snapshot") o.snapshot = *value;
+        else if (arg == "--sound") o.soundName = *value;
+        else if (arg == "--sound-gain") o.soundGain = *value;
+        else if (arg == "--sound-type") o.soundType = *value;
         else if (arg == "--time-sig")
         {
             o.timeSigNumerator = value->upToFirstOccurrenceOf ("/", false, false).getIntValue();

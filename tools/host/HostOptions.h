@@ -46,6 +46,9 @@ struct HostOptions
     juce::String loopFile;
     juce::String loopNotes; // "NOTE:START:END[:CHANNEL],..." in ticks at 96 a quarter
     int loopHint = -1;
+    std::optional<juce::String> soundName; // developer hook: the preview sound, as the generator sets it
+    juce::String soundGain = "1";
+    juce::String soundType;
 
     /** Parses the command line; on failure returns nothing and fills error. */
     static std::optional<HostOptions> parse (const juce::StringArray& args, juce::String& error);

@@ -70,6 +70,14 @@ std::unique_ptr<juce::AudioPluginInstance> HostSession::loadPlugin (juce::String
         setenv ("CORVALIS_DEV_LOOP_HINT", juce::String (options.loopHint).toRawUTF8(), 1);
     }
 
+    if (options.soundName)
+    {
+        setenv ("CORVALIS_DEV_SOUND", options.soundName->toRawUTF8(), 1);
+        setenv ("CORVALIS_DEV_SOUND_GAIN", options.soundGain.toRawUTF8(), 1);
+    }
+    if (options.soundType.isNotEmpty())
+        setenv ("CORVALIS_DEV_SOUND_TYPE", options.soundType.toRawUTF8(), 1);
+
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();
 

@@ -1,0 +1,313 @@
+#include "core/SoundfontAudioSource.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+
+namespace
+{
+// Everything is played on FluidSynth's second channel, whatever the message's own channel.
+constexpr int fluidChannel = 1;
+constexpr int scratchSamples = 4096;
+
+/** FluidSynth queues changes (polyphony, sample rate, resets) and carries them out, some
+    with allocations, at its next render. Rendering a little here, off the audio thread,
+    gets them done before the audio thread sees the synthesiser. */
+void applyQueuedChanges (fluid_synth_t* synth)
+{
+    float left[128], right[128];
+    fluid_synth_write_float (synth, 128, left, 0, 1, right, 0, 1);
+}
+
+void setSynthSampleRate (fluid_synth_t* synth, double rate)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    fluid_synth_set_sample_rate (synth, static_cast<float> (rate));
+#pragma GCC diagnostic pop
+}
+} // namespace
+
+struct SoundfontAudioSource::Synth
+{
+    Synth()
+        : settings (makeSettings()),
+          synth (settings != nullptr ? new_fluid_synth (settings) : nullptr)
+    {
+    }
+
+    static fluid_settings_t* makeSettings()
+    {
+        auto* s = new_fluid_settings();
+        // FluidSynth renders its reverb and chorus inside an OpenMP parallel region, which
+        // allocates and frees on the rendering thread at every block: the preview goes without them.
+        if (s != nullptr)
+        {
+            fluid_settings_setint (s, "synth.reverb.active", 0);
+            fluid_settings_setint (s, "synth.chorus.active", 0);
+        }
+        return s;
+    }
+
+    ~Synth()
+    {
+        if (synth != nullptr)
+            delete_fluid_synth (synth);
+        if (settings != nullptr)
+            delete_fluid_settings (settings);
+    }
+
+    fluid_settings_t* settings;
+    fluid_synth_t* synth;
+
+    JUCE_DECLARE_NON_COPYABLE (Synth)
+};
+
+SoundfontAudioSource::SoundfontAudioSource()
+{
+    scratch.setSize (1, scratchSamples);
+}
+
+SoundfontAudioSource::~SoundfontAudioSource()
+{
+    // Every synthesiser, current or pending, lives in the table.
+    const std::lock_guard<std::mutex> guard (loaderLock);
+    pending.store (nullptr);
+    current = nullptr;
+    synthsByPath.clear();
+}
+
+void SoundfontAudioSource::settleHandOver()
+{
+    // Take back a synthesiser the audio thread has not picked up yet. If it has picked it
+    // up, the exchange below finds the slot empty and the audio thread renders `published`.
+    if (pending.exchange (nullptr, std::memory_order_acq_rel) == nullptr && published != nullptr)
+        heldByAudio = published;
+    published = nullptr;
+}
+
+bool SoundfontAudioSource::loadSoundFont (const juce::String& path, juce::String* error)
+{
+    const std::lock_guard<std::mutex> guard (loaderLock);
+
+    if (path.isNotEmpty() && path == currentPath)
+        return true;
+
+    const juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
+    if (path.isEmpty() || ! file.existsAsFile())
+    {
+        if (error != nullptr)
+            *error = "The SoundFont file \"" + path + "\" doesn't exist.";
+        return false;
+    }
+
+    Synth* target = nullptr;
+    bool fresh = false;
+
+    if (const auto found = synthsByPath.find (path); found != synthsByPath.end())
+    {
+        target = found->second.get();
+    }
+    else
+    {
+        auto made = std::make_unique<Synth>();
+        if (made->synth == nullptr)
+        {
+            if (error != nullptr)
+                *error = "The SoundFont synthesiser couldn't be created.";
+            return false;
+        }
+
+        fluid_synth_set_polyphony (made->synth, polyphony);
+        if (fluid_synth_sfload (made->synth, path.toRawUTF8(), 1) == FLUID_FAILED)
+        {
+            if (error != nullptr)
+                *error = "Couldn't load the SoundFont \"" + file.getFileName() + "\".";
+            return false; // `made` goes with its settings
+        }
+
+        fluid_synth_set_gain (made->synth, 1.0f);
+        if (sampleRate > 0.0)
+            setSynthSampleRate (made->synth, sampleRate);
+        applyQueuedChanges (made->synth);
+
+        target = made.get();
+        synthsByPath.emplace (path, std::move (made));
+        fresh = true;
+    }
+
+    settleHandOver();
+
+    if (target != heldByAudio)
+    {
+        // A synthesiser left earlier may still hold voices: it starts clean.
+        if (! fresh)
+        {
+            fluid_synth_system_reset (target->synth);
+            applyQueuedChanges (target->synth);
+        }
+
+        published = target;
+        pending.store (target, std::memory_order_release);
+    }
+
+    currentPath = path;
+    return true;
+}
+
+void SoundfontAudioSource::setGain (float newGain)
+{
+    gain.store (std::isfinite (newGain) ? juce::jlimit (0.0f, 10.0f, newGain) : 1.0f, std::memory_order_relaxed);
+}
+
+juce::String SoundfontAudioSource::getCurrentPath() const
+{
+    const std::lock_guard<std::mutex> guard (loaderLock);
+    return currentPath;
+}
+
+int SoundfontAudioSource::getNumLoadedSoundFonts() const
+{
+    const std::lock_guard<std::mutex> guard (loaderLock);
+    return static_cast<int> (synthsByPath.size());
+}
+
+void SoundfontAudioSource::prepareToPlay (int samplesPerBlockExpected, double newSampleRate)
+{
+    const std::lock_guard<std::mutex> guard (loaderLock);
+
+    // The host prepares while no block is rendered: the scratch buffer may grow here.
+    scratch.setSize (1, std::max (scratchSamples, samplesPerBlockExpected), false, false, true);
+
+    if (! (newSampleRate > 0.0) || ! std::isfinite (newSampleRate))
+        return;
+
+    sampleRate = newSampleRate;
+    for (auto& [path, synth] : synthsByPath)
+    {
+        setSynthSampleRate (synth->synth, sampleRate);
+        applyQueuedChanges (synth->synth);
+    }
+}
+
+void SoundfontAudioSource::releaseResources()
+{
+    const std::lock_guard<std::mutex> guard (loaderLock);
+    for (auto& [path, synth] : synthsByPath)
+    {
+        fluid_synth_system_reset (synth->synth);
+        applyQueuedChanges (synth->synth);
+    }
+}
+
+void SoundfontAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    info.clearActiveBufferRegion();
+    renderNextBlock (*info.buffer, {}, info.startSample, info.numSamples);
+}
+
+void SoundfontAudioSource::pickUpPendingSynth() noexcept
+{
+    if (pending.load (std::memory_order_relaxed) != nullptr)
+        if (auto* next = pending.exchange (nullptr, std::memory_order_acq_rel))
+            current = next;
+}
+
+void SoundfontAudioSource::renderNextBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& events, int startSample,
+                                            int numSamples)
+{
+    pickUpPendingSynth();
+    if (current == nullptr)
+        return;
+
+    startSample = juce::jlimit (0, buffer.getNumSamples(), startSample);
+    const auto end = startSample + juce::jlimit (0, buffer.getNumSamples() - startSample, numSamples);
+
+    auto position = startSample;
+    for (const auto meta : events)
+    {
+        const auto at = juce::jlimit (startSample, end, meta.samplePosition);
+        if (at > position)
+        {
+            renderRange (*current, buffer, position, at - position);
+            position = at;
+        }
+        handleMidiEvent (*current, meta.data, meta.numBytes);
+    }
+
+    if (end > position)
+        renderRange (*current, buffer, position, end - position);
+
+    const auto g = gain.load (std::memory_order_relaxed);
+    if (g != 1.0f)
+        for (int channel = 0; channel < std::min (2, buffer.getNumChannels()); ++channel)
+            buffer.applyGain (channel, startSample, end - startSample, g);
+}
+
+void SoundfontAudioSource::renderRange (Synth& synth, juce::AudioBuffer<float>& buffer, int start, int length) noexcept
+{
+    const auto channels = buffer.getNumChannels();
+    if (channels == 0 || length <= 0)
+        return;
+
+    if (channels >= 2)
+    {
+        fluid_synth_write_float (synth.synth, length, buffer.getWritePointer (0), start, 1, buffer.getWritePointer (1), start, 1);
+        return;
+    }
+
+    // One channel: the right side goes to the scratch buffer, then the two are summed at half level.
+    auto* left = buffer.getWritePointer (0);
+    auto* right = scratch.getWritePointer (0);
+    const auto chunk = scratch.getNumSamples();
+    for (int done = 0; done < length;)
+    {
+        const auto n = std::min (chunk, length - done);
+        fluid_synth_write_float (synth.synth, n, left, start + done, 1, right, 0, 1);
+        for (int i = 0; i < n; ++i)
+            left[start + done + i] = 0.5f * (left[start + done + i] + right[i]);
+        done += n;
+    }
+}
+
+void SoundfontAudioSource::handleMidiEvent (Synth& synth, const juce::uint8* data, int size) noexcept
+{
+    if (size < 2)
+        return;
+
+    const auto status = data[0];
+    // System messages and anything on MIDI channel 16 are not played.
+    if (status < 0x80 || status >= 0xF0 || (status & 0x0F) == 15)
+        return;
+
+    const int d1 = data[1] & 0x7F;
+    const int d2 = size > 2 ? (data[2] & 0x7F) : 0;
+
+    switch (status & 0xF0)
+    {
+        case 0x90:
+            if (size < 3)
+                break;
+            if (d2 > 0)
+                fluid_synth_noteon (synth.synth, fluidChannel, d1, d2);
+            else
+                fluid_synth_noteoff (synth.synth, fluidChannel, d1);
+            break;
+        case 0x80:
+            fluid_synth_noteoff (synth.synth, fluidChannel, d1);
+            break;
+        case 0xB0:
+            if (size >= 3)
+                fluid_synth_cc (synth.synth, fluidChannel, d1, d2);
+            break;
+        case 0xE0:
+            if (size >= 3)
+                fluid_synth_pitch_bend (synth.synth, fluidChannel, d1 | (d2 << 7));
+            break;
+        case 0xD0:
+            fluid_synth_channel_pressure (synth.synth, fluidChannel, d1);
+            break;
+        default:
+            break;
+    }
+}

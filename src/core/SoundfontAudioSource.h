@@ -1,0 +1,90 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+struct _fluid_synth_t;
+struct _fluid_hashtable_t;
+
+/** Renders the preview from a SoundFont (.sf2, or .sf3 with compressed samples) with FluidSynth.
+
+    One FluidSynth synthesiser per SoundFont file that loaded, kept for the source's
+    lifetime, so that switching back to a sound already used costs nothing. Every message
+    goes to FluidSynth's channel index 1, which plays bank 0, program 0. FluidSynth's reverb
+    and chorus stay off: it runs them in an OpenMP region that allocates on the audio thread.
+
+    Threads: loadSoundFont, setGain, prepareToPlay and releaseResources run off the audio
+    thread and are serialised by a mutex the audio thread never takes. A synthesiser is
+    created, loaded and reset entirely off the audio thread and published through one
+    atomic slot; the audio thread takes it at the start of its next block without waiting.
+    Until then the previous sound keeps playing (or the block stays silent when there was
+    none). A synthesiser is only ever touched by one thread at a time: the audio thread
+    for the one it renders, the loading thread for all others.
+*/
+class SoundfontAudioSource : public juce::AudioSource
+{
+public:
+    static constexpr int defaultPolyphony = 256;
+
+    SoundfontAudioSource();
+    ~SoundfontAudioSource() override;
+
+    /** Makes the SoundFont at this full path current. Returns true when it is current
+        afterwards (also when it already was). On failure the reason goes to error, the
+        synthesiser made for it is freed and the previous sound stays current. */
+    bool loadSoundFont (const juce::String& path, juce::String* error = nullptr);
+
+    /** Linear gain of the SoundFont sound, 0 to 10 (values outside are clamped). */
+    void setGain (float gain);
+    float getGain() const noexcept { return gain.load (std::memory_order_relaxed); }
+
+    /** The path of the SoundFont that is (or is about to be) current; empty for none. */
+    juce::String getCurrentPath() const;
+
+    /** Synthesisers kept, one per SoundFont that loaded. */
+    int getNumLoadedSoundFonts() const;
+
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+
+    /** Clears the range and renders it without MIDI. */
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+    /** Audio thread: writes (not adds) the current synthesiser's output into channels 0 and 1
+        of [startSample, startSample + numSamples), applying each event at its own sample
+        position. A one-channel buffer gets the mono sum. Events before the range apply at its
+        start, events after it at its end. Without a current synthesiser nothing is written
+        and the events are dropped. */
+    void renderNextBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& events, int startSample, int numSamples);
+
+private:
+    struct Synth;
+
+    void pickUpPendingSynth() noexcept;
+    void settleHandOver();
+    void renderRange (Synth& synth, juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
+    static void handleMidiEvent (Synth& synth, const juce::uint8* data, int size) noexcept;
+
+    // Loading side, guarded by loaderLock.
+    mutable std::mutex loaderLock;
+    std::map<juce::String, std::unique_ptr<Synth>> synthsByPath;
+    juce::String currentPath;
+    Synth* heldByAudio = nullptr; // what the audio thread renders, as far as the loader knows
+    Synth* published = nullptr;   // what the loader last put into `pending`
+    double sampleRate = -1.0;
+    int polyphony = defaultPolyphony;
+
+    // Hand-over.
+    std::atomic<Synth*> pending { nullptr };
+    std::atomic<float> gain { 1.0f };
+
+    // Audio thread only.
+    Synth* current = nullptr;
+    juce::AudioBuffer<float> scratch; // the right channel when the buffer has only one
+
+    JUCE_DECLARE_NON_COPYABLE (SoundfontAudioSource)
+};
