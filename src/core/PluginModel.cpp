@@ -50,6 +50,14 @@ void PluginModel::broadcastSettingsChange ()
     SettingsHelper::broadcast ("updateSettingsInAllInstances");
 }
 
+void PluginModel::refreshFactoryContentAndPackages ()
+{
+    if (factoryCheckDone)
+        return;
+    factoryCheckDone = true;
+    versionManager->extractFactoryContentIfNeeded (false);
+}
+
 juce::String PluginModel::settingsFolderErrorText (const juce::File& settingsFolder)
 {
     return juce::String ("Error: It is not possible to write to the settings directory.\n"

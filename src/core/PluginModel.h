@@ -58,6 +58,9 @@ public:
     bool hasFatalSettingsError () const noexcept { return fatalSettingsError; }
     const juce::String& getFatalSettingsErrorText () const noexcept { return fatalSettingsErrorText; }
 
+    /** Once per model (when an editor opens): installs missing factory content in a progress window. */
+    void refreshFactoryContentAndPackages ();
+
     /** The text shown when the settings folder cannot be written. */
     static juce::String settingsFolderErrorText (const juce::File& settingsFolder);
 
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<VersionManager> versionManager;
     bool fatalSettingsError = false;
     juce::String fatalSettingsErrorText;
+    bool factoryCheckDone = false;
 
     std::unique_ptr<GeneratorModel> generatorModel;
 

@@ -233,3 +233,14 @@ INSTANTIATE_TEST_SUITE_P (Values, SettingsScaleFactor,
                                            ScaleCase{"nan", 1.25}, ScaleCase{"inf", 1.25}, ScaleCase{"1e999", 1.25},
                                            ScaleCase{"1.5x", 1.25}, ScaleCase{"-1", 0.5}));
 } // namespace
+
+TEST_F (PluginModelSettings, FactoryCheckOfTheEditorRunsOncePerModel)
+{
+    PluginModel model;
+    const auto marker = getSettingsFolder ().getChildFile ("1.0.0");
+    ASSERT_TRUE (marker.existsAsFile ());
+    model.refreshFactoryContentAndPackages (); // installed already: no window
+    ASSERT_TRUE (marker.deleteFile ());
+    model.refreshFactoryContentAndPackages (); // second call does nothing, even with content missing
+    EXPECT_FALSE (marker.exists ());
+}
