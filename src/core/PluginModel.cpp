@@ -6,51 +6,51 @@
 #include "generation/GeneratorModel.h"
 #include "storage/LoadSave.h"
 
-PluginModel::PluginModel ()
+PluginModel::PluginModel()
 {
     // Settings: shared broadcaster, variables, "settings.xml", factory content, write test.
     SettingsHelper::addUser (this);
-    parseUiVariables ();
+    parseUiVariables();
     loadSave = std::make_unique<LoadSave> (*this, "Dawnhollow", "1.0");
-    createUserFolders ();
-    loadSave->readSettings ();
-    devMode = getSettingsFolder ().getChildFile ("devMode.txt").exists ();
-    versionManager = std::make_unique<VersionManager> (getProductFolder (), this);
-    if (versionManager->needsFactoryContent ())
+    createUserFolders();
+    loadSave->readSettings();
+    devMode = getSettingsFolder().getChildFile ("devMode.txt").exists();
+    versionManager = std::make_unique<VersionManager> (getProductFolder(), this);
+    if (versionManager->needsFactoryContent())
         versionManager->extractFactoryContentIfNeeded (true);
-    checkSettingsFolderWritable ();
+    checkSettingsFolderWritable();
 
     // The generator model is the last model built and the first deleted.
     generatorModel = std::make_unique<GeneratorModel> (*this);
 }
 
-PluginModel::~PluginModel ()
+PluginModel::~PluginModel()
 {
-    generatorModel.reset ();
-    loadSave.reset ();
-    versionManager.reset ();
+    generatorModel.reset();
+    loadSave.reset();
+    versionManager.reset();
     SettingsHelper::removeUser (this);
 }
 
 void PluginModel::actionListenerCallback (const juce::String& message)
 {
     if (message == "updateSettingsInAllInstances")
-        loadSave->readSettings ();
+        loadSave->readSettings();
 }
 
 // Settings store ------------------------------------------------------------------------------
 
-void PluginModel::parseUiVariables ()
+void PluginModel::parseUiVariables()
 {
-    uiVariables.parse (VariablesStore::buildUiVariablesText ());
+    uiVariables.parse (VariablesStore::buildUiVariablesText());
 }
 
-void PluginModel::broadcastSettingsChange ()
+void PluginModel::broadcastSettingsChange()
 {
     SettingsHelper::broadcast ("updateSettingsInAllInstances");
 }
 
-void PluginModel::refreshFactoryContentAndPackages ()
+void PluginModel::refreshFactoryContentAndPackages()
 {
     if (factoryCheckDone)
         return;
@@ -62,21 +62,21 @@ juce::String PluginModel::settingsFolderErrorText (const juce::File& settingsFol
 {
     return juce::String ("Error: It is not possible to write to the settings directory.\n"
                          "This is a severe error that means that the product won't work properly.") +
-           "\n\nSettings directory:\n" + settingsFolder.getFullPathName () +
-           "\n\nYou can contact the Brightmoss support here:\n" + "https://www.brightmoss.com/support";
+           "\n\nSettings directory:\n" + settingsFolder.getFullPathName() + "\n\nYou can contact the Brightmoss support here:\n" +
+           "https://www.brightmoss.com/support";
 }
 
-void PluginModel::checkSettingsFolderWritable ()
+void PluginModel::checkSettingsFolderWritable()
 {
-    fatalSettingsErrorText.clear ();
-    const auto folder = getSettingsFolder ();
+    fatalSettingsErrorText.clear();
+    const auto folder = getSettingsFolder();
     const auto marker = folder.getChildFile ("testWrite");
-    if (marker.existsAsFile ())
+    if (marker.existsAsFile())
         return;
 
-    folder.createDirectory ();
+    folder.createDirectory();
     marker.replaceWithText ({}, false, false, "\r\n");
-    if (!marker.existsAsFile ())
+    if (! marker.existsAsFile())
     {
         fatalSettingsError = true;
         fatalSettingsErrorText = settingsFolderErrorText (folder);

@@ -15,18 +15,18 @@ class VersionManager;
 class PluginModel : public juce::ActionBroadcaster, public juce::ActionListener
 {
 public:
-    PluginModel ();
-    ~PluginModel () override;
+    PluginModel();
+    ~PluginModel() override;
 
-    SynthAudioSource& getSynthAudioSource () noexcept { return synthAudioSource; }
-    GeneratorModel& getGeneratorModel () noexcept { return *generatorModel; }
+    SynthAudioSource& getSynthAudioSource() noexcept { return synthAudioSource; }
+    GeneratorModel& getGeneratorModel() noexcept { return *generatorModel; }
 
     void actionListenerCallback (const juce::String& message) override;
 
     // Settings store ------------------------------------------------------------------------
 
     /** Fills the store from the built-in and the embedded "variables" texts (once, at construction). */
-    void parseUiVariables ();
+    void parseUiVariables();
 
     int getIntVariable (const juce::String& name, int defaultValue) const { return uiVariables.getInt (name, defaultValue); }
     double getDoubleVariable (const juce::String& name, double defaultValue) const
@@ -42,24 +42,24 @@ public:
     void setDoubleVariable (const juce::String& name, double value) { uiVariables.setDouble (name, value); }
 
     /** Makes every instance of the process re-read "settings.xml" ("updateSettingsInAllInstances"). */
-    static void broadcastSettingsChange ();
+    static void broadcastSettingsChange();
 
     /** The global input transform stored in "settings.xml" (empty: no transformation). */
-    const juce::String& getInputTransformText () const noexcept { return inputTransformText; }
+    const juce::String& getInputTransformText() const noexcept { return inputTransformText; }
     void setInputTransformText (const juce::String& text) { inputTransformText = text; }
 
-    LoadSave& getLoadSave () noexcept { return *loadSave; }
-    VersionManager& getVersionManager () noexcept { return *versionManager; }
-    bool isDevMode () const noexcept { return devMode; }
+    LoadSave& getLoadSave() noexcept { return *loadSave; }
+    VersionManager& getVersionManager() noexcept { return *versionManager; }
+    bool isDevMode() const noexcept { return devMode; }
 
     /** Writes "testWrite" into the settings folder unless it is there; sets the fatal error when
         that fails. Called once by the constructor. */
-    void checkSettingsFolderWritable ();
-    bool hasFatalSettingsError () const noexcept { return fatalSettingsError; }
-    const juce::String& getFatalSettingsErrorText () const noexcept { return fatalSettingsErrorText; }
+    void checkSettingsFolderWritable();
+    bool hasFatalSettingsError() const noexcept { return fatalSettingsError; }
+    const juce::String& getFatalSettingsErrorText() const noexcept { return fatalSettingsErrorText; }
 
     /** Once per model (when an editor opens): installs missing factory content in a progress window. */
-    void refreshFactoryContentAndPackages ();
+    void refreshFactoryContentAndPackages();
 
     /** The text shown when the settings folder cannot be written. */
     static juce::String settingsFolderErrorText (const juce::File& settingsFolder);

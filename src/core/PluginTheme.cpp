@@ -7,7 +7,7 @@ namespace
 bool isPlainThemeName (const juce::String& name)
 {
     // A theme is a file directly in the themes folder: nothing that leads elsewhere.
-    return name.isNotEmpty () && !name.containsAnyOf ("/\\") && !name.contains ("..") && !juce::File::isAbsolutePath (name);
+    return name.isNotEmpty() && ! name.containsAnyOf ("/\\") && ! name.contains ("..") && ! juce::File::isAbsolutePath (name);
 }
 } // namespace
 
@@ -18,9 +18,9 @@ void PluginTheme::setFolders (const juce::File& themes, const juce::File& settin
     foldersSet = true;
 }
 
-void PluginTheme::initialise ()
+void PluginTheme::initialise()
 {
-    if (!foldersSet)
+    if (! foldersSet)
     {
         const auto product = userDataFolder ("Corvalis", false);
         themesFolder = product.getChildFile ("themes");
@@ -28,30 +28,30 @@ void PluginTheme::initialise ()
     }
     currentThemeName = "noTheme";
     themeImage = {};
-    themeNames.clear ();
+    themeNames.clear();
 
-    scanThemes ();
-    if (!loadSavedChoice ())
+    scanThemes();
+    if (! loadSavedChoice())
         select ("Standard", true);
 }
 
-void PluginTheme::scanThemes ()
+void PluginTheme::scanThemes()
 {
-    themeNames.clear ();
-    if (!themesFolder.isDirectory ())
+    themeNames.clear();
+    if (! themesFolder.isDirectory())
         return;
 
     for (const auto& entry : juce::RangedDirectoryIterator (themesFolder, true, "*.png", juce::File::findFiles))
-        themeNames.add (entry.getFile ().getFileNameWithoutExtension ());
+        themeNames.add (entry.getFile().getFileNameWithoutExtension());
 }
 
 bool PluginTheme::select (const juce::String& name, bool save)
 {
-    if (!isPlainThemeName (name))
+    if (! isPlainThemeName (name))
         return false;
 
     const auto file = themesFolder.getChildFile (name + ".png");
-    if (!file.existsAsFile () || file.getParentDirectory () != themesFolder)
+    if (! file.existsAsFile() || file.getParentDirectory() != themesFolder)
         return false;
 
     currentThemeName = name;
@@ -61,24 +61,24 @@ bool PluginTheme::select (const juce::String& name, bool save)
     {
         juce::XmlElement xml ("theme");
         xml.setAttribute ("themeName", currentThemeName);
-        settingsFolder.createDirectory ();
-        settingsFolder.getChildFile ("theme.xml").replaceWithText (xml.toString (), false, false, "\r\n");
+        settingsFolder.createDirectory();
+        settingsFolder.getChildFile ("theme.xml").replaceWithText (xml.toString(), false, false, "\r\n");
     }
     return true;
 }
 
-bool PluginTheme::loadSavedChoice ()
+bool PluginTheme::loadSavedChoice()
 {
     const auto file = settingsFolder.getChildFile ("theme.xml");
-    if (!file.existsAsFile ())
+    if (! file.existsAsFile())
         return false;
 
     const auto xml = juce::XmlDocument::parse (file);
-    if (xml == nullptr || !xml->hasTagName ("theme"))
+    if (xml == nullptr || ! xml->hasTagName ("theme"))
         return false;
 
     const auto name = xml->getStringAttribute ("themeName");
-    if (name.isEmpty ())
+    if (name.isEmpty())
         return false;
 
     select (name, false);

@@ -7,10 +7,10 @@
 class PluginTheme
 {
 public:
-    PluginTheme () = default;
+    PluginTheme() = default;
 
     /** Scans the themes, loads the saved choice, else selects and saves "Standard". */
-    void initialise ();
+    void initialise();
 
     /** Selects the theme when its image exists directly in the themes folder; names with path
         separators or ".." are refused. With save set, writes "theme.xml". Returns true when
@@ -18,14 +18,14 @@ public:
     bool select (const juce::String& name, bool save);
 
     /** True when "theme.xml" names a theme (selected when its image exists). */
-    bool loadSavedChoice ();
+    bool loadSavedChoice();
 
     /** Rebuilds the list of theme names from the "*.png" files of the themes folder, recursively. */
-    void scanThemes ();
+    void scanThemes();
 
-    const juce::StringArray& getThemeNames () const noexcept { return themeNames; }
-    const juce::String& getCurrentThemeName () const noexcept { return currentThemeName; }
-    const juce::Image& getThemeImage () const noexcept { return themeImage; }
+    const juce::StringArray& getThemeNames() const noexcept { return themeNames; }
+    const juce::String& getCurrentThemeName() const noexcept { return currentThemeName; }
+    const juce::Image& getThemeImage() const noexcept { return themeImage; }
 
     /** Folders other than the product's own, for tests. */
     void setFolders (const juce::File& themes, const juce::File& settings);
@@ -33,7 +33,7 @@ public:
 private:
     juce::File themesFolder;
     juce::File settingsFolder;
-    juce::String currentThemeName{"noTheme"};
+    juce::String currentThemeName{ "noTheme" };
     juce::Image themeImage;
     juce::StringArray themeNames;
     bool foldersSet = false;

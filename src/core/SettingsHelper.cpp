@@ -9,7 +9,7 @@ struct SharedState
     int userCount = 0;
 };
 
-SharedState& shared ()
+SharedState& shared()
 {
     static SharedState state;
     return state;
@@ -18,10 +18,10 @@ SharedState& shared ()
 
 void SettingsHelper::addUser (juce::ActionListener* listener)
 {
-    auto& s = shared ();
+    auto& s = shared();
     const std::lock_guard<std::mutex> guard (s.mutex);
     if (s.instance == nullptr)
-        s.instance.reset (new SettingsHelper ());
+        s.instance.reset (new SettingsHelper());
 
     if (listener != nullptr)
     {
@@ -32,7 +32,7 @@ void SettingsHelper::addUser (juce::ActionListener* listener)
 
 void SettingsHelper::removeUser (juce::ActionListener* listener)
 {
-    auto& s = shared ();
+    auto& s = shared();
     const std::lock_guard<std::mutex> guard (s.mutex);
     if (listener == nullptr || s.instance == nullptr)
         return;
@@ -40,25 +40,25 @@ void SettingsHelper::removeUser (juce::ActionListener* listener)
     s.instance->removeActionListener (listener);
     if (s.userCount-- <= 1)
     {
-        s.instance.reset ();
+        s.instance.reset();
         s.userCount = 0;
     }
 }
 
 void SettingsHelper::broadcast (const juce::String& message)
 {
-    auto& s = shared ();
+    auto& s = shared();
     const std::lock_guard<std::mutex> guard (s.mutex);
     if (s.instance != nullptr)
         s.instance->sendActionMessage (message);
 }
 
-SettingsHelper* SettingsHelper::getInstance () noexcept
+SettingsHelper* SettingsHelper::getInstance() noexcept
 {
-    return shared ().instance.get ();
+    return shared().instance.get();
 }
 
-int SettingsHelper::getUserCount () noexcept
+int SettingsHelper::getUserCount() noexcept
 {
-    return shared ().userCount;
+    return shared().userCount;
 }

@@ -8,7 +8,7 @@
 class SettingsHelper : public juce::ActionBroadcaster
 {
 public:
-    ~SettingsHelper () override = default;
+    ~SettingsHelper() override = default;
 
     /** Creates the shared object when there is none and registers the listener on it. */
     static void addUser (juce::ActionListener* listener);
@@ -19,11 +19,11 @@ public:
     /** Sends the message to every registered instance (asynchronously); nothing without users. */
     static void broadcast (const juce::String& message);
 
-    static SettingsHelper* getInstance () noexcept;
-    static int getUserCount () noexcept;
+    static SettingsHelper* getInstance() noexcept;
+    static int getUserCount() noexcept;
 
 private:
-    SettingsHelper () = default;
+    SettingsHelper() = default;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsHelper)
 };

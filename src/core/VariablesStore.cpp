@@ -11,9 +11,9 @@ juce::StringArray splitLines (const juce::String& text)
 {
     // Lines end at LF, CR LF or a lone CR.
     juce::StringArray lines;
-    auto p = text.getCharPointer ();
+    auto p = text.getCharPointer();
     auto start = p;
-    while (!p.isEmpty ())
+    while (! p.isEmpty())
     {
         const auto c = *p;
         if (c == '\n' || c == '\r')
@@ -37,31 +37,30 @@ juce::StringArray splitLines (const juce::String& text)
     character; 0 without digits), saturated at the limits of a 32-bit integer. */
 int decimalValue (const juce::String& text)
 {
-    auto p = text.getCharPointer ();
-    while (p.isWhitespace ())
+    auto p = text.getCharPointer();
+    while (p.isWhitespace())
         ++p;
 
     bool negative = false;
     if (*p == '-' || *p == '+')
-        negative = (p.getAndAdvance () == '-');
+        negative = (p.getAndAdvance() == '-');
 
     juce::int64 value = 0;
-    constexpr juce::int64 limit = juce::int64 (std::numeric_limits<int>::max ()) + 1;
+    constexpr juce::int64 limit = juce::int64 (std::numeric_limits<int>::max()) + 1;
     while (*p >= '0' && *p <= '9')
     {
-        value = std::min (limit, value * 10 + (p.getAndAdvance () - '0'));
+        value = std::min (limit, value * 10 + (p.getAndAdvance() - '0'));
     }
     if (negative)
         value = -value;
-    return static_cast<int> (
-        juce::jlimit<juce::int64> (std::numeric_limits<int>::min (), std::numeric_limits<int>::max (), value));
+    return static_cast<int> (juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value));
 }
 
 /** Every hexadecimal digit shifts the value left by four bits; other characters are skipped. */
 juce::uint32 hexColourValue (const juce::String& text)
 {
     juce::uint32 value = 0;
-    for (auto p = text.getCharPointer (); !p.isEmpty (); ++p)
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto digit = juce::CharacterFunctions::getHexDigitValue (*p);
         if (digit >= 0)
@@ -72,7 +71,7 @@ juce::uint32 hexColourValue (const juce::String& text)
 
 juce::String withoutMarker (const juce::String& value, const char* marker)
 {
-    return value.replace (marker, "").trim ();
+    return value.replace (marker, "").trim();
 }
 
 int wrappingSum (int a, int b)
@@ -81,7 +80,7 @@ int wrappingSum (int a, int b)
 }
 } // namespace
 
-juce::String defaultUiVariablesText ()
+juce::String defaultUiVariablesText()
 {
     return "testString = hello world\n"
            "testString2 = hello\n"
@@ -102,9 +101,9 @@ juce::String defaultUiVariablesText ()
            "automaticTagsFromNames = piano = piano, keys; melodic = melody, melodic, lead; glide = glide\n";
 }
 
-juce::String VariablesStore::buildUiVariablesText ()
+juce::String VariablesStore::buildUiVariablesText()
 {
-    auto text = defaultUiVariablesText ();
+    auto text = defaultUiVariablesText();
     int size = 0;
     if (const auto* data = getEmbeddedResource ("variablesCorvalis_txt", size))
     {
@@ -119,8 +118,8 @@ void VariablesStore::parse (const juce::String& text)
     const juce::ScopedLock sl (lock);
     for (auto line : splitLines (text))
     {
-        line = line.trim ();
-        if (line.isNotEmpty ())
+        line = line.trim();
+        if (line.isNotEmpty())
             parseLine (line);
     }
 }
@@ -137,8 +136,8 @@ void VariablesStore::parseLine (const juce::String& rawLine)
 
     const bool isAppend = append >= 0;
     const auto split = isAppend ? append : assign;
-    const auto name = line.substring (0, split).trim ();
-    const auto value = line.substring (split + (isAppend ? 2 : 1)).trim ();
+    const auto name = line.substring (0, split).trim();
+    const auto value = line.substring (split + (isAppend ? 2 : 1)).trim();
 
     if (isAppend && strings.contains (name))
         strings.set (name, strings[name] + "\n" + value);
@@ -152,7 +151,7 @@ void VariablesStore::parseLine (const juce::String& rawLine)
     }
     else if (value.contains ("double "))
     {
-        const auto number = withoutMarker (value, "double ").getDoubleValue ();
+        const auto number = withoutMarker (value, "double ").getDoubleValue();
         doubles.set (name, isAppend && doubles.contains (name) ? doubles[name] + number : number);
     }
     else if (value.contains ("colour "))

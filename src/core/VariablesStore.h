@@ -4,7 +4,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 /** The lines every instance parses before the embedded "variables" text. */
-juce::String defaultUiVariablesText ();
+juce::String defaultUiVariablesText();
 
 /** The typed settings of one instance: four maps from an exact, case-sensitive name to a
     text, an integer, a double or a colour, filled from the "variables" language.
@@ -18,13 +18,13 @@ juce::String defaultUiVariablesText ();
 class VariablesStore
 {
 public:
-    VariablesStore () = default;
+    VariablesStore() = default;
 
     /** Parses the text line by line into the maps; entries are never removed. */
     void parse (const juce::String& text);
 
     /** The built-in lines followed by the embedded text "variablesCorvalis_txt" when it exists. */
-    static juce::String buildUiVariablesText ();
+    static juce::String buildUiVariablesText();
 
     int getInt (const juce::String& name, int defaultValue) const;
     double getDouble (const juce::String& name, double defaultValue) const;

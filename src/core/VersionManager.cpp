@@ -9,26 +9,26 @@ constexpr const char* versionMarkerName = "1.0.0";
 
 bool isSafeEntryName (const juce::String& name)
 {
-    if (name.isEmpty () || juce::File::isAbsolutePath (name) || name.startsWithChar ('/') || name.startsWithChar ('\\'))
+    if (name.isEmpty() || juce::File::isAbsolutePath (name) || name.startsWithChar ('/') || name.startsWithChar ('\\'))
         return false;
 
     // No step upwards in either separator style, and no drive letter.
     const auto parts = juce::StringArray::fromTokens (name, "/\\", "");
-    return !parts.contains ("..") && !parts[0].containsChar (':');
+    return ! parts.contains ("..") && ! parts[0].containsChar (':');
 }
 
 bool extractEntry (juce::ZipFile& zip, int index, const juce::File& targetFolder)
 {
     const auto* entry = zip.getEntry (index);
-    if (entry == nullptr || entry->isSymbolicLink || !isSafeEntryName (entry->filename))
+    if (entry == nullptr || entry->isSymbolicLink || ! isSafeEntryName (entry->filename))
         return false;
 
     const auto target = targetFolder.getChildFile (entry->filename);
-    if (!target.isAChildOf (targetFolder))
+    if (! target.isAChildOf (targetFolder))
         return false;
 
     return zip.uncompressEntry (index, targetFolder, juce::ZipFile::OverwriteFiles::yes, juce::ZipFile::FollowSymlinks::no)
-        .wasOk ();
+        .wasOk();
 }
 } // namespace
 
@@ -38,7 +38,7 @@ WorkerTask::WorkerTask (VersionManager& manager)
 {
 }
 
-void WorkerTask::run ()
+void WorkerTask::run()
 {
     setProgress (2.0);
     versionManager.extractFactoryContent (this);
@@ -46,28 +46,30 @@ void WorkerTask::run ()
 }
 
 VersionManager::VersionManager (const juce::File& root, juce::ActionListener* listenerToUse)
-    : rootFolder (root), settingsFolder (root.getChildFile ("settings")),
-      versionMarker (settingsFolder.getChildFile (versionMarkerName)), listener (listenerToUse)
+    : rootFolder (root),
+      settingsFolder (root.getChildFile ("settings")),
+      versionMarker (settingsFolder.getChildFile (versionMarkerName)),
+      listener (listenerToUse)
 {
     if (listener != nullptr)
         addActionListener (listener);
 }
 
-VersionManager::~VersionManager ()
+VersionManager::~VersionManager()
 {
     if (listener != nullptr)
         removeActionListener (listener);
 }
 
-bool VersionManager::needsFactoryContent () const
+bool VersionManager::needsFactoryContent() const
 {
     int size = 0;
-    return !versionMarker.exists () && getEmbeddedResource (factoryArchiveName, size) != nullptr;
+    return ! versionMarker.exists() && getEmbeddedResource (factoryArchiveName, size) != nullptr;
 }
 
 bool VersionManager::extractFactoryContent (juce::ThreadWithProgressWindow* task)
 {
-    if (versionMarker.getFullPathName ().isNotEmpty () && versionMarker.exists ())
+    if (versionMarker.getFullPathName().isNotEmpty() && versionMarker.exists())
         return true;
 
     int size = 0;
@@ -75,17 +77,17 @@ bool VersionManager::extractFactoryContent (juce::ThreadWithProgressWindow* task
     if (data == nullptr)
         return false;
 
-    if (!extractArchive (data, static_cast<size_t> (size), rootFolder, task))
+    if (! extractArchive (data, static_cast<size_t> (size), rootFolder, task))
         return false;
 
     // Only a complete installation is recorded; anything less is tried again next time.
-    settingsFolder.createDirectory ();
+    settingsFolder.createDirectory();
     return versionMarker.replaceWithText ("true", false, false, "\r\n");
 }
 
 void VersionManager::extractFactoryContentIfNeeded (bool direct)
 {
-    if (!needsFactoryContent ())
+    if (! needsFactoryContent())
         return;
 
     if (direct)
@@ -95,17 +97,17 @@ void VersionManager::extractFactoryContentIfNeeded (bool direct)
     }
 
     WorkerTask task (*this);
-    task.runThread ();
+    task.runThread();
 }
 
 bool VersionManager::extractArchive (const void* zipData, size_t zipSize, const juce::File& targetFolder,
                                      juce::ThreadWithProgressWindow* task)
 {
-    if (zipData == nullptr || zipSize == 0 || targetFolder.getFullPathName ().isEmpty ())
+    if (zipData == nullptr || zipSize == 0 || targetFolder.getFullPathName().isEmpty())
         return false;
 
     juce::ZipFile zip (new juce::MemoryInputStream (zipData, zipSize, false), true);
-    const auto n = zip.getNumEntries ();
+    const auto n = zip.getNumEntries();
     if (n == 0)
         return false;
 

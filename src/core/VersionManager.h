@@ -10,7 +10,7 @@ class WorkerTask : public juce::ThreadWithProgressWindow
 {
 public:
     explicit WorkerTask (VersionManager& manager);
-    void run () override;
+    void run() override;
 
 private:
     VersionManager& versionManager;
@@ -24,10 +24,10 @@ class VersionManager : public juce::ActionBroadcaster
 {
 public:
     VersionManager (const juce::File& rootFolder, juce::ActionListener* listener);
-    ~VersionManager () override;
+    ~VersionManager() override;
 
     /** True when the marker is missing and the archive is embedded. */
-    bool needsFactoryContent () const;
+    bool needsFactoryContent() const;
 
     /** Installs the archive when the marker is missing. Returns true when the content is
         installed afterwards (already or now). */
@@ -36,7 +36,7 @@ public:
     /** When needed: directly on this thread, or inside a modal progress window. */
     void extractFactoryContentIfNeeded (bool direct);
 
-    juce::File getVersionMarker () const { return versionMarker; }
+    juce::File getVersionMarker() const { return versionMarker; }
 
     /** Extracts every entry of a zip archive into the folder, never outside it (entries with
         "..", absolute paths or links are refused). Progress runs from 0 to (n - 1) / n.

@@ -6,7 +6,8 @@
 namespace
 {
 const std::array<std::pair<const char*, const char*>, 5> tokens{
-    {{"\\", "__BACKSLASH__"}, {"/", "__SLASH__"}, {"<", "__LT__"}, {">", "__GT__"}, {"&", "__AND__"}}};
+    { { "\\", "__BACKSLASH__" }, { "/", "__SLASH__" }, { "<", "__LT__" }, { ">", "__GT__" }, { "&", "__AND__" } }
+};
 } // namespace
 
 juce::String escapeFileName (const juce::String& text)

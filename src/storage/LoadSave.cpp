@@ -2,14 +2,16 @@
 
 #include "core/UserFolders.h"
 
-void createUserFolders ()
+void createUserFolders()
 {
-    getPatternsFolder ().createDirectory ();
-    UserFolders::get ().sharedDataFolder.createDirectory ();
-    getOwnChordProgressionsFolder ().createDirectory ();
+    getPatternsFolder().createDirectory();
+    UserFolders::get().sharedDataFolder.createDirectory();
+    getOwnChordProgressionsFolder().createDirectory();
 }
 
 LoadSave::LoadSave (PluginModel& model, const juce::String& word, const juce::String& version)
-    : pluginModel (model), productWord (word), versionText (version)
+    : pluginModel (model),
+      productWord (word),
+      versionText (version)
 {
 }

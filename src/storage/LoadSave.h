@@ -6,7 +6,7 @@ class PluginModel;
 
 /** Creates the patterns folder, the shared folder and its "own chord progressions" folder
     when they are missing; failures are left to the folders' users. */
-void createUserFolders ();
+void createUserFolders();
 
 /** The load/save service of one plug-in instance. */
 class LoadSave
@@ -18,16 +18,16 @@ public:
         transform, the four stored paths and the UI scale factor. A missing file changes
         nothing; an unreadable one or one with a foreign root changes nothing and leaves
         "File format not compatible." as the last error. */
-    void readSettings ();
+    void readSettings();
 
     /** Writes "settings.xml" (replacing it) and announces the change to every instance.
         Returns false when the file could not be written. */
-    bool writeSettings ();
+    bool writeSettings();
 
     /** The reason of the last failed read; empty when there is nothing to say. */
-    const juce::String& getLastError () const noexcept { return lastError; }
+    const juce::String& getLastError() const noexcept { return lastError; }
 
-    static juce::File getSettingsFile ();
+    static juce::File getSettingsFile();
 
 private:
     PluginModel& pluginModel;

@@ -9,8 +9,8 @@
 
 namespace
 {
-const char* const storedPaths[] = {"lastMidiImportFolder", "lastMidiExportFolder", "lockGeneratorScale",
-                                   "lastMidiPatternImportFolder"};
+const char* const storedPaths[] = { "lastMidiImportFolder", "lastMidiExportFolder", "lockGeneratorScale",
+                                    "lastMidiPatternImportFolder" };
 
 constexpr double minimumScaleFactor = 0.5;
 constexpr double maximumScaleFactor = 2.0;
@@ -18,35 +18,35 @@ constexpr double maximumScaleFactor = 2.0;
 /** The number the whole text spells, or nothing when it spells no finite number. */
 std::optional<double> strictNumber (const juce::String& text)
 {
-    const auto trimmed = text.trim ();
-    if (trimmed.isEmpty ())
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
         return {};
 
-    auto p = trimmed.getCharPointer ();
+    auto p = trimmed.getCharPointer();
     const auto value = juce::CharacterFunctions::readDoubleValue (p);
-    if (!p.isEmpty () || !std::isfinite (value))
+    if (! p.isEmpty() || ! std::isfinite (value))
         return {};
     return value;
 }
 } // namespace
 
-juce::File LoadSave::getSettingsFile ()
+juce::File LoadSave::getSettingsFile()
 {
-    return getSettingsFolder ().getChildFile ("settings.xml");
+    return getSettingsFolder().getChildFile ("settings.xml");
 }
 
-void LoadSave::readSettings ()
+void LoadSave::readSettings()
 {
-    const auto file = getSettingsFile ();
-    if (!file.existsAsFile ())
+    const auto file = getSettingsFile();
+    if (! file.existsAsFile())
         return;
 
     // A truncated file is refused as a whole, so it cannot reset what it no longer holds.
-    const auto text = file.loadFileAsString ();
+    const auto text = file.loadFileAsString();
     juce::XmlDocument document (text);
-    const auto xml = document.getDocumentElement ();
-    if (xml == nullptr || document.getLastParseError ().isNotEmpty () || !text.trimEnd ().endsWithChar ('>') ||
-        !xml->hasTagName ("settings"))
+    const auto xml = document.getDocumentElement();
+    if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! text.trimEnd().endsWithChar ('>') ||
+        ! xml->hasTagName ("settings"))
     {
         lastError = "File format not compatible.";
         return;
@@ -66,18 +66,18 @@ void LoadSave::readSettings ()
     }
 }
 
-bool LoadSave::writeSettings ()
+bool LoadSave::writeSettings()
 {
     juce::XmlElement xml ("settings");
-    xml.setAttribute ("inputTransform", pluginModel.getInputTransformText ());
+    xml.setAttribute ("inputTransform", pluginModel.getInputTransformText());
     for (const auto* name : storedPaths)
         xml.setAttribute (name, escapeFileName (pluginModel.getStringVariable (name, {})));
     xml.setAttribute ("uiScaleFactor", escapeFileName (juce::String (pluginModel.getDoubleVariable ("uiScaleFactor", 1.0))));
 
-    const auto file = getSettingsFile ();
-    file.getParentDirectory ().createDirectory ();
+    const auto file = getSettingsFile();
+    file.getParentDirectory().createDirectory();
     const bool written = xml.writeTo (file);
 
-    PluginModel::broadcastSettingsChange ();
+    PluginModel::broadcastSettingsChange();
     return written;
 }

@@ -22,8 +22,8 @@ class VariablesParse : public testing::TestWithParam<ParseCase>
 TEST_P (VariablesParse, GivesTheTypedValues)
 {
     VariablesStore store;
-    store.parse (GetParam ().text);
-    GetParam ().check (store);
+    store.parse (GetParam().text);
+    GetParam().check (store);
 }
 
 // clang-format off
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P (Lines, VariablesParse, testing::ValuesIn (parseCases),
 class FactoryVariables : public testing::Test
 {
 protected:
-    void SetUp () override { store.parse (VariablesStore::buildUiVariablesText ()); }
+    void SetUp() override { store.parse (VariablesStore::buildUiVariablesText()); }
     VariablesStore store;
 };
 
@@ -108,8 +108,8 @@ TEST_F (FactoryVariables, TheEmbeddedTextIsCrLfWithoutFinalLineEnd)
     ASSERT_NE (data, nullptr);
     const std::string text (data, static_cast<size_t> (size));
     EXPECT_EQ (text.rfind ("testString = hello, world\r\n", 0), 0u);
-    EXPECT_NE (text.back (), '\n');
-    for (size_t i = 0; i < text.size (); ++i)
+    EXPECT_NE (text.back(), '\n');
+    for (size_t i = 0; i < text.size(); ++i)
     {
         if (text[i] == '\n')
         {
@@ -117,22 +117,22 @@ TEST_F (FactoryVariables, TheEmbeddedTextIsCrLfWithoutFinalLineEnd)
         }
         if (text[i] == '\r')
         {
-            ASSERT_TRUE (i + 1 < text.size () && text[i + 1] == '\n') << "lone carriage return at byte " << i;
+            ASSERT_TRUE (i + 1 < text.size() && text[i + 1] == '\n') << "lone carriage return at byte " << i;
         }
     }
 }
 
 TEST_F (FactoryVariables, IntegersDoublesAndColours)
 {
-    const std::pair<const char*, int> ints[] = {{"uiWidth", 900},
-                                                {"uiHeight", 510},
-                                                {"modificatorPanelWidth", 379},
-                                                {"showTagSearchField", 1},
-                                                {"showSwingAndOctaveField", 1},
-                                                {"showTempoField025", 1},
-                                                {"factoryChordProgressionsAvailable", 0},
-                                                {"alwaysCalculateNumberOfBeatsAutomatically", 1},
-                                                {"testInt", 4242}};
+    const std::pair<const char*, int> ints[] = { { "uiWidth", 900 },
+                                                 { "uiHeight", 510 },
+                                                 { "modificatorPanelWidth", 379 },
+                                                 { "showTagSearchField", 1 },
+                                                 { "showSwingAndOctaveField", 1 },
+                                                 { "showTempoField025", 1 },
+                                                 { "factoryChordProgressionsAvailable", 0 },
+                                                 { "alwaysCalculateNumberOfBeatsAutomatically", 1 },
+                                                 { "testInt", 4242 } };
     for (const auto& [name, value] : ints)
         EXPECT_EQ (store.getInt (name, -99), value) << name;
     EXPECT_EQ (store.getInt ("generateTagsAndWriteThemToFile", -99), -99);
@@ -142,22 +142,22 @@ TEST_F (FactoryVariables, IntegersDoublesAndColours)
     EXPECT_DOUBLE_EQ (store.getDouble ("testDouble", 0), 4242.42);
 
     const std::pair<const char*, juce::uint32> colours[] = {
-        {"playButtonActive", 0xFF487E89},
-        {"playButtonInactive", 0xFF4E4E4E},
-        {"cProgressBar", 0xFF707070},
-        {"cPatchBackground", 0xFF424242},
-        {"cPatchLine", 0xFF131313},
-        {"cActivePatchMarker", 0xFF845F88},
-        {"cMidiDragDropColour1", 0xFFA57E75},
-        {"cMidiDragDropColour2", 0xFF693091},
-        {"cModificatorPanel", 0xFF2A2A2A},
-        {"cModificatorPanelTitleBar", 0xFF343434},
-        {"cModificatorPanelTitleBarLine", 0xFF1A1A1A},
-        {"cModificatorPanelTag", 0xFF4E4E4E},
-        {"testColour", 0x00174242},
+        { "playButtonActive", 0xFF487E89 },
+        { "playButtonInactive", 0xFF4E4E4E },
+        { "cProgressBar", 0xFF707070 },
+        { "cPatchBackground", 0xFF424242 },
+        { "cPatchLine", 0xFF131313 },
+        { "cActivePatchMarker", 0xFF845F88 },
+        { "cMidiDragDropColour1", 0xFFA57E75 },
+        { "cMidiDragDropColour2", 0xFF693091 },
+        { "cModificatorPanel", 0xFF2A2A2A },
+        { "cModificatorPanelTitleBar", 0xFF343434 },
+        { "cModificatorPanelTitleBarLine", 0xFF1A1A1A },
+        { "cModificatorPanelTag", 0xFF4E4E4E },
+        { "testColour", 0x00174242 },
     };
     for (const auto& [name, value] : colours)
-        EXPECT_EQ (store.getColour (name).getARGB (), value) << name;
+        EXPECT_EQ (store.getColour (name).getARGB(), value) << name;
 }
 
 TEST_F (FactoryVariables, Texts)
@@ -184,56 +184,56 @@ TEST_F (FactoryVariables, Texts)
                "generator4barsStandard; generator8barsStandard; generator4barsGoUp; generator8barsGoUp1; generator8barsGoUp2");
 
     const auto website = store.getString ("infoWebsite", "");
-    EXPECT_TRUE (website.contains ("_SLASH_") && website.contains ("PRODUCTNAME") && !website.containsChar ('/')) << website;
+    EXPECT_TRUE (website.contains ("_SLASH_") && website.contains ("PRODUCTNAME") && ! website.containsChar ('/')) << website;
 }
 
 TEST_F (FactoryVariables, GeneratorDefinitionsLineByLine)
 {
-    const juce::StringArray standard8{"Name: 8 bars standard [Minor, Major...]",
-                                      "Scale: Minor | Minor | Minor | Major",
-                                      "Key: A | B | A# | E | F | G",
-                                      "Bars and Chords Amount: 8, 8",
-                                      "Harmonic Rhythm Style: Straight",
-                                      "Bass Notes: From Chordlist Trance",
-                                      "Modify: Randomize chords starting from Bar 7 | Randomize chords starting from Bar 8",
-                                      "Modify: Reset close notes algorithm after x bars (4)",
-                                      "Chords from Bass Notes: Trance1",
-                                      "Flow: Top and bass lead",
-                                      "Modify: Remove passing chords algorithm (all)",
-                                      "Modify: Add passing chords algorithm (moveTopNoteCloser)",
-                                      "Flow: Add passing chords (2)  | Nothing | Nothing"};
+    const juce::StringArray standard8{ "Name: 8 bars standard [Minor, Major...]",
+                                       "Scale: Minor | Minor | Minor | Major",
+                                       "Key: A | B | A# | E | F | G",
+                                       "Bars and Chords Amount: 8, 8",
+                                       "Harmonic Rhythm Style: Straight",
+                                       "Bass Notes: From Chordlist Trance",
+                                       "Modify: Randomize chords starting from Bar 7 | Randomize chords starting from Bar 8",
+                                       "Modify: Reset close notes algorithm after x bars (4)",
+                                       "Chords from Bass Notes: Trance1",
+                                       "Flow: Top and bass lead",
+                                       "Modify: Remove passing chords algorithm (all)",
+                                       "Modify: Add passing chords algorithm (moveTopNoteCloser)",
+                                       "Flow: Add passing chords (2)  | Nothing | Nothing" };
     auto up1 = standard8;
     up1.set (0, "Name: 8 bars ascending top [Minor, Major...]");
     up1.set (9, "Flow: Top and bass lead go up always ascending");
     auto up2 = standard8;
     up2.set (0, "Name: 8 bars mostly ascending top [Minor, Major...]");
     up2.set (9, "Flow: Top and bass lead go up");
-    const juce::StringArray standard4{"Name: 4 bars standard [Minor, Major...]",
-                                      standard8[1],
-                                      standard8[2],
-                                      "Bars and Chords Amount: 4, 4",
-                                      standard8[4],
-                                      standard8[5],
-                                      standard8[8],
-                                      standard8[9]};
-    const juce::StringArray up4{"Name: 4 bars ascending top [Minor, Major...]",
-                                standard8[1],
-                                standard8[2],
-                                "Bars and Chords Amount: 4, 4",
-                                standard8[4],
-                                standard8[5],
-                                standard8[8],
-                                "Flow: Top and bass lead go up always ascending"};
+    const juce::StringArray standard4{ "Name: 4 bars standard [Minor, Major...]",
+                                       standard8[1],
+                                       standard8[2],
+                                       "Bars and Chords Amount: 4, 4",
+                                       standard8[4],
+                                       standard8[5],
+                                       standard8[8],
+                                       standard8[9] };
+    const juce::StringArray up4{ "Name: 4 bars ascending top [Minor, Major...]",
+                                 standard8[1],
+                                 standard8[2],
+                                 "Bars and Chords Amount: 4, 4",
+                                 standard8[4],
+                                 standard8[5],
+                                 standard8[8],
+                                 "Flow: Top and bass lead go up always ascending" };
 
-    const std::pair<const char*, juce::StringArray> definitions[] = {{"generator8barsStandard", standard8},
-                                                                     {"generator8barsGoUp1", up1},
-                                                                     {"generator8barsGoUp2", up2},
-                                                                     {"generator4barsStandard", standard4},
-                                                                     {"generator4barsGoUp", up4}};
+    const std::pair<const char*, juce::StringArray> definitions[] = { { "generator8barsStandard", standard8 },
+                                                                      { "generator8barsGoUp1", up1 },
+                                                                      { "generator8barsGoUp2", up2 },
+                                                                      { "generator4barsStandard", standard4 },
+                                                                      { "generator4barsGoUp", up4 } };
     for (const auto& [name, lines] : definitions)
         EXPECT_EQ (store.getString (name, ""), lines.joinIntoString ("\n")) << name;
 
-    for (const auto* name : {"generator4bars3or4chordsOrig", "generator4bars3or4chordsOrigOrig"})
+    for (const auto* name : { "generator4bars3or4chordsOrig", "generator4bars3or4chordsOrigOrig" })
         EXPECT_TRUE (store.getString (name, "").startsWith ("Name: ")) << name;
 }
 } // namespace

@@ -5,10 +5,10 @@
 TEST (FileNameEscaping, TokensBothWays)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"C:\\Users\\x\\Music", "C:__BACKSLASH__Users__BACKSLASH__x__BACKSLASH__Music"},
-        {"/home/x/<a> & b", "__SLASH__home__SLASH__x__SLASH____LT__a__GT__ __AND__ b"},
-        {"plain", "plain"},
-        {"", ""},
+        { "C:\\Users\\x\\Music", "C:__BACKSLASH__Users__BACKSLASH__x__BACKSLASH__Music" },
+        { "/home/x/<a> & b", "__SLASH__home__SLASH__x__SLASH____LT__a__GT__ __AND__ b" },
+        { "plain", "plain" },
+        { "", "" },
     };
     for (const auto& [plain, escaped] : cases)
     {
