@@ -1,6 +1,7 @@
 #include "core/PluginTheme.h"
 
 #include "core/UserFolders.h"
+#include "storage/StrictXml.h"
 
 namespace
 {
@@ -73,7 +74,7 @@ bool PluginTheme::loadSavedChoice()
     if (! file.existsAsFile())
         return false;
 
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = parseStrictXmlFile (file);
     if (xml == nullptr || ! xml->hasTagName ("theme"))
         return false;
 

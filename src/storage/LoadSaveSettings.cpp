@@ -3,6 +3,7 @@
 #include "core/UserFolders.h"
 #include "storage/FileNameEscaping.h"
 #include "storage/LoadSave.h"
+#include "storage/StrictXml.h"
 
 #include <cmath>
 #include <optional>
@@ -41,12 +42,10 @@ void LoadSave::readSettings()
     if (! file.existsAsFile())
         return;
 
-    // A truncated file is refused as a whole, so it cannot reset what it no longer holds.
-    const auto text = file.loadFileAsString();
-    juce::XmlDocument document (text);
-    const auto xml = document.getDocumentElement();
-    if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! text.trimEnd().endsWithChar ('>') ||
-        ! xml->hasTagName ("settings"))
+    // A truncated or otherwise broken file is refused as a whole, so it cannot reset what it
+    // no longer holds.
+    const auto xml = parseStrictXmlFile (file);
+    if (xml == nullptr || ! xml->hasTagName ("settings"))
     {
         lastError = "File format not compatible.";
         return;
