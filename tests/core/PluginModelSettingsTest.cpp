@@ -231,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P (Values, SettingsScaleFactor,
                           testing::Values (ScaleCase{ "1.5", 1.5 }, ScaleCase{ "3", 2.0 }, ScaleCase{ "0.25", 0.5 },
                                            ScaleCase{ "2.0", 2.0 }, ScaleCase{ "abc", 1.25 }, ScaleCase{ "", 1.25 },
                                            ScaleCase{ "nan", 1.25 }, ScaleCase{ "inf", 1.25 }, ScaleCase{ "1e999", 1.25 },
-                                           ScaleCase{ "1.5x", 1.25 }, ScaleCase{ "-1", 0.5 }));
+                                           ScaleCase{ "1.5x", 1.25 }, ScaleCase{ "-1", 0.5 }),
+                          [] (const testing::TestParamInfo<ScaleCase>& info) { return "case" + std::to_string (info.index); });
 } // namespace
 
 TEST_F (PluginModelSettings, FactoryCheckOfTheEditorRunsOncePerModel)
