@@ -1,0 +1,83 @@
+// "settings.xml": the few user choices shared by every instance.
+#include "core/PluginModel.h"
+#include "core/UserFolders.h"
+#include "storage/FileNameEscaping.h"
+#include "storage/LoadSave.h"
+
+#include <cmath>
+#include <optional>
+
+namespace
+{
+const char* const storedPaths[] = { "lastMidiImportFolder", "lastMidiExportFolder", "lockGeneratorScale",
+                                    "lastMidiPatternImportFolder" };
+
+constexpr double minimumScaleFactor = 0.5;
+constexpr double maximumScaleFactor = 2.0;
+
+/** The number the whole text spells, or nothing when it spells no finite number. */
+std::optional<double> strictNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return {};
+
+    auto p = trimmed.getCharPointer();
+    const auto value = juce::CharacterFunctions::readDoubleValue (p);
+    if (! p.isEmpty() || ! std::isfinite (value))
+        return {};
+    return value;
+}
+} // namespace
+
+juce::File LoadSave::getSettingsFile()
+{
+    return getSettingsFolder().getChildFile ("settings.xml");
+}
+
+void LoadSave::readSettings()
+{
+    const auto file = getSettingsFile();
+    if (! file.existsAsFile())
+        return;
+
+    // A truncated file is refused as a whole, so it cannot reset what it no longer holds.
+    const auto text = file.loadFileAsString();
+    juce::XmlDocument document (text);
+    const auto xml = document.getDocumentElement();
+    if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! text.trimEnd().endsWithChar ('>') ||
+        ! xml->hasTagName ("settings"))
+    {
+        lastError = "File format not compatible.";
+        return;
+    }
+
+    pluginModel.setInputTransformText (xml->getStringAttribute ("inputTransform"));
+
+    for (const auto* name : storedPaths)
+        if (xml->hasAttribute (name))
+            pluginModel.setStringVariable (name, unescapeFileName (xml->getStringAttribute (name)));
+
+    if (xml->hasAttribute ("uiScaleFactor"))
+    {
+        // A scale that is no finite number keeps the current value; numbers are clamped.
+        if (const auto scale = strictNumber (unescapeFileName (xml->getStringAttribute ("uiScaleFactor"))))
+            pluginModel.setDoubleVariable ("uiScaleFactor", juce::jlimit (minimumScaleFactor, maximumScaleFactor, *scale));
+    }
+}
+
+bool LoadSave::writeSettings()
+{
+    juce::XmlElement xml ("settings");
+    xml.setAttribute ("inputTransform", pluginModel.getInputTransformText());
+    for (const auto* name : storedPaths)
+        xml.setAttribute (name, escapeFileName (pluginModel.getStringVariable (name, {})));
+    xml.setAttribute ("uiScaleFactor", escapeFileName (juce::String (pluginModel.getDoubleVariable ("uiScaleFactor", 1.0))));
+
+    const auto file = getSettingsFile();
+    file.getParentDirectory().createDirectory();
+    const bool written = xml.writeTo (file);
+
+    PluginModel::broadcastSettingsChange();
+    return written;
+}

@@ -1,0 +1,246 @@
+#include "core/PluginModel.h"
+#include "core/SettingsHelper.h"
+#include "core/UserFolders.h"
+#include "core/VersionManager.h"
+#include "storage/LoadSave.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Every case starts on a machine where the product has never run. */
+class PluginModelSettings : public testing::Test
+{
+protected:
+    void SetUp() override { clearUserFolders(); }
+    void TearDown() override
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        clearUserFolders();
+    }
+
+    static void clearUserFolders()
+    {
+        getProductFolder().deleteRecursively();
+        UserFolders::get().sharedDataFolder.deleteRecursively();
+    }
+
+    static juce::Array<juce::File> allFiles()
+    {
+        auto files = getProductFolder().findChildFiles (juce::File::findFilesAndDirectories, true);
+        files.sort();
+        return files;
+    }
+};
+
+TEST_F (PluginModelSettings, FirstInstanceInstallsSecondWritesNothingMissingMarkerReinstalls)
+{
+    {
+        PluginModel first;
+        EXPECT_FALSE (first.hasFatalSettingsError());
+    }
+    for (const auto* folder :
+         { "data/sounds", "data/chord progressions", "patterns", "presets", "presets_new", "settings", "themes" })
+        EXPECT_TRUE (getProductFolder().getChildFile (folder).isDirectory()) << folder;
+    EXPECT_TRUE (getOwnChordProgressionsFolder().isDirectory());
+    const auto marker = getSettingsFolder().getChildFile ("1.0.0");
+    EXPECT_EQ (marker.loadFileAsString(), "true");
+    EXPECT_TRUE (getSettingsFolder().getChildFile ("testWrite").existsAsFile());
+
+    const auto soundFont = getDataFolder().getChildFile ("sounds/Grand Piano.sf3");
+    ASSERT_TRUE (soundFont.deleteFile());
+    const auto before = allFiles();
+    const auto markerTime = marker.getLastModificationTime();
+    {
+        PluginModel second;
+    }
+    EXPECT_EQ (allFiles(), before);
+    EXPECT_EQ (marker.getLastModificationTime(), markerTime);
+
+    ASSERT_TRUE (marker.deleteFile());
+    {
+        PluginModel third;
+    }
+    EXPECT_TRUE (soundFont.existsAsFile());
+    EXPECT_TRUE (marker.existsAsFile());
+}
+
+TEST_F (PluginModelSettings, AccessorsReadTheFactoryVariables)
+{
+    PluginModel model;
+    EXPECT_EQ (model.getIntVariable ("uiWidth", 0), 900);
+    EXPECT_EQ (model.getStringVariable ("uiWidth", ""), "int 900");
+    EXPECT_EQ (model.getIntVariable ("missing", 17), 17);
+    EXPECT_DOUBLE_EQ (model.getDoubleVariable ("uiScaleFactor", 1.0), 1.0);
+    EXPECT_EQ (model.getColourVariable ("noSuchColour").getARGB(), 0xFF000000u);
+    EXPECT_EQ (model.getColourVariable ("cPatchLine").getARGB(), 0xFF131313u);
+    EXPECT_EQ (juce::StringArray::fromLines (model.getStringVariable ("chordTransformActions", "")).size(), 3);
+
+    model.setStringVariable ("lastMidiExportFolder", "/x");
+    model.setDoubleVariable ("uiScaleFactor", 1.5);
+    EXPECT_EQ (model.getStringVariable ("lastMidiExportFolder", ""), "/x");
+    EXPECT_DOUBLE_EQ (model.getDoubleVariable ("uiScaleFactor", 1.0), 1.5);
+}
+
+TEST_F (PluginModelSettings, UnwritableSettingsFolderSetsTheFatalError)
+{
+    // A file where the settings folder belongs: nothing can be written there, not even by root.
+    ASSERT_TRUE (getSettingsFolder().getParentDirectory().createDirectory());
+    ASSERT_TRUE (getSettingsFolder().replaceWithText ("blocked"));
+
+    PluginModel model;
+    EXPECT_TRUE (model.hasFatalSettingsError());
+    EXPECT_EQ (model.getFatalSettingsErrorText(), PluginModel::settingsFolderErrorText (getSettingsFolder()));
+    EXPECT_TRUE (model.getFatalSettingsErrorText().startsWith (
+        "Error: It is not possible to write to the settings directory.\nThis is a severe error that means that the product "
+        "won't work properly.\n\nSettings directory:\n" +
+        getSettingsFolder().getFullPathName() + "\n\nYou can contact the Brightmoss support here:\n"));
+    EXPECT_FALSE (getSettingsFolder().getChildFile ("1.0.0").exists());
+}
+
+TEST_F (PluginModelSettings, ExistingWriteTestMarkerIsLeftAlone)
+{
+    ASSERT_TRUE (getSettingsFolder().createDirectory());
+    const auto marker = getSettingsFolder().getChildFile ("testWrite");
+    ASSERT_TRUE (marker.replaceWithText ("from an earlier start"));
+
+    PluginModel model;
+    EXPECT_FALSE (model.hasFatalSettingsError());
+    EXPECT_EQ (marker.loadFileAsString(), "from an earlier start");
+}
+
+TEST_F (PluginModelSettings, DeveloperFlagFollowsTheFileAtConstruction)
+{
+    ASSERT_TRUE (getSettingsFolder().createDirectory());
+    {
+        PluginModel model;
+        EXPECT_FALSE (model.isDevMode());
+    }
+    ASSERT_TRUE (getSettingsFolder().getChildFile ("devMode.txt").create());
+    PluginModel model;
+    EXPECT_TRUE (model.isDevMode());
+}
+
+TEST_F (PluginModelSettings, SettingsHelperLivesAsLongAsItsLastUser)
+{
+    ASSERT_EQ (SettingsHelper::getInstance(), nullptr);
+    auto first = std::make_unique<PluginModel>();
+    auto second = std::make_unique<PluginModel>();
+    EXPECT_EQ (SettingsHelper::getUserCount(), 2);
+    first.reset();
+    EXPECT_NE (SettingsHelper::getInstance(), nullptr);
+    EXPECT_EQ (SettingsHelper::getUserCount(), 1);
+    second.reset();
+    EXPECT_EQ (SettingsHelper::getInstance(), nullptr);
+    EXPECT_EQ (SettingsHelper::getUserCount(), 0);
+    PluginModel::broadcastSettingsChange(); // no users: nothing to send to
+}
+
+struct Counter : juce::ActionListener
+{
+    void actionListenerCallback (const juce::String& message) override { received.add (message); }
+    juce::StringArray received;
+};
+
+TEST_F (PluginModelSettings, WritingSettingsRoundTripsAndReachesEveryInstance)
+{
+    PluginModel writer;
+    PluginModel other;
+    Counter counter;
+    SettingsHelper::addUser (&counter);
+
+    const juce::String windowsPath ("C:\\Users\\x\\Music");
+    writer.setStringVariable ("lastMidiImportFolder", windowsPath);
+    writer.setStringVariable ("lastMidiExportFolder", "/home/x/<out> & more");
+    writer.setStringVariable ("lockGeneratorScale", "C Minor");
+    writer.setStringVariable ("lastMidiPatternImportFolder", "/patterns");
+    writer.setDoubleVariable ("uiScaleFactor", 1.7);
+    writer.setInputTransformText ("6,0,0,0,0,0,0_");
+    ASSERT_TRUE (writer.getLoadSave().writeSettings());
+
+    const auto fileText = LoadSave::getSettingsFile().loadFileAsString();
+    EXPECT_TRUE (fileText.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << fileText;
+    EXPECT_TRUE (fileText.contains ("C:__BACKSLASH__Users__BACKSLASH__x__BACKSLASH__Music")) << fileText;
+    EXPECT_TRUE (fileText.contains ("__SLASH__home__SLASH__x__SLASH____LT__out__GT__ __AND__ more")) << fileText;
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return counter.received.contains ("updateSettingsInAllInstances"); }));
+    SettingsHelper::removeUser (&counter);
+
+    // The other instance re-read the file on the broadcast.
+    EXPECT_EQ (other.getStringVariable ("lastMidiImportFolder", ""), windowsPath);
+    EXPECT_EQ (other.getStringVariable ("lastMidiExportFolder", ""), "/home/x/<out> & more");
+    EXPECT_EQ (other.getStringVariable ("lockGeneratorScale", ""), "C Minor");
+    EXPECT_EQ (other.getStringVariable ("lastMidiPatternImportFolder", ""), "/patterns");
+    EXPECT_DOUBLE_EQ (other.getDoubleVariable ("uiScaleFactor", 1.0), 1.7);
+    EXPECT_EQ (other.getInputTransformText(), "6,0,0,0,0,0,0_");
+
+    // A new instance reads it at construction.
+    PluginModel later;
+    EXPECT_EQ (later.getStringVariable ("lastMidiImportFolder", ""), windowsPath);
+    EXPECT_DOUBLE_EQ (later.getDoubleVariable ("uiScaleFactor", 1.0), 1.7);
+}
+
+TEST_F (PluginModelSettings, ForeignRootChangesNothing)
+{
+    PluginModel model;
+    model.setStringVariable ("lastMidiImportFolder", "kept");
+    model.setInputTransformText ("6,0,0,0,0,0,0_");
+    ASSERT_TRUE (LoadSave::getSettingsFile().replaceWithText (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<setting inputTransform=\"\" lastMidiImportFolder=\"other\" "
+        "uiScaleFactor=\"2\"/>\r\n"));
+
+    model.getLoadSave().readSettings();
+    EXPECT_EQ (model.getLoadSave().getLastError(), "File format not compatible.");
+    EXPECT_EQ (model.getStringVariable ("lastMidiImportFolder", ""), "kept");
+    EXPECT_EQ (model.getInputTransformText(), "6,0,0,0,0,0,0_");
+    EXPECT_DOUBLE_EQ (model.getDoubleVariable ("uiScaleFactor", 1.0), 1.0);
+
+    for (const std::string broken : { "", "<settings", "\xff\xfe\x00 garbage" })
+    {
+        ASSERT_TRUE (LoadSave::getSettingsFile().replaceWithData (broken.data(), broken.size()));
+        model.getLoadSave().readSettings();
+        EXPECT_EQ (model.getStringVariable ("lastMidiImportFolder", ""), "kept");
+        EXPECT_EQ (model.getInputTransformText(), "6,0,0,0,0,0,0_");
+    }
+}
+
+struct ScaleCase
+{
+    const char* stored;
+    double expected;
+};
+
+class SettingsScaleFactor : public PluginModelSettings, public testing::WithParamInterface<ScaleCase>
+{
+};
+
+TEST_P (SettingsScaleFactor, ClampsNumbersAndKeepsTheValueForAnythingElse)
+{
+    PluginModel model;
+    model.setDoubleVariable ("uiScaleFactor", 1.25);
+    ASSERT_TRUE (LoadSave::getSettingsFile().replaceWithText (juce::String ("<settings uiScaleFactor=\"") + GetParam().stored +
+                                                              "\" lastMidiImportFolder=\"a__SLASH__b\"/>"));
+    model.getLoadSave().readSettings();
+    EXPECT_DOUBLE_EQ (model.getDoubleVariable ("uiScaleFactor", 0.0), GetParam().expected);
+    EXPECT_EQ (model.getStringVariable ("lastMidiImportFolder", ""), "a/b");
+    EXPECT_EQ (model.getInputTransformText(), "") << "a settings file without it resets the input transform";
+}
+
+INSTANTIATE_TEST_SUITE_P (Values, SettingsScaleFactor,
+                          testing::Values (ScaleCase{ "1.5", 1.5 }, ScaleCase{ "3", 2.0 }, ScaleCase{ "0.25", 0.5 },
+                                           ScaleCase{ "2.0", 2.0 }, ScaleCase{ "abc", 1.25 }, ScaleCase{ "", 1.25 },
+                                           ScaleCase{ "nan", 1.25 }, ScaleCase{ "inf", 1.25 }, ScaleCase{ "1e999", 1.25 },
+                                           ScaleCase{ "1.5x", 1.25 }, ScaleCase{ "-1", 0.5 }));
+} // namespace
+
+TEST_F (PluginModelSettings, FactoryCheckOfTheEditorRunsOncePerModel)
+{
+    PluginModel model;
+    const auto marker = getSettingsFolder().getChildFile ("1.0.0");
+    ASSERT_TRUE (marker.existsAsFile());
+    model.refreshFactoryContentAndPackages(); // installed already: no window
+    ASSERT_TRUE (marker.deleteFile());
+    model.refreshFactoryContentAndPackages(); // second call does nothing, even with content missing
+    EXPECT_FALSE (marker.exists());
+}

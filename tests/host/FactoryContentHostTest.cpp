@@ -1,0 +1,37 @@
+// The first instance a host creates on a clean machine installs the factory content.
+#include "core/UserFolders.h"
+#include "host/HostRunner.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class FactoryContentHostTest : public ::testing::TestWithParam<std::string>
+{
+protected:
+    void SetUp() override { getProductFolder().deleteRecursively(); }
+    void TearDown() override { getProductFolder().deleteRecursively(); }
+
+    HostRunner host{ GetParam() };
+};
+} // namespace
+
+TEST_P (FactoryContentHostTest, FirstLoadInstallsAndLaterLoadsLeaveItAlone)
+{
+    ASSERT_EQ (host.run ({ "--info", "--seconds", "0" }), 0) << host.output();
+    const auto marker = getSettingsFolder().getChildFile ("1.0.0");
+    EXPECT_EQ (marker.loadFileAsString(), "true");
+    EXPECT_TRUE (getDataFolder().getChildFile ("sounds/Grand Piano.sf3").existsAsFile());
+    EXPECT_TRUE (getSettingsFolder().getChildFile ("testWrite").existsAsFile());
+    for (const auto* folder : { "patterns", "presets", "presets_new", "themes", "data/chord progressions" })
+        EXPECT_TRUE (getProductFolder().getChildFile (folder).isDirectory()) << folder;
+
+    const auto userChange = getDataFolder().getChildFile ("sounds/Grand Piano.sf3");
+    ASSERT_TRUE (userChange.replaceWithText ("changed"));
+    ASSERT_EQ (host.run ({ "--seconds", "0.1" }), 0) << host.output();
+    EXPECT_EQ (userChange.loadFileAsString(), "changed");
+}
+
+INSTANTIATE_TEST_SUITE_P (Modules, FactoryContentHostTest, ::testing::ValuesIn (HostRunner::pluginPaths()),
+                          [] (const ::testing::TestParamInfo<std::string>& info)
+                          { return juce::File (info.param).getFileExtension().substring (1).toStdString(); });
