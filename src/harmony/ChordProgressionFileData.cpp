@@ -2,10 +2,24 @@
 
 #include "core/TextUtilities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#include <string>
+
+juce::String cleanChordProgressionText (const juce::String& text)
+{
+    const auto* raw = text.toRawUTF8 ();
+    const auto size = text.getNumBytesAsUTF8 ();
+    std::string ascii;
+    ascii.reserve (std::min (size, (size_t)ChordProgressionFileData::maxTextLength));
+    for (size_t i = 0; i < size && ascii.size () < (size_t)ChordProgressionFileData::maxTextLength; ++i)
+        if ((unsigned char)raw[i] < 0x80)
+            ascii.push_back (raw[i]);
+    return juce::String::fromUTF8 (ascii.data (), (int)ascii.size ());
+}
 
 juce::String formatTempo (double bpm)
 {
@@ -31,9 +45,9 @@ juce::String writeChordProgressionText (const ChordProgressionFileData& data)
     for (const auto* holder : data.sequence)
     {
         const auto& m = holder->message;
-        const auto tick = (juce::int64) m.getTimeStamp ();
+        const auto tick = (juce::int64)m.getTimeStamp ();
         if (m.isNoteOn ())
-            out << "N" << m.getNoteNumber () << "," << (int) m.getVelocity () << ":" << tick << "|";
+            out << "N" << m.getNoteNumber () << "," << (int)m.getVelocity () << ":" << tick << "|";
         else if (m.isNoteOff ())
             out << "n" << m.getNoteNumber () << ":" << tick << "|";
     }
@@ -91,7 +105,7 @@ void readChordProgressionText (ChordProgressionFileData& data, const juce::Strin
     data.scale.setScaleNumber (ScaleModel::chromaticScale);
     data.scale.updateText ();
 
-    const auto fields = juce::StringArray::fromTokens (text.substring (0, ChordProgressionFileData::maxTextLength), ";", "");
+    const auto fields = juce::StringArray::fromTokens (cleanChordProgressionText (text), ";", "");
     for (auto field : fields)
     {
         field = field.removeCharacters ("\n");

@@ -32,5 +32,10 @@ juce::String writeChordProgressionText (const ChordProgressionFileData& data);
     ticks are dropped and the root is taken modulo 12. */
 void readChordProgressionText (ChordProgressionFileData& data, const juce::String& text);
 
+/** The text's ASCII characters, at most maxTextLength of them. Chord-progression texts are
+    plain ASCII; anything else (including broken UTF-8 from a file or a host) is dropped before
+    the text is split, so no later step decodes invalid sequences. */
+juce::String cleanChordProgressionText (const juce::String& text);
+
 /** The tempo in general decimal notation with at most six significant digits ("120", "128.5"). */
 juce::String formatTempo (double bpm);

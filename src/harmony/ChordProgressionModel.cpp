@@ -140,7 +140,7 @@ void ChordProgressionModel::setFromCpsText (const juce::String& text, bool updat
     if (text.isEmpty ())
         return;
 
-    const auto parts = splitToStringArray (text, "^", false);
+    const auto parts = splitToStringArray (cleanChordProgressionText (text), "^", false);
     if (parts.size () < 2 || parts[0].isEmpty () || parts[1].isEmpty ())
         return;
 

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
 
-    for (const auto& section : juce::StringArray::fromTokens (text, "^", ""))
+    for (const auto& section : juce::StringArray::fromTokens (cleanChordProgressionText (text), "^", ""))
     {
         ChordProgressionFileData first;
         readChordProgressionText (first, section);

@@ -13,7 +13,7 @@ juce::StringArray describe (const juce::MidiMessageSequence& sequence)
     {
         const auto& m = holder->message;
         juce::String text = m.isNoteOn (true) ? "N" + juce::String (m.getNoteNumber ()) + "," + juce::String (m.getVelocity ())
-                                          : "n" + juce::String (m.getNoteNumber ());
+                                              : "n" + juce::String (m.getNoteNumber ());
         text << "@" << m.getTimeStamp ();
         if (m.getChannel () != 1)
             text << " ch" << m.getChannel ();
@@ -138,4 +138,14 @@ TEST (TextBetween, DelimitersAndLenientIntegers)
                                                     {"-99999999999", -2147483647 - 1}};
     for (const auto& [text, value] : integers)
         EXPECT_EQ (parseLenientInt (text), value) << text;
+}
+
+TEST (ChordProgressionText, BytesOutsideAsciiAreDroppedBeforeReading)
+{
+    const char bytes[] = "data:N52,1\xbb"
+                         "0:0|N66,100:0|\xc3;";
+    const auto text = juce::String::fromUTF8 (bytes, (int)sizeof (bytes) - 1);
+    ChordProgressionFileData data;
+    readChordProgressionText (data, text);
+    EXPECT_EQ (describe (data.sequence), juce::StringArray ({"N52,10@0", "N66,100@0"}));
 }
