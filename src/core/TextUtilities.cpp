@@ -1,6 +1,8 @@
 #include "core/TextUtilities.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -93,4 +95,36 @@ TextPair splitNoteAndVelocity (const juce::String& text, juce::juce_wchar separa
     if (parts.size() == 2)
         return { parts[0], parts[1] };
     return {};
+}
+
+int parseLenientInt (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = *p++ == '-';
+
+    juce::int64 value = 0;
+    const juce::int64 limit = negative ? -(juce::int64) std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = std::min (limit, value * 10 + (*p - '0'));
+
+    return (int) (negative ? -value : value);
+}
+
+juce::String textBetween (const juce::String& text, juce::juce_wchar open, juce::juce_wchar close)
+{
+    const auto i = text.indexOfChar (open);
+    const auto j = text.indexOfChar (close);
+    if (i >= 0 && i < j)
+        return text.substring (i + 1, j);
+    return {};
+}
+
+int parseIntBetween (const juce::String& text, juce::juce_wchar open, juce::juce_wchar close)
+{
+    return parseLenientInt (textBetween (text, open, close));
 }

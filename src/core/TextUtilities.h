@@ -31,3 +31,14 @@ juce::StringArray splitAtFirst (const juce::String& text, juce::juce_wchar separ
 
 /** The two parts around the first separator, or two empty texts. */
 TextPair splitNoteAndVelocity (const juce::String& text, juce::juce_wchar separator);
+
+/** Leading white space, an optional sign, then decimal digits up to the first other character;
+    no digits give 0. Independent of the locale; saturates at the int range. */
+int parseLenientInt (const juce::String& text);
+
+/** The text between the first opening and the first closing delimiter (untrimmed), or "" unless
+    the opening one comes first. */
+juce::String textBetween (const juce::String& text, juce::juce_wchar open, juce::juce_wchar close);
+
+/** parseLenientInt of textBetween. */
+int parseIntBetween (const juce::String& text, juce::juce_wchar open, juce::juce_wchar close);

@@ -99,6 +99,13 @@ public:
     /** "C major", "A m7" … for every base chord type and root whose chord lies wholly in the scale. */
     juce::StringArray getNoteNamesText() const;
 
+    /** Keys ("C Major", "A Minor", "E Harmonic Minor") whose notes hold the chords' pitch classes,
+        those whose tonic chord opens or closes the progression first, then "------------" and the
+        fitting modes. Reads only the tables; chordStartTicks gives the number of chords examined
+        (a chord beyond the chords array counts as empty). */
+    juce::StringArray findFittingScales (const juce::Array<int>& chordStartTicks,
+                                         const juce::Array<juce::Array<int>>& chords) const;
+
     //==============================================================================
     /** The scale table in index order. */
     static const std::vector<ScaleDefinition>& getScales();

@@ -1,0 +1,443 @@
+#include "harmony/ChordProgressionModel.h"
+
+#include "core/PluginModel.h"
+#include "core/TextUtilities.h"
+#include "generation/GeneratorModel.h"
+#include "harmony/ChordProgressionFileData.h"
+#include "harmony/ChordVoicing.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr int ticksPerQuarter = 96;
+
+/** Ticks of one bar; an unusable metre counts as 4/4. */
+int barTicksOf (int numerator, int denominator)
+{
+    if (numerator < 1 || numerator > 64 || denominator < 1 || denominator > 64)
+        return 4 * ticksPerQuarter;
+    const double ratio = 4.0 / denominator;
+    const int ticks = (int)(numerator * denominator * 24 * ratio * ratio);
+    return ticks > 0 ? ticks : 4 * ticksPerQuarter;
+}
+
+juce::Array<int> sortedNotes (juce::Array<int> notes)
+{
+    notes.sort ();
+    return notes;
+}
+
+/** Chord times and their notes: a note held when a chord starts belongs to it; a note-off at a
+    chord's time removes the note from that chord. snap maps an event's tick to its chord time. */
+struct ChordGrouping
+{
+    std::map<int, juce::Array<int>> chords;
+    juce::Array<int> times;
+    bool anyNoteOn = false;
+
+    template <typename Snap> void add (const juce::MidiMessageSequence& sequence, Snap snap)
+    {
+        juce::Array<int> held;
+        for (const auto* holder : sequence)
+        {
+            const auto& m = holder->message;
+            const int s = snap ((int)m.getTimeStamp ());
+            if (m.isNoteOn ())
+            {
+                anyNoteOn = true;
+                const int note = m.getNoteNumber ();
+                held.addIfNotAlreadyThere (note);
+                auto found = chords.find (s);
+                if (found == chords.end ())
+                {
+                    chords[s] = held;
+                    times.add (s);
+                }
+                else
+                    found->second.addIfNotAlreadyThere (note);
+            }
+            else if (m.isNoteOff ())
+            {
+                held.removeAllInstancesOf (m.getNoteNumber ());
+                auto found = chords.find (s);
+                if (found != chords.end ())
+                    found->second.removeAllInstancesOf (m.getNoteNumber ());
+            }
+        }
+    }
+
+    /** Sorted chord times without those repeating their predecessor's chord. */
+    juce::Array<int> distinctTimes ()
+    {
+        times.sort ();
+        juce::Array<int> kept;
+        for (int i = 0; i < times.size (); ++i)
+            if (i == 0 || sortedNotes (chords[times[i - 1]]) != sortedNotes (chords[times[i]]))
+                kept.add (times[i]);
+        return kept;
+    }
+};
+} // namespace
+
+ChordProgressionModel::ChordProgressionModel (PluginModel& model) : pluginModel (model)
+{
+    currentMidiFile.clear ();
+    originalMidiFile.clear ();
+
+    showWarning = [] (const juce::String& title, const juce::String& text)
+    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text, "OK"); };
+
+    const auto actions = pluginModel.getStringVariable ("chordTransformActions", {});
+    if (actions.isNotEmpty ())
+    {
+        for (auto piece : juce::StringArray::fromTokens (actions, ";", ""))
+        {
+            piece = piece.removeCharacters ("\n");
+            if (piece.containsChar ('='))
+                chordTransformActions[piece.upToFirstOccurrenceOf ("=", false, false).trim ()] =
+                    piece.fromFirstOccurrenceOf ("=", false, false).trim ();
+        }
+    }
+
+    generatorDefinitions.loadFromSettings ([this] (const juce::String& name)
+                                           { return pluginModel.getStringVariable (name, {}); });
+}
+
+ChordProgressionModel::~ChordProgressionModel () = default;
+
+void ChordProgressionModel::sendGuarded (const juce::String& message)
+{
+    if (generatorModel != nullptr && generatorModel->notify)
+        sendActionMessage (message);
+}
+
+//==============================================================================
+juce::String ChordProgressionModel::toCpsText () const
+{
+    ChordProgressionFileData original, current;
+    for (auto* data : {&original, &current})
+    {
+        data->bpm = generatorModel != nullptr ? generatorModel->bpm : 120.0;
+        data->numerator = timeSignatureNumerator;
+        data->denominator = timeSignatureDenominator;
+        data->ticksPerQuarter = ticksPerQuarter;
+        if (generatorModel != nullptr)
+        {
+            data->scale.setRootNote (generatorModel->getScaleModel ().getRootNote ());
+            data->scale.setScaleNumber (generatorModel->getScaleModel ().getScaleNumber ());
+        }
+    }
+    original.sequence = originalSequence;
+    current.sequence = currentSequence;
+    return writeChordProgressionText (original).trim () + "^" + writeChordProgressionText (current).trim ();
+}
+
+void ChordProgressionModel::setFromCpsText (const juce::String& text, bool updateHashOnly)
+{
+    if (text.isEmpty ())
+        return;
+
+    const auto parts = splitToStringArray (cleanChordProgressionText (text), "^", false);
+    if (parts.size () < 2 || parts[0].isEmpty () || parts[1].isEmpty ())
+        return;
+
+    infoTexts.clear ();
+    timeSignatureNumerator = 4;
+    timeSignatureDenominator = 4;
+
+    ChordProgressionFileData original, current;
+    readChordProgressionText (original, parts[0]);
+    readChordProgressionText (current, parts[1]);
+
+    originalSequence = original.sequence;
+    currentSequence = current.sequence;
+    fillFile (originalMidiFile, originalSequence);
+    fillFile (currentMidiFile, currentSequence);
+
+    if (generatorModel != nullptr)
+    {
+        generatorModel->getScaleModel ().setRootNote (original.scale.getRootNote ());
+        generatorModel->getScaleModel ().setScaleNumber (original.scale.getScaleNumber ());
+    }
+
+    if (updateHashOnly)
+    {
+        updateChordsAndScaleHash ();
+        notifyTransformedIsOK ();
+    }
+    else
+    {
+        handOverCurrent ();
+        sendGuarded ("cpmChordProgressionUpdate");
+        sendGuarded ("cpmChordProgressionAvailable");
+    }
+}
+
+//==============================================================================
+juce::MidiMessageSequence ChordProgressionModel::normaliseProgression (juce::MidiMessageSequence sequence, double grid) const
+{
+    const int gridTicks = juce::jmax (1, (int)(grid * ticksPerQuarter));
+    sequence.sort ();
+    sequence.updateMatchedPairs ();
+
+    const int barTicks = barTicksOf (timeSignatureNumerator, timeSignatureDenominator);
+    const int count = sequence.getNumEvents ();
+    const int last = count > 0 ? juce::jmax (0, (int)sequence.getEventTime (count - 1)) : 0;
+    const int end = (last - ticksPerQuarter) - ((last - ticksPerQuarter) % barTicks) + barTicks;
+
+    int first = last;
+    ChordGrouping grouping;
+    grouping.add (sequence,
+                  [&] (int t)
+                  {
+                      t = juce::jmax (0, t);
+                      const int below = gridTicks * (t / gridTicks);
+                      const int above = below + gridTicks;
+                      const int s = std::abs (below - t) < std::abs (above - t) ? below : above;
+                      first = juce::jmin (first, s);
+                      return s;
+                  });
+
+    if (!grouping.anyNoteOn)
+        return sequence;
+
+    const auto times = grouping.distinctTimes ();
+    const int offset = first / ticksPerQuarter * ticksPerQuarter;
+
+    juce::MidiMessageSequence result;
+    for (int i = 0; i < times.size (); ++i)
+    {
+        const int g = times[i];
+        const int start = g == first ? 0 : g;
+        const int stop = i + 1 < times.size () ? times[i + 1] : (start > end ? last : end);
+        if (stop <= start)
+            continue; // nothing left to sound (a chord snapped past the end)
+
+        for (auto note : grouping.chords[g])
+        {
+            result.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)100), juce::jmax (start - offset, 0));
+            result.addEvent (juce::MidiMessage::noteOff (1, note), juce::jmax (stop - offset, 0));
+        }
+    }
+    result.updateMatchedPairs ();
+    return result;
+}
+
+void ChordProgressionModel::applyNewProgression ()
+{
+    infoTexts.clear ();
+    currentMidiFile = originalMidiFile;
+    currentSequence = raiseToTopOctaves (originalSequence);
+
+    int chordCount = 0, bassChordCount = 0, averageBass = bassTargetNote;
+    analyseChordBass (currentSequence, chordCount, bassChordCount, averageBass);
+
+    if (bassChordCount == 0 && chordCount > 0)
+    {
+        if (generatorModel != nullptr)
+        {
+            // The voicing renders on the pages a background generation also uses: stop it first.
+            generatorModel->stopGeneration ();
+            const auto rendered = generatorModel->renderDefaultVoicing (currentSequence, currentMidiFile);
+            if (rendered.getNumEvents () > 0)
+            {
+                currentSequence = rendered;
+                infoTexts.add ("Added dedicated bass notes.");
+            }
+        }
+    }
+    else if (bassChordCount < chordCount)
+    {
+        bool added = false;
+        currentSequence = addDedicatedBassNotes (currentSequence, averageBass, &added);
+        if (added)
+            infoTexts.add ("Added bass notes to some chords.");
+    }
+
+    currentSequence = adjustOctaveByBassSpacing (moveBassNotesTowardTarget (currentSequence, bassTargetNote));
+    fillFile (currentMidiFile, currentSequence);
+    handOverCurrent ();
+    sendGuarded ("cpmChordProgressionUpdate");
+}
+
+void ChordProgressionModel::copyOriginalToCurrent ()
+{
+    infoTexts.clear ();
+    currentMidiFile = originalMidiFile;
+    currentSequence = originalSequence;
+    handOverCurrent ();
+    sendGuarded ("cpmChordProgressionUpdate");
+}
+
+void ChordProgressionModel::fitScaleToProgression ()
+{
+    const auto names = findFittingScaleNames ();
+    if (names.isEmpty ())
+    {
+        if (showWarning)
+            showWarning ("Warning", "It was not possible to calculate a fitting scale. Please choose a scale manually.");
+        return;
+    }
+    if (generatorModel != nullptr)
+        generatorModel->getScaleModel ().setFromDisplayName (names[0]);
+}
+
+juce::StringArray ChordProgressionModel::findFittingScaleNames (const juce::MidiMessageSequence* sequence) const
+{
+    ChordGrouping grouping;
+    grouping.add (sequence != nullptr ? *sequence : originalSequence, [] (int t) { return t; });
+    if (!grouping.anyNoteOn)
+        return {};
+
+    const auto times = grouping.distinctTimes ();
+    juce::Array<juce::Array<int>> chords;
+    for (auto t : times)
+        chords.add (grouping.chords[t]);
+
+    if (generatorModel != nullptr)
+        return generatorModel->getScaleModel ().findFittingScales (times, chords);
+    return ScaleModel ().findFittingScales (times, chords);
+}
+
+void ChordProgressionModel::setExampleProgression ()
+{
+    timeSignatureNumerator = 4;
+    timeSignatureDenominator = 4;
+
+    struct Note
+    {
+        int note, on, off;
+    };
+    static const Note notes[] = {{36, 96, 383},    {48, 96, 383},    {52, 96, 383},    {55, 96, 383},   {45, 384, 767},
+                                 {57, 384, 1151},  {60, 384, 1151},  {64, 384, 767},   {41, 768, 1151}, {53, 768, 1151},
+                                 {43, 1152, 1535}, {55, 1152, 1535}, {59, 1152, 1535}, {62, 1152, 1535}};
+
+    juce::MidiMessageSequence example;
+    for (const auto& n : notes)
+    {
+        example.addEvent (juce::MidiMessage::noteOn (1, n.note, (juce::uint8)100), n.on);
+        example.addEvent (juce::MidiMessage::noteOff (1, n.note), n.off);
+    }
+    example.updateMatchedPairs ();
+
+    setOriginal (normaliseProgression (example, 0.5));
+    fitScaleToProgression ();
+    copyOriginalToCurrent ();
+    notifyAvailable ();
+}
+
+void ChordProgressionModel::notifyAvailable ()
+{
+    sendGuarded ("cpmChordProgressionAvailable");
+}
+
+void ChordProgressionModel::notifyTransformedIsOK ()
+{
+    sendGuarded ("cpmTransformedChordProgressionIsOK");
+}
+
+void ChordProgressionModel::clear ()
+{
+    currentSequence.clear ();
+    originalSequence.clear ();
+    for (auto* file : {&currentMidiFile, &originalMidiFile})
+    {
+        file->clear ();
+        file->setTicksPerQuarterNote (ticksPerQuarter);
+    }
+    timeSignatureNumerator = 4;
+    timeSignatureDenominator = 4;
+    sendGuarded ("cpmInit");
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> ChordProgressionModel::createXml () const
+{
+    const auto section = [this] (const juce::MidiMessageSequence& sequence)
+    {
+        ChordProgressionFileData data;
+        data.bpm = generatorModel != nullptr ? generatorModel->bpm : 120.0;
+        data.numerator = timeSignatureNumerator;
+        data.denominator = timeSignatureDenominator;
+        data.sequence = sequence;
+        return writeChordProgressionText (data);
+    };
+
+    auto xml = std::make_unique<juce::XmlElement> ("chordProgression");
+    xml->setAttribute ("midiFile", section (currentSequence));
+    xml->setAttribute ("originalMidiFile", section (originalSequence));
+    return xml;
+}
+
+void ChordProgressionModel::setFromXml (const juce::XmlElement& xml)
+{
+    if (!xml.getTagName ().equalsIgnoreCase ("chordProgression"))
+        return;
+
+    currentSequence.clear ();
+    originalSequence.clear ();
+    timeSignatureNumerator = 4;
+    timeSignatureDenominator = 4;
+
+    for (const auto& [attribute, target] : {std::pair<const char*, juce::MidiMessageSequence*>{"midiFile", &currentSequence},
+                                            {"originalMidiFile", &originalSequence}})
+    {
+        if (xml.hasAttribute (attribute))
+        {
+            ChordProgressionFileData data;
+            readChordProgressionText (data, xml.getStringAttribute (attribute));
+            *target = data.sequence;
+        }
+    }
+
+    fillFile (currentMidiFile, currentSequence);
+    fillFile (originalMidiFile, originalSequence);
+    sendGuarded ("cpmSetModelFromXml");
+}
+
+void ChordProgressionModel::updateChordsAndScaleHash ()
+{
+    const int raw = toCpsText ().hashCode ();
+    // The absolute value; the one value without a positive counterpart stays as it is.
+    const int h = raw < 0 ? (int)(0u - (juce::uint32)raw) : raw;
+    if (generatorModel == nullptr || h == generatorModel->hashCodeForChordsAndScale)
+        return;
+
+    generatorModel->hashCodeForChordsAndScale = h;
+    generatorModel->resetGeneratedState ();
+    generatorModel->sendGuarded ("gmHashCodeForChordsAndScaleChange");
+}
+
+bool ChordProgressionModel::isModified () const
+{
+    return toCpsText () != snapshotText;
+}
+
+void ChordProgressionModel::storeSnapshot (bool clearIt)
+{
+    snapshotText = clearIt ? juce::String () : toCpsText ();
+}
+
+//==============================================================================
+void ChordProgressionModel::handOverCurrent ()
+{
+    if (generatorModel != nullptr)
+        generatorModel->setMidiFileForDawPlay ({-1, {}, currentMidiFile}, 1.0f);
+}
+
+void ChordProgressionModel::setOriginal (const juce::MidiMessageSequence& sequence)
+{
+    originalSequence = sequence;
+    fillFile (originalMidiFile, originalSequence);
+}
+
+void ChordProgressionModel::fillFile (juce::MidiFile& file, juce::MidiMessageSequence& sequence)
+{
+    file.clear ();
+    file.setTicksPerQuarterNote (ticksPerQuarter);
+    sequence.updateMatchedPairs ();
+    file.addTrack (sequence);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/*
+    The chord-shape table: for each known set of pitch classes, the closed voicing that names its
+    root. Built once per process from the shape list and never changed after; safe to read from
+    any thread. The input transformer and scale fitting share it.
+*/
+
+/** Every value in decimal followed by a comma ("0,4,7,"). */
+juce::String chordShapeKey (const juce::Array<int>& pitchClasses);
+
+/** The closed root position of the notes: the table's voicing of their distinct pitch classes,
+    moved so that its lowest note is that note's pitch class plus baseNote, an octave higher when
+    that lies below target. Empty for fewer than three notes or an unknown shape. */
+juce::Array<int> closedRootPosition (const juce::Array<int>& notes, int baseNote, int target);
