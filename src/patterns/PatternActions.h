@@ -26,9 +26,16 @@ class StepData;
     unchanged or are clamped. Note values that operations compute are kept within ±noteValueLimit,
     octaves added to within ±octaveLimit, strums within -10 … 10 and velocities within 0 … 1.
 
-    Script order of the curve actions: "pitchCurve: a, b, n, m, points…" calls
-    pitchCurve (n, m, a, b, points) and "velocityCurve: a, b, c, d, n, m, points…" calls
-    velocityCurve (n, m, a, b, c != 0, d, points).
+    For the script interpreter, the argument orders are exactly those declared below, in particular:
+    - "fillAreaWithRandomPatternFrom: name, s, e [, n]" calls fillAreaWithRandomPatternFrom (pick, s, e, n, 0);
+    - "changeNotesViaPitchStrings: s, e, source, …" calls changeNotesViaPitchStrings (s, e, texts, add, wrap,
+      count, keepVelocity, keepOctave, keepStrum, keepExtradata, newStringEachLoop);
+    - "dontUseSameTriggerTwice: s, e [, n]" passes n != 0 as allowDown;
+    - "setMaximumNoteLength" / "setMinimumNoteLength" take no flag;
+    - randomizeVelocities takes (amount, probabilityFull, amountFull, probabilityOther) and addRandomNotes
+      takes the start fraction first;
+    - "pitchCurve: a, b, n, m, points…" calls pitchCurve (n, m, a, b, points) and
+      "velocityCurve: a, b, c, d, n, m, points…" calls velocityCurve (n, m, a, b, c != 0, d, points).
 */
 class PatternActions
 {
