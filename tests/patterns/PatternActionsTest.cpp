@@ -708,6 +708,8 @@ TEST (PatternActions, RandomArgumentsNeverBreakAPattern)
         {
             const int index = k == 0 ? first : in.random.nextInt (numOperations);
             operations[index](actions);
+            PatternActions withoutPattern (&host, nullptr, 1);
+            operations[index](withoutPattern);
 
             ASSERT_GE (pattern->getLength(), 1) << index;
             ASSERT_LE (pattern->getLength(), PatternModel::maxSteps) << index;
