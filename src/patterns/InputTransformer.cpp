@@ -1,5 +1,7 @@
 #include "patterns/InputTransformer.h"
 
+#include "harmony/ChordShapes.h"
+
 #include "harmony/ScaleModel.h"
 #include "patterns/PatternText.h"
 
@@ -124,78 +126,6 @@ int readDecimal (const juce::String& text)
     return (int) juce::jlimit ((long) std::numeric_limits<int>::min(), (long) std::numeric_limits<int>::max(), value);
 }
 
-//==============================================================================
-using ShapeTable = std::map<juce::String, Notes>;
-
-ShapeTable buildChordShapeTable()
-{
-    static const Notes shapes[] = {
-        {0, 3, 8, 10, 13},
-        {0, 4, 8, 10, 13},
-        {0, 10, 14},
-        {0, 3, 8, 10},
-        {0, 10, 13},
-        {0, 4, 8, 10},
-        {0, 4, 7, 10, 15},
-        {0, 3, 6, 10},
-        {0, 5, 7},
-        {0, 3, 7, 10, 13},
-        {0, 4, 6, 10},
-        {0, 2, 7},
-        {0, 3, 7, 10, 14, 17, 21},
-        {0, 4, 7, 10, 13},
-        {0, 5, 7, 10},
-        {0, 3, 8},
-        {0, 4, 7, 10, 14, 17, 21},
-        {0, 3, 7, 9, 14},
-        {0, 2, 7, 10},
-        {0, 4, 8},
-        {0, 3, 7, 10, 14, 18},
-        {0, 4, 7, 9, 14},
-        {0, 3, 7, 9},
-        {0, 3, 6},
-        {0, 4, 7, 10, 14, 18},
-        {0, 5, 7, 10, 14},
-        {0, 4, 7, 9},
-        {0, 3, 7},
-        {0, 4, 7, 11, 14, 17},
-        {0, 4, 7, 11, 14},
-        {0, 4, 7, 11},
-        {0, 4, 7},
-        {0, 3, 7, 10, 14, 17},
-        {0, 3, 7, 10, 14},
-        {0, 3, 7, 10},
-        {0, 7, 12},
-        {0, 4, 7, 10, 14, 17},
-        {0, 4, 7, 10, 14},
-        {0, 4, 7, 10},
-    };
-    ShapeTable table;
-    for (const auto& shape : shapes)
-    {
-        for (int t = 0; t < 12; ++t)
-        {
-            Notes notes;
-            for (auto s : shape)
-                notes.push_back (s + t);
-            sortNotes (notes);
-            notes.erase (std::unique (notes.begin(), notes.end()), notes.end());
-            juce::Array<int> classes;
-            for (auto n : notes)
-                classes.addIfNotAlreadyThere (pitchClass (n));
-            classes.sort();
-            table[InputTransformer::chordShapeKey (classes)] = notes;
-        }
-    }
-    return table;
-}
-
-const ShapeTable& chordShapeTable()
-{
-    static const ShapeTable table = buildChordShapeTable();
-    return table;
-}
-
 /** Results of cacheable chains, keyed by input, slots and scale; oldest entries go first when full. */
 class TransformCache
 {
@@ -272,7 +202,8 @@ bool readsMemory (int action)
 //==============================================================================
 InputTransformer::InputTransformer()
 {
-    chordShapeTable();
+    // Builds the shared chord-shape table now, not during the first render.
+    ::closedRootPosition ({ 0, 4, 7 }, 0, 0);
     reset();
 }
 
@@ -430,33 +361,12 @@ int InputTransformer::countCachedResults()
 //==============================================================================
 juce::String InputTransformer::chordShapeKey (const juce::Array<int>& pitchClasses)
 {
-    juce::String key;
-    for (auto pc : pitchClasses)
-        key << pc << ",";
-    return key;
+    return ::chordShapeKey (pitchClasses);
 }
 
 juce::Array<int> InputTransformer::closedRootPosition (const juce::Array<int>& notes, int baseNote, int target)
 {
-    if (notes.size() < 3)
-        return {};
-    juce::Array<int> classes;
-    for (auto n : notes)
-        classes.addIfNotAlreadyThere (pitchClass (n));
-    classes.sort();
-    const auto& table = chordShapeTable();
-    const auto it = table.find (chordShapeKey (classes));
-    if (it == table.end())
-        return {};
-
-    auto voicing = it->second;
-    const int lowest = voicing.front();
-    int low = pitchClass (lowest) + baseNote;
-    if (low < target)
-        low += 12;
-    for (auto& n : voicing)
-        n += low - lowest;
-    return toArray (voicing);
+    return ::closedRootPosition (notes, baseNote, target);
 }
 
 juce::Array<int> InputTransformer::transformNotes (const juce::Array<int>& notes, const ScaleModel* scale)
