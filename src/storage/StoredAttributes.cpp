@@ -1,0 +1,26 @@
+#include "storage/StoredAttributes.h"
+
+#include <charconv>
+#include <cmath>
+
+std::optional<double> finiteDoubleAttribute (const juce::XmlElement& element, const juce::StringRef name)
+{
+    if (! element.hasAttribute (name))
+        return {};
+    const auto value = element.getDoubleAttribute (name);
+    if (! std::isfinite (value))
+        return {};
+    return value;
+}
+
+void setExactDoubleAttribute (juce::XmlElement& element, const juce::Identifier& name, double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
+    if (result.ec != std::errc() || ! std::isfinite (value))
+    {
+        element.setAttribute (name, value);
+        return;
+    }
+    element.setAttribute (name, juce::String (buffer, static_cast<size_t> (result.ptr - buffer)));
+}
