@@ -7,6 +7,7 @@
 class PageModel;
 class PatternModel;
 class PluginModel;
+class PluginStateAccess;
 class UserDialogs;
 class ContainerEntry;
 
@@ -94,6 +95,26 @@ public:
         list about the new files. */
     juce::String saveContainerFiles (juce::Array<ContainerEntry> entries, PageModel* announceOn, bool askFirst);
 
+    //==============================================================================
+    // Plug-in state element: root named after the product word, a "general" child and one
+    // "page" child per page of the plug-in.
+
+    /** target becomes a copy of the kept state element, or a freshly built one when none is kept. */
+    void writeState (juce::XmlElement& target, PluginStateAccess& plugin) const;
+
+    /** Reads a state element whose root is the product word (letter case aside): the general
+        settings first, then every "page" child that names a page. A current page number that
+        names no page is ignored. Broadcasts "repaintEverything" once afterwards. Another root
+        changes nothing. The kept state element is neither read nor changed. */
+    void readState (const juce::XmlElement& state, PluginStateAccess& plugin);
+
+    /** Keeps a freshly built state element: the state written while the page editor is open is
+        the state from before the edit. */
+    void rebuildStateXml (PluginStateAccess& plugin);
+    /** Drops the kept element; writeState builds a fresh one again at each call. */
+    void dropKeptState() { keptState.reset(); }
+    bool hasKeptState() const noexcept { return keptState != nullptr; }
+
 private:
     /** No sub-projects yet: pages are written as "3.0" and carry no "subProject" child. */
     bool hasSubProject() const noexcept { return false; }
@@ -103,6 +124,7 @@ private:
     PluginModel& pluginModel;
     juce::String productWord;
     juce::String versionText;
+    std::unique_ptr<juce::XmlElement> keptState;
     juce::ThreadLocalValue<juce::String> lastError;
     UserDialogs* userDialogs = nullptr;
 
