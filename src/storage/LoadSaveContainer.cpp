@@ -3,6 +3,7 @@
 #include "patterns/PageModel.h"
 #include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
+#include "storage/StoredAttributes.h"
 #include "storage/UserDialogs.h"
 
 namespace
@@ -37,7 +38,7 @@ juce::String LoadSave::pasteContainerText (PageModel& page, const juce::String& 
         if (document.isEmpty())
             return {};
 
-        auto element = juce::parseXML (document);
+        auto element = parseStoredXml (document);
         if (element == nullptr)
             return {};
 

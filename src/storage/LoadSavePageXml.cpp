@@ -107,7 +107,7 @@ bool LoadSave::readPageXml (PageModel& page, const juce::XmlElement& element, bo
 
 bool LoadSave::loadPageFile (PageModel& page, const juce::File& file, bool fullSettings, bool withChannel)
 {
-    auto element = juce::parseXML (file);
+    auto element = parseStoredXmlFile (file);
     if (element == nullptr)
         return false;
     return readPageXml (page, *element, fullSettings, withChannel);

@@ -6,6 +6,7 @@
 #include "patterns/PatternModel.h"
 #include "storage/LoadSave.h"
 #include "storage/PresetFolders.h"
+#include "storage/StoredAttributes.h"
 #include "storage/UserDialogs.h"
 
 PageFileService::PageFileService (LoadSave& ls, PageHost& h, juce::ActionBroadcaster& b)
@@ -31,7 +32,7 @@ void PageFileService::reportLoadFailure()
 
 bool PageFileService::loadPatternFile (PatternModel& pattern, const juce::File& file)
 {
-    auto element = juce::parseXML (file);
+    auto element = parseStoredXmlFile (file);
     if (element == nullptr)
         return false;
     if (loadSave.readPatternXml (pattern, *element, true, true))
@@ -49,7 +50,7 @@ bool PageFileService::savePatternFile (const PatternModel& pattern, const juce::
 
 bool PageFileService::loadPresetFile (PageModel& page, const juce::File& file)
 {
-    auto element = juce::parseXML (file);
+    auto element = parseStoredXmlFile (file);
     if (element == nullptr)
         return false;
     const bool accepted = loadSave.readPageXml (page, *element, false, true);
@@ -118,7 +119,7 @@ bool PageFileService::pastePatternFromBuffer (PatternModel& pattern)
 {
     if (patternBuffer.isEmpty())
         return false;
-    auto element = juce::parseXML (patternBuffer);
+    auto element = parseStoredXml (patternBuffer);
     return element != nullptr && loadSave.readPatternXml (pattern, *element, true, true);
 }
 
@@ -139,7 +140,7 @@ bool PageFileService::pastePageFromBuffer (PageModel& page, bool secondBuffer)
     const auto& buffer = secondBuffer ? secondPageBuffer : pageBuffer;
     if (buffer.isEmpty())
         return false;
-    auto element = juce::parseXML (buffer);
+    auto element = parseStoredXml (buffer);
     if (element == nullptr)
         return false;
     const bool accepted = loadSave.readPageXml (page, *element, true, true);

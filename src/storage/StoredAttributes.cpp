@@ -1,5 +1,7 @@
 #include "storage/StoredAttributes.h"
 
+#include "patterns/PatternText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -23,4 +25,18 @@ void setExactDoubleAttribute (juce::XmlElement& element, const juce::Identifier&
         return;
     }
     element.setAttribute (name, juce::String (buffer, static_cast<size_t> (result.ptr - buffer)));
+}
+
+std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text)
+{
+    if (text.isEmpty())
+        return {};
+    return juce::parseXML (withValidUtf8 (text));
+}
+
+std::unique_ptr<juce::XmlElement> parseStoredXmlFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+    return parseStoredXml (file.loadFileAsString());
 }

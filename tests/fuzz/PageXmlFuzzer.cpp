@@ -7,6 +7,7 @@
 #include "patterns/TestPageHost.h"
 #include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
+#include "storage/StoredAttributes.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         PageModel page (host, 1234);
         const auto before = pageText (loadSave, page);
 
-        if (auto element = juce::parseXML (text))
+        if (auto element = parseStoredXml (text))
         {
             const bool accepted = loadSave.readPageXml (page, *element, fullSettings, withChannel);
             if (! accepted)
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             // Whatever was read, the written form is stable.
             const auto written = pageText (loadSave, page);
             PageModel reread (host, 1235);
-            check (loadSave.readPageXml (reread, *juce::parseXML (written), true, true));
+            check (loadSave.readPageXml (reread, *parseStoredXml (written), true, true));
             check (pageText (loadSave, reread) == written);
         }
 

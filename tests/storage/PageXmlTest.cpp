@@ -2,6 +2,8 @@
 #include "storage/StorageFixture.h"
 #include "support/TestSupport.h"
 
+#include <cstring>
+
 using PageXml = StorageFixture;
 
 TEST_F (PageXml, ThirtyPatternsSurviveXmlContainerAndPaste)
@@ -123,4 +125,13 @@ TEST_F (PageXml, LoadPageFile)
     EXPECT_FALSE (loadSave.loadPageFile (target, file, true, true));
     EXPECT_FALSE (loadSave.loadPageFile (target, file.getSiblingFile ("missing.pge"), true, true));
     EXPECT_EQ (pageXml (target), pageXml (source));
+
+    // Malformed UTF-8 (a sequence cut short at the end, overlong forms) is read safely.
+    for (const char* bytes :
+         { "<page tags=\"a\xc1\xa9\xc0", "<page tags=\"\xf0\x9f", "<page versionCode=\"3.0\" tags=\"\xe2\"/>" })
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes, std::strlen (bytes)));
+        PageModel scratch (host, 2);
+        loadSave.loadPageFile (scratch, file, true, true);
+    }
 }
