@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const bool withChannel = (flags & 2) != 0;
 
     TestPageHost host;
+    host.loading = true; // no message loop runs here: pages stay silent
     {
         PageModel page (host, 1234);
         const auto before = pageText (loadSave, page);
