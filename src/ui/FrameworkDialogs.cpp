@@ -36,7 +36,7 @@ int FrameworkDialogs::askThreeButtons (const juce::String& title, const juce::St
                                        const juce::String& secondButton, const juce::String& thirdButton)
 {
     if (! onMessageThread())
-        return 0;
+        return 3; // as if closed
 #if JUCE_MODAL_LOOPS_PERMITTED
     // The framework's three-button box answers 1, 2 and 0 (for the third button and closing).
     const auto answer = juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::NoIcon, title, text, firstButton,
@@ -44,7 +44,7 @@ int FrameworkDialogs::askThreeButtons (const juce::String& title, const juce::St
     return answer == 0 ? 3 : answer;
 #else
     juce::ignoreUnused (title, text, firstButton, secondButton, thirdButton);
-    return 0;
+    return 3;
 #endif
 }
 
