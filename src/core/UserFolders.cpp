@@ -59,8 +59,14 @@ juce::File getCurrentPresetFolder()
 
 void setCurrentPresetFolder (const juce::File& folder)
 {
+    // A file stands for its folder; only existing folders strictly inside the presets folder are taken.
+    auto chosen = folder.existsAsFile() ? folder.getParentDirectory() : folder;
+    const auto presets = getPresetsFolder();
+    if (! (chosen.isDirectory() && chosen.isAChildOf (presets)))
+        chosen = presets;
+
     const juce::ScopedLock sl (currentPresetFolderLock());
-    currentPresetFolderStorage() = folder;
+    currentPresetFolderStorage() = chosen;
 }
 
 const std::array<juce::uint32, 10> extraDataColours { 0xFFE6194B, 0xFFF58231, 0xFFFFE119, 0xFFBFEF45, 0xFF3CB44B,

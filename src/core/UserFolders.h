@@ -37,6 +37,8 @@ juce::File getOwnChordProgressionsFolder();
 
 /** The preset folder currently shown (message thread). Starts as the presets folder. */
 juce::File getCurrentPresetFolder();
+/** A file sets its parent folder; anything but an existing folder strictly inside the presets
+    folder sets the presets folder. */
 void setCurrentPresetFolder (const juce::File& folder);
 
 /** Colours of the extra-data kinds, in order. */

@@ -109,6 +109,9 @@ public:
     juce::String getPresetName() const { return presetName; }
     int getDeterministicFactor() const { return deterministicFactor; }
     juce::String getTags() const { return tags; }
+    /** A sub-project has written into the page before; stored without a message. */
+    bool getSubProjectGeneratedDataBefore() const { return subProjectGeneratedDataBefore; }
+    void setSubProjectGeneratedDataBefore (bool written) { subProjectGeneratedDataBefore = written; }
 
 private:
     void actionListenerCallback (const juce::String& message) override;
@@ -130,6 +133,7 @@ private:
     ScaleModel scaleModel;
     InputTransformer inputTransformer;
     double speedModificator = 1.0;
+    bool subProjectGeneratedDataBefore = false;
 
     JUCE_DECLARE_NON_COPYABLE (PageModel)
 };

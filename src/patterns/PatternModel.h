@@ -124,6 +124,8 @@ public:
     int getWeight() const { return weight; }
     int isActive() const { return active; }
     int getHasBeenTouched() const { return hasBeenTouched; }
+    /** Stored as it is, without a message (the stored form keeps it). */
+    void setHasBeenTouched (int touched) { hasBeenTouched = touched; }
     int getStartHere() const { return startHere; }
     int getInputSource() const { return inputSource; }
     int getChannel() const { return channel; }

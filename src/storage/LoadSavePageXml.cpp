@@ -1,0 +1,119 @@
+// Element "page": the stored form of one page with its 30 patterns, also the whole content of
+// a ".pge" file, of the page data in container text and of the page copy buffers.
+#include "patterns/PageModel.h"
+#include "patterns/PatternModel.h"
+#include "storage/LoadSave.h"
+#include "storage/StoredAttributes.h"
+
+std::unique_ptr<juce::XmlElement> LoadSave::writePageXml (const PageModel& page, int index, bool withPresetName) const
+{
+    const auto* scale = page.getScaleModel();
+
+    auto element = std::make_unique<juce::XmlElement> ("page");
+    element->setAttribute ("versionCode", hasSubProject() ? "1.0.0" : "3.0");
+    element->setAttribute ("index", index);
+    element->setAttribute ("patternTriggerType", page.getPatternTriggerType());
+    element->setAttribute ("arpType", page.getArpType());
+    setExactDoubleAttribute (*element, "swing", page.getSwing());
+    setExactDoubleAttribute (*element, "speedModificator", page.getSpeedModificator());
+    element->setAttribute ("swingType", page.getSwingType());
+    element->setAttribute ("inputTransform", page.getInputTransformer()->getText());
+    element->setAttribute ("presetName", withPresetName ? page.getPresetName() : juce::String());
+    element->setAttribute ("subProjectGeneratedDataBefore", page.getSubProjectGeneratedDataBefore() ? 1 : 0);
+    element->setAttribute ("tags", page.getTags());
+    element->setAttribute ("octaveShift", page.getOctShift());
+    element->setAttribute ("deterministicFactor", page.getDeterministicFactor());
+    element->setAttribute ("scaleRootNote", scale->getRootNote());
+    element->setAttribute ("scaleNumber", scale->getScaleNumber());
+    element->setAttribute ("scaleNoteJumpArray", scale->getNoteJumpsText());
+
+    const auto ids = page.getPatternIds();
+    for (int slot = 0; slot < juce::jmin (PageModel::numSlots, ids.size()); ++slot)
+        if (auto* pattern = page.getPattern (slot))
+            element->addChildElement (writePatternXml (*pattern, slot).release());
+
+    return element;
+}
+
+bool LoadSave::readPageXml (PageModel& page, const juce::XmlElement& element, bool fullSettings, bool withChannel)
+{
+    if (! element.hasTagName ("page"))
+    {
+        setLastError (incompatibleFormatText);
+        return false;
+    }
+
+    // The page's own "versionCode" is not tested, its patterns' codes are: a page from a newer
+    // version is refused as a whole before anything changes, rather than read with the slots of
+    // its newer patterns left holding what the page had before.
+    for (auto* child : element.getChildWithTagNameIterator ("pattern"))
+    {
+        if (child->hasAttribute ("index") && page.getPattern (child->getIntAttribute ("index")) != nullptr
+            && isNewerPatternVersion (*child))
+        {
+            setLastError (newerVersionText);
+            return false;
+        }
+    }
+
+    page.reset (fullSettings, withChannel);
+
+    if (element.hasAttribute ("patternTriggerType"))
+        page.setPatternTriggerType (element.getIntAttribute ("patternTriggerType"));
+    if (element.hasAttribute ("tags"))
+        page.setTags (element.getStringAttribute ("tags"));
+    if (element.hasAttribute ("inputTransform"))
+        page.getInputTransformer()->setFromText (element.getStringAttribute ("inputTransform"));
+    if (element.hasAttribute ("arpType"))
+        page.setArpType (element.getIntAttribute ("arpType"));
+
+    if (fullSettings)
+    {
+        auto* scale = page.getScaleModel();
+
+        if (auto swing = finiteDoubleAttribute (element, "swing"))
+            page.setSwing (*swing);
+        if (element.hasAttribute ("swingType"))
+            page.setSwingType (element.getIntAttribute ("swingType"));
+        if (auto speed = finiteDoubleAttribute (element, "speedModificator"))
+            page.setSpeedModificator (*speed);
+        if (element.hasAttribute ("presetName"))
+            page.setPresetName (element.getStringAttribute ("presetName"));
+        if (element.hasAttribute ("octaveShift"))
+            page.setOctShift (element.getIntAttribute ("octaveShift"));
+        if (element.hasAttribute ("deterministicFactor"))
+            page.setDeterministicFactor (element.getIntAttribute ("deterministicFactor"));
+        if (element.hasAttribute ("subProjectGeneratedDataBefore"))
+            page.setSubProjectGeneratedDataBefore (element.getIntAttribute ("subProjectGeneratedDataBefore") != 0);
+        if (element.hasAttribute ("scaleRootNote"))
+            scale->setRootNote (element.getIntAttribute ("scaleRootNote"));
+        if (element.hasAttribute ("scaleNumber"))
+            scale->setScaleNumber (element.getIntAttribute ("scaleNumber"));
+        if (element.hasAttribute ("scaleNoteJumpArray"))
+            scale->setNoteJumpsFromText (element.getStringAttribute ("scaleNoteJumpArray"));
+        scale->updateText();
+    }
+
+    for (auto* child : element.getChildWithTagNameIterator ("pattern"))
+    {
+        if (! child->hasAttribute ("index"))
+            continue;
+        if (auto* pattern = page.getPattern (child->getIntAttribute ("index")))
+            readPatternXml (*pattern, *child, false, withChannel);
+    }
+
+    return true;
+}
+
+bool LoadSave::loadPageFile (PageModel& page, const juce::File& file, bool fullSettings, bool withChannel)
+{
+    auto element = parseStoredXmlFile (file);
+    if (element == nullptr)
+        return false;
+    return readPageXml (page, *element, fullSettings, withChannel);
+}
+
+juce::String LoadSave::toDocumentText (const juce::XmlElement& element)
+{
+    return element.toString (juce::XmlElement::TextFormat()); // UTF-8 declaration, CR LF, 60 columns
+}

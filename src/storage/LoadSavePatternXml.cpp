@@ -1,0 +1,173 @@
+// Element "pattern": the stored form of one pattern, also the whole content of a ".ptn" file.
+#include "core/TextUtilities.h"
+#include "patterns/PatternModel.h"
+#include "storage/LoadSave.h"
+#include "storage/StoredAttributes.h"
+
+namespace
+{
+constexpr const char* patternVersionCode = "1.0";
+
+void writeStep (juce::XmlElement& parent, const StepData& step, int index)
+{
+    auto* element = parent.createNewChildElement ("step");
+    element->setAttribute ("index", index);
+    element->setAttribute ("stepType", step.getStepType());
+    const auto extra = step.extradataToText();
+    if (extra.isNotEmpty())
+        element->setAttribute ("extraData", extra);
+    if (step.isNote())
+    {
+        element->setAttribute ("noteValue", step.getNoteValue());
+        element->setAttribute ("octaveShift", step.getOctaveShift());
+        element->setAttribute ("strum", step.getStrum());
+        setExactDoubleAttribute (*element, "velocity", step.getVelocity());
+    }
+}
+
+void readStep (StepData& step, const juce::XmlElement& element)
+{
+    switch (element.getIntAttribute ("stepType", -1))
+    {
+        case 0:
+            step.setEmpty();
+            break;
+        case 1:
+            step.setStop();
+            break;
+        case 2:
+            step.setNote();
+            break;
+        default:
+            break;
+    }
+
+    if (element.hasAttribute ("extraData"))
+        step.setExtradataFromText (element.getStringAttribute ("extraData"));
+
+    if (! step.isNote())
+        return;
+
+    if (element.hasAttribute ("noteValue"))
+        step.setNoteValue (element.getIntAttribute ("noteValue"));
+    if (element.hasAttribute ("octaveShift"))
+        step.setOctaveShift (element.getIntAttribute ("octaveShift"));
+    step.setStrum (element.getIntAttribute ("strum", 0));
+    if (auto velocity = finiteDoubleAttribute (element, "velocity"))
+        step.setVelocity (*velocity);
+}
+} // namespace
+
+bool LoadSave::isNewerPatternVersion (const juce::XmlElement& element)
+{
+    const auto versionCode = element.getStringAttribute ("versionCode", patternVersionCode);
+    return versionCode != patternVersionCode && versionStringParts (versionCode, patternVersionCode);
+}
+
+std::unique_ptr<juce::XmlElement> LoadSave::writePatternXml (const PatternModel& pattern, int index) const
+{
+    auto element = std::make_unique<juce::XmlElement> ("pattern");
+    element->setAttribute ("versionCode", patternVersionCode);
+    element->setAttribute ("index", index);
+
+    if (pattern.isActive() != 1 && pattern.getHasBeenTouched() != 1)
+        return element;
+
+    element->setAttribute ("version", versionText);
+    element->setAttribute ("active", pattern.isActive());
+    element->setAttribute ("hasBeenTouched", pattern.getHasBeenTouched());
+    element->setAttribute ("length", pattern.getLength());
+    element->setAttribute ("weight", pattern.getWeight());
+    element->setAttribute ("startHere", pattern.getStartHere());
+    element->setAttribute ("inputSource", pattern.getInputSource());
+    element->setAttribute ("repeat", pattern.getRepeat());
+    element->setAttribute ("inputTransform", pattern.getInputTransformer()->getText());
+    element->setAttribute ("octShift", pattern.getOctShift());
+    setExactDoubleAttribute (*element, "gate", pattern.getGate());
+    element->setAttribute ("mode", pattern.getMode());
+    element->setAttribute ("noteLength", pattern.getNoteLength());
+    element->setAttribute ("channel", pattern.getChannel());
+
+    auto* steps = element->createNewChildElement ("patternsteps");
+    steps->setAttribute ("length", pattern.getLength());
+    steps->setAttribute ("version", versionText);
+    for (int i = 0; i < pattern.getLength(); ++i)
+        if (const auto* step = pattern.getStep (i))
+            writeStep (*steps, *step, i);
+
+    return element;
+}
+
+bool LoadSave::readPatternXml (PatternModel& pattern, const juce::XmlElement& element, bool stepsOnly, bool withChannel)
+{
+    if (! element.hasTagName ("pattern"))
+    {
+        setLastError (incompatibleFormatText);
+        return false;
+    }
+
+    if (isNewerPatternVersion (element))
+    {
+        setLastError (newerVersionText);
+        return false;
+    }
+
+    pattern.reset (stepsOnly, withChannel);
+
+    if (element.getNumAttributes() <= 2)
+        return true;
+
+    if (! stepsOnly)
+    {
+        if (element.hasAttribute ("active"))
+            pattern.setActive (element.getIntAttribute ("active"), true);
+        if (element.hasAttribute ("hasBeenTouched"))
+            pattern.setHasBeenTouched (element.getIntAttribute ("hasBeenTouched"));
+        if (element.hasAttribute ("weight"))
+            pattern.setWeight (element.getIntAttribute ("weight"));
+        if (element.hasAttribute ("startHere"))
+            pattern.setStartHere (element.getIntAttribute ("startHere"));
+        if (element.hasAttribute ("inputSource"))
+            pattern.setInputSource (element.getIntAttribute ("inputSource"));
+        if (element.hasAttribute ("repeat"))
+            pattern.setRepeat (element.getIntAttribute ("repeat"));
+        if (element.hasAttribute ("inputTransform"))
+            pattern.getInputTransformer()->setFromText (element.getStringAttribute ("inputTransform"));
+        if (element.hasAttribute ("octShift"))
+            pattern.setOctShift (element.getIntAttribute ("octShift"));
+        if (auto gate = finiteDoubleAttribute (element, "gate"))
+            pattern.setGate (*gate);
+        if (element.hasAttribute ("mode"))
+            pattern.setMode (element.getIntAttribute ("mode"));
+        if (element.hasAttribute ("noteLength"))
+            pattern.setNoteLength (element.getIntAttribute ("noteLength"));
+        if (withChannel && element.hasAttribute ("channel"))
+            pattern.setChannel (element.getIntAttribute ("channel"));
+    }
+
+    if (element.hasAttribute ("length"))
+        pattern.setLength (element.getIntAttribute ("length"));
+
+    for (auto* steps : element.getChildWithTagNameIterator ("patternsteps"))
+    {
+        if (! steps->hasAttribute ("length"))
+            continue;
+
+        for (auto* stepElement : steps->getChildWithTagNameIterator ("step"))
+        {
+            if (! stepElement->hasAttribute ("index"))
+                continue;
+
+            // Only indices that name a step of the pattern count: a negative or too large one
+            // would otherwise wrap onto another step and overwrite it.
+            const auto index = stepElement->getIntAttribute ("index");
+            if (! juce::isPositiveAndBelow (index, pattern.getLength()))
+                continue;
+
+            if (auto* step = pattern.getStep (index))
+                readStep (*step, *stepElement);
+        }
+    }
+
+    return true;
+}

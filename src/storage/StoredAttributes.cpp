@@ -1,0 +1,42 @@
+#include "storage/StoredAttributes.h"
+
+#include "patterns/PatternText.h"
+
+#include <charconv>
+#include <cmath>
+
+std::optional<double> finiteDoubleAttribute (const juce::XmlElement& element, const juce::StringRef name)
+{
+    if (! element.hasAttribute (name))
+        return {};
+    const auto value = element.getDoubleAttribute (name);
+    if (! std::isfinite (value))
+        return {};
+    return value;
+}
+
+void setExactDoubleAttribute (juce::XmlElement& element, const juce::Identifier& name, double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
+    if (result.ec != std::errc() || ! std::isfinite (value))
+    {
+        element.setAttribute (name, value);
+        return;
+    }
+    element.setAttribute (name, juce::String (buffer, static_cast<size_t> (result.ptr - buffer)));
+}
+
+std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text)
+{
+    if (text.isEmpty())
+        return {};
+    return juce::parseXML (withValidUtf8 (text));
+}
+
+std::unique_ptr<juce::XmlElement> parseStoredXmlFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+    return parseStoredXml (file.loadFileAsString());
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <optional>
+
+/** The element of an XML text from outside (a file, a buffer, pasted data); null when it does not
+    parse. Malformed UTF-8 is cut down to its ASCII characters first: the framework's parser would
+    read past the end of a truncated multi-byte sequence. */
+std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text);
+/** The same for a file's whole content; null when the file is missing or empty. */
+std::unique_ptr<juce::XmlElement> parseStoredXmlFile (const juce::File& file);
+
+/** A double attribute of a stored element when present and a finite number; texts such as
+    "nan" or "inf" read as absent, so stored data never puts them into a model. */
+std::optional<double> finiteDoubleAttribute (const juce::XmlElement& element, const juce::StringRef name);
+
+/** Writes the shortest decimal text that reads back as exactly the same double, independent of
+    the locale (the framework's own form keeps only 15 digits). */
+void setExactDoubleAttribute (juce::XmlElement& element, const juce::Identifier& name, double value);
