@@ -4,9 +4,12 @@
 
 void createUserFolders()
 {
-    getPatternsFolder().createDirectory();
-    UserFolders::get().sharedDataFolder.createDirectory();
-    getOwnChordProgressionsFolder().createDirectory();
+    // In this order; a folder that cannot be made is left to its users.
+    const auto& f = UserFolders::get();
+    for (const auto& folder : { f.productDataFolder, f.patternsFolder, f.presetsNewFolder, f.presetsFolder, f.settingsFolder,
+                                f.dataFolder, f.sharedDataFolder, f.lastChordProgressionsFolder, f.ownChordProgressionsFolder })
+        if (! folder.isDirectory())
+            folder.createDirectory();
 }
 
 LoadSave::LoadSave (PluginModel& model, const juce::String& word, const juce::String& version)
