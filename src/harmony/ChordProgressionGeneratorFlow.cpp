@@ -322,14 +322,14 @@ void ChordProgressionGenerator::moveChords (const juce::String& text)
     if (pieces.size () != 2)
         return;
     const auto direction = pieces[0];
-    const int n = parseLenientInt (pieces[1]) + 1;
+    const double n = (double)parseLenientInt (pieces[1]) + 1.0;
     const double span = (double)state.lengthTicks + 1.0;
     if (span <= 0.0)
         return;
     for (size_t b = 0; b < state.chords.size (); ++b)
     {
         const int start = (int)b < state.chordStarts.size () ? state.chordStarts[(int)b] : 0;
-        const int steps = juce::jlimit (0, 128, (int)(n * (start / span)));
+        const int steps = (int)juce::jlimit (0.0, 128.0, n * (start / span));
         auto& chord = state.chords[b];
         for (int s = 0; s < steps; ++s)
         {

@@ -160,6 +160,7 @@ TEST (ChordProgressionGeneratorFlow, ChordMovementInvertsLaterChordsFurther)
     blank.fourChords ({0, 384, 768, 1152});
     blank.generator->applyFlow ("chord movement ( up, 2)");
     blank.generator->applyFlow ("chord movement (up)");
+    blank.generator->applyFlow ("chord movement (sideways, 99999999999)");
     EXPECT_EQ (blank.state ().chords[3], Ints ({55, 59, 62}));
 }
 
