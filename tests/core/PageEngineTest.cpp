@@ -132,14 +132,32 @@ TEST_F (PageEngine, AbsurdSwingAndSpeedAreClampedNotHung)
         }
 }
 
-TEST_F (PageEngine, StopOfNonChordNotesStillReleasesTheChordNotes)
+TEST_F (PageEngine, NotesLeftSoundingByAStopOfNonChordNotesAreStillReleased)
 {
+    // Step 1 stops the notes outside the chord: 60 is in it, keeps sounding and is no longer the
+    // pattern's; the output must still end it when the render ends.
     auto& pattern = usePattern (model, "0|1|-|-|-|-|-|-");
     pattern.getStep (1)->setStopNonChordNotes();
-    pattern.setMode (1);
-    const auto notes = renderChords (model, { { { 60, 64, 67 }, 0, 1000, 100 } }, 200);
-    for (const auto& note : notes)
-        EXPECT_GT (note.length, 0) << note;
+    juce::MidiBuffer input;
+    for (int note : { 60, 64, 67 })
+        input.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)100), 0);
+    model.setOfflineRender (true);
+    model.resetPlaybackPosition();
+    const auto output = model.renderPageBlock (model.samplesForTicks (100), input);
+    model.resetPageEngine();
+
+    std::map<int, int> sounding;
+    for (const auto metadata : output)
+    {
+        const auto m = metadata.getMessage();
+        if (m.isNoteOn())
+            ++sounding[m.getNoteNumber()];
+        else if (m.isNoteOff())
+            --sounding[m.getNoteNumber()];
+    }
+    ASSERT_FALSE (sounding.empty());
+    for (const auto& [note, count] : sounding)
+        EXPECT_EQ (count, 0) << "note " << note;
 }
 
 TEST_F (PageEngine, RepeatedRendersKeepPoolAndCachesSteady)
@@ -188,11 +206,13 @@ TEST (PageEngineThreads, TwoInstancesRenderAtTheSameTime)
             renderChords (model, { cMajor }, 384);
     };
     std::thread first (work, std::ref (a)), second (work, std::ref (b));
-    // Meanwhile the message thread changes page settings that reset the engines.
+    // Meanwhile the message thread resets the engine as page and pattern setters do.
     while (juce::Time::getMillisecondCounter() < until)
     {
-        a.getPage (0)->setPatternTriggerType (juce::Random::getSystemRandom().nextInt (3));
-        a.getPage (0)->setPatternTriggerType (1);
+        a.releaseAllTriggeredPatterns();
+        a.finishSequencePlayers();
+        a.resetPlaybackPosition();
+        a.setCurrentPage (0, true);
         juce::Thread::sleep (1);
     }
     first.join();
