@@ -137,6 +137,7 @@ public:
     double getTempo() const noexcept { return bpm; }
     double getSamplesPerTick() const noexcept { return samplesPerTick; }
     double getSampleRate() const noexcept { return sampleRate; }
+    double getQuartersPerSample() const noexcept { return quartersPerSample; }
     /** The first sample of a tick in a render's input buffer. */
     int sampleOfTick (juce::int64 tick) const noexcept;
     /** The sample count of a render of numTicks ticks. */

@@ -8,6 +8,7 @@
 #include "patterns/PatternModel.h"
 #include "patterns/PatternPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
