@@ -1,5 +1,6 @@
 #include "core/MidiFileRecorder.h"
 #include "core/PluginModel.h"
+#include "patterns/PageHost.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
 
@@ -62,4 +63,36 @@ void BM_PluginModelConstructAndDestroy (benchmark::State& state)
     }
 }
 BENCHMARK (BM_PluginModelConstructAndDestroy)->Unit (benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+/** The pages alone, without the settings, factory content and preview sound of a model. */
+class BareHost : public PageHost
+{
+public:
+    PatternPool& getPatternPool() override { return pool; }
+    bool isLoading() const override { return false; }
+    bool shouldReportChangeToHost() const override { return false; }
+    int getInternalChangeNumber() const override { return 0; }
+    void setInternalChangeNumber (int) override {}
+    void releaseAllTriggeredPatterns() override {}
+    void finishSequencePlayers() override {}
+    void resetPlaybackPosition() override {}
+    InputTransformer* getInputTransformer() override { return nullptr; }
+    PatternPool pool;
+};
+
+void BM_ThirteenPagesOfPatterns (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        BareHost host;
+        std::vector<std::unique_ptr<PageModel>> pages;
+        for (int index = 0; index < 13; ++index)
+            pages.push_back (std::make_unique<PageModel> (host, index == 12 ? 1234 : index));
+        benchmark::DoNotOptimize (pages.data());
+    }
+}
+BENCHMARK (BM_ThirteenPagesOfPatterns)->Unit (benchmark::kMillisecond);
 } // namespace
