@@ -1,23 +1,48 @@
 #include "core/PluginModel.h"
 
+#include "core/MidiFileRecorder.h"
 #include "core/SettingsHelper.h"
 #include "core/UserFolders.h"
 #include "core/VersionManager.h"
 #include "generation/GeneratorModel.h"
+#include "patterns/PageModel.h"
+#include "patterns/PatternModel.h"
+#include "patterns/PatternPlayer.h"
 #include "storage/LoadSave.h"
+#include "subprojects/ScratchPageHolder.h"
 
 PluginModel::PluginModel()
 {
+    updateTempo (false);
+
     // Settings: shared broadcaster, variables, "settings.xml", factory content, write test.
     SettingsHelper::addUser (this);
     parseUiVariables();
     loadSave = std::make_unique<LoadSave> (*this, "Dawnhollow", "1.0");
     createUserFolders();
     loadSave->readSettings();
+    creationTime = juce::Time::getMillisecondCounterHiRes();
     devMode = getSettingsFolder().getChildFile ("devMode.txt").exists();
+
+    // The scratch page comes first and takes pattern ids 0 … 29.
+    scratchPageHolder = std::make_unique<ScratchPageHolder> (*this);
     versionManager = std::make_unique<VersionManager> (getProductFolder(), this);
     if (versionManager->needsFactoryContent())
         versionManager->extractFactoryContentIfNeeded (true);
+    midiFileRecorder = std::make_unique<MidiFileRecorder>();
+
+    // Twelve pages of thirty patterns: page k holds ids 30 + 30k … 59 + 30k.
+    pages.reserve (numPages);
+    for (int index = 0; index < numPages; ++index)
+        pages.push_back (std::make_unique<PageModel> (*this, index));
+    setMainScreenPage (0);
+    if (auto* first = pages.front()->getPattern (0))
+    {
+        first->setActive (1, true);
+        first->setFromText ("0|-|1|-|2|-");
+    }
+    pages.front()->setPatternTriggerType (1);
+
     checkSettingsFolderWritable();
 
     // The SoundFont sound; the sine voice while no SoundFont is found. The factory install above
@@ -30,10 +55,74 @@ PluginModel::PluginModel()
 
 PluginModel::~PluginModel()
 {
+    destroying = true;
     generatorModel.reset();
+    {
+        const juce::ScopedLock sl (engineLock);
+        patternPlayers.clear();
+    }
+    pages.clear();
+    patternPool.clear();
+    midiFileRecorder.reset();
     loadSave.reset();
     versionManager.reset();
+    scratchPageHolder.reset();
     SettingsHelper::removeUser (this);
+}
+
+// Patterns, pages and the change number -------------------------------------------------------
+
+PatternModel* PluginModel::createPattern (const juce::String& text)
+{
+    auto* pattern = patternPool.createPattern (PatternModel::defaultText, this);
+    if (pattern != nullptr)
+        pattern->setFromText (text);
+    return pattern;
+}
+
+PatternModel* PluginModel::getPatternById (int id) const
+{
+    return patternPool.getPattern (id);
+}
+
+PageModel* PluginModel::getPage (int index) const
+{
+    return juce::isPositiveAndBelow (index, (int)pages.size()) ? pages[(size_t)index].get() : nullptr;
+}
+
+bool PluginModel::shouldReportChangeToHost() const
+{
+    const auto* page = getCurrentPage();
+    if (page == nullptr || page->isSilent())
+        return false;
+    if (changeGateOpen.load())
+        return true;
+    if (juce::Time::getMillisecondCounterHiRes() - creationTime > 10500.0)
+    {
+        changeGateOpen = true;
+        return true;
+    }
+    return false;
+}
+
+void PluginModel::setInternalChangeNumber (int number)
+{
+    if (internalChangeNumber.exchange (number) != number)
+        sendActionMessage ("internalChangeNumberChange");
+}
+
+void PluginModel::bumpChangeNumber()
+{
+    if (shouldReportChangeToHost())
+        setInternalChangeNumber ((internalChangeNumber.load() + 1) % 998);
+}
+
+void PluginModel::setMainScreenPage (int page)
+{
+    if (page == mainScreenPage)
+        return;
+    mainScreenPage = page;
+    sendActionMessage ("mainScreenPageChange");
 }
 
 void PluginModel::actionListenerCallback (const juce::String& message)
@@ -68,9 +157,9 @@ void PluginModel::refreshFactoryContentAndPackages()
 juce::String PluginModel::settingsFolderErrorText (const juce::File& settingsFolder)
 {
     return juce::String ("Error: It is not possible to write to the settings directory.\n"
-                         "This is a severe error that means that the product won't work properly.") +
-           "\n\nSettings directory:\n" + settingsFolder.getFullPathName() + "\n\nYou can contact the Brightmoss support here:\n" +
-           "https://www.brightmoss.com/support";
+                         "This is a severe error that means that the product won't work properly.")
+           + "\n\nSettings directory:\n" + settingsFolder.getFullPathName() + "\n\nYou can contact the Brightmoss support here:\n"
+           + "https://www.brightmoss.com/support";
 }
 
 void PluginModel::checkSettingsFolderWritable()

@@ -1,20 +1,46 @@
 #pragma once
 
 #include "core/SynthAudioSource.h"
+#include "core/TransportPosition.h"
 #include "core/VariablesStore.h"
+#include "patterns/InputTransformer.h"
+#include "patterns/PageHost.h"
+#include "patterns/PatternPool.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <map>
 #include <memory>
+#include <vector>
 
 class GeneratorModel;
 class LoadSave;
+class MidiFileRecorder;
+class PageModel;
+class PatternModel;
+class PatternPlayer;
+struct PlayerOutput;
+class ScratchPageHolder;
 class VersionManager;
 
-/** The central model of one plug-in instance: builds and owns every other model. */
-class PluginModel : public juce::ActionBroadcaster, public juce::ActionListener
+/**
+    The central model of one plug-in instance: builds and owns every other model, the pattern pool,
+    the twelve pages and the scratch page, and runs the page engine that renders a page's patterns
+    against chord notes into the MIDI file recorder.
+
+    Threads: construction and destruction on the message thread. A render may run on a generation
+    thread; it holds the engine lock for its whole length, and every page-engine entry point (the
+    resets pages call, page selection) takes the same lock, so a message-thread setter waits for the
+    running render rather than racing it. One render runs at a time per model.
+*/
+class PluginModel : public juce::ActionBroadcaster, public juce::ActionListener, public PageHost
 {
 public:
+    static constexpr int numPages = 12;
+    static constexpr int ticksPerQuarter = 96;
+
     PluginModel();
     ~PluginModel() override;
 
@@ -28,17 +54,20 @@ public:
     /** Fills the store from the built-in and the embedded "variables" texts (once, at construction). */
     void parseUiVariables();
 
-    int getIntVariable (const juce::String& name, int defaultValue) const { return uiVariables.getInt (name, defaultValue); }
-    double getDoubleVariable (const juce::String& name, double defaultValue) const
+    int getIntVariable (const juce::String& name, int defaultValue) const override
+    {
+        return uiVariables.getInt (name, defaultValue);
+    }
+    double getDoubleVariable (const juce::String& name, double defaultValue) const override
     {
         return uiVariables.getDouble (name, defaultValue);
     }
-    juce::String getStringVariable (const juce::String& name, const juce::String& defaultValue) const
+    juce::String getStringVariable (const juce::String& name, const juce::String& defaultValue) const override
     {
         return uiVariables.getString (name, defaultValue);
     }
     juce::Colour getColourVariable (const juce::String& name) const { return uiVariables.getColour (name); }
-    void setStringVariable (const juce::String& name, const juce::String& value) { uiVariables.setString (name, value); }
+    void setStringVariable (const juce::String& name, const juce::String& value) override { uiVariables.setString (name, value); }
     void setDoubleVariable (const juce::String& name, double value) { uiVariables.setDouble (name, value); }
 
     /** Makes every instance of the process re-read "settings.xml" ("updateSettingsInAllInstances"). */
@@ -50,7 +79,7 @@ public:
 
     LoadSave& getLoadSave() noexcept { return *loadSave; }
     VersionManager& getVersionManager() noexcept { return *versionManager; }
-    bool isDevMode() const noexcept { return devMode; }
+    bool isDevMode() const noexcept override { return devMode; }
 
     /** Writes "testWrite" into the settings folder unless it is there; sets the fatal error when
         that fails. Called once by the constructor. */
@@ -64,8 +93,109 @@ public:
     /** The text shown when the settings folder cannot be written. */
     static juce::String settingsFolderErrorText (const juce::File& settingsFolder);
 
+    // Patterns, pages and the change number ----------------------------------------------------
+
+    PatternPool& getPatternPool() override { return patternPool; }
+    /** A new pattern of this instance, read from text (the pool hands out the next id). */
+    PatternModel* createPattern (const juce::String& text);
+    PatternModel* getPatternById (int id) const;
+    /** The page of index 0 … 11; null outside. */
+    PageModel* getPage (int index) const;
+    PageModel* getCurrentPage() const { return getPage (currentPageIndex.load()); }
+    int getCurrentPageIndex() const noexcept { return currentPageIndex.load(); }
+    ScratchPageHolder& getScratchPageHolder() noexcept { return *scratchPageHolder; }
+    MidiFileRecorder& getMidiFileRecorder() noexcept { return *midiFileRecorder; }
+    InputTransformer* getInputTransformer() override { return &inputTransformer; }
+
+    bool isLoading() const override { return loading.load() != 0; }
+    /** Set by the patch generation for the length of a run; returns the previous value. */
+    int setLoading (int shouldLoad) { return loading.exchange (shouldLoad); }
+    bool isDestroying() const noexcept { return destroying.load(); }
+
+    bool shouldReportChangeToHost() const override;
+    int getInternalChangeNumber() const override { return internalChangeNumber.load(); }
+    void setInternalChangeNumber (int number) override;
+    /** Counts one host-visible change when the gate is open: (n + 1) modulo 998. */
+    void bumpChangeNumber();
+    /** Tests: moves the instance's birth back, so that the change gate can open at once. */
+    void setCreationTimeForTesting (double milliseconds) { creationTime = milliseconds; }
+
+    int getMainScreenPage() const noexcept { return mainScreenPage; }
+    void setMainScreenPage (int page);
+
+    // Page engine ------------------------------------------------------------------------------
+
+    /** Selects the page; an index outside the twelve pages is refused (false, nothing changes
+        except that a different index may still count a change). "pageChange" on a selection. */
+    bool setCurrentPage (int index, bool force);
+    bool isPageSelectionAllowed() const noexcept { return pageSelectionAllowed.load(); }
+    void setPageSelectionAllowed (bool allowed) { pageSelectionAllowed = allowed; }
+
+    /** Tempo of the render (120 when 0 or not finite), then the samples per tick. */
+    void setTempo (double beatsPerMinute);
+    void updateTempo (bool detectJumps);
+    double getTempo() const noexcept { return bpm; }
+    double getSamplesPerTick() const noexcept { return samplesPerTick; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getQuartersPerSample() const noexcept { return quartersPerSample; }
+    /** The first sample of a tick in a render's input buffer. */
+    int sampleOfTick (juce::int64 tick) const noexcept;
+    /** The sample count of a render of numTicks ticks. */
+    int samplesForTicks (int numTicks) const noexcept;
+
+    bool isOfflineRender() const noexcept { return offlineRender; }
+    void setOfflineRender (bool isOffline) { offlineRender = isOffline; }
+    bool isTransportPlaying() const noexcept { return false; }
+    /** Abandons the running render at its next tick (any thread). */
+    void requestStop() { stopRequested = true; }
+    /** Seeds the note engine's random draws; without it every player is seeded from entropy. */
+    void setRandomSeed (juce::int64 seed);
+    /** A seed for a new player (engine lock held). */
+    juce::int64 nextPlayerSeed();
+
+    /**
+        Renders numSamples samples of the current page against the chord notes of input (note events
+        are matched by their exact sample position, one step of trunc(samplesPerTick) per tick), into
+        the recorder's take; returns the output MIDI. input is emptied. With reselectPage the current
+        page is selected again (force) at the first tick, as a patch render does. A stop request returns
+        a copy of the input and keeps it.
+    */
+    juce::MidiBuffer renderPageBlock (int numSamples, juce::MidiBuffer& input, bool reselectPage = false);
+    void resetPlaybackPosition() override;
+    /** Ends a run: releases every player's notes, finalises the take, clears the caches. */
+    void resetPageEngine();
+    void releaseAllTriggeredPatterns() override;
+    void finishSequencePlayers() override;
+
+    int getNumPatternPlayers() const;
+    juce::int64 getCurrentTick() const noexcept { return currentTick; }
+
 private:
+    struct HeldInput
+    {
+        PatternPlayer* player = nullptr;
+        int note = 0;
+        int velocity = 0;
+    };
+    struct ScheduledNote
+    {
+        PatternPlayer* player = nullptr;
+        int patternId = 0;
+    };
+    using NoteKey = std::pair<int, int>; // channel 1 … 16, note
+
+    void restartHeldInputs();
+    void recomputeInputsWithoutPlayer();
+    void startPlayersForHeldInputs (juce::int64 tick, int mode);
+    void processPageEngineTick (juce::int64 tick, juce::MidiBuffer& output, int samplePos);
+    void flushHeldNotes (juce::MidiBuffer& output, int samplePos);
+    void removeFinishedPlayers (std::vector<PlayerOutput>& events);
+    int channelOfPattern (int patternId) const;
+
     SynthAudioSource synthAudioSource;
+    InputTransformer inputTransformer;
+    std::unique_ptr<ScratchPageHolder> scratchPageHolder;
+    std::unique_ptr<MidiFileRecorder> midiFileRecorder;
 
     VariablesStore uiVariables;
     juce::String inputTransformText;
@@ -77,6 +207,40 @@ private:
     bool factoryCheckDone = false;
 
     std::unique_ptr<GeneratorModel> generatorModel;
+
+    int mainScreenPage = -1;
+    std::atomic<bool> pageSelectionAllowed{ true };
+    std::atomic<bool> destroying{ false };
+    std::atomic<int> loading{ 0 };
+    std::atomic<int> internalChangeNumber{ 0 };
+    std::atomic<int> currentPageIndex{ 0 };
+    double creationTime = 0.0;
+    mutable std::atomic<bool> changeGateOpen{ false };
+
+    PatternPool patternPool;
+    std::vector<std::unique_ptr<PageModel>> pages;
+
+    // Page engine state (engine lock) ----------------------------------------------------------
+    mutable juce::CriticalSection engineLock;
+    std::vector<std::unique_ptr<PatternPlayer>> patternPlayers;
+    bool offlineRender = false;
+    std::atomic<bool> stopRequested{ false };
+    bool runActive = false;
+    double sampleRate = 44100.0;
+    double bpm = 120.0;
+    double samplesPerTick = 0.0;
+    double quartersPerSample = 0.0;
+    juce::int64 sampleCounter = 0;
+    juce::int64 currentTick = -1;
+    double nextTickSamplePos = 0.0;
+    juce::int64 ticksSinceInputNote = -1;
+    std::map<int, HeldInput> heldInputs;
+    bool inputsWithoutPlayer = false;
+    std::map<NoteKey, ScheduledNote> scheduledNotes;
+    std::map<NoteKey, int> pendingNotes;
+    std::vector<PlayerOutput> tickEvents;
+    juce::Random seedSource;
+    bool seeded = false;
 
     JUCE_DECLARE_NON_COPYABLE (PluginModel)
 };

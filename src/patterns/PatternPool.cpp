@@ -47,8 +47,17 @@ bool PatternPool::releasePattern (int id)
     return true;
 }
 
+void PatternPool::clear()
+{
+    std::map<int, std::unique_ptr<PatternModel>> released;
+    {
+        const juce::ScopedLock sl (lock);
+        released.swap (patterns);
+    }
+}
+
 int PatternPool::size() const
 {
     const juce::ScopedLock sl (lock);
-    return (int) patterns.size();
+    return (int)patterns.size();
 }

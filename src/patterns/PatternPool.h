@@ -9,9 +9,10 @@ class PageHost;
 class PatternModel;
 
 /**
-    Creates, owns and identifies the patterns of one plug-in instance. Ids start at 1 and are never
-    reused, so a stale id finds nothing rather than another pattern. Safe to use from the message
-    thread and a generation thread at once; a returned pointer stays valid until its pattern is released.
+    Creates, owns and identifies the patterns of one plug-in instance. Ids count up from 0 in creation
+    order and are never reused, so a stale id finds nothing rather than another pattern. Safe to use
+    from the message thread and a generation thread at once; a returned pointer stays valid until its
+    pattern is released.
 */
 class PatternPool
 {
@@ -25,13 +26,15 @@ public:
     PatternModel* getPattern (int id) const;
     /** Deletes the pattern of an id; false when there is none. */
     bool releasePattern (int id);
+    /** Deletes every pattern; ids already handed out stay used. */
+    void clear();
     /** Number of patterns held. */
     int size() const;
 
 private:
     mutable juce::CriticalSection lock;
     std::map<int, std::unique_ptr<PatternModel>> patterns;
-    int nextId = 1;
+    int nextId = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PatternPool)
 };

@@ -1,0 +1,457 @@
+// The page engine of the plug-in model: plays the patterns of the current page against the chord
+// notes of an input buffer, tick by tick, and records the notes into the MIDI file recorder.
+
+#include "core/MidiFileRecorder.h"
+#include "core/PluginModel.h"
+#include "generation/GeneratorModel.h"
+#include "patterns/PageModel.h"
+#include "patterns/PatternModel.h"
+#include "patterns/PatternPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+bool isNoteOff (const juce::MidiMessage& m)
+{
+    return m.isNoteOff (true);
+}
+
+bool isSoundingNoteOn (const juce::MidiMessage& m)
+{
+    return m.isNoteOn (false);
+}
+} // namespace
+
+void PluginModel::setTempo (double beatsPerMinute)
+{
+    const juce::ScopedLock sl (engineLock);
+    bpm = std::isfinite (beatsPerMinute) && beatsPerMinute > 0.0 ? juce::jlimit (1.0, 999.0, beatsPerMinute) : 120.0;
+    samplesPerTick = sampleRate * 60.0 / bpm / ticksPerQuarter;
+    quartersPerSample = 1.0 / (sampleRate * 60.0 / bpm);
+}
+
+void PluginModel::updateTempo (bool detectJumps)
+{
+    juce::ignoreUnused (detectJumps);
+    setTempo (bpm);
+}
+
+int PluginModel::sampleOfTick (juce::int64 tick) const noexcept
+{
+    return (int)(samplesPerTick * (double)tick);
+}
+
+int PluginModel::samplesForTicks (int numTicks) const noexcept
+{
+    return (int)samplesPerTick * numTicks;
+}
+
+void PluginModel::setRandomSeed (juce::int64 seed)
+{
+    const juce::ScopedLock sl (engineLock);
+    seedSource.setSeed (seed);
+    seeded = true;
+}
+
+juce::int64 PluginModel::nextPlayerSeed()
+{
+    return seeded ? seedSource.nextInt64() : juce::Random().nextInt64();
+}
+
+int PluginModel::getNumPatternPlayers() const
+{
+    const juce::ScopedLock sl (engineLock);
+    return (int)patternPlayers.size();
+}
+
+int PluginModel::channelOfPattern (int patternId) const
+{
+    if (auto* pattern = getPatternById (patternId))
+        return juce::jlimit (1, 16, pattern->getChannel());
+    return 1;
+}
+
+//==============================================================================
+bool PluginModel::setCurrentPage (int index, bool force)
+{
+    const juce::ScopedLock sl (engineLock);
+    const int current = currentPageIndex.load();
+    if (index != current)
+        bumpChangeNumber();
+    if (! juce::isPositiveAndBelow (index, numPages))
+        return false;
+    if ((force || index != current) && pageSelectionAllowed.load())
+    {
+        restartHeldInputs();
+        currentPageIndex = index;
+        sendActionMessage ("pageChange");
+        return true;
+    }
+    return false;
+}
+
+void PluginModel::releaseAllTriggeredPatterns()
+{
+    const juce::ScopedLock sl (engineLock);
+    for (auto& player : patternPlayers)
+        for (const auto& [note, held] : heldInputs)
+            player->removeInputNote (note);
+    heldInputs.clear();
+    inputsWithoutPlayer = false;
+}
+
+void PluginModel::finishSequencePlayers()
+{
+    const juce::ScopedLock sl (engineLock);
+    for (auto& player : patternPlayers)
+        player->markFinished();
+}
+
+void PluginModel::resetPlaybackPosition()
+{
+    const juce::ScopedLock sl (engineLock);
+    if (ticksSinceInputNote != -1 && ticksSinceInputNote < 5)
+        restartHeldInputs();
+    sampleCounter = 0;
+    currentTick = -1;
+    ticksSinceInputNote = -1;
+    nextTickSamplePos = 0.0;
+    finishSequencePlayers();
+}
+
+void PluginModel::restartHeldInputs()
+{
+    const auto copy = heldInputs;
+    releaseAllTriggeredPatterns();
+    finishSequencePlayers();
+    for (const auto& [note, held] : copy)
+        heldInputs[note] = { nullptr, held.note, held.velocity };
+    recomputeInputsWithoutPlayer();
+}
+
+void PluginModel::recomputeInputsWithoutPlayer()
+{
+    inputsWithoutPlayer = false;
+    for (const auto& [note, held] : heldInputs)
+        inputsWithoutPlayer = inputsWithoutPlayer || held.player == nullptr;
+}
+
+void PluginModel::resetPageEngine()
+{
+    const juce::ScopedLock sl (engineLock);
+    releaseAllTriggeredPatterns();
+    finishSequencePlayers();
+    midiFileRecorder->finalise();
+    runActive = false;
+    ticksSinceInputNote = -1;
+    inputTransformer.clearCaches();
+    for (auto& page : pages)
+    {
+        page->getInputTransformer()->clearCaches();
+        for (auto* pattern : page->getAllPatterns())
+            pattern->getInputTransformer()->clearCaches();
+    }
+}
+
+//==============================================================================
+juce::MidiBuffer PluginModel::renderPageBlock (int numSamples, juce::MidiBuffer& input, bool reselectPage)
+{
+    const juce::ScopedLock sl (engineLock);
+    stopRequested = false;
+    juce::MidiBuffer output;
+
+    for (const auto metadata : input)
+    {
+        const auto m = metadata.getMessage();
+        if (! isSoundingNoteOn (m) && ! isNoteOff (m))
+            output.addEvent (m, metadata.samplePosition);
+    }
+
+    if (! runActive)
+    {
+        currentTick = -1;
+        midiFileRecorder->reset();
+        midiFileRecorder->startRecording (true);
+        runActive = true;
+    }
+
+    const int step = juce::jmax (1, (int)samplesPerTick);
+    std::vector<juce::MidiMessage> events;
+    auto eventIt = input.cbegin();
+    for (juce::int64 h = 0; h < numSamples; h += step)
+    {
+        const int samplePos = (int)(samplesPerTick * (double)(h / step));
+
+        // The input events at exactly this sample position (the buffer is sorted by position).
+        events.clear();
+        while (eventIt != input.cend() && (*eventIt).samplePosition < samplePos)
+            ++eventIt;
+        while (eventIt != input.cend() && (*eventIt).samplePosition == samplePos)
+        {
+            events.push_back ((*eventIt).getMessage());
+            ++eventIt;
+        }
+        auto ignored = [&events] (int note)
+        {
+            bool on = false, off = false;
+            for (const auto& m : events)
+            {
+                if (m.getNoteNumber() != note)
+                    continue;
+                on = on || isSoundingNoteOn (m);
+                off = off || isNoteOff (m);
+            }
+            return on && off;
+        };
+
+        for (const auto& m : events)
+            if (isSoundingNoteOn (m) && m.getNoteNumber() < 12 && ! ignored (m.getNoteNumber()))
+                setCurrentPage (m.getNoteNumber(), true);
+
+        bool newTick = false;
+        if ((double)(sampleCounter + samplePos) >= std::trunc (nextTickSamplePos))
+        {
+            ++currentTick;
+            nextTickSamplePos += samplesPerTick;
+            newTick = true;
+        }
+
+        for (const auto& m : events)
+        {
+            if (! isNoteOff (m) || m.getNoteNumber() < 12 || ignored (m.getNoteNumber()))
+                continue;
+            for (auto& player : patternPlayers)
+                player->removeInputNote (m.getNoteNumber());
+            heldInputs.erase (m.getNoteNumber());
+        }
+        recomputeInputsWithoutPlayer();
+
+        for (const auto& m : events)
+        {
+            if (isSoundingNoteOn (m) && m.getNoteNumber() >= 12 && ! ignored (m.getNoteNumber()))
+            {
+                if (m.getVelocity() < 2)
+                    continue;
+                if (heldInputs.find (m.getNoteNumber()) == heldInputs.end())
+                    heldInputs[m.getNoteNumber()] = { nullptr, m.getNoteNumber(), (int)m.getVelocity() };
+                recomputeInputsWithoutPlayer();
+                ticksSinceInputNote = 0;
+            }
+            else if (m.isController() && m.getControllerNumber() == 123)
+            {
+                releaseAllTriggeredPatterns();
+            }
+        }
+
+        if (! newTick)
+            continue;
+        const juce::int64 t = currentTick;
+        if (stopRequested.load())
+        {
+            juce::Thread::yield();
+            return input;
+        }
+        if (reselectPage && t == 0)
+            setCurrentPage (currentPageIndex.load(), true);
+        if (ticksSinceInputNote != -1)
+            ++ticksSinceInputNote;
+
+        auto* page = getCurrentPage();
+        if (page != nullptr)
+        {
+            const int mode = page->getPatternTriggerType();
+            auto findSequencePlayer = [this]() -> PatternPlayer*
+            {
+                for (auto& player : patternPlayers)
+                    if (player->getMode() == 2 && ! player->isFinished())
+                        return player.get();
+                return nullptr;
+            };
+            if (mode == 2 && t >= 0 && findSequencePlayer() == nullptr)
+                patternPlayers.push_back (std::make_unique<PatternPlayer> (this, page, 2, t, 127, nextPlayerSeed()));
+
+            if (inputsWithoutPlayer)
+            {
+                for (auto& [note, held] : heldInputs)
+                {
+                    if (held.player != nullptr)
+                        continue;
+                    bool taken = false;
+                    for (auto& player : patternPlayers)
+                        taken = taken || player->isInputNoteHeld (note);
+                    if (taken)
+                        continue;
+                    if (mode == 0)
+                    {
+                        patternPlayers.push_back (
+                            std::make_unique<PatternPlayer> (this, page, 0, t, held.velocity, nextPlayerSeed()));
+                        patternPlayers.back()->addInputNote (note, 127);
+                        held.player = patternPlayers.back().get();
+                    }
+                    else if (mode == 1)
+                    {
+                        PatternPlayer* chordPlayer = nullptr;
+                        for (auto& player : patternPlayers)
+                            if (chordPlayer == nullptr && player->getMode() == 1 && ! player->hasNoInputNotes())
+                                chordPlayer = player.get();
+                        if (chordPlayer != nullptr)
+                        {
+                            chordPlayer->addInputNote (note, 127);
+                        }
+                        else
+                        {
+                            patternPlayers.push_back (
+                                std::make_unique<PatternPlayer> (this, page, 1, t, held.velocity, nextPlayerSeed()));
+                            held.player = patternPlayers.back().get();
+                            held.player->addInputNote (note, 127);
+                        }
+                    }
+                    else if (mode == 2)
+                    {
+                        auto* sequencePlayer = findSequencePlayer();
+                        if (sequencePlayer == nullptr)
+                        {
+                            patternPlayers.push_back (
+                                std::make_unique<PatternPlayer> (this, page, 2, t, held.velocity, nextPlayerSeed()));
+                            sequencePlayer = patternPlayers.back().get();
+                        }
+                        held.player = sequencePlayer;
+                        sequencePlayer->addInputNote (note, held.velocity);
+                    }
+                }
+                recomputeInputsWithoutPlayer();
+            }
+        }
+
+        if (h + step >= numSamples)
+        {
+            releaseAllTriggeredPatterns();
+            finishSequencePlayers();
+        }
+        processPageEngineTick (t, output, samplePos);
+    }
+
+    sampleCounter += numSamples;
+    input.clear();
+    return output;
+}
+
+//==============================================================================
+void PluginModel::removeFinishedPlayers (std::vector<PlayerOutput>& events)
+{
+    for (auto it = patternPlayers.begin(); it != patternPlayers.end();)
+    {
+        auto& player = *it;
+        const bool finished = player->getMode() == 2 ? player->isFinished() : player->hasNoInputNotes();
+        if (! finished)
+        {
+            ++it;
+            continue;
+        }
+        player->flushNotes (0.0, events);
+        // Notes the player stopped tracking (a stop of the non-chord notes left them sounding) end with it.
+        for (const auto& [key, scheduled] : scheduledNotes)
+        {
+            if (scheduled.player != player.get())
+                continue;
+            auto off = juce::MidiMessage::noteOff (key.first, key.second, (juce::uint8)0);
+            off.setTimeStamp (-1.0);
+            events.push_back ({ player.get(), scheduled.patternId, off });
+        }
+        for (auto& [note, held] : heldInputs)
+            if (held.player == player.get())
+                held.player = nullptr;
+        it = patternPlayers.erase (it);
+    }
+}
+
+void PluginModel::processPageEngineTick (juce::int64 tick, juce::MidiBuffer& output, int samplePos)
+{
+    if (midiFileRecorder->isRecording())
+        midiFileRecorder->setPosition (tick);
+    flushHeldNotes (output, samplePos);
+
+    tickEvents.clear();
+    removeFinishedPlayers (tickEvents);
+    if (tick >= 0)
+        for (auto& player : patternPlayers)
+            player->tick (tick, tickEvents);
+
+    struct Scheduled
+    {
+        NoteKey key;
+        juce::MidiMessage message;
+    };
+    std::vector<Scheduled> offs, ons;
+    std::vector<NoteKey> started, startedAndStopped;
+    auto contains = [] (const std::vector<NoteKey>& keys, const NoteKey& key)
+    { return std::find (keys.begin(), keys.end(), key) != keys.end(); };
+
+    for (const auto& record : tickEvents)
+    {
+        if (! isSoundingNoteOn (record.message))
+            continue;
+        const NoteKey key{ channelOfPattern (record.patternId), record.message.getNoteNumber() };
+        if (! contains (started, key))
+            started.push_back (key);
+        if (scheduledNotes.erase (key) > 0)
+            offs.push_back ({ key, record.message });
+        scheduledNotes[key] = { record.player, record.patternId };
+        ons.erase (std::remove_if (ons.begin(), ons.end(), [&] (const Scheduled& s) { return s.key == key; }), ons.end());
+        ons.push_back ({ key, record.message });
+    }
+    for (const auto& record : tickEvents)
+    {
+        if (! isNoteOff (record.message))
+            continue;
+        const NoteKey key{ channelOfPattern (record.patternId), record.message.getNoteNumber() };
+        if (contains (started, key))
+        {
+            if (! contains (startedAndStopped, key))
+                startedAndStopped.push_back (key);
+            continue;
+        }
+        const auto it = scheduledNotes.find (key);
+        if (it == scheduledNotes.end() || it->second.player != record.player || it->second.patternId != record.patternId)
+            continue;
+        scheduledNotes.erase (it);
+        ons.erase (std::remove_if (ons.begin(), ons.end(), [&] (const Scheduled& s) { return s.key == key; }), ons.end());
+        bool already = false;
+        for (const auto& s : offs)
+            already = already || s.key == key;
+        if (! already)
+            offs.push_back ({ key, record.message });
+    }
+
+    const bool recording = midiFileRecorder->isRecording();
+    for (const auto& s : offs)
+    {
+        output.addEvent (juce::MidiMessage::noteOff (s.key.first, s.key.second, (juce::uint8)0), samplePos);
+        if (recording)
+            midiFileRecorder->recordNoteOff (s.key.first, s.key.second, s.message.getTimeStamp());
+    }
+    for (const auto& s : ons)
+    {
+        const int velocity = s.message.getVelocity();
+        if (contains (startedAndStopped, s.key))
+            pendingNotes[s.key] = velocity;
+        else
+            output.addEvent (juce::MidiMessage::noteOn (s.key.first, s.key.second, (juce::uint8)velocity), samplePos);
+        if (recording)
+            midiFileRecorder->recordNoteOn (s.key.first, s.key.second, velocity, s.message.getTimeStamp());
+    }
+}
+
+void PluginModel::flushHeldNotes (juce::MidiBuffer& output, int samplePos)
+{
+    for (const auto& [key, velocity] : pendingNotes)
+    {
+        const auto status = (juce::uint8) (0x90 | juce::jlimit (0, 15, key.first - 1));
+        const auto data1 = (juce::uint8) (key.second & 0x7F);
+        const auto data2 = (juce::uint8)juce::jmin (127, velocity & 0xFF);
+        output.addEvent (juce::MidiMessage (status, data1, data2), samplePos);
+    }
+    pendingNotes.clear();
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "patterns/ScaleNoteTable.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <map>
+#include <vector>
+
+class PageModel;
+class PatternModel;
+class PatternPlayer;
+class PluginModel;
+class StepData;
+
+/** One note message of a player: the timestamp of the message holds "ticks ago" (0 = at the tick
+    being processed, -1 = one tick after it). */
+struct PlayerOutput
+{
+    PatternPlayer* player = nullptr;
+    int patternId = 0;
+    juce::MidiMessage message;
+};
+
+/**
+    The note engine: plays the patterns of one page against the chord notes it holds, tick by tick
+    (96 ticks a quarter note), and appends note messages to the caller's list.
+
+    Mode 0 plays single notes (one player per input note), mode 1 the notes held together (a new
+    player per chord), mode 2 a sequence that lives across chords. The player chooses a main pattern
+    by weight, plays it with its child patterns on the page's swing grid and chooses again when the
+    main pattern's repeats are done.
+
+    A player lives on the thread of the page engine and takes no lock. Its random draws come from a
+    generator seeded with the seed it is created with.
+*/
+class PatternPlayer
+{
+public:
+    PatternPlayer (PluginModel* model, PageModel* page, int mode, juce::int64 startTick, int velocityScale, juce::int64 seed);
+    ~PatternPlayer();
+
+    void tick (juce::int64 currentTick, std::vector<PlayerOutput>& out);
+
+    void addInputNote (int note, int velocity);
+    void removeInputNote (int note);
+    bool isInputNoteHeld (int note) const { return inputNotes.contains (note); }
+    bool hasNoInputNotes() const { return inputNotes.isEmpty(); }
+    const juce::Array<int>& getInputNotes() const { return inputNotes; }
+    int getMode() const { return mode; }
+    void markFinished()
+    {
+        if (mode == 2)
+            finished = true;
+    }
+    bool isFinished() const { return mode == 2 && finished; }
+    bool isReselectPending() const { return reselectPending; }
+    bool isStartPending() const { return startPending; }
+    void setStartPosition (juce::int64 newStartTick)
+    {
+        startTick = newStartTick;
+        startPending = false;
+    }
+
+    /** Note-offs for every sounding note (and the pending strum notes are dropped). */
+    void flushNotes (double ticksAgo, std::vector<PlayerOutput>& out);
+    void stopPatternNotes (int patternId, std::vector<PlayerOutput>& out, bool onlyNonChordNotes, double ticksAgo);
+
+    const juce::Array<int>& getPlayingPatterns() const { return playingPatterns; }
+    int getMainPatternId() const { return mainPatternId; }
+    int getStepCounter (int patternId) const;
+
+    /** The chord raised (k > 0) or lowered (k < 0) by k inversions, limited to 0 … 127, sorted, unique. */
+    static juce::Array<int> invertChord (const juce::Array<int>& notes, int steps);
+    static int circularDistance (int a, int b, int n);
+
+    static constexpr int dropSalt = 424242;
+    static constexpr int stopSalt = 171717;
+
+private:
+    void processTicks (juce::int64 relativeTick, std::vector<PlayerOutput>& out);
+    void processOneTick (juce::int64 t, double ticksAgo, std::vector<PlayerOutput>& out);
+    void advanceSwingGrid (juce::int64 absoluteTick);
+    /** 1: step due, 2: look-ahead (one tick before), 0: nothing. */
+    int stepTiming (const PatternModel& pattern, juce::int64 t, juce::int64 absoluteTick, int stepIndex, double swing) const;
+    void lookAhead (PatternModel& pattern, int id, int k, double ticksAgo, std::vector<PlayerOutput>& out, bool& repeatCheck,
+                    juce::Array<int>& lookedAhead);
+    void playDueStep (PatternModel& pattern, int id, int k, double ticksAgo, std::vector<PlayerOutput>& out);
+    void checkRepeatEnd (const juce::Array<int>& lookedAhead);
+    void selectPatterns();
+    int choosePatternByWeight (const juce::Array<int>& candidates);
+    void clearActivePatterns();
+    void lightStep (PatternModel& pattern, StepData* step);
+    void clearAllActivity();
+    void setStepCounter (int patternId, int step) { stepCounters[patternId] = step; }
+    void playLateNotes (std::vector<PlayerOutput>& out);
+    int randomByteFor (int stepIndex, int salt);
+    bool dropKeyFires (const StepData& step, const char* key, int stepIndex, int salt);
+
+    juce::Array<int> transformedInput (const PatternModel& pattern);
+    void playStep (PatternModel& pattern, int id, StepData& step, std::vector<PlayerOutput>& out, bool lateWindow,
+                   double ticksAgo);
+    void buildNoteTable (const PatternModel& pattern);
+    int applyMoveRule (int code, int note, const juce::Array<int>& chord);
+    void noteOn (int patternId, int note, int velocity, std::vector<PlayerOutput>& out, double ticksAgo);
+    void processPendingNoteOns (double ticksAgo, std::vector<PlayerOutput>& out);
+    int channelOf (int patternId) const;
+    PatternModel* patternById (int id) const;
+    double pageSwing() const;
+    double pageSpeed() const;
+    int nextInt (int maxExclusive) { return random.nextInt (juce::jmax (1, maxExclusive)); }
+
+    struct PendingNoteOn
+    {
+        int patternId, ticksLeft, note, velocity;
+    };
+
+    std::map<juce::uint32, int> randomBytes;
+    PluginModel* model;
+    PageModel* page;
+    int mode;
+    juce::Array<int> inputNotes;
+    int chordChangeState = 0;
+    std::map<int, juce::Array<int>> heldNotes;
+    std::vector<PendingNoteOn> pendingNoteOns;
+    std::map<int, StepData*> activity; // pattern id → the step whose light it has lit
+    ScaleNoteTable noteTable;
+    int velocityScale;
+    juce::Random random;
+    juce::Array<int> playingPatterns;
+    std::map<int, int> stepCounters;
+    bool firstTick = true;
+    juce::Array<int> lateNotes;
+    int lateCounter = 0, latePatternId = 0, lateVelocity = 0, lateOctaveOffset = 0;
+    juce::int64 chordCollectCountdown = -1;
+    int mainPatternId = -42;
+    bool flushPending = false, reselectPending = true, startPending = true;
+    juce::int64 startTick;
+    bool finished = false;
+    int swingUnit;
+    juce::int64 gridBase = 0, gridLast = 0, gridNext = 0;
+    int gridIndex = -1;
+    juce::uint32 playerSeed;
+
+    JUCE_DECLARE_NON_COPYABLE (PatternPlayer)
+};

@@ -1,0 +1,580 @@
+// Step playback and note output of the note engine: which notes a due step plays, the note
+// table, the strum delays and the bookkeeping of sounding notes.
+
+#include "core/PluginModel.h"
+#include "harmony/ScaleModel.h"
+#include "patterns/PageModel.h"
+#include "patterns/PatternModel.h"
+#include "patterns/PatternPlayer.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+int pitchClassOf (int note)
+{
+    return ((note % 12) + 12) % 12;
+}
+
+InputTransformer* applyingTransformer (PatternModel& pattern, PageModel* page, PluginModel* model)
+{
+    if (pattern.getInputTransformer()->getSlotText().isNotEmpty())
+        return pattern.getInputTransformer();
+    if (page != nullptr && page->getInputTransformer()->getSlotText().isNotEmpty())
+        return page->getInputTransformer();
+    if (model != nullptr && model->getInputTransformer()->getSlotText().isNotEmpty())
+        return model->getInputTransformer();
+    return nullptr;
+}
+} // namespace
+
+juce::Array<int> PatternPlayer::transformedInput (const PatternModel& constPattern)
+{
+    auto& pattern = const_cast<PatternModel&> (constPattern);
+    if (page == nullptr || page->getPatternTriggerType() == 0)
+        return inputNotes;
+    if (auto* transformer = applyingTransformer (pattern, page, model))
+        return transformer->transformNotes (inputNotes, page->getScaleModel());
+    return inputNotes;
+}
+
+//==============================================================================
+juce::Array<int> PatternPlayer::invertChord (const juce::Array<int>& notes, int steps)
+{
+    if (steps == 0 || notes.isEmpty())
+        return notes;
+    juce::Array<int> result (notes);
+    const int n = result.size();
+    // More inversions than notes times 127 octaves cannot change the limited result any further.
+    const int count = juce::jmin (std::abs (steps), n * 12);
+    for (int i = 0; i < count; ++i)
+    {
+        if (steps > 0)
+            result.getReference (i % n) += 12;
+        else
+            result.getReference (n - 1 - (i % n)) -= 12;
+    }
+    juce::Array<int> limited;
+    for (auto note : result)
+        limited.addIfNotAlreadyThere (juce::jlimit (0, 127, note));
+    limited.sort();
+    return limited;
+}
+
+int PatternPlayer::circularDistance (int a, int b, int n)
+{
+    const int d = std::abs ((a % n) - (b % n));
+    return juce::jmin (d, n - d);
+}
+
+//==============================================================================
+namespace
+{
+/** The range rule of "n" and "o". */
+int rangeAmount (int value, juce::Random& random)
+{
+    if (value >= 100)
+        value = random.nextBool() ? value - 100 : 100 - value;
+    if (value >= 1)
+        return 1 + random.nextInt (value);
+    if (value == 0)
+        return 1;
+    return value + random.nextInt (-value);
+}
+
+/** The class-table rule of "v" and "s". */
+int classAmount (int value, const int* classes, int factor, juce::Random& random)
+{
+    if (value >= 100)
+    {
+        factor = 1;
+        value = random.nextBool() ? value - 100 : 100 - value;
+    }
+    if (value >= 1 && value <= 5)
+        return 1 + random.nextInt (classes[value - 1] * factor);
+    if (value <= -1 && value >= -5)
+    {
+        const int span = classes[-value - 1] * factor;
+        return -span + random.nextInt (span);
+    }
+    return value <= -6 ? 0 : 1;
+}
+} // namespace
+
+void PatternPlayer::playStep (PatternModel& pattern, int id, StepData& step, std::vector<PlayerOutput>& out, bool lateWindow,
+                              double ticksAgo)
+{
+    const auto notes = transformedInput (pattern);
+    if (notes.isEmpty())
+        return;
+
+    int noteValue = step.getNoteValue();
+    double velocity = step.getVelocity();
+    int strum = step.getStrum();
+    int octaveOffset = 12 * ((page != nullptr ? page->getOctShift() : 0) + pattern.getOctShift() + step.getOctaveShift());
+
+    if (step.hasExtradata())
+    {
+        juce::Random stepRandom (random.nextInt64());
+        auto applies = [&] (const char* key, juce::Array<int>& values)
+        {
+            if (! step.hasExtradataKey (key))
+                return false;
+            values = step.getExtradataValues (key);
+            return values.size() >= 2 && 1 + stepRandom.nextInt (100) <= values[0];
+        };
+        juce::Array<int> values;
+        if (applies ("n", values))
+            noteValue += rangeAmount (values[1], stepRandom);
+        if (applies ("o", values))
+            octaveOffset += 12 * rangeAmount (values[1], stepRandom);
+        if (applies ("v", values))
+        {
+            static constexpr int velocityClasses[] = { 60, 130, 230, 360, 480 };
+            velocity += classAmount (values[1], velocityClasses, 2, stepRandom) / 1000.0;
+            velocity = velocity <= 0.0 ? 0.01 : juce::jmin (1.0, velocity);
+        }
+        if (applies ("s", values))
+        {
+            static constexpr int strumClasses[] = { 2, 4, 6, 8, 10 };
+            strum = juce::jlimit (-10, 10, strum + classAmount (values[1], strumClasses, 1, stepRandom));
+        }
+    }
+
+    int midiVelocity = ((int)(velocityScale * velocity)) & 0xFF;
+    if (midiVelocity == 0)
+        midiVelocity = 1;
+
+    if (mode == 0)
+    {
+        buildNoteTable (pattern);
+        noteOn (id, noteTable.noteAt (noteValue) + octaveOffset, midiVelocity, out, ticksAgo);
+    }
+    else
+    {
+        if (pattern.getMode() == 2)
+        {
+            const auto chord = invertChord (notes, noteValue);
+            if (strum == 0)
+            {
+                for (auto note : chord)
+                    noteOn (id, note + octaveOffset, midiVelocity, out, ticksAgo);
+            }
+            else
+            {
+                const int n = chord.size();
+                const double x = strum / 10.0;
+                const double total = x > 0.0 ? std::pow (x, 3.4) : -std::pow (-x, 3.4);
+                const double delay = std::abs (model->getTempo() / 60.0 * PluginModel::ticksPerQuarter * 0.5 * total);
+                const double stepDelay = delay / juce::jmax (n - 1, 1);
+                if (strum > 0)
+                {
+                    noteOn (id, chord.getFirst() + octaveOffset, midiVelocity, out, ticksAgo);
+                    for (int i = 1; i < n; ++i)
+                        pendingNoteOns.push_back ({ id, (int)(i * stepDelay), chord[i] + octaveOffset, midiVelocity });
+                }
+                else
+                {
+                    noteOn (id, chord.getLast() + octaveOffset, midiVelocity, out, ticksAgo);
+                    for (int i = 0; i < n - 1; ++i)
+                        pendingNoteOns.push_back ({ id, (int)((n - 1 - i) * stepDelay), chord[i] + octaveOffset, midiVelocity });
+                }
+            }
+        }
+        else
+        {
+            buildNoteTable (pattern);
+            int note = noteTable.noteAt (noteValue) + octaveOffset;
+            if (step.hasExtradataKey ("m"))
+            {
+                const auto values = step.getExtradataValues ("m");
+                if (values.size() >= 2 && 1 + random.nextInt (100) <= values[0])
+                    note = applyMoveRule (values[1], note, notes);
+            }
+            noteOn (id, note, midiVelocity, out, ticksAgo);
+        }
+
+        if (step.hasExtradataKey ("a"))
+        {
+            const auto values = step.getExtradataValues ("a");
+            if (values.size() >= 2 && random.nextInt (100) < values[0])
+            {
+                const int code = values[1];
+                int entries = 0, semitones = 0;
+                if (code >= 2 && code <= 8)
+                    entries = code - 1;
+                else if (code >= 21 && code <= 27)
+                    entries = -(code - 20);
+                else if (code == 40 || code == 60)
+                    semitones = 12;
+                else if (code >= 41 && code <= 47)
+                    entries = code - 40, semitones = 12;
+                else if (code >= 61 && code <= 67)
+                    entries = -(code - 60), semitones = 12;
+                if (pattern.getMode() == 2)
+                    buildNoteTable (pattern);
+                noteOn (id, noteTable.noteAt (noteValue + entries) + semitones + octaveOffset, midiVelocity, out, ticksAgo);
+            }
+        }
+    }
+
+    if (lateWindow)
+    {
+        lateVelocity = midiVelocity;
+        lateOctaveOffset = octaveOffset;
+    }
+}
+
+//==============================================================================
+int PatternPlayer::applyMoveRule (int code, int note, const juce::Array<int>& chord)
+{
+    const ScaleModel* scale = page != nullptr ? page->getScaleModel() : nullptr;
+    const auto pitches = scale != nullptr ? scale->getScalePitches() : juce::Array<int>();
+    const int base = 12 * (int)std::floor (note / 12.0);
+    const int pc = pitchClassOf (note);
+
+    switch (code)
+    {
+        case 1:
+            return note + 1;
+        case 2:
+            return note - 1;
+        case 3:
+            return note + 2;
+        case 4:
+            return note - 2;
+        default:
+            break;
+    }
+
+    if (code >= 67 && code <= 86)
+    {
+        if (pitches.isEmpty())
+            return note;
+        const bool up = code <= 76;
+        int best = -1, bestDistance = 1000;
+        for (int i = 0; i < pitches.size(); ++i)
+        {
+            int moved = pitchClassOf (pitches[i]);
+            if (up && moved < pc)
+                moved += 12;
+            if (! up && moved > pc)
+                moved -= 12;
+            if (std::abs (moved - pc) < bestDistance)
+                bestDistance = std::abs (moved - pc), best = i;
+        }
+        const bool onScale = bestDistance == 0;
+        const int index = up ? code - 67 : code - 77;
+        int steps = onScale ? index + 1 : index;
+        int current = best;
+        int value = base + pitchClassOf (pitches[best]);
+        for (int candidate : { value + 12, value - 12 })
+            if (std::abs (candidate - note) < std::abs (value - note))
+                value = candidate;
+        const int n = pitches.size();
+        for (int i = 0; i < steps; ++i)
+        {
+            if (up)
+            {
+                const int next = (current + 1) % n;
+                int interval = pitchClassOf (pitches[next]) - pitchClassOf (pitches[current]);
+                if (interval <= 0)
+                    interval += 12;
+                value += interval;
+                current = next;
+            }
+            else
+            {
+                const int previous = (current + n - 1) % n;
+                int interval = pitchClassOf (pitches[current]) - pitchClassOf (pitches[previous]);
+                if (interval <= 0)
+                    interval += 12;
+                value -= interval;
+                current = previous;
+            }
+        }
+        return value;
+    }
+
+    juce::Array<int> candidates;
+    auto addAround = [&] (int pitch)
+    {
+        const int c = base + pitchClassOf (pitch);
+        candidates.add (c);
+        candidates.add (c + 12);
+        candidates.add (c - 12);
+    };
+    auto fifth = [&]() -> int
+    {
+        if (pitches.size() < 5)
+            return -1;
+        return pitches[pitches.size() < 6 ? 3 : 4];
+    };
+    const int root = scale != nullptr ? scale->getRootNote() : 0;
+
+    switch (code)
+    {
+        case 30:
+        case 60:
+            if (! chord.isEmpty())
+                addAround (chord.getFirst());
+            break;
+        case 31:
+        case 61:
+            addAround (root);
+            break;
+        case 32:
+        case 62:
+            if (fifth() >= 0)
+                addAround (fifth());
+            break;
+        case 33:
+        case 63:
+            addAround (root);
+            if (fifth() >= 0)
+                addAround (fifth());
+            break;
+        case 36:
+        case 64:
+            for (auto c : chord)
+                addAround (c);
+            break;
+        case 34:
+        case 35:
+        case 65:
+        case 66:
+        {
+            static constexpr int consonant[] = { 0, 3, 4, 2, 5, 6, 1 };
+            static constexpr int dissonant[] = { 1, 2, 6, 5, 3, 4, 0 };
+            const int* order = (code == 34 || code == 65) ? consonant : dissonant;
+            const int wanted = code == 34 || code == 35 ? 1 : (code == 65 ? 3 : 2);
+            int taken = 0;
+            for (int i = 0; i < 7 && taken < wanted; ++i)
+            {
+                bool any = false;
+                for (auto p : pitches)
+                    if (circularDistance (pitchClassOf (p), pc, 12) == order[i])
+                        addAround (p), any = true;
+                if (any)
+                    ++taken;
+            }
+            break;
+        }
+        default:
+            return note;
+    }
+
+    int result = note, bestDistance = -1;
+    for (auto candidate : candidates)
+    {
+        if (code >= 60 && code <= 76 && candidate < note)
+            continue;
+        if (code == 65 && candidate == note)
+            continue;
+        const int distance = std::abs (candidate - note);
+        if (bestDistance < 0 || distance < bestDistance)
+            bestDistance = distance, result = candidate;
+    }
+    return result;
+}
+
+//==============================================================================
+void PatternPlayer::buildNoteTable (const PatternModel& pattern)
+{
+    const auto notes = transformedInput (pattern);
+    int lowest = 0;
+    if (! notes.isEmpty())
+    {
+        lowest = notes.getFirst();
+        for (auto note : notes)
+            lowest = juce::jmin (lowest, note);
+    }
+    const int lowestPc = pitchClassOf (lowest);
+    const ScaleModel* scale = page->getScaleModel();
+    const auto pitches = scale->getScalePitches();
+    juce::Array<int> lowered;
+    for (auto p : pitches)
+        lowered.add (p >= lowestPc + 12 ? p - 12 : p);
+    const int root = scale->getRootNote();
+    const int patternMode = pattern.getMode();
+
+    juce::String key;
+    key << mode << "_" << scale->getText() << "_";
+    for (auto note : notes)
+        key << note << ",";
+    key << "_" << patternMode << "_" << page->getArpType();
+
+    if (! hasScaleNoteTable (key))
+    {
+        juce::Array<int> list, safe;
+        int start = 0;
+        bool useSafe = false;
+        auto withPitch = [] (juce::Array<int> l, int pitch)
+        {
+            if (! l.contains (pitch))
+                l.add (pitch);
+            return l;
+        };
+        if (mode == 0)
+        {
+            list = (patternMode == 3 || patternMode == 4) ? lowered : withPitch (lowered, lowestPc);
+            if (patternMode == 4)
+                safe = { root }, start = root, useSafe = true;
+            else if (patternMode == 6 || patternMode == 8)
+                safe = { root, lowestPc }, start = lowest, useSafe = true;
+        }
+        else
+        {
+            switch (patternMode)
+            {
+                case 3:
+                    list = pitches;
+                    break;
+                case 4:
+                    list = pitches, safe = { root }, start = root, useSafe = true;
+                    break;
+                case 5:
+                case 6:
+                    list = lowered;
+                    for (auto note : notes)
+                        list = withPitch (list, pitchClassOf (note));
+                    if (patternMode == 6)
+                    {
+                        safe = { root };
+                        for (auto note : notes)
+                            safe.addIfNotAlreadyThere (pitchClassOf (note));
+                        start = lowest, useSafe = true;
+                    }
+                    break;
+                case 7:
+                case 8:
+                    list = withPitch (lowered, lowestPc);
+                    if (patternMode == 8)
+                        safe = { root, lowestPc }, start = lowestPc, useSafe = true;
+                    break;
+                default:
+                    for (auto note : notes)
+                        list.addIfNotAlreadyThere (note);
+                    break;
+            }
+        }
+        list.sort();
+
+        if (useSafe && ! list.isEmpty())
+        {
+            auto inSafe = [&] (int v)
+            {
+                for (auto s : safe)
+                    if (pitchClassOf (s) == pitchClassOf (v))
+                        return true;
+                return false;
+            };
+            auto farFrom = [&] (int v, int other) { return circularDistance (pitchClassOf (v), pitchClassOf (other), 12) >= 2; };
+            int first = juce::jmax (0, list.indexOf (start));
+            juce::Array<int> kept;
+            int last = start;
+            for (int i = 0; i < list.size(); ++i)
+            {
+                const int v = list[(first + i) % list.size()];
+                bool keep = inSafe (v);
+                if (! keep)
+                {
+                    keep = farFrom (v, last);
+                    for (auto s : safe)
+                        keep = keep && farFrom (v, s);
+                }
+                if (keep)
+                    kept.add (v), last = v;
+            }
+            if (kept.size() >= 2 && ! farFrom (kept.getLast(), kept.getFirst()) && ! inSafe (kept.getLast()))
+                kept.removeLast();
+            kept.sort();
+            list = kept;
+        }
+
+        if (page->getArpType() == 1)
+            buildScaleNoteTableBlockOrder (key, list, lowest);
+        else
+            buildScaleNoteTableUpDown (key, list, lowest);
+    }
+    noteTable = lookupScaleNoteTable (key);
+}
+
+//==============================================================================
+void PatternPlayer::noteOn (int patternId, int note, int velocity, std::vector<PlayerOutput>& out, double ticksAgo)
+{
+    note = juce::jlimit (0, 127, note);
+    const int channel = channelOf (patternId);
+    auto message = juce::MidiMessage::noteOn (channel, note, (juce::uint8)juce::jlimit (1, 127, velocity));
+    message.setTimeStamp (ticksAgo);
+    out.push_back ({ this, patternId, message });
+    heldNotes[patternId].add (note);
+
+    pendingNoteOns.erase (std::remove_if (pendingNoteOns.begin(), pendingNoteOns.end(),
+                                          [&] (const PendingNoteOn& p)
+                                          { return p.note == note && channelOf (p.patternId) == channel; }),
+                          pendingNoteOns.end());
+}
+
+void PatternPlayer::stopPatternNotes (int patternId, std::vector<PlayerOutput>& out, bool onlyNonChordNotes, double ticksAgo)
+{
+    const auto it = heldNotes.find (patternId);
+    if (it == heldNotes.end())
+        return;
+    const auto notes = it->second;
+    heldNotes.erase (it);
+    const int channel = channelOf (patternId);
+
+    juce::Array<int> stopped;
+    for (auto note : notes)
+    {
+        if (onlyNonChordNotes)
+        {
+            bool inChord = false;
+            for (auto input : inputNotes)
+                inChord = inChord || pitchClassOf (input) == pitchClassOf (note);
+            if (inChord)
+                continue;
+        }
+        auto message = juce::MidiMessage::noteOff (channel, note, (juce::uint8)0);
+        message.setTimeStamp (ticksAgo - 1.0);
+        out.push_back ({ this, patternId, message });
+        stopped.add (note);
+    }
+    pendingNoteOns.erase (std::remove_if (pendingNoteOns.begin(), pendingNoteOns.end(),
+                                          [&] (const PendingNoteOn& p)
+                                          { return p.patternId == patternId && stopped.contains (p.note); }),
+                          pendingNoteOns.end());
+}
+
+void PatternPlayer::flushNotes (double ticksAgo, std::vector<PlayerOutput>& out)
+{
+    juce::Array<int> ids;
+    for (const auto& entry : heldNotes)
+        ids.add (entry.first);
+    for (auto id : ids)
+        stopPatternNotes (id, out, false, ticksAgo);
+    // Strum notes not yet due go with the rest, so that none sounds after the flush.
+    pendingNoteOns.clear();
+}
+
+void PatternPlayer::processPendingNoteOns (double ticksAgo, std::vector<PlayerOutput>& out)
+{
+    std::vector<PendingNoteOn> due;
+    for (auto it = pendingNoteOns.begin(); it != pendingNoteOns.end();)
+    {
+        if (it->ticksLeft <= 1)
+        {
+            due.push_back (*it);
+            it = pendingNoteOns.erase (it);
+        }
+        else
+        {
+            --it->ticksLeft;
+            ++it;
+        }
+    }
+    for (const auto& p : due)
+        noteOn (p.patternId, p.note, p.velocity, out, ticksAgo);
+}
