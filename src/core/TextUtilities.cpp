@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <limits>
 
 namespace
@@ -127,4 +129,17 @@ juce::String textBetween (const juce::String& text, juce::juce_wchar open, juce:
 int parseIntBetween (const juce::String& text, juce::juce_wchar open, juce::juce_wchar close)
 {
     return parseLenientInt (textBetween (text, open, close));
+}
+
+juce::String withValidUtf8 (const juce::String& text)
+{
+    const char* raw = text.toRawUTF8();
+    const auto numBytes = std::strlen (raw);
+    if (numBytes < (size_t) std::numeric_limits<int>::max() && juce::CharPointer_UTF8::isValidString (raw, (int) numBytes))
+        return text;
+    juce::MemoryOutputStream ascii;
+    for (size_t i = 0; i < numBytes; ++i)
+        if ((unsigned char) raw[i] < 0x80)
+            ascii.writeByte (raw[i]);
+    return ascii.toString();
 }

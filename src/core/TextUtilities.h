@@ -42,3 +42,7 @@ juce::String textBetween (const juce::String& text, juce::juce_wchar open, juce:
 
 /** parseLenientInt of textBetween. */
 int parseIntBetween (const juce::String& text, juce::juce_wchar open, juce::juce_wchar close);
+
+/** The text itself when it is well-formed UTF-8, else its ASCII characters only. Texts from files or the
+    clipboard may hold broken byte sequences, which the framework's text functions would read past. */
+juce::String withValidUtf8 (const juce::String& text);

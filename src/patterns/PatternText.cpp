@@ -3,19 +3,6 @@
 #include <cstring>
 #include <limits>
 
-juce::String withValidUtf8 (const juce::String& text)
-{
-    const char* raw = text.toRawUTF8();
-    const auto numBytes = std::strlen (raw);
-    if (numBytes < (size_t) std::numeric_limits<int>::max() && juce::CharPointer_UTF8::isValidString (raw, (int) numBytes))
-        return text;
-    juce::MemoryOutputStream ascii;
-    for (size_t i = 0; i < numBytes; ++i)
-        if ((unsigned char) raw[i] < 0x80)
-            ascii.writeByte (raw[i]);
-    return ascii.toString();
-}
-
 int leadingInteger (const juce::String& text)
 {
     auto p = text.getCharPointer();

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/TextUtilities.h"
+
 #include <juce_core/juce_core.h>
 
 /** Helpers of the pattern text and the step tokens. */
 
-/** The text itself when it is well-formed UTF-8, else its ASCII characters only. Texts from files or the
-    clipboard may hold broken byte sequences, which the framework's text functions would read past. */
-juce::String withValidUtf8 (const juce::String& text);
 
 /** The leading integer of a text: an optional minus sign and the digits after it, limited to the
     range of int; 0 when there are no digits. */

@@ -1,5 +1,7 @@
 #include "storage/ContainerText.h"
 
+#include "core/TextUtilities.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 namespace
@@ -84,7 +86,7 @@ juce::String encodeContainer (const juce::String& document, const juce::String& 
 
 juce::String getContainerTag (const juce::String& block)
 {
-    const auto text = block.trim();
+    const auto text = withValidUtf8 (block).trim();
     if (! text.startsWith (startMarker) || ! text.endsWith (endMarker) || ! text.containsChar ('_'))
         return {};
 
@@ -97,8 +99,9 @@ juce::String getContainerTag (const juce::String& block)
 namespace
 {
 /** The two checksum characters and the payload, or two empty texts. */
-std::pair<juce::String, juce::String> checksumAndPayload (const juce::String& block)
+std::pair<juce::String, juce::String> checksumAndPayload (const juce::String& input)
 {
+    const auto block = withValidUtf8 (input);
     const auto tag = getContainerTag (block);
     if (tag.isEmpty())
         return {};
@@ -181,7 +184,8 @@ juce::Array<ContainerEntry> splitContainerText (const juce::String& text, const 
     juce::Random clockSeeded;
     auto& names = random != nullptr ? *random : clockSeeded;
 
-    const auto flat = text.replace ("\n", ";");
+    // Outside text may hold broken UTF-8, which the framework's text functions would read past.
+    const auto flat = withValidUtf8 (text).replace ("\n", ";");
     juce::StringArray chunks;
     for (int start = 0; start < flat.length();)
     {

@@ -135,3 +135,21 @@ TEST (ContainerText, SplitterRepairsAMissingEndMarkerOnly)
     EXPECT_EQ (decodeContainer (withLineFeed), "");
     EXPECT_TRUE (splitContainerText (block.substring (0, 20) + "\r" + block.substring (20), base()).isEmpty());
 }
+
+TEST (ContainerText, BrokenUtf8FromOutsideIsReadSafely)
+{
+    // A multi-byte sequence cut short, in front of and inside a block: the framework's text
+    // functions would read past such a string.
+    const auto block = ungrouped (encodeContainer ("<page/>", "lyp1"));
+    const auto ascii = block.toStdString();
+    for (const auto& raw : { std::string ("File: x\xc3.pge;") + ascii, ascii + "\xf0\x9f", std::string ("\xe2") + ascii })
+    {
+        const auto text = juce::String::fromUTF8 (raw.data(), (int) raw.size());
+        juce::Random random (3);
+        const auto entries = splitContainerText (text, base(), &random);
+        getContainerTag (text);
+        decodeContainer (text);
+        for (const auto& entry : entries)
+            EXPECT_TRUE (juce::File (entry.getTargetPath()).isAChildOf (base()));
+    }
+}
