@@ -26,6 +26,17 @@ const UserFolders& UserFolders::get()
     return folders;
 }
 
+bool isInsideFolder (const juce::File& file, const juce::File& folder)
+{
+    const auto folderPath = folder.getFullPathName();
+    const auto path = file.getFullPathName();
+    if (folderPath.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return false;
+    const auto prefix = folderPath.endsWith (juce::File::getSeparatorString()) ? folderPath
+                                                                              : folderPath + juce::File::getSeparatorString();
+    return path.length() > prefix.length() && path.startsWith (prefix);
+}
+
 juce::File getProductFolder() { return UserFolders::get().productDataFolder; }
 juce::File getPatternsFolder() { return UserFolders::get().patternsFolder; }
 juce::File getNewPresetsFolder() { return UserFolders::get().presetsNewFolder; }
@@ -62,7 +73,7 @@ void setCurrentPresetFolder (const juce::File& folder)
     // A file stands for its folder; only existing folders strictly inside the presets folder are taken.
     auto chosen = folder.existsAsFile() ? folder.getParentDirectory() : folder;
     const auto presets = getPresetsFolder();
-    if (! (chosen.isDirectory() && chosen.isAChildOf (presets)))
+    if (! (chosen.isDirectory() && isInsideFolder (chosen, presets)))
         chosen = presets;
 
     const juce::ScopedLock sl (currentPresetFolderLock());

@@ -41,5 +41,9 @@ juce::File getCurrentPresetFolder();
     folder sets the presets folder. */
 void setCurrentPresetFolder (const juce::File& folder);
 
+/** True when file lies below folder (at any depth), judged on the full, normalised paths. Unlike
+    the framework's recursive check it cannot exhaust the stack on hostile paths. */
+bool isInsideFolder (const juce::File& file, const juce::File& folder);
+
 /** Colours of the extra-data kinds, in order. */
 extern const std::array<juce::uint32, 10> extraDataColours;

@@ -1,4 +1,5 @@
 #include "core/VersionManager.h"
+#include "core/UserFolders.h"
 
 #include "core/EmbeddedResources.h"
 
@@ -24,7 +25,7 @@ bool extractEntry (juce::ZipFile& zip, int index, const juce::File& targetFolder
         return false;
 
     const auto target = targetFolder.getChildFile (entry->filename);
-    if (! target.isAChildOf (targetFolder))
+    if (! isInsideFolder (target, targetFolder))
         return false;
 
     return zip.uncompressEntry (index, targetFolder, juce::ZipFile::OverwriteFiles::yes, juce::ZipFile::FollowSymlinks::no)

@@ -1,4 +1,5 @@
 #include "storage/ContainerText.h"
+#include "core/UserFolders.h"
 
 #include "core/TextUtilities.h"
 
@@ -234,7 +235,7 @@ juce::Array<ContainerEntry> splitContainerText (const juce::String& text, const 
 
         // Only real children of the base folder: no "..", no absolute path elsewhere.
         const auto target = baseFolder.getChildFile (folder + fileName);
-        if (! target.isAChildOf (baseFolder))
+        if (! isInsideFolder (target, baseFolder))
             continue;
 
         auto block = chunk.substring (blockAt).removeCharacters (" ");

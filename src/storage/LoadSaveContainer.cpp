@@ -19,7 +19,7 @@ enum class OverwriteMode
 /** A real file below the presets folder: a child by its path, reached through no linked folder. */
 bool isWritablePresetTarget (const juce::File& target, const juce::File& presets)
 {
-    if (! target.isAChildOf (presets))
+    if (! isInsideFolder (target, presets))
         return false;
     for (auto folder = target.getParentDirectory(); folder != presets; folder = folder.getParentDirectory())
         if (folder.isSymbolicLink())

@@ -16,7 +16,7 @@ juce::File presetSubFolder (const juce::String& subFolder)
 {
     const auto presets = getPresetsFolder();
     const auto folder = subFolder.trim().isEmpty() ? presets : presets.getChildFile (subFolder.trim());
-    return folder == presets || folder.isAChildOf (presets) ? folder : juce::File();
+    return folder == presets || isInsideFolder (folder, presets) ? folder : juce::File();
 }
 
 juce::StringArray sorted (juce::StringArray names)
@@ -33,7 +33,7 @@ juce::String presetFilePath (const juce::String& path, const juce::File& base)
         return withoutPresetExtension (path);
 
     const juce::File file (path);
-    if (! file.isAChildOf (folder))
+    if (! isInsideFolder (file, folder))
         return withoutPresetExtension (path);
     return withoutPresetExtension (file.getRelativePathFrom (folder));
 }

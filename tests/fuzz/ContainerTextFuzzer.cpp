@@ -2,6 +2,7 @@
 // decoding never crash, hang or inflate past the cap, and a decoded block re-encodes to a
 // block that decodes to the same document.
 #include "storage/ContainerText.h"
+#include "core/UserFolders.h"
 
 #include <cstdlib>
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto entries = filterContainerEntries (splitContainerText (text, base, &random), { "lyp1", "dwp1", "cps1" });
     for (auto& entry : entries)
     {
-        if (! juce::File (entry.getTargetPath()).isAChildOf (base))
+        if (! isInsideFolder (juce::File (entry.getTargetPath()), base))
             std::abort();
 
         const auto document = decodeContainer (entry.getBlock());

@@ -115,6 +115,8 @@ TEST (ContainerText, SplitterNeverLeavesTheBaseFolder)
         "Folder: ../;" + block,
         // A sibling folder whose name merely starts with the base folder's name.
         "Folder: ../presets-evil/;" + block,
+        "File: ~b0e;" + block,
+        "Folder: ~;" + block,
     };
     for (const auto& text : escapes)
         EXPECT_TRUE (splitContainerText (text, base()).isEmpty()) << text;
