@@ -131,11 +131,51 @@ int parseIntBetween (const juce::String& text, juce::juce_wchar open, juce::juce
     return parseLenientInt (textBetween (text, open, close));
 }
 
+namespace
+{
+/** Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF. The
+    framework's own check lets through sequences its string functions then measure wrongly. */
+bool isStrictUtf8 (const unsigned char* p, size_t n)
+{
+    for (size_t i = 0; i < n;)
+    {
+        const auto c = p[i];
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        size_t len = 0;
+        juce::uint32 cp = 0, min = 0;
+        if ((c & 0xE0) == 0xC0)
+            len = 2, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            len = 3, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            len = 4, cp = c & 0x07, min = 0x10000;
+        else
+            return false;
+        if (i + len > n)
+            return false;
+        for (size_t k = 1; k < len; ++k)
+        {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+} // namespace
+
 juce::String withValidUtf8 (const juce::String& text)
 {
     const char* raw = text.toRawUTF8();
     const auto numBytes = std::strlen (raw);
-    if (numBytes < (size_t) std::numeric_limits<int>::max() && juce::CharPointer_UTF8::isValidString (raw, (int) numBytes))
+    if (isStrictUtf8 (reinterpret_cast<const unsigned char*> (raw), numBytes))
         return text;
     juce::MemoryOutputStream ascii;
     for (size_t i = 0; i < numBytes; ++i)
