@@ -6,6 +6,8 @@
 
 TEST (UserFolders, LocationsBelowTheDocumentsFolderAndNothingCreated)
 {
+    // Asking for the locations touches no disk (other tests of this process may have made folders).
+    const auto existedBefore = getProductFolder().exists() || getLastChordProgressionsFolder().exists();
     const auto docs = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     EXPECT_EQ (getSettingsFolder(), docs.getChildFile ("Brightmoss/Corvalis/settings"));
     EXPECT_EQ (getLastChordProgressionsFolder(), docs.getChildFile ("Brightmoss/Shared/lastChordProgressions"));
@@ -14,8 +16,8 @@ TEST (UserFolders, LocationsBelowTheDocumentsFolderAndNothingCreated)
     EXPECT_EQ (userDataFolder ("Corvalis", true),
                juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory).getChildFile ("Brightmoss/Corvalis"));
     EXPECT_TRUE (docs.isAChildOf (TestHome::folder()));
-    EXPECT_FALSE (getProductFolder().exists());
     EXPECT_EQ (getCurrentPresetFolder(), getPresetsFolder());
+    EXPECT_EQ (getProductFolder().exists() || getLastChordProgressionsFolder().exists(), existedBefore);
 
     EXPECT_EQ (extraDataColours.size(), 10u);
     EXPECT_EQ (extraDataColours.front(), 0xFFE6194Bu);
