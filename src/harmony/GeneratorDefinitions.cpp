@@ -9,7 +9,8 @@ void GeneratorDefinitions::addDefinition (const juce::String& name, const juce::
 
     for (const auto& raw : lines)
     {
-        const auto line = raw.trim ();
+        // Definitions are user-editable settings text: broken UTF-8 keeps only its ASCII part.
+        const auto line = withValidUtf8 (raw).trim ();
         if (line.isEmpty () || line.startsWith ("- ") || !line.containsChar (':'))
             continue;
 

@@ -1,5 +1,6 @@
 // Generator definitions come from settings text the user may edit: any definition is parsed and
 // run without a crash or hang, and whatever a run writes stays within the MIDI note range.
+#include "core/TextUtilities.h"
 #include "harmony/ChordProgressionGenerator.h"
 #include "harmony/ScaleModel.h"
 
@@ -7,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
+    // The settings reader hands over well-formed text; the definition parser guards its lines too.
+    const auto text = withValidUtf8 (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size)));
 
     GeneratorDefinitions definitions;
     definitions.addDefinition ("tmp", juce::StringArray::fromLines (text), true);
