@@ -80,6 +80,8 @@ public:
     LoadSave& getLoadSave() noexcept { return *loadSave; }
     VersionManager& getVersionManager() noexcept { return *versionManager; }
     bool isDevMode() const noexcept override { return devMode; }
+    /** Tests: as if "devMode.txt" had been there when the model was built. */
+    void setDevModeForTesting (bool enabled) { devMode = enabled; }
 
     /** Writes "testWrite" into the settings folder unless it is there; sets the fatal error when
         that fails. Called once by the constructor. */

@@ -35,7 +35,8 @@ void PluginModel::setTempo (double beatsPerMinute)
 void PluginModel::updateTempo (bool detectJumps)
 {
     juce::ignoreUnused (detectJumps);
-    setTempo (bpm);
+    // Offline renders follow the generator's tempo once the generator exists.
+    setTempo (generatorModel != nullptr ? generatorModel->getBpm() : bpm);
 }
 
 int PluginModel::sampleOfTick (juce::int64 tick) const noexcept

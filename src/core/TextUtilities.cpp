@@ -183,3 +183,29 @@ juce::String withValidUtf8 (const juce::String& text)
             ascii.writeByte (raw[i]);
     return ascii.toString();
 }
+
+juce::StringArray splitLines (const juce::String& text)
+{
+    // Lines end at LF, CR LF or a lone CR.
+    juce::StringArray lines;
+    auto p = text.getCharPointer();
+    auto start = p;
+    while (! p.isEmpty())
+    {
+        const auto c = *p;
+        if (c == '\n' || c == '\r')
+        {
+            lines.add (juce::String (start, p));
+            ++p;
+            if (c == '\r' && *p == '\n')
+                ++p;
+            start = p;
+        }
+        else
+        {
+            ++p;
+        }
+    }
+    lines.add (juce::String (start, p));
+    return lines;
+}

@@ -46,3 +46,7 @@ int parseIntBetween (const juce::String& text, juce::juce_wchar open, juce::juce
 /** The text itself when it is well-formed UTF-8, else its ASCII characters only. Texts from files or the
     clipboard may hold broken byte sequences, which the framework's text functions would read past. */
 juce::String withValidUtf8 (const juce::String& text);
+
+/** The lines of a text, ended by LF, CR LF or a lone CR; a last line without an end is kept
+    (also when empty). */
+juce::StringArray splitLines (const juce::String& text);

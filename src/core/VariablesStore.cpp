@@ -1,38 +1,13 @@
 #include "core/VariablesStore.h"
 
 #include "core/EmbeddedResources.h"
+#include "core/TextUtilities.h"
 
 #include <cstring>
 #include <limits>
 
 namespace
 {
-juce::StringArray splitLines (const juce::String& text)
-{
-    // Lines end at LF, CR LF or a lone CR.
-    juce::StringArray lines;
-    auto p = text.getCharPointer();
-    auto start = p;
-    while (! p.isEmpty())
-    {
-        const auto c = *p;
-        if (c == '\n' || c == '\r')
-        {
-            lines.add (juce::String (start, p));
-            ++p;
-            if (c == '\r' && *p == '\n')
-                ++p;
-            start = p;
-        }
-        else
-        {
-            ++p;
-        }
-    }
-    lines.add (juce::String (start, p));
-    return lines;
-}
-
 /** Decimal conversion as the C library does it (blanks, sign, digits up to the first other
     character; 0 without digits), saturated at the limits of a 32-bit integer. */
 int decimalValue (const juce::String& text)

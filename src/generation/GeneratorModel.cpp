@@ -2,75 +2,174 @@
 
 #include "core/PluginModel.h"
 
-GeneratorModel::GeneratorModel (PluginModel& model) : pluginModel (model), chordProgressionModel (model)
+GeneratorModel::GeneratorModel (PluginModel& model)
+    : pluginModel (model),
+      chordProgression (model),
+      dawPlayer(),
+      generationThread (*this),
+      debounceTimer (*this)
 {
-    chordProgressionModel.setGeneratorModel (this);
-    chordProgressionModel.clear ();
-    chordProgressionModel.addActionListener (this);
+    chordProgression.setGeneratorModel (this);
+    chordProgression.addActionListener (this);
+    previewPlayer = std::make_unique<GeneratorMidiPlayer> (*this);
+    reset (false);
+    pluginModel.updateTempo (false);
 }
 
-GeneratorModel::~GeneratorModel ()
+GeneratorModel::~GeneratorModel()
 {
-    chordProgressionModel.removeActionListener (this);
+    chordProgression.removeActionListener (this);
+    previewPlayer.reset();
+    debounceTimer.stopTimer();
+    cancelPendingUpdate();
+    stopGeneration();
+    activePatch = nullptr;
+    patches.clear();
 }
 
-void GeneratorModel::sendGuarded (const juce::String& message)
+//==============================================================================
+void GeneratorModel::reset (bool keepLibrary)
 {
-    if (notify)
+    bpm = 120.0;
+    swing = 0.5;
+    pageIndex = 0;
+    swingType = 16;
+    speedModificator = 1.0;
+    hashCodeForChordsAndScale = 0;
+    octaveShift = 0;
+    scale.setRootNote (0);
+    scale.setScaleNumber (2);
+    scale.updateText();
+    markInputsChanged();
+
+    searchString.clear();
+    selectedTags.clear();
+    selectedTagsByCluster.clear();
+    activePatch = nullptr;
+
+    if (! keepLibrary)
+    {
+        chordProgression.setGeneratorModel (this);
+        chordProgression.clear();
+        loadPatchLibrary();
+        applyAutomaticTagsFromNames();
+        applyAutomaticSoundsFromNames();
+    }
+}
+
+void GeneratorModel::sendActionMessageIfListening (const juce::String& message)
+{
+    if (notifyListeners.load())
         sendActionMessage (message);
 }
 
-std::unique_ptr<juce::XmlElement> GeneratorModel::createStateXml () const
+void GeneratorModel::markInputsChanged()
 {
-    auto xml = std::make_unique<juce::XmlElement> ("Generator");
-    xml->createNewChildElement ("general");
-    xml->addChildElement (chordProgressionModel.createXml ().release ());
-    return xml;
+    ++inputVersion;
 }
 
-void GeneratorModel::setStateFromXml (const juce::XmlElement& xml)
+void GeneratorModel::stopPreviewAndClearLoop()
 {
-    notify = false;
-    for (const auto* child : xml.getChildIterator ())
-        if (child->getTagName ().equalsIgnoreCase ("chordProgression"))
-            chordProgressionModel.setFromXml (*child);
-    notify = true;
+    if (previewPlayer != nullptr)
+        previewPlayer->stop();
+    const std::lock_guard<std::mutex> lock (handOverLock);
+    dawPlayer.setLoopSequence (-1, juce::MidiFile());
+}
 
-    // The restored page index arrives with the generator settings; until then the page stays.
-    if (pageIndex == 2)
-        chordProgressionModel.notifyTransformedIsOK ();
-    else
-        setPageIndex (pageIndex);
+void GeneratorModel::setOctaveShift (int shift)
+{
+    if (shift == octaveShift.load())
+        return;
+    stopPreviewAndClearLoop();
+    octaveShift = shift;
+    resetGeneratedState();
+    sendActionMessageIfListening ("gmOctShiftChange");
+}
+
+void GeneratorModel::setSwingType (int type)
+{
+    if (type == swingType.load())
+        return;
+    stopPreviewAndClearLoop();
+    swingType = type;
+    resetGeneratedState();
+    sendActionMessageIfListening ("gmSwingTypeChange");
+}
+
+void GeneratorModel::setSwing (double amount)
+{
+    if (amount == swing.load())
+        return;
+    stopPreviewAndClearLoop();
+    swing = amount;
+    resetGeneratedState();
+    sendActionMessageIfListening ("gmSwingChange");
+}
+
+void GeneratorModel::setSpeedModificator (double factor)
+{
+    if (factor == speedModificator.load())
+        return;
+    stopPreviewAndClearLoop();
+    speedModificator = factor;
+    resetGeneratedState();
+    sendActionMessageIfListening ("gmSpeedModificatorChange");
+}
+
+void GeneratorModel::setHashCodeForChordsAndScale (int hash)
+{
+    if (hash == hashCodeForChordsAndScale.load())
+        return;
+    hashCodeForChordsAndScale = hash;
+    resetGeneratedState();
+    sendActionMessageIfListening ("gmHashCodeForChordsAndScaleChange");
+}
+
+void GeneratorModel::resetGeneratedState()
+{
+    // Whatever a running pass renders now belongs to inputs that are out of date.
+    markInputsChanged();
+    auto* active = activePatch.load();
+    for (auto* patch : patches)
+    {
+        if (patch->isGenerated())
+            patch->setGenerated (false, false);
+        if (patch != active && patch->isShowing())
+            patch->setShowing (false);
+    }
 }
 
 void GeneratorModel::setPageIndex (int index)
 {
-    if (index == pageIndex)
+    if (index == pageIndex.load())
         return;
-    pageIndex = index;
-    sendGuarded ("gmPageIndexChange");
-}
+    if (previewPlayer != nullptr)
+        previewPlayer->stop();
+    {
+        const std::lock_guard<std::mutex> lock (handOverLock);
+        dawPlayer.setLoopSequence (-1, juce::MidiFile());
+        pageIndex = index;
+    }
 
-void GeneratorModel::resetGeneratedState () {}
+    if (index == 1)
+        setMidiFileForDawPlay ({ -1, {}, chordProgression.getCurrentSequence() }, 1.0f);
+    else if (index == 2)
+        if (auto* patch = activePatch.load())
+            handOverPatch (*patch, chordProgression.getCurrentSequence());
 
-void GeneratorModel::stopGeneration () {}
-
-juce::MidiMessageSequence GeneratorModel::renderDefaultVoicing (const juce::MidiMessageSequence&, const juce::MidiFile&)
-{
-    // Needs the page engine and the patch model: the default voicing patch (a "simple" patch
-    // over one page playing every transformed input note, transformer "0,0,20,0,0,0,0_") is
-    // rendered here once they exist. Until then nothing is rendered.
-    juce::ignoreUnused (pluginModel);
-    return {};
+    sendActionMessageIfListening ("gmPageIndex");
 }
 
 void GeneratorModel::actionListenerCallback (const juce::String& message)
 {
     if (message == "cpmChordProgressionAvailable")
+    {
         setPageIndex (1);
+    }
     else if (message == "cpmTransformedChordProgressionIsOK")
     {
-        resetGeneratedState ();
+        filterPatches();
+        resetGeneratedState();
         setPageIndex (2);
     }
 }
@@ -80,12 +179,109 @@ const juce::Array<juce::MidiMessage>& GeneratorModel::onClockTick (juce::int64, 
     return noMessages;
 }
 
+//==============================================================================
 void GeneratorModel::setMidiFileForDawPlay (const MidiFileForDawPlay& file, float gain)
 {
-    auto& preview = pluginModel.getSynthAudioSource();
-    preview.setSoundName (file.soundName);
-    dawSyncedMidiFilePlayer.setLoopSequence (file.lengthHint, file.midiFile);
-    preview.setHighPass (file.soundName.toLowerCase().contains ("wkq_") ? 2.0 : 71.0, 0.42);
-    preview.setSoundGain (gain);
-    sendGuarded ("gmSetMidiFileForDawPlay");
+    {
+        const std::lock_guard<std::mutex> lock (handOverLock);
+        auto& preview = pluginModel.getSynthAudioSource();
+        preview.setSoundName (file.soundName);
+        dawPlayer.setLoopSequence (file.lengthHint, file.midiFile);
+        preview.setHighPass (file.soundName.toLowerCase().contains ("wkq_") ? 2.0 : 71.0, 0.42);
+        preview.setSoundGain (gain);
+    }
+    sendActionMessageIfListening ("gmSetMidiFileForDawPlay");
+}
+
+void GeneratorModel::handOverPatch (PatchModel& patch, const juce::MidiFile& chordFile)
+{
+    setMidiFileForDawPlay ({ (int)chordFile.getLastTimestamp(), patch.getSoundName(), patch.getMidiFile() }, patch.getGain());
+}
+
+void GeneratorModel::setActivePatchModel (PatchModel* patch)
+{
+    if (patch == activePatch.load())
+        return;
+    activePatch = patch;
+    if (patch != nullptr)
+        handOverPatch (*patch, chordProgression.getCurrentSequence());
+    sendActionMessageIfListening ("gmActivePatchModelChanged");
+}
+
+//==============================================================================
+void GeneratorModel::deleteAllPatches()
+{
+    patches.clear();
+}
+
+void GeneratorModel::sortPatchesByName()
+{
+    struct ByDisplayName
+    {
+        static int compareElements (const PatchModel* a, const PatchModel* b) { return a->getName().compare (b->getName()); }
+    };
+    ByDisplayName comparator;
+    patches.sort (comparator, true);
+}
+
+juce::String GeneratorModel::makeUniqueName (const juce::String& baseName)
+{
+    const int count = nameCounts[baseName] + 1;
+    nameCounts.set (baseName, count);
+    if (count == 1)
+        return baseName;
+    const auto number = count <= 9    ? "00" + juce::String (count)
+                        : count <= 99 ? "0" + juce::String (count)
+                                      : juce::String (count);
+    return number + " " + baseName;
+}
+
+int GeneratorModel::getNameCount (const juce::String& baseName) const
+{
+    return nameCounts[baseName];
+}
+
+juce::Array<PatchModel*> GeneratorModel::getPatches() const
+{
+    juce::Array<PatchModel*> list;
+    for (auto* patch : patches)
+        list.add (patch);
+    return list;
+}
+
+juce::Array<PatchModel*> GeneratorModel::getAvailablePatches() const
+{
+    juce::Array<PatchModel*> list;
+    for (auto* patch : patches)
+        if (patch->isAvailable())
+            list.add (patch);
+    return list;
+}
+
+PatchModel* GeneratorModel::findPatchByName (const juce::String& displayName) const
+{
+    for (auto* patch : patches)
+        if (patch->getName() == displayName)
+            return patch;
+    return nullptr;
+}
+
+const juce::StringArray* GeneratorModel::getCollection (const juce::String& name) const
+{
+    const auto it = collections.find (name);
+    return it != collections.end() ? &it->second : nullptr;
+}
+
+juce::String GeneratorModel::getCollectionLineNumbers (const juce::String& text) const
+{
+    const auto it = collectionLineNumbers.find (text);
+    return it != collectionLineNumbers.end() ? it->second : juce::String();
+}
+
+juce::StringArray GeneratorModel::getCollectionNames() const
+{
+    juce::StringArray names;
+    for (const auto& entry : collections)
+        names.add (entry.first);
+    return names;
 }

@@ -2,12 +2,21 @@
 
 #include "core/ClockTickSubscriber.h"
 #include "core/DawSyncedMidiFilePlayer.h"
+#include "generation/GeneratorMidiPlayer.h"
+#include "generation/GeneratorTask.h"
+#include "generation/PatchModel.h"
 #include "harmony/ChordProgressionModel.h"
 #include "harmony/ScaleModel.h"
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
 class PluginModel;
+class UserDialogs;
 
 /** A MIDI file handed to the DAW-synced player, with its length hint and preview sound name. */
 struct MidiFileForDawPlay
@@ -17,68 +26,278 @@ struct MidiFileForDawPlay
     juce::MidiFile midiFile;
 };
 
-/** The generator model: holds the DAW-synced player, the chord progression and the generator
-    scale, and describes the instance's state as the "Generator" element. As a clock subscriber
-    it sends nothing itself. Its messages and those of the chord-progression model are sent only
-    while the notify flag is set. */
-class GeneratorModel : public juce::ActionBroadcaster, public juce::ActionListener, public ClockTickSubscriber
+/** What one patch is generated from, copied on the message thread before a pass: the generator
+    settings, the scale and the chord progression, with the input version they belong to. */
+struct GenerationInputs
+{
+    int octaveShift = 0;
+    double swing = 0.5;
+    int swingType = 16;
+    double speedModificator = 1.0;
+    double bpm = 120.0;
+    int scaleRoot = 0;
+    int scaleNumber = 2;
+    juce::String scaleName;
+    juce::Array<int> scalePitches;
+    int hashCodeForChordsAndScale = 0;
+    juce::MidiFile chordFile;
+    juce::MidiMessageSequence chordSequence;
+    juce::uint32 version = 0;
+};
+
+/**
+    The patch-generation engine and the model behind the three generator pages: the generation
+    settings (swing, swing type, speed, octave shift, scale, tempo), the chord progression, the
+    patches with the active one, the tag filter and search text, the page index, the DAW-synced
+    player that loops the active result to the host, and the background generation.
+
+    Messages ("gm…") and those of the patches are sent only while notifyListeners is set.
+
+    Threads. The message thread owns the model. A generation pass runs on the generation thread
+    (or a progress window's thread, or synchronously on the message thread) and works only on
+    inputs copied before it starts; every setting change bumps the input version, so a patch
+    rendered from inputs that changed meanwhile is not marked generated, and the pass is run again
+    when it ends. One generation at a time: generatePatch holds the generation lock, and callers
+    on the message thread stop a running pass first. Hand-overs to the DAW-synced player are
+    serialised between the message thread and the generation thread; the audio thread only
+    picks them up.
+*/
+class GeneratorModel : public juce::ActionBroadcaster,
+                       public juce::ActionListener,
+                       public ClockTickSubscriber,
+                       private juce::AsyncUpdater
 {
 public:
     explicit GeneratorModel (PluginModel& pluginModel);
-    ~GeneratorModel () override;
+    ~GeneratorModel() override;
 
-    DawSyncedMidiFilePlayer& getDawSyncedMidiFilePlayer () noexcept { return dawSyncedMidiFilePlayer; }
-    ChordProgressionModel& getChordProgressionModel () noexcept { return chordProgressionModel; }
-    ScaleModel& getScaleModel () noexcept { return scaleModel; }
-    const ScaleModel& getScaleModel () const noexcept { return scaleModel; }
+    //==============================================================================
+    // Settings and reset
 
-    /** Tempo in beats per minute, written into every chord-progression text. */
-    double bpm = 120.0;
-    /** Hash of the chords and scale the generated patches were made for. */
-    int hashCodeForChordsAndScale = 0;
-    /** Cleared while the state loads: no generator or chord-progression message is sent then. */
-    bool notify = true;
+    /** Defaults; without keepLibrary also clears the chord progression and loads the library. */
+    void reset (bool keepLibrary);
 
-    /** Broadcasts the message while the notify flag is set. */
-    void sendGuarded (const juce::String& message);
+    int getOctaveShift() const noexcept { return octaveShift.load(); }
+    double getSwing() const noexcept { return swing.load(); }
+    int getSwingType() const noexcept { return swingType.load(); }
+    double getSpeedModificator() const noexcept { return speedModificator.load(); }
+    double getBpm() const noexcept { return bpm.load(); }
+    int getHashCodeForChordsAndScale() const noexcept { return hashCodeForChordsAndScale.load(); }
+    int getPageIndex() const noexcept { return pageIndex.load(); }
 
-    /** Sets the preview sound by name, hands the file to the DAW-synced player, sets the
-        preview high-pass (2 Hz for sounds whose name holds "wkq_", else 71 Hz, Q 0.42) and
-        the sound's gain, then sends "gmSetMidiFileForDawPlay" while notifying. Message or
-        generation thread. */
-    void setMidiFileForDawPlay (const MidiFileForDawPlay& file, float gain);
+    /** Each: nothing when unchanged; else stop the preview player, empty the DAW loop, store,
+        mark every patch out of date and send the setting's message. */
+    void setOctaveShift (int shift);
+    void setSwingType (int type);
+    void setSwing (double amount);
+    void setSpeedModificator (double factor);
+    /** Stores the hash and marks every patch out of date; "gmHashCodeForChordsAndScaleChange". */
+    void setHashCodeForChordsAndScale (int hash);
 
-    /** A new "Generator" element describing the instance; the caller owns it. */
-    std::unique_ptr<juce::XmlElement> createStateXml () const;
-
-    /** Restores the instance from an element written by createStateXml. */
-    void setStateFromXml (const juce::XmlElement& xml);
-
-    /** 0 choose chords, 1 edit chords, 2 patches; "gmPageIndexChange" when it changes. */
+    /** 0 choose chords, 1 edit chords, 2 patches; "gmPageIndex" when it changes. */
     void setPageIndex (int index);
-    int getPageIndex () const noexcept { return pageIndex; }
 
-    /** Marks every patch's generated data stale. */
-    void resetGeneratedState ();
+    ScaleModel& getScaleModel() noexcept { return scale; }
+    const ScaleModel& getScaleModel() const noexcept { return scale; }
+    ChordProgressionModel& getChordProgressionModel() noexcept { return chordProgression; }
+    DawSyncedMidiFilePlayer& getDawSyncedMidiFilePlayer() noexcept { return dawPlayer; }
+    GeneratorMidiPlayer& getPreviewPlayer() noexcept { return *previewPlayer; }
+    PluginModel& getPluginModel() noexcept { return pluginModel; }
 
-    /** Stops a running background generation and waits for it to end. */
-    void stopGeneration ();
+    /** Broadcasts while notifyListeners is set. */
+    void sendActionMessageIfListening (const juce::String& message);
+    void sendGuarded (const juce::String& message) { sendActionMessageIfListening (message); }
 
-    /** Renders the chords through the default voicing patch on the calling thread and returns
-        the rendered notes; empty when nothing was rendered. */
+    /** Tempo of the offline renders, written into every chord-progression text. */
+    std::atomic<double> bpm{ 120.0 };
+    /** Hash of the chords and scale the patches are generated for (0: none). */
+    std::atomic<int> hashCodeForChordsAndScale{ 0 };
+    /** While false, this model, its patches and its chord progression send no messages. */
+    std::atomic<bool> notifyListeners{ true };
+
+    //==============================================================================
+    // Patches and the patch library
+
+    /** Builds the patch list from the patch library (or the page files of the folder named by
+        "loadPatchesInWkqDirectory"), then sorts it by display name. */
+    void loadPatchLibrary();
+    /** Builds the patch list from the given library text (tests, the authoring tool). */
+    void loadPatchLibraryFromText (const juce::String& libraryText);
+
+    void deleteAllPatches();
+    void sortPatchesByName();
+    /** The base name on its first use, else "002 " + base name and so on. */
+    juce::String makeUniqueName (const juce::String& baseName);
+    int getNameCount (const juce::String& baseName) const;
+
+    juce::Array<PatchModel*> getPatches() const;
+    juce::Array<PatchModel*> getAvailablePatches() const;
+    int getNumPatches() const noexcept { return patches.size(); }
+    PatchModel* findPatchByName (const juce::String& displayName) const;
+    PatchModel* getActivePatch() const noexcept { return activePatch.load(); }
+
+    /** The entries of a collection of the library; null when there is no such collection. */
+    const juce::StringArray* getCollection (const juce::String& name) const;
+    /** The library line numbers of a collection text (developer mode only), else "". */
+    juce::String getCollectionLineNumbers (const juce::String& text) const;
+    juce::StringArray getCollectionNames() const;
+
+    //==============================================================================
+    // Tags, filter and automatic sounds
+
+    void applyAutomaticTagsFromNames();
+    void applyAutomaticSoundsFromNames();
+
+    void filterPatches();
+    void setSearchString (const juce::String& text);
+    const juce::String& getSearchString() const noexcept { return searchString; }
+    void toggleSelectedTag (const juce::String& tag, bool selected);
+    void setSelectedTags (const juce::StringArray& tags, bool selected);
+    void clearSelectedTags();
+    juce::String getClusterOfTag (const juce::String& tag) const;
+    bool isFilterActive() const;
+    bool isTagAvailable (const juce::String& tag) const { return availableTags.contains (tag); }
+    bool isTagSelected (const juce::String& tag) const { return selectedTags.contains (tag); }
+    juce::StringArray getAllTags() const { return allTags; }
+    juce::StringArray getAvailableTags() const { return availableTags; }
+    juce::StringArray getSelectedTags() const { return selectedTags; }
+    juce::StringArray getClusterNames() const { return tagClusters.getAllKeys(); }
+    juce::String getClusterMembers (const juce::String& cluster) const { return tagClusters[cluster]; }
+    juce::Colour getTagColour (const juce::String& tag) const;
+    juce::Colour getTagTextColour (const juce::String& tag) const;
+
+    //==============================================================================
+    // The hand-over to the host
+
+    /** Selects the preview sound, replaces the DAW loop, sets the preview high-pass (2 Hz for
+        sounds whose name holds "wkq_", else 71 Hz, Q 0.42) and gain; "gmSetMidiFileForDawPlay".
+        Message or generation thread. */
+    void setMidiFileForDawPlay (const MidiFileForDawPlay& file, float gain);
+    /** Makes the patch the one that plays and hands its part over; "gmActivePatchModelChanged". */
+    void setActivePatchModel (PatchModel* patch);
+    void scrollToCurrentPatchIfPossible() { sendActionMessageIfListening ("gmScrollToCurrentPatchIfPossible"); }
+
+    /** Clears the generated flag of every patch and the showing flag of all but the active one. */
+    void resetGeneratedState();
+
+    //==============================================================================
+    // Rendering and generation
+
+    /** Renders one patch against the chords into its MIDI file (the current settings).
+        Waits for a running pass of the generation thread to end first. */
+    void generatePatch (PatchModel& patch, const juce::MidiFile& chordFile, const juce::MidiMessageSequence& chordSequence);
+    /** Renders one patch from copied inputs; the generation lock is held by the caller. */
+    bool renderPatch (PatchModel& patch, const GenerationInputs& inputs);
+    /** The inputs of a generation as they are now (message thread). */
+    GenerationInputs captureInputs() const;
+
+    /** The chords as note input for the note engine, by input type (see the source). */
+    juce::MidiMessageSequence makeInputSequence (const juce::MidiMessageSequence& chords, const juce::String& inputType,
+                                                 int length, const GenerationInputs& inputs) const;
+    static juce::MidiMessageSequence applyVelocitySetting (const juce::MidiMessageSequence& notes, const juce::String& velocity,
+                                                           int length);
+
+    /** Asks for a pass: debounced on the generation thread (async and invisible), behind a
+        progress window (async, not invisible: the export), or at once on the calling thread. */
+    void startGeneration (bool async, bool invisible, bool all, const juce::String& folder);
+    /** Asks for a directory (when folder is empty) and whether to use subfolders, then exports
+        every available patch as a MIDI file. */
+    void startMidiExport (const juce::String& folder);
+    /** One pass over the due patches (every available patch with all). */
+    void generateAllPatches (bool all, GenerationProgress* progress, const juce::String& folder);
+    /** Aborts a running pass and waits for its thread to end (message thread). */
+    void stopGeneration();
+    bool isGenerationRunning() const noexcept { return generationRunning.load(); }
+
+    /** Renders the chords through the built-in voicing patch (one page playing every
+        transformed input note) and returns the rendered notes; empty when nothing rendered. */
     juce::MidiMessageSequence renderDefaultVoicing (const juce::MidiMessageSequence& chords, const juce::MidiFile& chordFile);
 
-    void actionListenerCallback (const juce::String& message) override;
+    /** Export option: subfolders per base name used more than once. */
+    bool writeToSubfolders = true;
+    /** The outcome of the last export: files written and files that failed. */
+    int getLastExportWritten() const noexcept { return lastExportWritten; }
+    int getLastExportFailed() const noexcept { return lastExportFailed; }
 
+    GeneratorTaskTimer& getDebounceTimer() noexcept { return debounceTimer; }
+    /** Number of passes run so far (tests, benchmarks). */
+    int getNumPassesRun() const noexcept { return numPassesRun.load(); }
+    /** The version of the generation inputs; bumped by every change that makes results stale. */
+    juce::uint32 getInputVersion() const noexcept { return inputVersion.load(); }
+
+    //==============================================================================
+    // State
+
+    /** A new "Generator" element describing the instance; the caller owns it. */
+    std::unique_ptr<juce::XmlElement> createStateXml() const;
+    /** Restores the instance from a "Generator" element; values out of range are clamped. */
+    void setStateFromXml (const juce::XmlElement& xml);
+
+    //==============================================================================
+    void actionListenerCallback (const juce::String& message) override;
     const juce::Array<juce::MidiMessage>& onClockTick (juce::int64, juce::int64, bool, juce::MidiBuffer&, double, int) override;
-    void reset () override {}
+    void reset() override {}
 
 private:
+    friend class GeneratorTaskTimer;
+    friend class GeneratorTaskInvisible;
+
+    void stopPreviewAndClearLoop();
+    void markInputsChanged();
+    void handOverPatch (PatchModel& patch, const juce::MidiFile& chordFile);
+    bool isDue (const PatchModel& patch, bool all) const;
+    /** Starts the generation thread for the request kept by the timer (message thread). */
+    void startInvisiblePass();
+    bool exportPatch (PatchModel& patch, const juce::File& folder);
+    void handleAsyncUpdate() override;
+    void readPatchLibraryText (const juce::String& text, bool tagGeneration);
+    bool loadPatchFiles();
+
     PluginModel& pluginModel;
-    DawSyncedMidiFilePlayer dawSyncedMidiFilePlayer;
-    ChordProgressionModel chordProgressionModel;
-    ScaleModel scaleModel;
-    int pageIndex = 0;
+
+    std::map<juce::String, juce::StringArray> collections;
+    std::map<juce::String, juce::String> collectionLineNumbers;
+    ChordProgressionModel chordProgression;
+    juce::OwnedArray<PatchModel> patches;
+    std::unique_ptr<GeneratorMidiPlayer> previewPlayer;
+    DawSyncedMidiFilePlayer dawPlayer;
+    std::atomic<PatchModel*> activePatch{ nullptr };
+
+    std::atomic<int> pageIndex{ 0 };
+    std::atomic<double> swing{ 0.5 };
+    std::atomic<double> speedModificator{ 1.0 };
+    std::atomic<int> swingType{ 16 };
+    std::atomic<int> octaveShift{ 0 };
+    ScaleModel scale;
+
+    // Generation
+    GeneratorTaskInvisible generationThread;
+    GeneratorTaskTimer debounceTimer;
+    std::atomic<bool> generationRunning{ false };
+    std::atomic<bool> runAgain{ false };
+    std::atomic<juce::uint32> inputVersion{ 0 };
+    std::atomic<int> numPassesRun{ 0 };
+    /** One generation at a time. */
+    std::recursive_mutex generationLock;
+    /** Serialises hand-overs to the DAW loop between the message and the generation thread. */
+    std::mutex handOverLock;
+    /** The inputs of the pass the thread will run (written before it starts). */
+    GenerationInputs passInputs;
+    int lastExportWritten = 0;
+    int lastExportFailed = 0;
+
+    // Tags and filter
+    juce::String searchString;
+    juce::StringArray allTags;
+    juce::StringArray availableTags;
+    juce::StringArray selectedTags;
+    juce::HashMap<juce::String, juce::StringArray> selectedTagsByCluster{ 101 };
+    juce::StringPairArray tagClusters{ true };
+    juce::HashMap<juce::String, juce::Colour> tagColours{ 101 };
+    juce::HashMap<juce::String, juce::Colour> tagTextColours{ 101 };
+    juce::HashMap<juce::String, int> nameCounts{ 101 };
+    juce::HashMap<juce::String, juce::StringArray> tagsForName{ 101 };
+
     const juce::Array<juce::MidiMessage> noMessages;
 
     JUCE_DECLARE_NON_COPYABLE (GeneratorModel)

@@ -110,7 +110,7 @@ ChordProgressionModel::~ChordProgressionModel () = default;
 
 void ChordProgressionModel::sendGuarded (const juce::String& message)
 {
-    if (generatorModel != nullptr && generatorModel->notify)
+    if (generatorModel != nullptr && generatorModel->notifyListeners.load())
         sendActionMessage (message);
 }
 
@@ -120,7 +120,7 @@ juce::String ChordProgressionModel::toCpsText () const
     ChordProgressionFileData original, current;
     for (auto* data : {&original, &current})
     {
-        data->bpm = generatorModel != nullptr ? generatorModel->bpm : 120.0;
+        data->bpm = generatorModel != nullptr ? generatorModel->getBpm() : 120.0;
         data->numerator = timeSignatureNumerator;
         data->denominator = timeSignatureDenominator;
         data->ticksPerQuarter = ticksPerQuarter;
@@ -359,7 +359,7 @@ std::unique_ptr<juce::XmlElement> ChordProgressionModel::createXml () const
     const auto section = [this] (const juce::MidiMessageSequence& sequence)
     {
         ChordProgressionFileData data;
-        data.bpm = generatorModel != nullptr ? generatorModel->bpm : 120.0;
+        data.bpm = generatorModel != nullptr ? generatorModel->getBpm() : 120.0;
         data.numerator = timeSignatureNumerator;
         data.denominator = timeSignatureDenominator;
         data.sequence = sequence;
@@ -403,12 +403,8 @@ void ChordProgressionModel::updateChordsAndScaleHash ()
     const int raw = toCpsText ().hashCode ();
     // The absolute value; the one value without a positive counterpart stays as it is.
     const int h = raw < 0 ? (int)(0u - (juce::uint32)raw) : raw;
-    if (generatorModel == nullptr || h == generatorModel->hashCodeForChordsAndScale)
-        return;
-
-    generatorModel->hashCodeForChordsAndScale = h;
-    generatorModel->resetGeneratedState ();
-    generatorModel->sendGuarded ("gmHashCodeForChordsAndScaleChange");
+    if (generatorModel != nullptr)
+        generatorModel->setHashCodeForChordsAndScale (h);
 }
 
 bool ChordProgressionModel::isModified () const

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+class GeneratorModel;
+
+/** The background generation thread: one pass over the due patches per start. */
+class GeneratorTaskInvisible : public juce::Thread
+{
+public:
+    explicit GeneratorTaskInvisible (GeneratorModel& owner);
+    ~GeneratorTaskInvisible() override;
+
+    void run() override;
+
+    /** Written by the message thread before each start. */
+    void setPass (bool allPatches, const juce::String& exportFolder);
+
+private:
+    GeneratorModel& owner;
+    bool all = false;
+    juce::String folder;
+
+    JUCE_DECLARE_NON_COPYABLE (GeneratorTaskInvisible)
+};
+
+/**
+    The debounce of generation requests: each request sets the countdown to 10; the timer (20 ms)
+    counts it down and starts the thread on the twelfth callback after the last request, about
+    240 ms later. 10000 means idle.
+*/
+class GeneratorTaskTimer : public juce::Timer
+{
+public:
+    static constexpr int idle = 10000;
+
+    explicit GeneratorTaskTimer (GeneratorModel& owner);
+    ~GeneratorTaskTimer() override;
+
+    /** Starts the timer when idle; in every case the countdown becomes 10. */
+    void trigger();
+    void timerCallback() override;
+    int getCountdown() const noexcept { return countdown; }
+
+private:
+    GeneratorModel& owner;
+    int countdown = idle;
+
+    JUCE_DECLARE_NON_COPYABLE (GeneratorTaskTimer)
+};
+
+/** Progress of a pass run behind a window (the MIDI export of every patch): the window or, in
+    tests and headless use, a plain recorder of progress and cancellation. */
+class GenerationProgress
+{
+public:
+    virtual ~GenerationProgress() = default;
+    virtual void setProgress (double progress) = 0;
+    /** The user asked to cancel. */
+    virtual bool shouldExit() const = 0;
+};

@@ -1,0 +1,267 @@
+#include "generation/PatchModel.h"
+
+#include "core/PluginModel.h"
+#include "core/TextUtilities.h"
+#include "generation/GeneratorModel.h"
+
+PatchModel::PatchModel (PluginModel& pluginModelToUse, GeneratorModel& generatorModelToUse)
+    : properties (false),
+      pluginModel (pluginModelToUse),
+      generatorModel (generatorModelToUse)
+{
+    reset();
+}
+
+PatchModel::~PatchModel()
+{
+    for (const auto& path : temporaryFiles)
+    {
+        const juce::File file (path);
+        if (file.existsAsFile())
+            file.deleteFile();
+    }
+    pageScripts.clear();
+}
+
+juce::StringArray PatchModel::propertyKeys()
+{
+    return { "Name", "Tags", "Additional tags", "NumberOfBeats", "Type" };
+}
+
+//==============================================================================
+void PatchModel::reset()
+{
+    properties.clear();
+    properties.set ("Name", name);
+    properties.set ("Tags", {});
+    properties.set ("Additional tags", {});
+    properties.set ("NumberOfBeats", "1");
+    properties.set ("Type", "simple");
+    gain = 1.0f;
+    pageScripts.clear();
+}
+
+void PatchModel::setScript (const juce::String& text)
+{
+    if (text == script)
+        return;
+
+    reset();
+    script = text;
+    mayCalculateBeats = true;
+    const auto lines = splitLines (text);
+
+    for (const auto& rawLine : lines)
+    {
+        const auto line = rawLine.trim();
+        for (const auto& key : properties.getAllKeys())
+            if (line.contains (key + ":"))
+                properties.set (key, line.fromFirstOccurrenceOf (":", false, false).trim());
+        if (line.contains ("IfEvent"))
+            mayCalculateBeats = false;
+    }
+
+    baseName = properties["Name"];
+    name = generatorModel.makeUniqueName (baseName);
+
+    addTagsFromText (properties["Tags"]);
+    addTagsFromText (properties["Additional tags"]);
+
+    // Page sections: a section runs from its "Page " line up to and including the next one; the
+    // last one ends with the text. Lines before the first "Page " line belong to no section.
+    juce::String collected;
+    bool started = false;
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        const auto& line = lines[i];
+        collected << line << "\n";
+        const bool startsSection = line.startsWith ("Page ");
+        if (! startsSection && i < lines.size() - 1)
+            continue;
+        if (started && collected.containsIgnoreCase ("page "))
+            pageScripts.add (new PatchPageScript (*this, pageScripts.size(), collected));
+        collected = line + "\n";
+        started = started || startsSection;
+    }
+
+    sendActionMessageIfListening ("pmNewScript");
+}
+
+void PatchModel::setName (const juce::String& newName)
+{
+    if (newName == name)
+        return;
+    name = newName;
+    baseName = newName;
+    while (baseName.isNotEmpty() && juce::CharacterFunctions::isDigit (baseName.getLastCharacter()))
+        baseName = baseName.dropLastCharacters (1);
+    baseName = baseName.trim();
+    sendActionMessageIfListening ("pmNewName");
+}
+
+juce::String PatchModel::getProperty (const juce::String& key) const
+{
+    return properties.getAllKeys().contains (key) ? properties[key] : juce::String();
+}
+
+void PatchModel::setProperty (const juce::String& key, const juce::String& value)
+{
+    properties.set (key, value);
+}
+
+int PatchModel::getNumberOfBeats() const
+{
+    if (! properties.getAllKeys().contains ("NumberOfBeats"))
+        return 1;
+    return properties["NumberOfBeats"].getIntValue();
+}
+
+//==============================================================================
+void PatchModel::addTag (const juce::String& tag)
+{
+    if (! tagsEditable)
+        return;
+    const auto trimmed = tag.trim();
+    if (! tags.contains (trimmed))
+        tags.add (trimmed);
+}
+
+void PatchModel::addTags (const juce::StringArray& list)
+{
+    for (const auto& tag : list)
+        addTag (tag);
+}
+
+void PatchModel::addTagsFromText (const juce::String& commaList)
+{
+    if (! tagsEditable)
+        return;
+    juce::StringArray list;
+    list.addTokens (commaList, ",", {});
+    // Empty items add nothing: a tag is a name.
+    list.trim();
+    list.removeEmptyStrings();
+    addTags (list);
+}
+
+void PatchModel::setTags (const juce::StringArray& list, bool editable)
+{
+    if (! tagsEditable)
+        return;
+    tags.clear();
+    for (const auto& tag : list)
+        tags.add (tag.trim());
+    tagsEditable = editable;
+}
+
+//==============================================================================
+void PatchModel::setAvailable (bool shouldBeAvailable)
+{
+    if (available.exchange (shouldBeAvailable) != shouldBeAvailable)
+        sendActionMessageIfListening ("pmAvailabilityChanged");
+}
+
+void PatchModel::setShowing (bool shouldBeShowing)
+{
+    if (showing.exchange (shouldBeShowing) != shouldBeShowing)
+        sendActionMessageIfListening ("pmShowingChanged");
+}
+
+void PatchModel::setGenerated (bool isUpToDate, bool silent)
+{
+    if (generated.exchange (isUpToDate) != isUpToDate && ! silent)
+        sendActionMessageIfListening ("pmGeneratedDataChanged");
+}
+
+bool PatchModel::isActive() const
+{
+    return generatorModel.getActivePatch() == this;
+}
+
+void PatchModel::setGain (float newGain)
+{
+    gain = newGain;
+}
+
+void PatchModel::setSoundName (const juce::String& newSoundName)
+{
+    soundName = newSoundName;
+}
+
+void PatchModel::sendActionMessageIfListening (const juce::String& message)
+{
+    if (generatorModel.notifyListeners.load())
+        sendActionMessage (message);
+}
+
+//==============================================================================
+void PatchModel::setMidiFile (const juce::MidiFile& file)
+{
+    {
+        const std::lock_guard<std::mutex> lock (fileLock);
+        midiFile = file;
+    }
+    sendActionMessageIfListening ("pmNewMidiFile");
+}
+
+juce::MidiFile PatchModel::getMidiFile() const
+{
+    const std::lock_guard<std::mutex> lock (fileLock);
+    return midiFile;
+}
+
+bool PatchModel::writeMidiFile (const juce::File& file) const
+{
+    const auto copy = getMidiFile();
+    if (file.exists() && ! file.deleteFile())
+        return false;
+    juce::FileOutputStream out (file, 16384);
+    if (! out.openedOk())
+        return false;
+    out.setPosition (0);
+    out.truncate();
+    if (! copy.writeTo (out, 1))
+        return false;
+    out.flush();
+    return out.getStatus().wasOk();
+}
+
+bool PatchModel::exportMidiToTemporaryFile()
+{
+    const auto folder =
+        temporaryFolder == juce::File() ? juce::File::getSpecialLocation (juce::File::tempDirectory) : temporaryFolder;
+    auto file =
+        folder.getChildFile ("midi-" + juce::String::toHexString ((int)juce::Random::getSystemRandom().nextInt()) + ".mid");
+    // Another program's file of that name is never replaced.
+    for (int attempt = 0; attempt < 16 && file.exists(); ++attempt)
+        file =
+            folder.getChildFile ("midi-" + juce::String::toHexString ((int)juce::Random::getSystemRandom().nextInt()) + ".mid");
+    if (file.exists())
+        return false;
+
+    {
+        const std::lock_guard<std::mutex> lock (fileLock);
+        temporaryFiles.add (file.getFullPathName());
+    }
+    if (! writeMidiFile (file))
+        return false;
+    const std::lock_guard<std::mutex> lock (fileLock);
+    lastTemporaryFile = file.getFullPathName();
+    return true;
+}
+
+juce::String PatchModel::getLastTemporaryFile() const
+{
+    const std::lock_guard<std::mutex> lock (fileLock);
+    return lastTemporaryFile;
+}
+
+juce::String PatchModel::getInput() const
+{
+    return pageScripts.size() == 1 ? pageScripts.getFirst()->input : juce::String ("chords");
+}
+
+juce::String PatchModel::getVelocity() const
+{
+    return pageScripts.size() == 1 ? pageScripts.getFirst()->velocity : juce::String ("fixed 100");
+}
