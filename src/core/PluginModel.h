@@ -69,6 +69,7 @@ public:
     juce::Colour getColourVariable (const juce::String& name) const { return uiVariables.getColour (name); }
     void setStringVariable (const juce::String& name, const juce::String& value) override { uiVariables.setString (name, value); }
     void setDoubleVariable (const juce::String& name, double value) { uiVariables.setDouble (name, value); }
+    void setIntVariable (const juce::String& name, int value) { uiVariables.setInt (name, value); }
 
     /** Makes every instance of the process re-read "settings.xml" ("updateSettingsInAllInstances"). */
     static void broadcastSettingsChange();
@@ -148,8 +149,11 @@ public:
     bool isOfflineRender() const noexcept { return offlineRender; }
     void setOfflineRender (bool isOffline) { offlineRender = isOffline; }
     bool isTransportPlaying() const noexcept { return false; }
-    /** Abandons the running render at its next tick (any thread). */
+    /** Abandons the running render at its next tick (any thread). The request stays until it is
+        cleared, so that a render starting just after it is stopped as well. */
     void requestStop() { stopRequested = true; }
+    void clearStopRequest() { stopRequested = false; }
+    bool isStopRequested() const noexcept { return stopRequested.load(); }
     /** Seeds the note engine's random draws; without it every player is seeded from entropy. */
     void setRandomSeed (juce::int64 seed);
     /** A seed for a new player (engine lock held). */

@@ -87,7 +87,9 @@ bool PluginModel::setCurrentPage (int index, bool force)
     {
         restartHeldInputs();
         currentPageIndex = index;
-        sendActionMessage ("pageChange");
+        // A generation selects pages while the message thread may look at them: it says nothing.
+        if (! isLoading())
+            sendActionMessage ("pageChange");
         return true;
     }
     return false;
@@ -160,7 +162,6 @@ void PluginModel::resetPageEngine()
 juce::MidiBuffer PluginModel::renderPageBlock (int numSamples, juce::MidiBuffer& input, bool reselectPage)
 {
     const juce::ScopedLock sl (engineLock);
-    stopRequested = false;
     juce::MidiBuffer output;
 
     for (const auto metadata : input)

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <limits>
 
 namespace
 {
@@ -46,7 +45,8 @@ juce::String stripTextAfterMarker (const juce::String& text, const juce::String&
     if (marker.isEmpty() || ! text.contains (marker))
         return text;
 
-    const auto cut = [&marker] (const juce::String& line) {
+    const auto cut = [&marker] (const juce::String& line)
+    {
         const auto p = line.indexOf (marker);
         return p < 0 ? line : line.substring (0, p);
     };
@@ -110,11 +110,11 @@ int parseLenientInt (const juce::String& text)
         negative = *p++ == '-';
 
     juce::int64 value = 0;
-    const juce::int64 limit = negative ? -(juce::int64) std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    const juce::int64 limit = negative ? -(juce::int64)std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
     for (; *p >= '0' && *p <= '9'; ++p)
         value = std::min (limit, value * 10 + (*p - '0'));
 
-    return (int) (negative ? -value : value);
+    return (int)(negative ? -value : value);
 }
 
 juce::String textBetween (const juce::String& text, juce::juce_wchar open, juce::juce_wchar close)
@@ -179,7 +179,7 @@ juce::String withValidUtf8 (const juce::String& text)
         return text;
     juce::MemoryOutputStream ascii;
     for (size_t i = 0; i < numBytes; ++i)
-        if ((unsigned char) raw[i] < 0x80)
+        if ((unsigned char)raw[i] < 0x80)
             ascii.writeByte (raw[i]);
     return ascii.toString();
 }

@@ -7,7 +7,8 @@ struct TextPair
 {
     TextPair() = default;
     TextPair (const juce::String& firstText, const juce::String& secondText)
-        : first (firstText), second (secondText)
+        : first (firstText),
+          second (secondText)
     {
     }
 

@@ -165,6 +165,12 @@ void VariablesStore::setString (const juce::String& name, const juce::String& va
     strings.set (name, value);
 }
 
+void VariablesStore::setInt (const juce::String& name, int value)
+{
+    const juce::ScopedLock sl (lock);
+    ints.set (name, value);
+}
+
 void VariablesStore::setDouble (const juce::String& name, double value)
 {
     const juce::ScopedLock sl (lock);

@@ -34,6 +34,7 @@ public:
 
     void setString (const juce::String& name, const juce::String& value);
     void setDouble (const juce::String& name, double value);
+    void setInt (const juce::String& name, int value);
 
 private:
     void parseLine (const juce::String& line);

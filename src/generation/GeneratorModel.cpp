@@ -23,6 +23,7 @@ GeneratorModel::~GeneratorModel()
     debounceTimer.stopTimer();
     cancelPendingUpdate();
     stopGeneration();
+    task.reset();
     activePatch = nullptr;
     patches.clear();
 }
@@ -72,7 +73,7 @@ void GeneratorModel::stopPreviewAndClearLoop()
 {
     if (previewPlayer != nullptr)
         previewPlayer->stop();
-    const std::lock_guard<std::mutex> lock (handOverLock);
+    const std::lock_guard<std::recursive_mutex> lock (handOverLock);
     dawPlayer.setLoopSequence (-1, juce::MidiFile());
 }
 
@@ -146,7 +147,7 @@ void GeneratorModel::setPageIndex (int index)
     if (previewPlayer != nullptr)
         previewPlayer->stop();
     {
-        const std::lock_guard<std::mutex> lock (handOverLock);
+        const std::lock_guard<std::recursive_mutex> lock (handOverLock);
         dawPlayer.setLoopSequence (-1, juce::MidiFile());
         pageIndex = index;
     }
@@ -183,7 +184,7 @@ const juce::Array<juce::MidiMessage>& GeneratorModel::onClockTick (juce::int64, 
 void GeneratorModel::setMidiFileForDawPlay (const MidiFileForDawPlay& file, float gain)
 {
     {
-        const std::lock_guard<std::mutex> lock (handOverLock);
+        const std::lock_guard<std::recursive_mutex> lock (handOverLock);
         auto& preview = pluginModel.getSynthAudioSource();
         preview.setSoundName (file.soundName);
         dawPlayer.setLoopSequence (file.lengthHint, file.midiFile);

@@ -40,6 +40,8 @@ struct GenerationInputs
     juce::String scaleName;
     juce::Array<int> scalePitches;
     int hashCodeForChordsAndScale = 0;
+    int timeSigNumerator = 4;
+    int timeSigDenominator = 4;
     juce::MidiFile chordFile;
     juce::MidiMessageSequence chordSequence;
     juce::uint32 version = 0;
@@ -194,6 +196,8 @@ public:
     /** The chords as note input for the note engine, by input type (see the source). */
     juce::MidiMessageSequence makeInputSequence (const juce::MidiMessageSequence& chords, const juce::String& inputType,
                                                  int length, const GenerationInputs& inputs) const;
+    /** The chord onsets of a progression, their times scaled by the speed factor. */
+    static juce::Array<ChordEvent> makeChordEvents (const juce::MidiMessageSequence& chords, double speed);
     static juce::MidiMessageSequence applyVelocitySetting (const juce::MidiMessageSequence& notes, const juce::String& velocity,
                                                            int length);
 
@@ -216,8 +220,8 @@ public:
     /** Export option: subfolders per base name used more than once. */
     bool writeToSubfolders = true;
     /** The outcome of the last export: files written and files that failed. */
-    int getLastExportWritten() const noexcept { return lastExportWritten; }
-    int getLastExportFailed() const noexcept { return lastExportFailed; }
+    int getLastExportWritten() const noexcept { return lastExportWritten.load(); }
+    int getLastExportFailed() const noexcept { return lastExportFailed.load(); }
 
     GeneratorTaskTimer& getDebounceTimer() noexcept { return debounceTimer; }
     /** Number of passes run so far (tests, benchmarks). */
@@ -249,6 +253,8 @@ private:
     /** Starts the generation thread for the request kept by the timer (message thread). */
     void startInvisiblePass();
     bool exportPatch (PatchModel& patch, const juce::File& folder);
+    void copySettingsToPages (const GenerationInputs& inputs);
+    void reportExport();
     void handleAsyncUpdate() override;
     void readPatchLibraryText (const juce::String& text, bool tagGeneration);
     bool loadPatchFiles();
@@ -280,11 +286,13 @@ private:
     /** One generation at a time. */
     std::recursive_mutex generationLock;
     /** Serialises hand-overs to the DAW loop between the message and the generation thread. */
-    std::mutex handOverLock;
+    std::recursive_mutex handOverLock;
     /** The inputs of the pass the thread will run (written before it starts). */
     GenerationInputs passInputs;
-    int lastExportWritten = 0;
-    int lastExportFailed = 0;
+    std::atomic<int> lastExportWritten{ 0 };
+    std::atomic<int> lastExportFailed{ 0 };
+    juce::StringArray lastExportFailures;
+    std::unique_ptr<GeneratorTask> task;
 
     // Tags and filter
     juce::String searchString;

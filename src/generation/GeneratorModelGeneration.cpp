@@ -1,105 +1,289 @@
-// Rendering patches and the background generation (being built).
+// Background generation: the debounced pass over the due patches, the export of every patch as
+// a MIDI file, and the hand-over of the active patch at the end of a pass.
 
 #include "core/PluginModel.h"
+#include "core/SettingsHelper.h"
 #include "generation/GeneratorModel.h"
+#include "patterns/PageModel.h"
+#include "storage/LoadSave.h"
+#include "storage/UserDialogs.h"
 
-GenerationInputs GeneratorModel::captureInputs() const
+bool GeneratorModel::isDue (const PatchModel& patch, bool all) const
 {
-    GenerationInputs inputs;
-    inputs.octaveShift = octaveShift.load();
-    inputs.swing = swing.load();
-    inputs.swingType = swingType.load();
-    inputs.speedModificator = speedModificator.load();
-    inputs.bpm = bpm.load();
-    inputs.scaleRoot = scale.getRootNote();
-    inputs.scaleNumber = scale.getScaleNumber();
-    inputs.scaleName = scale.getScaleName();
-    inputs.scalePitches = scale.getScalePitches();
-    inputs.hashCodeForChordsAndScale = hashCodeForChordsAndScale.load();
-    inputs.chordFile = chordProgression.getCurrentSequence();
-    inputs.chordSequence = chordProgression.getCurrentNotes();
-    inputs.version = inputVersion.load();
-    return inputs;
+    return patch.isAvailable() && (all || (patch.isShowing() && ! patch.isGenerated()));
 }
 
-void GeneratorModel::generatePatch (PatchModel&, const juce::MidiFile&, const juce::MidiMessageSequence&) {}
-bool GeneratorModel::renderPatch (PatchModel&, const GenerationInputs&)
+void GeneratorModel::startGeneration (bool async, bool invisible, bool all, const juce::String& folder)
 {
-    return false;
-}
-juce::MidiMessageSequence GeneratorModel::makeInputSequence (const juce::MidiMessageSequence& chords, const juce::String&, int,
-                                                             const GenerationInputs&) const
-{
-    return chords;
-}
-juce::MidiMessageSequence GeneratorModel::applyVelocitySetting (const juce::MidiMessageSequence& notes, const juce::String&, int)
-{
-    return notes;
-}
-void GeneratorModel::startGeneration (bool, bool, bool, const juce::String&) {}
-void GeneratorModel::startMidiExport (const juce::String&) {}
-void GeneratorModel::generateAllPatches (bool, GenerationProgress*, const juce::String&) {}
-void GeneratorModel::stopGeneration() {}
-bool GeneratorModel::isDue (const PatchModel&, bool) const
-{
-    return false;
-}
-void GeneratorModel::startInvisiblePass() {}
-bool GeneratorModel::exportPatch (PatchModel&, const juce::File&)
-{
-    return false;
-}
-void GeneratorModel::handleAsyncUpdate() {}
-juce::MidiMessageSequence GeneratorModel::renderDefaultVoicing (const juce::MidiMessageSequence&, const juce::MidiFile&)
-{
-    return {};
-}
+    if (folder.isEmpty())
+        invisible = true;
 
-std::unique_ptr<juce::XmlElement> GeneratorModel::createStateXml() const
-{
-    auto xml = std::make_unique<juce::XmlElement> ("Generator");
-    xml->createNewChildElement ("general");
-    if (auto progression = chordProgression.createXml())
-        xml->addChildElement (progression.release());
-    return xml;
-}
+    if (! all)
+    {
+        bool anyDue = false;
+        for (auto* patch : patches)
+            anyDue = anyDue || isDue (*patch, false);
+        if (! anyDue)
+            return;
+    }
 
-void GeneratorModel::setStateFromXml (const juce::XmlElement& xml)
-{
-    if (! xml.hasTagName ("Generator"))
+    // A request during a pass is kept: the pass arms the debounce again when it ends.
+    if (generationRunning.load())
+    {
+        runAgain = true;
         return;
-    notifyListeners = false;
-    for (const auto* child : xml.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase ("chordProgression"))
-            chordProgression.setFromXml (*child);
-    notifyListeners = true;
+    }
+
+    pluginModel.updateTempo (false);
+
+    if (! async)
+    {
+        generationThread.stopThread (-1);
+        generateAllPatches (all, nullptr, folder);
+        return;
+    }
+
+    if (invisible)
+    {
+        generationThread.stopThread (-1);
+        generationThread.setPass (all, folder);
+        debounceTimer.trigger();
+        return;
+    }
+
+    // Behind the progress window; the window does not block the message thread.
+    generationThread.stopThread (-1);
+    passInputs = captureInputs();
+    generationRunning = true;
+    lastExportWritten = 0;
+    lastExportFailed = 0;
+    lastExportFailures.clear();
+    task = std::make_unique<GeneratorTask> (*this, all, nullptr, folder);
+    task->onFinished = [this] (bool) { reportExport(); };
+    task->launchThread (juce::Thread::Priority::low);
 }
 
-GeneratorTaskInvisible::GeneratorTaskInvisible (GeneratorModel& model)
-    : juce::Thread ("GeneratorTaskInvisible"),
-      owner (model)
+void GeneratorModel::startInvisiblePass()
 {
+    generationThread.stopThread (-1);
+    passInputs = captureInputs();
+    generationRunning = true;
+    generationThread.startThread (juce::Thread::Priority::low);
 }
-GeneratorTaskInvisible::~GeneratorTaskInvisible()
+
+void GeneratorModel::stopGeneration()
 {
-    stopThread (-1);
+    const bool threadRunning = generationThread.isThreadRunning() || (task != nullptr && task->isThreadRunning());
+    if (threadRunning || generationRunning.load())
+    {
+        pluginModel.requestStop();
+        generationThread.stopThread (-1);
+        if (task != nullptr)
+            task->stopThread (-1);
+    }
+    // Nothing renders any more: a stop request must not cut the next render short.
+    pluginModel.clearStopRequest();
 }
-void GeneratorTaskInvisible::run()
+
+void GeneratorModel::handleAsyncUpdate()
 {
-    owner.generateAllPatches (all, nullptr, folder);
+    if (runAgain.exchange (false))
+        startGeneration (true, true, false, {});
 }
-void GeneratorTaskInvisible::setPass (bool allPatches, const juce::String& exportFolder)
+
+void GeneratorModel::startMidiExport (const juce::String& folder)
 {
-    all = allPatches;
-    folder = exportFolder;
+    if (folder.isNotEmpty())
+    {
+        startGeneration (true, false, true, folder);
+        return;
+    }
+
+    auto* dialogs = pluginModel.getLoadSave().getUserDialogs();
+    if (dialogs == nullptr)
+        return;
+    const juce::File last (pluginModel.getStringVariable ("lastMidiExportFolder", {}));
+    const auto start = juce::File::isAbsolutePath (last.getFullPathName()) && last.isDirectory() ? last : juce::File();
+    const auto chosen = dialogs->chooseDirectory ("Select MIDI export directory...", start);
+    if (chosen == juce::File())
+        return;
+    pluginModel.setStringVariable ("lastMidiExportFolder", chosen.getFullPathName());
+    pluginModel.getLoadSave().writeSettings();
+    writeToSubfolders = dialogs->askTwoButtons ("Export option", "Write the files to different subfolders?", "Yes", "No");
+    startGeneration (true, false, true, chosen.getFullPathName());
 }
-GeneratorTaskTimer::GeneratorTaskTimer (GeneratorModel& model)
-    : owner (model)
+
+void GeneratorModel::reportExport()
 {
+    if (lastExportFailed == 0)
+        return;
+    if (auto* dialogs = pluginModel.getLoadSave().getUserDialogs())
+        dialogs->showMessage ("Attention", "These MIDI files could not be written:\n" + lastExportFailures.joinIntoString ("\n"));
 }
-GeneratorTaskTimer::~GeneratorTaskTimer()
+
+//==============================================================================
+void GeneratorModel::copySettingsToPages (const GenerationInputs& inputs)
 {
-    stopTimer();
+    for (int index = 0; index < PluginModel::numPages; ++index)
+    {
+        auto* page = pluginModel.getPage (index);
+        if (page == nullptr)
+            continue;
+        if (page->getOctShift() != inputs.octaveShift)
+            page->setOctShift (inputs.octaveShift);
+        if (page->getSwing() != inputs.swing)
+            page->setSwing (inputs.swing);
+        if (page->getSwingType() != inputs.swingType)
+        {
+            page->setSwingType (inputs.swingType);
+            pluginModel.releaseAllTriggeredPatterns();
+        }
+        if (page->getSpeedModificator() != inputs.speedModificator)
+            page->setSpeedModificator (inputs.speedModificator);
+        auto* pageScale = page->getScaleModel();
+        if (pageScale->getRootNote() != inputs.scaleRoot)
+        {
+            pageScale->setRootNote (inputs.scaleRoot);
+            pageScale->updateText();
+        }
+        pageScale->setScaleNumber (inputs.scaleNumber);
+    }
 }
-void GeneratorTaskTimer::trigger() {}
-void GeneratorTaskTimer::timerCallback() {}
+
+void GeneratorModel::generateAllPatches (bool all, GenerationProgress* progress, const juce::String& folder)
+{
+    // The inputs were copied on the message thread before the pass started; a synchronous pass
+    // copies them now.
+    const auto inputs = juce::MessageManager::existsAndIsCurrentThread() ? captureInputs() : passInputs;
+    const juce::File exportFolder =
+        folder.isNotEmpty() && juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
+    const bool exporting = exportFolder != juce::File() && exportFolder.isDirectory();
+
+    generationRunning = true;
+    int count = 0;
+    if (progress != nullptr)
+    {
+        if (all)
+            for (auto* patch : patches)
+                patch->setGenerated (false, true);
+        for (auto* patch : patches)
+            count += isDue (*patch, all) ? 1 : 0;
+    }
+
+    const std::lock_guard<std::recursive_mutex> lock (generationLock);
+    pluginModel.clearStopRequest();
+
+    PatchModel* firstDue = nullptr;
+    bool activeRendered = false;
+    bool stale = false;
+    int k = 0;
+    for (auto* patch : patches)
+    {
+        if (! isDue (*patch, all))
+            continue;
+        if (progress != nullptr)
+        {
+            progress->setProgress ((double)++k / (double)juce::jmax (1, count));
+            if (progress->shouldExit())
+                break;
+        }
+        const bool isActive = patch == activePatch.load();
+        if (firstDue == nullptr)
+            firstDue = patch;
+
+        {
+            // Nothing the pages say while they are set up is of interest to the message thread.
+            const int previousLoading = pluginModel.setLoading (1);
+            pluginModel.getInputTransformer()->setFromText ({});
+            copySettingsToPages (inputs);
+            pluginModel.setLoading (previousLoading);
+        }
+
+        const bool rendered = renderPatch (*patch, inputs);
+        if (pluginModel.isStopRequested())
+        {
+            generationRunning = false;
+            return;
+        }
+        if (inputVersion.load() != inputs.version)
+        {
+            // The settings or chords changed during the pass: what is left would be stale too.
+            stale = true;
+            break;
+        }
+        if (rendered)
+        {
+            if (! patch->isGenerated())
+                patch->setGenerated (true, false);
+            activeRendered = activeRendered || isActive;
+        }
+        if (exporting)
+        {
+            if (exportPatch (*patch, exportFolder))
+                ++lastExportWritten;
+            else
+                ++lastExportFailed;
+        }
+    }
+
+    if (! stale)
+    {
+        const std::lock_guard<std::recursive_mutex> handOver (handOverLock);
+        PatchModel* expected = nullptr;
+        if (firstDue != nullptr && activePatch.compare_exchange_strong (expected, firstDue))
+        {
+            handOverPatch (*firstDue, inputs.chordFile);
+            sendActionMessageIfListening ("gmActivePatchModelChanged");
+        }
+        else if (activeRendered && pageIndex.load() != 1)
+        {
+            // The chord-editing page plays the chords, not the patch.
+            if (auto* active = activePatch.load(); active != nullptr && active->isGenerated())
+                handOverPatch (*active, inputs.chordFile);
+        }
+    }
+
+    ++numPassesRun;
+    generationRunning = false;
+    if (stale || runAgain.load())
+    {
+        runAgain = true;
+        triggerAsyncUpdate();
+    }
+}
+
+bool GeneratorModel::exportPatch (PatchModel& patch, const juce::File& folder)
+{
+    auto legalName = [] (juce::String name)
+    {
+        name = juce::File::createLegalFileName (name.replaceCharacter ('\\', ' ').replaceCharacter ('/', ' ')).trim();
+        return name == "." || name == ".." ? juce::String() : name;
+    };
+
+    const auto fileName = legalName (patch.getName());
+    auto target = folder;
+    if (writeToSubfolders && getNameCount (patch.getBaseName()) > 1)
+    {
+        const auto subfolderName = legalName (patch.getBaseName());
+        const auto subfolder = folder.getChildFile (subfolderName);
+        if (subfolderName.isNotEmpty() && subfolder.getParentDirectory() == folder && subfolder.createDirectory().wasOk()
+            && subfolder.isDirectory())
+            target = subfolder;
+    }
+
+    const auto file = target.getChildFile (fileName + ".mid");
+    if (fileName.isEmpty() || file.getParentDirectory() != target || file.isDirectory())
+    {
+        lastExportFailures.add (patch.getName());
+        return false;
+    }
+
+    // Written beside the target under a temporary name, then moved into place.
+    juce::TemporaryFile temporary (file);
+    if (! patch.writeMidiFile (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
+    {
+        lastExportFailures.add (file.getFullPathName());
+        return false;
+    }
+    return true;
+}

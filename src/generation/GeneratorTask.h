@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 
 class GeneratorModel;
 
@@ -60,4 +61,31 @@ public:
     virtual void setProgress (double progress) = 0;
     /** The user asked to cancel. */
     virtual bool shouldExit() const = 0;
+};
+
+/** A pass behind a progress window ("Corvalis: Generating new content..."): the MIDI export of
+    every patch. Launched without a modal loop; onFinished runs on the message thread when the
+    pass has ended or was cancelled. */
+class GeneratorTask : public juce::ThreadWithProgressWindow, public GenerationProgress, private juce::Thread::Listener
+{
+public:
+    GeneratorTask (GeneratorModel& owner, bool allPatches, juce::Component* centreAround, const juce::String& exportFolder);
+    ~GeneratorTask() override;
+
+    void run() override;
+    void threadComplete (bool userPressedCancel) override;
+
+    void setProgress (double progress) override { juce::ThreadWithProgressWindow::setProgress (progress); }
+    bool shouldExit() const override { return threadShouldExit(); }
+
+    std::function<void (bool cancelled)> onFinished;
+
+private:
+    void exitSignalSent() override;
+
+    GeneratorModel& owner;
+    bool all;
+    juce::String folder;
+
+    JUCE_DECLARE_NON_COPYABLE (GeneratorTask)
 };

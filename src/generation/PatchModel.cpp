@@ -213,7 +213,7 @@ juce::MidiFile PatchModel::getMidiFile() const
 bool PatchModel::writeMidiFile (const juce::File& file) const
 {
     const auto copy = getMidiFile();
-    if (file.exists() && ! file.deleteFile())
+    if (file.isDirectory() || (file.exists() && ! file.deleteFile()))
         return false;
     juce::FileOutputStream out (file, 16384);
     if (! out.openedOk())

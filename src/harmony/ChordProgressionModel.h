@@ -43,6 +43,9 @@ public:
         timeSignatureDenominator = denominator;
     }
 
+    int getTimeSignatureNumerator () const noexcept { return timeSignatureNumerator; }
+    int getTimeSignatureDenominator () const noexcept { return timeSignatureDenominator; }
+
     /** Block chords on the grid (quarter notes), one per change, ending on a bar line. */
     juce::MidiMessageSequence normaliseProgression (juce::MidiMessageSequence sequence, double grid) const;
     /** CURRENT from ORIGINAL with voicing; hands it to the player; "cpmChordProgressionUpdate". */

@@ -30,6 +30,9 @@ public:
     virtual juce::File chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& filter,
                                          bool warnAboutOverwriting) = 0;
 
+    /** A directory chooser; the chosen folder, or a default File when cancelled. */
+    virtual juce::File chooseDirectory (const juce::String& title, const juce::File& start) = 0;
+
     virtual juce::String getClipboardText() = 0;
     virtual void copyToClipboard (const juce::String& text) = 0;
 };

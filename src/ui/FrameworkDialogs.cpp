@@ -64,6 +64,21 @@ juce::File FrameworkDialogs::chooseFileToSave (const juce::String& title, const 
 #endif
 }
 
+juce::File FrameworkDialogs::chooseDirectory (const juce::String& title, const juce::File& start)
+{
+    if (! onMessageThread())
+        return {};
+#if JUCE_MODAL_LOOPS_PERMITTED
+    juce::FileChooser chooser (title, start);
+    if (! chooser.browseForDirectory())
+        return {};
+    return chooser.getResult();
+#else
+    juce::ignoreUnused (title, start);
+    return {};
+#endif
+}
+
 juce::String FrameworkDialogs::getClipboardText()
 {
     return juce::SystemClipboard::getTextFromClipboard();

@@ -25,6 +25,7 @@ public:
                          const juce::String& secondButton, const juce::String& thirdButton) override;
     juce::File chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& filter,
                                  bool warnAboutOverwriting) override;
+    juce::File chooseDirectory (const juce::String& title, const juce::File& start) override;
     juce::String getClipboardText() override;
     void copyToClipboard (const juce::String& text) override;
 

@@ -205,7 +205,7 @@ TEST_F (ChordProgressionModelTest, XmlRoundTripsBothSequencesWithoutMessagesWhil
     EXPECT_EQ (notesOf (progression.getCurrentNotes ()), juce::StringArray ({"61@0-96"}));
 }
 
-TEST_F (ChordProgressionModelTest, VoicingCompletesMissingBassesAndFallsBackWhenNothingRenders)
+TEST_F (ChordProgressionModelTest, VoicingCompletesMissingBasses)
 {
     const auto load = [this] (const std::vector<Note>& notes)
     {
@@ -224,11 +224,12 @@ TEST_F (ChordProgressionModelTest, VoicingCompletesMissingBassesAndFallsBackWhen
     analyseChordBass (progression.getCurrentNotes (), chords, bassChords, average);
     EXPECT_EQ (bassChords, 2);
 
-    // Triads only: the default voicing renders nothing yet, so the progression stays unvoiced
-    // and nothing claims that bass notes were added.
-    load ({{60, 0, 384}, {64, 0, 384}, {67, 0, 384}});
-    EXPECT_TRUE (progression.getInfoTexts ().isEmpty ());
-    EXPECT_EQ (progression.getCurrentNotes ().getNumEvents (), 6);
+    // Triads only: the built-in voicing patch renders them with a dedicated bass under each chord.
+    load ({{60, 0, 384}, {64, 0, 384}, {67, 0, 384}, {57, 384, 768}, {60, 384, 768}, {64, 384, 768}});
+    EXPECT_EQ (progression.getInfoTexts (), juce::StringArray ({"Added dedicated bass notes."}));
+    EXPECT_EQ (notesOf (progression.getCurrentNotes ()),
+               juce::StringArray ({"48@0-384", "60@0-384", "64@0-384", "67@0-384", "45@384-768", "57@384-768", "60@384-768",
+                                   "64@384-768"}));
 }
 
 TEST_F (ChordProgressionModelTest, FittingFailureWarnsAndKeepsTheScale)

@@ -33,6 +33,16 @@ public:
         return file;
     }
 
+    juce::File chooseDirectory (const juce::String& title, const juce::File& start) override
+    {
+        questions.add (title + " " + start.getFullPathName());
+        if (chosenFiles.empty())
+            return {};
+        auto file = chosenFiles.front();
+        chosenFiles.pop_front();
+        return file;
+    }
+
     juce::String getClipboardText() override { return clipboard; }
     void copyToClipboard (const juce::String& text) override { clipboard = text; }
 

@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
+#include <ostream>
+
 /** The temporary home folder of this test process (HOME points at it). */
 struct TestHome
 {
@@ -23,3 +25,25 @@ juce::MidiFile makeMidiFile (const std::vector<TestNote>& notes);
 
 /** Pumps the message loop until the condition holds or the time-out passes. */
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
+
+// Readable failure output for the framework's types.
+namespace juce
+{
+inline void PrintTo (const String& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo (const StringArray& texts, std::ostream* os)
+{
+    *os << "{ \"" << texts.joinIntoString ("\", \"").toStdString() << "\" }";
+}
+
+inline void PrintTo (const Array<int>& values, std::ostream* os)
+{
+    *os << "{";
+    for (int i = 0; i < values.size(); ++i)
+        *os << (i > 0 ? ", " : " ") << values[i];
+    *os << " }";
+}
+} // namespace juce

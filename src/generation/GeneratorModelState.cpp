@@ -1,0 +1,142 @@
+// The generator's part of the plug-in state: settings, filter, active patch, preview level and
+// the chord progression.
+
+#include "core/PluginModel.h"
+#include "generation/GeneratorModel.h"
+
+#include <cmath>
+
+namespace
+{
+double finiteOr (double value, double fallback)
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+/** The nearest of the speeds the speed control offers. */
+double nearestOfferedSpeed (double speed, bool offersQuarter)
+{
+    if (! std::isfinite (speed) || speed <= 0.0)
+        return 1.0;
+    double best = 1.0;
+    for (double offered : { 0.25, 0.5, 1.0, 2.0 })
+    {
+        if (offered == 0.25 && ! offersQuarter)
+            continue;
+        if (std::abs (std::log2 (speed / offered)) < std::abs (std::log2 (speed / best)))
+            best = offered;
+    }
+    return best;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> GeneratorModel::createStateXml() const
+{
+    auto xml = std::make_unique<juce::XmlElement> ("Generator");
+    auto* general = xml->createNewChildElement ("general");
+    general->setAttribute ("currentPageIndex", pageIndex.load());
+    general->setAttribute ("bpm", bpm.load());
+    general->setAttribute ("swing", swing.load());
+    general->setAttribute ("swingType", swingType.load());
+    general->setAttribute ("speedModificator", speedModificator.load());
+    general->setAttribute ("hashCodeForChordsAndScale", hashCodeForChordsAndScale.load());
+    general->setAttribute ("octaveShift", octaveShift.load());
+    general->setAttribute ("scaleRootNote", scale.getRootNote());
+    general->setAttribute ("scaleNumber", scale.getScaleNumber());
+    general->setAttribute ("scaleNoteJumpArray", scale.getNoteJumpsText());
+    general->setAttribute ("searchString", searchString);
+    general->setAttribute ("selectedTags", selectedTags.joinIntoString ("|"));
+    const auto* active = activePatch.load();
+    general->setAttribute ("activePatchModelName", active != nullptr ? active->getName() : juce::String());
+    general->setAttribute ("outputGain", (double)pluginModel.getSynthAudioSource().getOutputGain());
+
+    if (auto progression = chordProgression.createXml())
+        xml->addChildElement (progression.release());
+    return xml;
+}
+
+void GeneratorModel::setStateFromXml (const juce::XmlElement& xml)
+{
+    if (! xml.hasTagName ("Generator"))
+        return;
+
+    // A pass still rendering for the old state ends first.
+    stopGeneration();
+    notifyListeners = false;
+    reset (true);
+    int restoredPageIndex = 0;
+
+    // Host state is untrusted: every value is held to what the controls offer.
+    for (const auto* child : xml.getChildIterator())
+    {
+        if (child->hasTagName ("general"))
+        {
+            const auto& g = *child;
+            if (g.hasAttribute ("currentPageIndex"))
+                restoredPageIndex = juce::jlimit (0, 2, g.getIntAttribute ("currentPageIndex"));
+            if (g.hasAttribute ("bpm"))
+                bpm = juce::jlimit (1.0, 999.0, finiteOr (g.getDoubleAttribute ("bpm"), 120.0));
+            if (g.hasAttribute ("swing"))
+                swing = juce::jlimit (0.5, 0.8, finiteOr (g.getDoubleAttribute ("swing"), 0.5));
+            if (g.hasAttribute ("swingType"))
+                swingType = g.getIntAttribute ("swingType") == 8 ? 8 : 16;
+            if (g.hasAttribute ("speedModificator"))
+                speedModificator = nearestOfferedSpeed (g.getDoubleAttribute ("speedModificator"),
+                                                        pluginModel.getIntVariable ("showTempoField025", 1) == 1);
+            if (g.hasAttribute ("octaveShift"))
+                octaveShift = juce::jlimit (-2, 2, g.getIntAttribute ("octaveShift"));
+            if (g.hasAttribute ("hashCodeForChordsAndScale"))
+                hashCodeForChordsAndScale = g.getIntAttribute ("hashCodeForChordsAndScale");
+            if (g.hasAttribute ("scaleRootNote"))
+                scale.setRootNote (juce::jlimit (0, 11, g.getIntAttribute ("scaleRootNote")));
+            if (g.hasAttribute ("scaleNumber"))
+                scale.setScaleNumber (
+                    juce::jlimit (0, (int)ScaleModel::getScales().size() - 1, g.getIntAttribute ("scaleNumber")));
+            if (g.hasAttribute ("scaleNoteJumpArray"))
+            {
+                // A scale has at most one step per semitone.
+                const auto jumps = g.getStringAttribute ("scaleNoteJumpArray");
+                if (jumps.length() <= 12 && jumps.containsOnly ("0123456789"))
+                    scale.setNoteJumpsFromText (jumps);
+            }
+            if (g.hasAttribute ("searchString"))
+                searchString = g.getStringAttribute ("searchString").substring (0, 1000);
+            if (g.hasAttribute ("selectedTags"))
+                setSelectedTags (juce::StringArray::fromTokens (g.getStringAttribute ("selectedTags"), "|", {}), true);
+            if (g.hasAttribute ("activePatchModelName"))
+            {
+                const auto name = g.getStringAttribute ("activePatchModelName");
+                if (name.isNotEmpty())
+                    activePatch = findPatchByName (name);
+            }
+            if (g.hasAttribute ("outputGain"))
+            {
+                auto& preview = pluginModel.getSynthAudioSource();
+                preview.setOutputGain ((float)juce::jlimit (0.0, 1.0, finiteOr (g.getDoubleAttribute ("outputGain"), 1.0)));
+                preview.updateGainTarget();
+            }
+        }
+        else if (child->getTagName().equalsIgnoreCase ("chordProgression"))
+        {
+            chordProgression.setFromXml (*child);
+        }
+    }
+    markInputsChanged();
+    pluginModel.updateTempo (false);
+
+    if (auto* active = activePatch.load())
+    {
+        active->setGenerated (false, true);
+        active->setShowing (true);
+    }
+
+    // The active patch (or the first due one) is rendered now, so the host hears it at once.
+    startGeneration (false, true, false, {});
+    notifyListeners = true;
+
+    if (restoredPageIndex == 2)
+        chordProgression.notifyTransformedIsOK();
+    else
+        setPageIndex (restoredPageIndex);
+    sendActionMessageIfListening ("gmSetModelFromXml");
+}

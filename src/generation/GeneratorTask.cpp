@@ -1,0 +1,94 @@
+#include "generation/GeneratorTask.h"
+
+#include "core/PluginModel.h"
+#include "generation/GeneratorModel.h"
+
+GeneratorTaskInvisible::GeneratorTaskInvisible (GeneratorModel& model)
+    : juce::Thread ("GeneratorTaskInvisible"),
+      owner (model)
+{
+}
+
+GeneratorTaskInvisible::~GeneratorTaskInvisible()
+{
+    stopThread (-1);
+}
+
+void GeneratorTaskInvisible::run()
+{
+    owner.generateAllPatches (all, nullptr, folder);
+}
+
+void GeneratorTaskInvisible::setPass (bool allPatches, const juce::String& exportFolder)
+{
+    all = allPatches;
+    folder = exportFolder;
+}
+
+//==============================================================================
+GeneratorTaskTimer::GeneratorTaskTimer (GeneratorModel& model)
+    : owner (model)
+{
+}
+
+GeneratorTaskTimer::~GeneratorTaskTimer()
+{
+    stopTimer();
+}
+
+void GeneratorTaskTimer::trigger()
+{
+    if (countdown > 200)
+        startTimer (20);
+    countdown = 10;
+}
+
+void GeneratorTaskTimer::timerCallback()
+{
+    if (countdown >= 0)
+    {
+        --countdown;
+        return;
+    }
+    // A pass behind the progress window (the export) finishes first.
+    if (owner.isGenerationRunning())
+        return;
+    countdown = idle;
+    stopTimer();
+    owner.startInvisiblePass();
+}
+
+//==============================================================================
+GeneratorTask::GeneratorTask (GeneratorModel& model, bool allPatches, juce::Component* centreAround,
+                              const juce::String& exportFolder)
+    : juce::ThreadWithProgressWindow ("Corvalis: Generating new content...", true, allPatches, 1000, {}, centreAround),
+      owner (model),
+      all (allPatches),
+      folder (exportFolder)
+{
+    // Cancelling asks the running render to stop at its next tick, well before the window would
+    // give up waiting for the thread.
+    addListener (this);
+}
+
+GeneratorTask::~GeneratorTask()
+{
+    removeListener (this);
+}
+
+void GeneratorTask::run()
+{
+    setProgress (2.0);
+    owner.generateAllPatches (all, this, folder);
+}
+
+void GeneratorTask::exitSignalSent()
+{
+    owner.getPluginModel().requestStop();
+}
+
+void GeneratorTask::threadComplete (bool userPressedCancel)
+{
+    if (onFinished)
+        onFinished (userPressedCancel);
+}

@@ -1,0 +1,174 @@
+#include "core/PluginModel.h"
+#include "generation/GeneratorModel.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Progress of an export pass, cancelled after a number of patches when asked. */
+struct RecordingProgress : GenerationProgress
+{
+    void setProgress (double value) override { values.add (value); }
+    bool shouldExit() const override { return cancelAfter >= 0 && values.size() > cancelAfter; }
+
+    juce::Array<double> values;
+    int cancelAfter = -1;
+};
+
+class BackgroundGenerationTest : public testing::Test
+{
+protected:
+    BackgroundGenerationTest() { generator.getChordProgressionModel().setExampleProgression(); }
+
+    /** Patches of the given names and beats; reading chord events keeps the beats as given. */
+    void load (const juce::StringArray& names, int beats = 8)
+    {
+        juce::String text;
+        for (const auto& name : names)
+            text << "Name: " << name << "\nNumberOfBeats: " << beats
+                 << "\nPage 1:\nIfEventChordChange_(0, 1, 0): Action noOperation\n---\n";
+        generator.loadPatchLibraryFromText (text);
+    }
+
+    /** Every patch out of date and showing, so that a pass renders them all. */
+    void makeAllDue()
+    {
+        generator.resetGeneratedState();
+        for (auto* patch : generator.getPatches())
+            patch->setShowing (true);
+    }
+
+    bool waitForPasses (int count, int timeoutMs = 10000)
+    {
+        return pumpMessagesUntil ([&] { return generator.getNumPassesRun() >= count && ! generator.isGenerationRunning(); },
+                                  timeoutMs);
+    }
+
+    PluginModel pluginModel;
+    GeneratorModel& generator = pluginModel.getGeneratorModel();
+};
+} // namespace
+
+TEST_F (BackgroundGenerationTest, ThePassStartsOnTheTwelfthCallbackAfterTheLastRequest)
+{
+    load ({ "a", "b" });
+    makeAllDue();
+    auto& timer = generator.getDebounceTimer();
+
+    generator.startGeneration (true, true, false, {});
+    for (int i = 0; i < 5; ++i)
+        timer.timerCallback();
+    generator.startGeneration (true, true, false, {}); // the countdown starts again
+    EXPECT_EQ (timer.getCountdown(), 10);
+    for (int i = 0; i < 11; ++i)
+        timer.timerCallback();
+    EXPECT_FALSE (generator.isGenerationRunning());
+    EXPECT_EQ (generator.getNumPassesRun(), 0);
+
+    timer.timerCallback();
+    EXPECT_EQ (timer.getCountdown(), GeneratorTaskTimer::idle);
+    ASSERT_TRUE (waitForPasses (1));
+    for (auto* patch : generator.getPatches())
+        EXPECT_TRUE (patch->isGenerated());
+    // Without an active patch the first one rendered becomes active, and the host hears it.
+    EXPECT_EQ (generator.getActivePatch(), generator.getPatches()[0]);
+    EXPECT_GT (generator.getDawSyncedMidiFilePlayer().getMidiFile().getNumTracks(), 0);
+}
+
+TEST_F (BackgroundGenerationTest, ABurstOfRequestsStartsOnePass)
+{
+    load ({ "a", "b", "c" });
+    makeAllDue();
+
+    double lastRequest = 0;
+    for (int i = 0; i < 10; ++i)
+    {
+        generator.startGeneration (true, true, false, {});
+        lastRequest = juce::Time::getMillisecondCounterHiRes();
+        pumpMessagesUntil ([] { return false; }, 50);
+    }
+    EXPECT_EQ (generator.getNumPassesRun(), 0);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning() || generator.getNumPassesRun() > 0; }, 3000));
+    // The debounce of twelve 20 ms callbacks: no pass before about 240 ms have passed.
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastRequest, 200.0);
+    ASSERT_TRUE (waitForPasses (1));
+    pumpMessagesUntil ([] { return false; }, 400);
+    EXPECT_EQ (generator.getNumPassesRun(), 1);
+}
+
+TEST_F (BackgroundGenerationTest, ARequestDuringAPassLeadsToAnotherPass)
+{
+    // Long patches, so that the requests below arrive while the pass renders.
+    load ({ "a", "b", "c", "d" }, 2048);
+    makeAllDue();
+    generator.startGeneration (true, true, false, {});
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning(); }, 3000));
+
+    // The settings change meanwhile: the running pass may not mark its patches up to date.
+    generator.setSwing (0.6);
+    for (auto* patch : generator.getPatches())
+        patch->setShowing (true);
+    generator.startGeneration (true, true, false, {});
+
+    ASSERT_TRUE (waitForPasses (2, 30000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! generator.isGenerationRunning(); }, 30000));
+    for (auto* patch : generator.getPatches())
+        EXPECT_TRUE (patch->isGenerated()) << patch->getName();
+}
+
+TEST_F (BackgroundGenerationTest, StoppingAbortsARunningPassWithoutMarkingItsPatch)
+{
+    load ({ "a", "b" }, 4096);
+    makeAllDue();
+    generator.startGeneration (true, true, false, {});
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning(); }, 3000));
+    generator.stopGeneration();
+    EXPECT_FALSE (generator.isGenerationRunning());
+    EXPECT_FALSE (generator.getPatches()[1]->isGenerated());
+    EXPECT_FALSE (pluginModel.isStopRequested());
+}
+
+TEST_F (BackgroundGenerationTest, ExportWritesEveryAvailablePatchInsideTheFolder)
+{
+    generator.loadPatchLibraryFromText ("Name: Bass\nPage 1:\n---\nName: Bass\nPage 1:\n---\nName: A/B\nPage 1:\n---\n"
+                                        "Name: ..\nPage 1:\n---\nName: Lead\nPage 1:\n---\nName: Pad\nPage 1:\n---\n");
+    const auto folder = TestHome::folder().getChildFile ("export");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    // A folder in the way of one file: that file fails, the others are written.
+    folder.getChildFile ("Lead.mid").createDirectory();
+
+    generator.writeToSubfolders = true;
+    RecordingProgress progress;
+    generator.generateAllPatches (true, &progress, folder.getFullPathName());
+
+    EXPECT_TRUE (folder.getChildFile ("Bass/Bass.mid").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("Bass/002 Bass.mid").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("A B.mid").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("Pad.mid").existsAsFile());
+    EXPECT_FALSE (folder.getParentDirectory().getChildFile (".mid").exists());
+    EXPECT_EQ (generator.getLastExportWritten(), 4);
+    EXPECT_EQ (generator.getLastExportFailed(), 2); // ".." and the blocked "Lead"
+    EXPECT_EQ (progress.values.getLast(), 1.0);
+
+    // Every written file is a readable MIDI file; no temporary file is left behind.
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true))
+    {
+        juce::FileInputStream in (file);
+        juce::MidiFile midi;
+        EXPECT_TRUE (midi.readFrom (in)) << file.getFullPathName();
+        EXPECT_EQ (file.getFileExtension(), ".mid");
+    }
+
+    // Cancelling ends the pass before the next patch.
+    generator.writeToSubfolders = false;
+    const auto second = TestHome::folder().getChildFile ("export2");
+    second.createDirectory();
+    progress.values.clear();
+    progress.cancelAfter = 2;
+    generator.generateAllPatches (true, &progress, second.getFullPathName());
+    // The first patch in order, "..", fails; the second is written; then the pass ends.
+    EXPECT_EQ (second.findChildFiles (juce::File::findFiles, true).size(), 1);
+    EXPECT_TRUE (folder.getChildFile ("Lead.mid").isDirectory());
+}
