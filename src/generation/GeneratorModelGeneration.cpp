@@ -55,6 +55,7 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     generationThread.stopThread (-1);
     passInputs = captureInputs();
     generationRunning = true;
+    pluginModel.clearStopRequest();
     lastExportWritten = 0;
     lastExportFailed = 0;
     lastExportFailures.clear();
@@ -68,6 +69,7 @@ void GeneratorModel::startInvisiblePass()
     generationThread.stopThread (-1);
     passInputs = captureInputs();
     generationRunning = true;
+    pluginModel.clearStopRequest();
     generationThread.startThread (juce::Thread::Priority::low);
 }
 
@@ -171,7 +173,10 @@ void GeneratorModel::generateAllPatches (bool all, GenerationProgress* progress,
     }
 
     const std::lock_guard<std::recursive_mutex> lock (generationLock);
-    pluginModel.clearStopRequest();
+    // A stop request is cleared by whoever starts a pass, before it starts: one made since then
+    // (the message thread stopping this pass) stands.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        pluginModel.clearStopRequest();
 
     PatchModel* firstDue = nullptr;
     bool activeRendered = false;
@@ -199,8 +204,8 @@ void GeneratorModel::generateAllPatches (bool all, GenerationProgress* progress,
             pluginModel.setLoading (previousLoading);
         }
 
-        const bool rendered = renderPatch (*patch, inputs);
-        if (pluginModel.isStopRequested())
+        const bool rendered = ! juce::Thread::currentThreadShouldExit() && renderPatch (*patch, inputs);
+        if (pluginModel.isStopRequested() || juce::Thread::currentThreadShouldExit())
         {
             generationRunning = false;
             return;
