@@ -21,8 +21,9 @@ GeneratorModel::~GeneratorModel()
     chordProgression.removeActionListener (this);
     previewPlayer.reset();
     debounceTimer.stopTimer();
-    cancelPendingUpdate();
+    // Stopping sets the abort flag first, so a running render ends at its next tick.
     stopGeneration();
+    cancelPendingUpdate();
     task.reset();
     activePatch = nullptr;
     patches.clear();

@@ -1,4 +1,5 @@
 #include "core/PluginModel.h"
+#include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "support/TestSupport.h"
 
@@ -171,4 +172,31 @@ TEST_F (PatchLibraryLoaderTest, PatchSectionsAndNames)
     patch.setName ("Deep Bass 12");
     EXPECT_EQ (patch.getName(), "Deep Bass 12");
     EXPECT_EQ (patch.getBaseName(), "Deep Bass");
+}
+
+TEST_F (PatchLibraryLoaderTest, PageFilesOfTheNamedFolderBecomePatches)
+{
+    const auto product = getProductFolder();
+    const auto folder = product.getChildFile ("mine/pages");
+    folder.getChildFile ("drums").createDirectory();
+    folder.getChildFile ("one.pge").replaceWithText ("<page/>");
+    folder.getChildFile ("drums/two.pge").replaceWithText ("<page/>");
+    folder.getChildFile ("notes.txt").replaceWithText ("x");
+    // A folder beside the product folder, reached only through "..".
+    const auto outside = product.getSiblingFile ("outside");
+    outside.createDirectory();
+    outside.getChildFile ("three.pge").replaceWithText ("<page/>");
+
+    pluginModel.setStringVariable ("loadPatchesInWkqDirectory", "mine/pages");
+    generator.loadPatchLibrary();
+    EXPECT_EQ (namesOf (generator), juce::StringArray ({ "drums/two", "one" }));
+    EXPECT_TRUE (patchNamed (generator, "one")->getScript().startsWith ("FromFile: " + folder.getFullPathName()));
+
+    // Outside the product folder nothing is read: the embedded library is used instead.
+    pluginModel.setStringVariable ("loadPatchesInWkqDirectory", "../outside");
+    generator.loadPatchLibrary();
+    EXPECT_EQ (patchNamed (generator, "three"), nullptr);
+
+    folder.getParentDirectory().deleteRecursively();
+    outside.deleteRecursively();
 }
