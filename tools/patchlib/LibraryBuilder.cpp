@@ -79,7 +79,7 @@ juce::Result checkPatternEntry (const juce::String& entry)
     return juce::Result::ok();
 }
 
-juce::Result appendCollections (const juce::File& file, const juce::String& path, std::set<juce::String>& known,
+juce::Result appendCollections (const juce::File& file, const juce::String& path, LibraryBuilder::Collections& known,
                                 juce::String& out)
 {
     if (! file.existsAsFile())
@@ -100,7 +100,7 @@ juce::Result appendCollections (const juce::File& file, const juce::String& path
             current = line.fromFirstOccurrenceOf ("collection ", false, false).trim();
             if (! isCollectionName (current))
                 return faultIn (file, i + 1, "a collection name is letters, digits, \"_\" and \"-\"");
-            known.insert (current);
+            known[current];
             continue;
         }
         if (current.isEmpty())
@@ -111,12 +111,14 @@ juce::Result appendCollections (const juce::File& file, const juce::String& path
             const auto other = line.fromFirstOccurrenceOf ("include ", false, false).trim();
             if (known.count (other) == 0)
                 return faultIn (file, i + 1, "\"" + other + "\" is not defined above");
+            known[current].addArray (known[other]);
             out << "Collection for collection: " << current << ", " << other << "\n";
             continue;
         }
 
         if (auto result = checkPatternEntry (line); result.failed())
             return faultIn (file, i + 1, result.getErrorMessage());
+        known[current].add (line);
         out << "String for collection: " << current << ", " << line << "\n";
     }
     return juce::Result::ok();
@@ -160,11 +162,51 @@ juce::Result appendFamily (const juce::File& file, const juce::String& path, con
 }
 } // namespace
 
+namespace
+{
+struct ManifestEntry
+{
+    juce::String kind, path;
+    juce::File file;
+};
+
+juce::Result readManifest (const juce::File& sourcesFolder, std::vector<ManifestEntry>& entries)
+{
+    const auto manifest = sourcesFolder.getChildFile (LibraryBuilder::manifestName);
+    if (! manifest.existsAsFile())
+        return juce::Result::fail ("no " + juce::String (LibraryBuilder::manifestName) + " in "
+                                   + sourcesFolder.getFullPathName());
+
+    const auto lines = sourceLines (manifest);
+    bool familySeen = false;
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        const auto line = withoutComment (lines[i]);
+        if (line.isEmpty())
+            continue;
+        ManifestEntry entry{ line.upToFirstOccurrenceOf (" ", false, false),
+                             line.fromFirstOccurrenceOf (" ", false, false).trim(),
+                             {} };
+        entry.file = sourcesFolder.getChildFile (entry.path);
+        if (entry.path.isEmpty() || ! entry.file.isAChildOf (sourcesFolder))
+            return faultIn (manifest, i + 1,
+                            "expected \"collections FILE\", \"family FILE\" or \"draft FILE\" inside the sources folder");
+        if (entry.kind != "collections" && entry.kind != "family" && entry.kind != "draft")
+            return faultIn (manifest, i + 1, "unknown kind \"" + entry.kind + "\"");
+        if (entry.kind == "collections" && familySeen)
+            return faultIn (manifest, i + 1, "collections come before the first family");
+        familySeen = familySeen || entry.kind != "collections";
+        entries.push_back (entry);
+    }
+    return juce::Result::ok();
+}
+} // namespace
+
 juce::Result LibraryBuilder::build (PluginModel& model, const juce::File& sourcesFolder, juce::String& libraryText)
 {
-    const auto manifest = sourcesFolder.getChildFile (manifestName);
-    if (! manifest.existsAsFile())
-        return juce::Result::fail ("no " + juce::String (manifestName) + " in " + sourcesFolder.getFullPathName());
+    std::vector<ManifestEntry> manifest;
+    if (auto result = readManifest (sourcesFolder, manifest); result.failed())
+        return result;
 
     juce::String out;
     out << "// Corvalis patch library.\n"
@@ -190,32 +232,14 @@ juce::Result LibraryBuilder::build (PluginModel& model, const juce::File& source
         templates.insert (name);
     }
 
-    // Collections and families in the order of the manifest.
-    std::set<juce::String> collections;
-    juce::String families;
-    const auto lines = sourceLines (manifest);
-    for (int i = 0; i < lines.size(); ++i)
+    // Collections and families in the order of the manifest; drafts are checked, not included.
+    Collections collections;
+    juce::String families, drafts;
+    for (const auto& entry : manifest)
     {
-        const auto line = withoutComment (lines[i]);
-        if (line.isEmpty())
-            continue;
-        const auto kind = line.upToFirstOccurrenceOf (" ", false, false);
-        const auto path = line.fromFirstOccurrenceOf (" ", false, false).trim();
-        const auto file = sourcesFolder.getChildFile (path);
-        if (path.isEmpty() || ! file.isAChildOf (sourcesFolder))
-            return faultIn (manifest, i + 1, "expected \"collections FILE\" or \"family FILE\" inside the sources folder");
-
-        juce::Result result = juce::Result::ok();
-        if (kind == "collections")
-        {
-            if (families.isNotEmpty())
-                return faultIn (manifest, i + 1, "collections come before the first family");
-            result = appendCollections (file, path, collections, out);
-        }
-        else if (kind == "family")
-            result = appendFamily (file, path, templates, families);
-        else
-            return faultIn (manifest, i + 1, "unknown kind \"" + kind + "\"");
+        const auto result = entry.kind == "collections" ? appendCollections (entry.file, entry.path, collections, out)
+                            : entry.kind == "family"    ? appendFamily (entry.file, entry.path, templates, families)
+                                                        : appendFamily (entry.file, entry.path, templates, drafts);
         if (result.failed())
             return result;
     }
@@ -226,6 +250,19 @@ juce::Result LibraryBuilder::build (PluginModel& model, const juce::File& source
     out << "---\n" << families;
 
     libraryText = out;
+    return juce::Result::ok();
+}
+
+juce::Result LibraryBuilder::readCollections (const juce::File& sourcesFolder, Collections& collections)
+{
+    std::vector<ManifestEntry> manifest;
+    if (auto result = readManifest (sourcesFolder, manifest); result.failed())
+        return result;
+    juce::String ignored;
+    for (const auto& entry : manifest)
+        if (entry.kind == "collections")
+            if (auto result = appendCollections (entry.file, entry.path, collections, ignored); result.failed())
+                return result;
     return juce::Result::ok();
 }
 

@@ -78,6 +78,9 @@ RenderedPart renderPage (PluginModel& model, const juce::String& pageContainer, 
     page.getScaleModel()->setScaleNumber (progression.scaleNumber);
     page.getScaleModel()->updateText();
     model.getLoadSave().pasteContainerText (page, pageContainer, false);
+    if (settings.firstPatternText.isNotEmpty())
+        if (auto* target = page.getActivePattern (1))
+            target->setFromText (settings.firstPatternText);
     model.setCurrentPage (0, false);
 
     // The run covers the progression's whole bars, repeated until it holds the longest pattern.
@@ -173,7 +176,7 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
     };
 
     const auto scale = progression.scalePitchClasses();
-    int inScale = 0, inChord = 0, onChange = 0, toneOnChange = 0;
+    int inScale = 0, inChord = 0;
     stats.lowest = 127;
     std::map<int, int> deltas; // tick -> change of the number of sounding notes
     for (const auto& n : notes)
@@ -181,23 +184,33 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
         stats.lowest = juce::jmin (stats.lowest, n.note);
         stats.highest = juce::jmax (stats.highest, n.note);
         inScale += scale.contains (n.note % 12) ? 1 : 0;
-        const auto chord = chordAt (n.start);
-        const bool tone = chord.count (n.note % 12) != 0;
-        inChord += tone ? 1 : 0;
-        const auto onset = onsets.upper_bound (n.start);
-        if (onset != onsets.begin() && n.start - *std::prev (onset) < 24)
-        {
-            ++onChange;
-            toneOnChange += tone ? 1 : 0;
-        }
+        inChord += chordAt (n.start).count (n.note % 12) != 0 ? 1 : 0;
         deltas[n.start] += 1;
         deltas[n.end] -= 1;
     }
+
+    // At each chord onset: the first notes that start within a beat, and the notes held into it.
+    int firstNotes = 0, firstTones = 0;
     for (auto onset : onsets)
     {
-        const bool hit = std::any_of (notes.begin(), notes.end(),
-                                      [onset] (const Note& n) { return n.start >= onset && n.start < onset + 24; });
-        stats.changesHit += hit ? 1 : 0;
+        const auto chord = chordAt (onset);
+        int first = onset + 96;
+        for (const auto& n : notes)
+            if (n.start >= onset && n.start < first)
+                first = n.start;
+        if (first < onset + 96)
+        {
+            ++stats.changesHit;
+            for (const auto& n : notes)
+                if (n.start == first)
+                {
+                    ++firstNotes;
+                    firstTones += chord.count (n.note % 12) != 0 ? 1 : 0;
+                }
+        }
+        for (const auto& n : notes)
+            if (n.start < onset && n.end > onset + 12 && chord.count (n.note % 12) == 0)
+                ++stats.heldClashes;
     }
     int sounding = 0;
     for (const auto& [tick, delta] : deltas)
@@ -210,6 +223,6 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
     stats.chordChanges = (int)onsets.size();
     stats.inScale = (double)inScale / (double)notes.size();
     stats.inChord = (double)inChord / (double)notes.size();
-    stats.changeTones = onChange > 0 ? (double)toneOnChange / (double)onChange : 1.0;
+    stats.changeTones = firstNotes > 0 ? (double)firstTones / (double)firstNotes : 1.0;
     return stats;
 }

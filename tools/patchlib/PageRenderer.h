@@ -26,6 +26,9 @@ struct PageRenderSettings
     int velocity = 100;
     int octave = 0;
     juce::int64 seed = 1;
+    /** When not empty, the page's first active pattern is set from this pattern text before the
+        render, as "Action target: 1" and "Action replaceWithPattern:" do. */
+    juce::String firstPatternText;
 };
 
 /** A part recorded by the page engine, with the chord input it was played against. */
@@ -55,8 +58,9 @@ struct PartStatistics
     double inScale = 0.0;     ///< share of notes whose pitch class is in the scale
     double inChord = 0.0;     ///< share of notes whose pitch class is in the chord sounding at their start
     int chordChanges = 0;     ///< chord onsets of the run (the first included)
-    int changesHit = 0;       ///< onsets at which a note starts within a sixteenth
-    double changeTones = 0.0; ///< share of those notes that are tones of the new chord
+    int changesHit = 0;       ///< onsets after which a note starts within a beat
+    double changeTones = 0.0; ///< share of the first notes after each onset (within a beat) that are tones of the new chord
+    int heldClashes = 0;      ///< notes sounding more than a thirty-second into a new chord that are none of its tones
     int lengthTicks = 0;
 };
 

@@ -21,9 +21,10 @@ const char* const usageText =
       Prints the description of the page container text in FILE (standard input without FILE);
       with --define the page of that DEFINE line of a library text.
   page-render FILE.page... [--progression FILE.cps]... [--speed S,S,...] [--octave N]
-              [--velocity V] [--midi-out FOLDER] [--print-notes]
+              [--velocity V] [--collection NAME] [--midi-out FOLDER] [--print-notes]
       Plays page descriptions over chord progressions (all factory progressions by default) through
-      the page engine as patch rendering does, and prints statistics per render.
+      the page engine as patch rendering does, and prints statistics per render. With --collection
+      each entry of that collection replaces the page's first active pattern in turn.
   build [--check] [--output FILE]
       Assembles resources/text/extraDataCorvalis.txt from resources/patches; with --check only
       compares and fails when the text differs from what the sources give.
@@ -244,8 +245,22 @@ int pageRender (PluginModel& model, const Arguments& args)
     if (midiFolder != juce::File())
         midiFolder.createDirectory();
 
+    // Variants of each page: the page itself, or one per entry of the collection.
+    juce::StringArray variants{ juce::String() };
+    if (args.options.containsKey ("collection"))
+    {
+        LibraryBuilder::Collections collections;
+        if (auto result = LibraryBuilder::readCollections (projectFolder (args).getChildFile ("resources/patches"), collections);
+            result.failed())
+            return fail (result.getErrorMessage());
+        const auto found = collections.find (args.get ("collection"));
+        if (found == collections.end() || found->second.isEmpty())
+            return fail ("no collection \"" + args.get ("collection") + "\" with entries");
+        variants = found->second;
+    }
+
     std::cout << juce::String ("page").paddedRight (' ', 24) << juce::String ("progression").paddedRight (' ', 36)
-              << "speed  notes  range    poly  scale   chord   hit    ch-tones  same\n";
+              << "speed  notes  range    poly  scale   chord   hit    ch-tones  held  same\n";
     int faults = 0;
     for (const auto& path : args.positional)
     {
@@ -254,40 +269,44 @@ int pageRender (PluginModel& model, const Arguments& args)
         if (auto result = PageDescription::encode (model, file.loadFileAsString(), container); result.failed())
             return fail (file.getFileName() + ": " + result.getErrorMessage());
 
-        for (const auto& progression : progressions)
-            for (auto speed : speeds)
-            {
-                settings.speed = speed;
-                const auto part = renderPage (model, container, progression, settings);
-                const auto again = renderPage (model, container, progression, settings);
-                juce::MemoryOutputStream first, second;
-                part.file.writeTo (first);
-                again.file.writeTo (second);
-                const bool same = first.getMemoryBlock() == second.getMemoryBlock();
-                const auto stats = analysePart (part, progression);
-                faults += (same && stats.notes > 0) ? 0 : 1;
-
-                std::cout << file.getFileNameWithoutExtension().paddedRight (' ', 24) << progression.name.paddedRight (' ', 36)
-                          << juce::String (speed, 2).paddedRight (' ', 7) << juce::String (stats.notes).paddedRight (' ', 7)
-                          << (juce::String (stats.lowest) + "-" + juce::String (stats.highest)).paddedRight (' ', 9)
-                          << juce::String (stats.maxPolyphony).paddedRight (' ', 6)
-                          << percent (stats.inScale).paddedRight (' ', 8) << percent (stats.inChord).paddedRight (' ', 8)
-                          << (juce::String (stats.changesHit) + "/" + juce::String (stats.chordChanges)).paddedRight (' ', 7)
-                          << percent (stats.changeTones).paddedRight (' ', 10) << (same ? "yes" : "NO") << "\n";
-
-                if (args.has ("print-notes"))
-                    std::cout << describeNotes (part) << "\n";
-
-                if (midiFolder != juce::File())
+        for (int variant = 0; variant < variants.size(); ++variant)
+            for (const auto& progression : progressions)
+                for (auto speed : speeds)
                 {
-                    const auto name =
-                        file.getFileNameWithoutExtension() + " - " + progression.name + " - " + juce::String (speed) + ".mid";
-                    auto out = midiFolder.getChildFile (name);
-                    out.deleteFile();
-                    juce::FileOutputStream stream (out);
-                    part.file.writeTo (stream, 1);
+                    settings.speed = speed;
+                    settings.firstPatternText = variants[variant];
+                    const auto label = file.getFileNameWithoutExtension()
+                                       + (variants.size() > 1 ? "#" + juce::String (variant + 1) : juce::String());
+                    const auto part = renderPage (model, container, progression, settings);
+                    const auto again = renderPage (model, container, progression, settings);
+                    juce::MemoryOutputStream first, second;
+                    part.file.writeTo (first);
+                    again.file.writeTo (second);
+                    const bool same = first.getMemoryBlock() == second.getMemoryBlock();
+                    const auto stats = analysePart (part, progression);
+                    faults += (same && stats.notes > 0) ? 0 : 1;
+
+                    std::cout << label.paddedRight (' ', 24) << progression.name.paddedRight (' ', 36)
+                              << juce::String (speed, 2).paddedRight (' ', 7) << juce::String (stats.notes).paddedRight (' ', 7)
+                              << (juce::String (stats.lowest) + "-" + juce::String (stats.highest)).paddedRight (' ', 9)
+                              << juce::String (stats.maxPolyphony).paddedRight (' ', 6)
+                              << percent (stats.inScale).paddedRight (' ', 8) << percent (stats.inChord).paddedRight (' ', 8)
+                              << (juce::String (stats.changesHit) + "/" + juce::String (stats.chordChanges)).paddedRight (' ', 7)
+                              << percent (stats.changeTones).paddedRight (' ', 10)
+                              << juce::String (stats.heldClashes).paddedRight (' ', 6) << (same ? "yes" : "NO") << "\n";
+
+                    if (args.has ("print-notes"))
+                        std::cout << describeNotes (part) << "\n";
+
+                    if (midiFolder != juce::File())
+                    {
+                        const auto name = label + " - " + progression.name + " - " + juce::String (speed) + ".mid";
+                        auto out = midiFolder.getChildFile (name);
+                        out.deleteFile();
+                        juce::FileOutputStream stream (out);
+                        part.file.writeTo (stream, 1);
+                    }
                 }
-            }
     }
     return faults == 0 ? 0 : 1;
 }
@@ -309,7 +328,8 @@ int main (int argc, char* argv[])
     argList.remove (0);
     juce::String error;
     const auto args = Arguments::parse (
-        argList, { "project", "define", "output", "progression", "speed", "octave", "velocity", "midi-out" }, error);
+        argList, { "project", "define", "output", "progression", "speed", "octave", "velocity", "midi-out", "collection" },
+        error);
     if (! args)
         return fail (error);
 
