@@ -119,6 +119,11 @@ TEST_F (LibraryBuilderTest, RefusesBrokenSources)
         { { { "library.txt", manifest }, { "c.txt", "" }, { "f.txt", "" } }, "empty family file" },
         { { { "library.txt", "" }, { "pages/Big.page", "trigger: chords\n" } }, "a template name is lower-case" },
         { { { "library.txt", "" }, { "pages/x.page", "trigger: loud\n" } }, "x.page: line 1:" },
+        { { { "library.txt", "draft f.txt\n" },
+            { "f.txt", "Preset data: {x}\n" },
+            { "pages/x.page", "" },
+            { "pages/y.page", "" } },
+          "pages/y.page: no family uses the template" },
     };
     for (const auto& c : cases)
     {

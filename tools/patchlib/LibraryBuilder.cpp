@@ -125,7 +125,7 @@ juce::Result appendCollections (const juce::File& file, const juce::String& path
 }
 
 juce::Result appendFamily (const juce::File& file, const juce::String& path, const std::set<juce::String>& templates,
-                           juce::String& out)
+                           std::set<juce::String>& used, juce::String& out)
 {
     if (! file.existsAsFile())
         return juce::Result::fail ("missing family file " + file.getFullPathName());
@@ -140,8 +140,11 @@ juce::Result appendFamily (const juce::File& file, const juce::String& path, con
     {
         const auto statement = withoutComment (lines[i]);
         for (const auto& name : templateReferences (statement))
+        {
             if (templates.count (name) == 0)
                 return faultIn (file, i + 1, "no page template \"" + name + "\" in pages/");
+            used.insert (name);
+        }
         if (statement.startsWith ("Default ") && statement.containsChar (':'))
             defaultKeys.addIfNotAlreadyThere (
                 statement.fromFirstOccurrenceOf ("Default ", false, false).upToFirstOccurrenceOf (":", false, false).trim());
@@ -234,15 +237,19 @@ juce::Result LibraryBuilder::build (PluginModel& model, const juce::File& source
 
     // Collections and families in the order of the manifest; drafts are checked, not included.
     Collections collections;
+    std::set<juce::String> used;
     juce::String families, drafts;
     for (const auto& entry : manifest)
     {
         const auto result = entry.kind == "collections" ? appendCollections (entry.file, entry.path, collections, out)
-                            : entry.kind == "family"    ? appendFamily (entry.file, entry.path, templates, families)
-                                                        : appendFamily (entry.file, entry.path, templates, drafts);
+                            : entry.kind == "family"    ? appendFamily (entry.file, entry.path, templates, used, families)
+                                                        : appendFamily (entry.file, entry.path, templates, used, drafts);
         if (result.failed())
             return result;
     }
+    for (const auto& name : templates)
+        if (used.count (name) == 0)
+            return juce::Result::fail ("pages/" + name + ".page: no family uses the template");
 
     // Everything above the first "---" is one text without a page, which makes no patch.
     if (out.containsIgnoreCase ("page 1:"))

@@ -10,7 +10,8 @@ class PluginModel;
     Assembles the patch library text from its readable sources (resources/patches):
 
     - pages/NAME.page: page templates (PageDescription), each turned into a line
-      "DEFINE {NAME}: " + its "lyp1" container text, sorted by name, at the head of the library;
+      "DEFINE {NAME}: " + its "lyp1" container text, sorted by name, at the head of the library; a
+      family refers to one as "{NAME}", and every template must be used;
     - library.txt: the manifest, naming in order the collection files ("collections FILE") and the
       patch family files ("family FILE") that follow; "draft FILE" names a family that is checked like
       the others but not yet part of the library;

@@ -260,7 +260,7 @@ int pageRender (PluginModel& model, const Arguments& args)
     }
 
     std::cout << juce::String ("page").paddedRight (' ', 24) << juce::String ("progression").paddedRight (' ', 36)
-              << "speed  notes  range    poly  scale   chord   hit    ch-tones  held  same\n";
+              << "speed  notes  range    poly  scale   chord   hit    ch-tones  held  same  ms\n";
     int faults = 0;
     for (const auto& path : args.positional)
     {
@@ -277,7 +277,9 @@ int pageRender (PluginModel& model, const Arguments& args)
                     settings.firstPatternText = variants[variant];
                     const auto label = file.getFileNameWithoutExtension()
                                        + (variants.size() > 1 ? "#" + juce::String (variant + 1) : juce::String());
+                    const auto started = juce::Time::getMillisecondCounterHiRes();
                     const auto part = renderPage (model, container, progression, settings);
+                    const auto milliseconds = juce::Time::getMillisecondCounterHiRes() - started;
                     const auto again = renderPage (model, container, progression, settings);
                     juce::MemoryOutputStream first, second;
                     part.file.writeTo (first);
@@ -293,7 +295,8 @@ int pageRender (PluginModel& model, const Arguments& args)
                               << percent (stats.inScale).paddedRight (' ', 8) << percent (stats.inChord).paddedRight (' ', 8)
                               << (juce::String (stats.changesHit) + "/" + juce::String (stats.chordChanges)).paddedRight (' ', 7)
                               << percent (stats.changeTones).paddedRight (' ', 10)
-                              << juce::String (stats.heldClashes).paddedRight (' ', 6) << (same ? "yes" : "NO") << "\n";
+                              << juce::String (stats.heldClashes).paddedRight (' ', 6) << (same ? "yes   " : "NO    ")
+                              << juce::String (milliseconds, 1) << "\n";
 
                     if (args.has ("print-notes"))
                         std::cout << describeNotes (part) << "\n";
