@@ -1,0 +1,228 @@
+#include "PageRenderer.h"
+
+#include "core/MidiFileRecorder.h"
+#include "core/PluginModel.h"
+#include "harmony/ChordProgressionFileData.h"
+#include "harmony/ScaleModel.h"
+#include "patterns/PageModel.h"
+#include "patterns/PatternModel.h"
+#include "storage/LoadSave.h"
+
+#include <map>
+#include <set>
+
+juce::Array<int> Progression::scalePitchClasses() const
+{
+    ScaleModel scale;
+    scale.setRootNote (scaleRoot);
+    scale.setScaleNumber (scaleNumber);
+    juce::Array<int> classes;
+    for (auto pitch : scale.getScalePitches())
+        classes.addIfNotAlreadyThere (((pitch % 12) + 12) % 12);
+    return classes;
+}
+
+juce::Result loadProgression (const juce::File& file, Progression& progression)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("no file " + file.getFullPathName());
+    const auto sections = juce::StringArray::fromTokens (file.loadFileAsString(), "^", "");
+    ChordProgressionFileData data;
+    readChordProgressionText (data, sections[sections.size() > 1 ? 1 : 0]);
+    if (data.sequence.getNumEvents() == 0)
+        return juce::Result::fail (file.getFileName() + " holds no chords");
+
+    progression.name = file.getFileNameWithoutExtension();
+    progression.chords = data.sequence;
+    progression.chords.sort();
+    progression.chords.updateMatchedPairs();
+    progression.numerator = data.numerator;
+    progression.denominator = data.denominator;
+    progression.scaleRoot = data.scale.getRootNote();
+    progression.scaleNumber = data.scale.getScaleNumber();
+    return juce::Result::ok();
+}
+
+namespace
+{
+int ticksPerBar (const Progression& progression)
+{
+    const double ratio = 4.0 / progression.denominator;
+    return (int)(progression.numerator * progression.denominator * 24 * ratio * ratio);
+}
+
+/** The longest active pattern of the page in ticks. */
+int longestPatternTicks (const PageModel& page)
+{
+    int longest = 0;
+    for (auto* pattern : page.getAllPatterns())
+        if (pattern->isActive() == 1)
+            longest = juce::jmax (longest, pattern->getLength() * pattern->getNoteLength());
+    return longest;
+}
+} // namespace
+
+RenderedPart renderPage (PluginModel& model, const juce::String& pageContainer, const Progression& progression,
+                         const PageRenderSettings& settings)
+{
+    const int previousLoading = model.setLoading (1);
+    model.updateTempo (false);
+    model.getInputTransformer()->setFromText ({});
+
+    auto& page = *model.getPage (0);
+    page.setOctShift (settings.octave);
+    page.setSwing (0.5);
+    page.setSwingType (16);
+    page.setSpeedModificator (settings.speed);
+    page.getScaleModel()->setRootNote (progression.scaleRoot);
+    page.getScaleModel()->setScaleNumber (progression.scaleNumber);
+    page.getScaleModel()->updateText();
+    model.getLoadSave().pasteContainerText (page, pageContainer, false);
+    if (settings.firstPatternText.isNotEmpty())
+        if (auto* target = page.getActivePattern (1))
+            target->setFromText (settings.firstPatternText);
+    model.setCurrentPage (0, false);
+
+    // The run covers the progression's whole bars, repeated until it holds the longest pattern.
+    const int bar = ticksPerBar (progression);
+    const int lastTick = juce::jmax ((int)progression.chords.getEndTime() - 1, 0);
+    int length = bar + lastTick - lastTick % bar;
+    const int longest = longestPatternTicks (page);
+    const int beats = longest >= 1 ? (longest + 95) / 96 : 1;
+    const int have = length / 96, need = (int)(beats / settings.speed);
+
+    RenderedPart part;
+    part.chords = progression.chords;
+    if (have > 0 && have < need)
+    {
+        const int copies = (need - 1) / have + 1;
+        for (int copy = 1; copy < copies; ++copy)
+            part.chords.addSequence (progression.chords, copy * length);
+        length *= copies;
+    }
+    part.chords.sort();
+    part.chords.updateMatchedPairs();
+    part.lengthTicks = length;
+
+    // Engine input: note-ons at their tick, note-offs one tick earlier, events of one sample in
+    // reverse order (they are added from the last to the first).
+    const double samplesPerTick = model.getSamplesPerTick();
+    juce::MidiBuffer input;
+    for (int i = part.chords.getNumEvents(); --i >= 0;)
+    {
+        const auto& message = part.chords.getEventPointer (i)->message;
+        const double time = message.getTimeStamp();
+        if (message.isNoteOn())
+            input.addEvent (juce::MidiMessage::noteOn (1, message.getNoteNumber(), (juce::uint8)settings.velocity),
+                            (int)(time * samplesPerTick));
+        else if (message.isNoteOff())
+            input.addEvent (juce::MidiMessage::noteOff (1, message.getNoteNumber()), (int)((time - 1.0) * samplesPerTick));
+    }
+
+    auto& recorder = model.getMidiFileRecorder();
+    recorder.setExportName (progression.name);
+    model.setRandomSeed (settings.seed);
+    model.setOfflineRender (true);
+    model.resetPlaybackPosition();
+    model.renderPageBlock ((int)samplesPerTick * length, input, true);
+    recorder.addEndMarkers (length - 1);
+    model.resetPageEngine();
+    model.setOfflineRender (false);
+    model.setLoading (previousLoading);
+
+    part.file = recorder.getMidiFile();
+    return part;
+}
+
+PartStatistics analysePart (const RenderedPart& part, const Progression& progression)
+{
+    PartStatistics stats;
+    stats.lengthTicks = part.lengthTicks;
+
+    struct Note
+    {
+        int note, start, end;
+    };
+    std::vector<Note> notes;
+    for (int t = 0; t < part.file.getNumTracks(); ++t)
+    {
+        juce::MidiMessageSequence track (*part.file.getTrack (t));
+        track.updateMatchedPairs();
+        for (auto* event : track)
+            if (event->message.isNoteOn())
+            {
+                const int start = (int)event->message.getTimeStamp();
+                const int end = event->noteOffObject != nullptr ? (int)event->noteOffObject->message.getTimeStamp() : start;
+                notes.push_back ({ event->message.getNoteNumber(), start, end });
+            }
+    }
+    stats.notes = (int)notes.size();
+    if (notes.empty())
+        return stats;
+
+    // Chords: the notes sounding at a tick; onsets: the ticks at which a chord starts.
+    std::set<int> onsets;
+    for (auto* event : part.chords)
+        if (event->message.isNoteOn())
+            onsets.insert ((int)event->message.getTimeStamp());
+    auto chordAt = [&part] (int tick)
+    {
+        std::set<int> classes;
+        for (auto* event : part.chords)
+            if (event->message.isNoteOn() && event->message.getTimeStamp() <= tick && event->noteOffObject != nullptr
+                && event->noteOffObject->message.getTimeStamp() > tick)
+                classes.insert (event->message.getNoteNumber() % 12);
+        return classes;
+    };
+
+    const auto scale = progression.scalePitchClasses();
+    int inScale = 0, inChord = 0;
+    stats.lowest = 127;
+    std::map<int, int> deltas; // tick -> change of the number of sounding notes
+    for (const auto& n : notes)
+    {
+        stats.lowest = juce::jmin (stats.lowest, n.note);
+        stats.highest = juce::jmax (stats.highest, n.note);
+        inScale += scale.contains (n.note % 12) ? 1 : 0;
+        inChord += chordAt (n.start).count (n.note % 12) != 0 ? 1 : 0;
+        deltas[n.start] += 1;
+        deltas[n.end] -= 1;
+    }
+
+    // At each chord onset: the first notes that start within a beat, and the notes held into it.
+    int firstNotes = 0, firstTones = 0;
+    for (auto onset : onsets)
+    {
+        const auto chord = chordAt (onset);
+        int first = onset + 96;
+        for (const auto& n : notes)
+            if (n.start >= onset && n.start < first)
+                first = n.start;
+        if (first < onset + 96)
+        {
+            ++stats.changesHit;
+            for (const auto& n : notes)
+                if (n.start == first)
+                {
+                    ++firstNotes;
+                    firstTones += chord.count (n.note % 12) != 0 ? 1 : 0;
+                }
+        }
+        for (const auto& n : notes)
+            if (n.start < onset && n.end > onset + 12 && chord.count (n.note % 12) == 0)
+                ++stats.heldClashes;
+    }
+    int sounding = 0;
+    for (const auto& [tick, delta] : deltas)
+    {
+        juce::ignoreUnused (tick);
+        sounding += delta;
+        stats.maxPolyphony = juce::jmax (stats.maxPolyphony, sounding);
+    }
+
+    stats.chordChanges = (int)onsets.size();
+    stats.inScale = (double)inScale / (double)notes.size();
+    stats.inChord = (double)inChord / (double)notes.size();
+    stats.changeTones = firstNotes > 0 ? (double)firstTones / (double)firstNotes : 1.0;
+    return stats;
+}

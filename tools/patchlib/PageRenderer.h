@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+class PluginModel;
+
+/** A chord progression as patch rendering receives it: the voiced section of a ".cps" text. */
+struct Progression
+{
+    juce::String name;
+    juce::MidiMessageSequence chords;
+    int numerator = 4, denominator = 4;
+    int scaleRoot = 0, scaleNumber = 1;
+
+    /** The pitch classes of the progression's scale. */
+    juce::Array<int> scalePitchClasses() const;
+};
+
+/** Reads a ".cps" file (its second, voiced section; the first when there is only one). */
+juce::Result loadProgression (const juce::File& file, Progression& progression);
+
+/** The settings a patch render takes from the generator and from the patch's page section. */
+struct PageRenderSettings
+{
+    double speed = 1.0;
+    int velocity = 100;
+    int octave = 0;
+    juce::int64 seed = 1;
+    /** When not empty, the page's first active pattern is set from this pattern text before the
+        render, as "Action target: 1" and "Action replaceWithPattern:" do. */
+    juce::String firstPatternText;
+};
+
+/** A part recorded by the page engine, with the chord input it was played against. */
+struct RenderedPart
+{
+    juce::MidiFile file;
+    juce::MidiMessageSequence chords;
+    int lengthTicks = 0;
+};
+
+/**
+    Renders a page (container text) over a progression through the plug-in model's page engine the
+    way patch rendering does: the page is pasted onto page 0 with the generator's settings (speed,
+    swing 0.5, the progression's scale), the progression is repeated until it covers the page's
+    longest pattern, and the chords ("chords" input, fixed velocity) are played through the engine
+    in one call into the recorder. The engine's random draws are seeded, so a render is repeatable.
+*/
+RenderedPart renderPage (PluginModel& model, const juce::String& pageContainer, const Progression& progression,
+                         const PageRenderSettings& settings);
+
+/** What a rendered part sounds like against its chords and scale. */
+struct PartStatistics
+{
+    int notes = 0;
+    int lowest = 0, highest = 0;
+    int maxPolyphony = 0;
+    double inScale = 0.0;     ///< share of notes whose pitch class is in the scale
+    double inChord = 0.0;     ///< share of notes whose pitch class is in the chord sounding at their start
+    int chordChanges = 0;     ///< chord onsets of the run (the first included)
+    int changesHit = 0;       ///< onsets after which a note starts within a beat
+    double changeTones = 0.0; ///< share of the first notes after each onset (within a beat) that are tones of the new chord
+    int heldClashes = 0;      ///< notes sounding more than a thirty-second into a new chord that are none of its tones
+    int lengthTicks = 0;
+};
+
+PartStatistics analysePart (const RenderedPart& part, const Progression& progression);

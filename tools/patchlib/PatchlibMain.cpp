@@ -1,0 +1,365 @@
+// patchlib: the authoring tool of the patch library. Runs headless on the plug-in's own models.
+#include "LibraryBuilder.h"
+#include "PageDescription.h"
+#include "PageRenderer.h"
+#include "ToolHome.h"
+
+#include "core/PluginModel.h"
+
+#include <iostream>
+#include <map>
+
+namespace
+{
+const char* const usageText =
+    R"(usage: patchlib COMMAND [options]
+
+  page-encode FILE.page [--as-define]
+      Prints the "lyp1" container text of a page description; with --as-define as the library's
+      line "DEFINE {NAME}: ..." (NAME from the file name).
+  page-decode [FILE] [--define NAME]
+      Prints the description of the page container text in FILE (standard input without FILE);
+      with --define the page of that DEFINE line of a library text.
+  page-render FILE.page... [--progression FILE.cps]... [--speed S,S,...] [--octave N]
+              [--velocity V] [--collection NAME] [--midi-out FOLDER] [--print-notes]
+      Plays page descriptions over chord progressions (all factory progressions by default) through
+      the page engine as patch rendering does, and prints statistics per render. With --collection
+      each entry of that collection replaces the page's first active pattern in turn.
+  build [--check] [--output FILE]
+      Assembles resources/text/extraDataCorvalis.txt from resources/patches; with --check only
+      compares and fails when the text differs from what the sources give.
+  lint, list, render
+      Not yet available.
+
+  --project DIR   the source tree (default: the one patchlib was built from)
+)";
+
+int fail (const juce::String& text)
+{
+    std::cerr << "patchlib: " << text << "\n";
+    return 1;
+}
+
+struct Arguments
+{
+    juce::StringArray positional;
+    juce::StringPairArray options;
+    juce::StringArray flags;
+    juce::StringArray repeated; // "--progression" values, in order
+
+    static std::optional<Arguments> parse (const juce::StringArray& args, const juce::StringArray& valueOptions,
+                                           juce::String& error)
+    {
+        Arguments result;
+        for (int i = 0; i < args.size(); ++i)
+        {
+            const auto& arg = args[i];
+            if (! arg.startsWith ("--"))
+            {
+                result.positional.add (arg);
+                continue;
+            }
+            const auto name = arg.substring (2);
+            if (! valueOptions.contains (name))
+            {
+                result.flags.add (name);
+                continue;
+            }
+            if (i + 1 >= args.size())
+            {
+                error = arg + " needs a value";
+                return {};
+            }
+            if (name == "progression")
+                result.repeated.add (args[++i]);
+            else
+                result.options.set (name, args[++i]);
+        }
+        return result;
+    }
+
+    bool has (const juce::String& flag) const { return flags.contains (flag); }
+    juce::String get (const juce::String& name, const juce::String& fallback = {}) const
+    {
+        return options.containsKey (name) ? options[name] : fallback;
+    }
+};
+
+juce::File projectFolder (const Arguments& args)
+{
+    return juce::File (args.get ("project", CORVALIS_SOURCE_DIR));
+}
+
+juce::File libraryFile (const Arguments& args)
+{
+    return projectFolder (args).getChildFile ("resources/text/extraDataCorvalis.txt");
+}
+
+int pageEncode (PluginModel& model, const Arguments& args)
+{
+    if (args.positional.size() != 1)
+        return fail ("page-encode takes one description file");
+    const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[0]));
+    if (! file.existsAsFile())
+        return fail ("no file " + file.getFullPathName());
+
+    juce::String container;
+    if (auto result = PageDescription::encode (model, file.loadFileAsString(), container); result.failed())
+        return fail (file.getFileName() + ": " + result.getErrorMessage());
+    if (args.has ("as-define"))
+        std::cout << "DEFINE {" << file.getFileNameWithoutExtension() << "}: ";
+    std::cout << container << "\n";
+    return 0;
+}
+
+int pageDecode (PluginModel& model, const Arguments& args)
+{
+    juce::String text;
+    if (args.positional.isEmpty())
+    {
+        std::string all, line;
+        while (std::getline (std::cin, line))
+            all += line + "\n";
+        text = juce::String::fromUTF8 (all.c_str());
+    }
+    else
+    {
+        const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[0]));
+        if (! file.existsAsFile())
+            return fail ("no file " + file.getFullPathName());
+        text = file.loadFileAsString();
+    }
+
+    if (args.options.containsKey ("define"))
+    {
+        const auto prefix = "DEFINE {" + args.get ("define") + "}:";
+        juce::String found;
+        for (const auto& line : juce::StringArray::fromLines (text))
+            if (line.trim().startsWith (prefix))
+                found = line;
+        if (found.isEmpty())
+            return fail ("no line " + prefix);
+        text = found;
+    }
+
+    juce::String description;
+    if (auto result = PageDescription::decode (model, text, description); result.failed())
+        return fail (result.getErrorMessage());
+    std::cout << description;
+    return 0;
+}
+
+int buildLibrary (PluginModel& model, const Arguments& args)
+{
+    const auto sources = projectFolder (args).getChildFile ("resources/patches");
+    juce::String text;
+    if (auto result = LibraryBuilder::build (model, sources, text); result.failed())
+        return fail (result.getErrorMessage());
+
+    const auto target = args.options.containsKey ("output")
+                            ? juce::File::getCurrentWorkingDirectory().getChildFile (args.get ("output"))
+                            : libraryFile (args);
+    if (args.has ("check"))
+    {
+        const auto committed = target.loadFileAsString();
+        if (const int line = LibraryBuilder::firstDifferentLine (committed, text); line != 0 || committed != text)
+            return fail (target.getFullPathName() + " differs from its sources (first at line " + juce::String (line)
+                         + "); run \"patchlib build\"");
+        std::cout << target.getFileName() << " agrees with its sources\n";
+        return 0;
+    }
+
+    if (target.loadFileAsString() == text)
+    {
+        std::cout << target.getFileName() << " is up to date\n";
+        return 0;
+    }
+    if (! target.replaceWithText (text, false, false, "\n"))
+        return fail ("cannot write " + target.getFullPathName());
+    std::cout << "wrote " << target.getFullPathName() << "\n";
+    return 0;
+}
+
+/** The notes of a part, one chord per start tick: "tick:note/length,note/length ...". */
+juce::String describeNotes (const RenderedPart& part)
+{
+    std::map<int, juce::StringArray> byStart;
+    for (int t = 0; t < part.file.getNumTracks(); ++t)
+    {
+        juce::MidiMessageSequence track (*part.file.getTrack (t));
+        track.updateMatchedPairs();
+        for (auto* event : track)
+            if (event->message.isNoteOn())
+            {
+                const int start = (int)event->message.getTimeStamp();
+                const int end = event->noteOffObject != nullptr ? (int)event->noteOffObject->message.getTimeStamp() : start;
+                byStart[start].add (juce::String (event->message.getNoteNumber()) + "/" + juce::String (end - start));
+            }
+    }
+    juce::String text;
+    for (const auto& [start, notes] : byStart)
+        text << "    " << start << ": " << notes.joinIntoString (" ") << "\n";
+    return text;
+}
+
+juce::String percent (double share)
+{
+    return juce::String (share * 100.0, 1) + "%";
+}
+
+int pageRender (PluginModel& model, const Arguments& args)
+{
+    if (args.positional.isEmpty())
+        return fail ("page-render takes one or more description files");
+
+    juce::Array<juce::File> progressionFiles;
+    for (const auto& path : args.repeated)
+        progressionFiles.add (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+    if (progressionFiles.isEmpty())
+    {
+        progressionFiles = projectFolder (args)
+                               .getChildFile ("resources/factory/data/chord progressions")
+                               .findChildFiles (juce::File::findFiles, false, "*.cps");
+        std::sort (progressionFiles.begin(), progressionFiles.end(),
+                   [] (const juce::File& a, const juce::File& b) { return a.getFileName().compare (b.getFileName()) < 0; });
+    }
+    std::vector<Progression> progressions;
+    for (const auto& file : progressionFiles)
+    {
+        Progression progression;
+        if (auto result = loadProgression (file, progression); result.failed())
+            return fail (result.getErrorMessage());
+        progressions.push_back (progression);
+    }
+
+    juce::Array<double> speeds;
+    for (const auto& token : juce::StringArray::fromTokens (args.get ("speed", "1"), ",", ""))
+        speeds.add (token.getDoubleValue());
+
+    PageRenderSettings settings;
+    settings.octave = args.get ("octave", "0").getIntValue();
+    settings.velocity = args.get ("velocity", "100").getIntValue();
+    const auto midiFolder = args.options.containsKey ("midi-out")
+                                ? juce::File::getCurrentWorkingDirectory().getChildFile (args.get ("midi-out"))
+                                : juce::File();
+    if (midiFolder != juce::File())
+        midiFolder.createDirectory();
+
+    // Variants of each page: the page itself, or one per entry of the collection.
+    juce::StringArray variants{ juce::String() };
+    if (args.options.containsKey ("collection"))
+    {
+        LibraryBuilder::Collections collections;
+        if (auto result = LibraryBuilder::readCollections (projectFolder (args).getChildFile ("resources/patches"), collections);
+            result.failed())
+            return fail (result.getErrorMessage());
+        const auto found = collections.find (args.get ("collection"));
+        if (found == collections.end() || found->second.isEmpty())
+            return fail ("no collection \"" + args.get ("collection") + "\" with entries");
+        variants = found->second;
+    }
+
+    std::cout << juce::String ("page").paddedRight (' ', 24) << juce::String ("progression").paddedRight (' ', 36)
+              << "speed  notes  range    poly  scale   chord   hit    ch-tones  held  same  ms\n";
+    int faults = 0;
+    for (const auto& path : args.positional)
+    {
+        const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+        juce::String container;
+        if (auto result = PageDescription::encode (model, file.loadFileAsString(), container); result.failed())
+            return fail (file.getFileName() + ": " + result.getErrorMessage());
+
+        for (int variant = 0; variant < variants.size(); ++variant)
+            for (const auto& progression : progressions)
+                for (auto speed : speeds)
+                {
+                    settings.speed = speed;
+                    settings.firstPatternText = variants[variant];
+                    const auto label = file.getFileNameWithoutExtension()
+                                       + (variants.size() > 1 ? "#" + juce::String (variant + 1) : juce::String());
+                    const auto started = juce::Time::getMillisecondCounterHiRes();
+                    const auto part = renderPage (model, container, progression, settings);
+                    const auto milliseconds = juce::Time::getMillisecondCounterHiRes() - started;
+                    const auto again = renderPage (model, container, progression, settings);
+                    juce::MemoryOutputStream first, second;
+                    part.file.writeTo (first);
+                    again.file.writeTo (second);
+                    const bool same = first.getMemoryBlock() == second.getMemoryBlock();
+                    const auto stats = analysePart (part, progression);
+                    faults += (same && stats.notes > 0) ? 0 : 1;
+
+                    std::cout << label.paddedRight (' ', 24) << progression.name.paddedRight (' ', 36)
+                              << juce::String (speed, 2).paddedRight (' ', 7) << juce::String (stats.notes).paddedRight (' ', 7)
+                              << (juce::String (stats.lowest) + "-" + juce::String (stats.highest)).paddedRight (' ', 9)
+                              << juce::String (stats.maxPolyphony).paddedRight (' ', 6)
+                              << percent (stats.inScale).paddedRight (' ', 8) << percent (stats.inChord).paddedRight (' ', 8)
+                              << (juce::String (stats.changesHit) + "/" + juce::String (stats.chordChanges)).paddedRight (' ', 7)
+                              << percent (stats.changeTones).paddedRight (' ', 10)
+                              << juce::String (stats.heldClashes).paddedRight (' ', 6) << (same ? "yes   " : "NO    ")
+                              << juce::String (milliseconds, 1) << "\n";
+
+                    if (args.has ("print-notes"))
+                        std::cout << describeNotes (part) << "\n";
+
+                    if (midiFolder != juce::File())
+                    {
+                        const auto name = label + " - " + progression.name + " - " + juce::String (speed) + ".mid";
+                        auto out = midiFolder.getChildFile (name);
+                        out.deleteFile();
+                        juce::FileOutputStream stream (out);
+                        part.file.writeTo (stream, 1);
+                    }
+                }
+    }
+    return faults == 0 ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray argList;
+    for (int i = 1; i < argc; ++i)
+        argList.add (juce::String::fromUTF8 (argv[i]));
+
+    if (argList.isEmpty() || argList[0] == "help" || argList.contains ("--help"))
+    {
+        std::cout << usageText;
+        return argList.isEmpty() ? 2 : 0;
+    }
+
+    const auto command = argList[0];
+    argList.remove (0);
+    juce::String error;
+    const auto args = Arguments::parse (
+        argList, { "project", "define", "output", "progression", "speed", "octave", "velocity", "midi-out", "collection" },
+        error);
+    if (! args)
+        return fail (error);
+
+    if (command == "lint" || command == "list" || command == "render")
+    {
+        std::cerr << "patchlib: " << command << " is not yet available: it needs the patch library loader, the page-script "
+                  << "interpreter and patch rendering\n";
+        return 2;
+    }
+
+    const juce::StringArray commands{ "page-encode", "page-decode", "page-render", "build" };
+    if (! commands.contains (command))
+    {
+        std::cerr << "patchlib: unknown command \"" << command << "\"\n" << usageText;
+        return 2;
+    }
+
+    // The models read and write the user's folders: the tool gives them a home of their own.
+    const ToolHome home;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PluginModel model;
+
+    if (command == "page-encode")
+        return pageEncode (model, *args);
+    if (command == "page-decode")
+        return pageDecode (model, *args);
+    if (command == "page-render")
+        return pageRender (model, *args);
+    return buildLibrary (model, *args);
+}
