@@ -446,6 +446,10 @@ bool GeneratorModel::renderPatch (PatchModel& patch, const GenerationInputs& inp
         engineInput.addEvent (juce::MidiMessage::noteOn (1, m.getNoteNumber(), m.getVelocity()), onSample);
     }
 
+    // The note engine's draws (weighted pattern choice, step probabilities) come from a seed of
+    // the patch and the chords, so the same inputs always give the same part.
+    pluginModel.setRandomSeed ((patch.getName() + "_" + juce::String (inputs.hashCodeForChordsAndScale)).hashCode64());
+
     auto& recorder = pluginModel.getMidiFileRecorder();
     recorder.setExportName (patch.getName());
     pluginModel.setOfflineRender (true);

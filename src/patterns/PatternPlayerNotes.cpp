@@ -410,10 +410,13 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
         juce::Array<int> list, safe;
         int start = 0;
         bool useSafe = false;
+        // A pitch class is added only when no entry has it yet: the scale may hold it an octave up.
         auto withPitch = [] (juce::Array<int> l, int pitch)
         {
-            if (! l.contains (pitch))
-                l.add (pitch);
+            for (auto entry : l)
+                if (pitchClassOf (entry) == pitchClassOf (pitch))
+                    return l;
+            l.add (pitch);
             return l;
         };
         if (mode == 0)

@@ -219,3 +219,26 @@ TEST (PageEngineThreads, TwoInstancesRenderAtTheSameTime)
     second.join();
     EXPECT_FALSE (renderChords (a, { cMajor }, 97).empty());
 }
+
+TEST_F (PageEngine, InputNotesAndScaleRunOneScaleStepAtATime)
+{
+    // A minor over an A minor chord: the chord's C is the scale's C an octave up, and is no new
+    // entry. Step 0 is the bass; the run climbs the scale without skipping an octave.
+    for (const int mode : { 5, 6 })
+    {
+        auto& pattern = usePattern (model, "0|1|2|3|4|5|6|7");
+        pattern.setMode (mode);
+        model.getPage (0)->getScaleModel()->setRootNote (9);
+        model.getPage (0)->getScaleModel()->setScaleNumber (1);
+        std::vector<int> played;
+        for (const auto& note : renderChords (model, { { { 57, 60, 64 }, 0, 192, 100 } }, 193))
+            played.push_back (note.note);
+        ASSERT_FALSE (played.empty()) << "mode " << mode;
+        EXPECT_EQ (played.front(), 57) << "mode " << mode;
+        for (size_t i = 1; i < played.size(); ++i)
+        {
+            EXPECT_GT (played[i], played[i - 1]) << "mode " << mode;
+            EXPECT_LE (played[i] - played[i - 1], 4) << "mode " << mode;
+        }
+    }
+}
