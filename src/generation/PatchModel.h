@@ -10,6 +10,7 @@
 #include <mutex>
 
 class GeneratorModel;
+class PageModel;
 class PluginModel;
 
 /**
@@ -131,6 +132,9 @@ public:
 
 private:
     static juce::StringArray propertyKeys();
+    /** Makes page i current, runs section i unless its result may be reused and pastes the
+        result onto the page; returns the page (null when there is no such page or section). */
+    PageModel* pasteSectionOntoPage (int index);
 
     bool tagsEditable = true;
     juce::String script;

@@ -35,6 +35,10 @@ public:
         resultText. */
     void run();
 
+    /** The last block of page data ("dwp1" or "lyp1") in the text that decodes, cleaned; empty
+        when there is none. Pages take one block: several blocks would be offered as preset files. */
+    static juce::String findPageBlock (const juce::String& text);
+
     PatchModel& getPatch() const noexcept { return patch; }
     PluginModel& getPluginModel() const noexcept { return pluginModel; }
     GeneratorModel& getGeneratorModel() const noexcept { return generatorModel; }
@@ -56,6 +60,9 @@ public:
     const juce::String scriptText;
 
 private:
+    /** Makes the scratch page on the first run, else resets it to the state of a new page. */
+    void prepareScratchPage();
+
     PatchModel& patch;
     PluginModel& pluginModel;
     GeneratorModel& generatorModel;
