@@ -75,7 +75,7 @@ public:
     /** This patch is the generator model's active patch. */
     bool isActive() const;
 
-    float getGain() const noexcept { return gain; }
+    float getGain() const noexcept { return gain.load(); }
     void setGain (float newGain);
     const juce::String& getSoundName() const noexcept { return soundName; }
     void setSoundName (const juce::String& newSoundName);
@@ -144,7 +144,7 @@ private:
     juce::String soundName;
     juce::StringPairArray properties;
     juce::OwnedArray<PatchPageScript> pageScripts;
-    float gain = 1.0f;
+    std::atomic<float> gain { 1.0f };
     bool mayCalculateBeats = true;
     std::atomic<bool> available{ true };
     std::atomic<bool> generated{ true };

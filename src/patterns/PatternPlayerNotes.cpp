@@ -112,7 +112,9 @@ void PatternPlayer::playStep (PatternModel& pattern, int id, StepData& step, std
     int noteValue = step.getNoteValue();
     double velocity = step.getVelocity();
     int strum = step.getStrum();
-    int octaveOffset = 12 * ((page != nullptr ? page->getOctShift() : 0) + pattern.getOctShift() + step.getOctaveShift());
+    // Octaves from pages and files are untrusted; beyond eleven every note is out of range anyway.
+    const auto octaves = (juce::int64)(page != nullptr ? page->getOctShift() : 0) + pattern.getOctShift() + step.getOctaveShift();
+    int octaveOffset = 12 * (int)juce::jlimit ((juce::int64)-11, (juce::int64)11, octaves);
 
     if (step.hasExtradata())
     {
