@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,14 @@ public:
 
     /** Runs the host with these options plus --plugin and --events-out; returns its exit code. */
     int run (const juce::StringArray& options);
+
+    /** Writes a state file for the module as its host keeps it, carrying this "Generator" element:
+        the framework's binary XML inside the VST3 wrapper's "IComponent" text, or a VST2 bank
+        whose chunk is the element. Returns false when the module's own fresh state cannot be read. */
+    bool writeGeneratorState (const juce::String& name, const juce::XmlElement& generator);
+
+    /** The "Generator" element of a state file the host wrote; null when there is none. */
+    std::unique_ptr<juce::XmlElement> readGeneratorState (const juce::String& name) const;
 
     const std::vector<SentEvent>& events() const { return sent; }
     std::vector<SentEvent> noteOns() const;

@@ -1,0 +1,124 @@
+#include "core/PluginModel.h"
+#include "core/UserFolders.h"
+#include "generation/GeneratorModel.h"
+#include "support/TestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+const char* const progressions[] = { "2 bars Major floating 01", "4 bars Minor pop 01", "8 bars Minor journey 01" };
+const double speeds[] = { 0.25, 0.5, 1.0, 2.0 };
+
+/** A model with the factory library and one of the factory progressions. */
+struct Generation
+{
+    explicit Generation (int progression)
+    {
+        const auto file = getDataFolder().getChildFile ("chord progressions").getChildFile (juce::String (progressions[progression]) + ".cps");
+        generator.getChordProgressionModel().setFromCpsText (file.loadFileAsString(), false);
+    }
+
+    PluginModel model;
+    GeneratorModel& generator = model.getGeneratorModel();
+};
+
+struct NoProgress : GenerationProgress
+{
+    void setProgress (double) override {}
+    bool shouldExit() const override { return false; }
+};
+
+/** Every patch of the factory library rendered once per iteration; the counter is the time of
+    one patch. */
+void BM_GeneratePatch (benchmark::State& state)
+{
+    Generation g ((int)state.range (0));
+    g.generator.setSpeedModificator (speeds[state.range (1)]);
+    const auto patches = g.generator.getPatches();
+    if (patches.isEmpty())
+    {
+        state.SkipWithError ("the library has no patches");
+        return;
+    }
+    const auto chordFile = g.generator.getChordProgressionModel().getCurrentSequence();
+    const auto chords = g.generator.getChordProgressionModel().getCurrentNotes();
+    for (auto _ : state)
+        for (auto* patch : patches)
+            g.generator.generatePatch (*patch, chordFile, chords);
+    state.counters["patch_ms"] = benchmark::Counter ((double)patches.size() / 1000.0,
+                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["patches"] = (double)patches.size();
+}
+BENCHMARK (BM_GeneratePatch)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2, 3 } })->Unit (benchmark::kMillisecond)->Iterations (3);
+
+/** One pass over the patches a page of tiles shows (nine, plus none active), after the debounce. */
+void BM_VisiblePass (benchmark::State& state)
+{
+    Generation g (1);
+    auto patches = g.generator.getPatches();
+    if (patches.size() < 9)
+    {
+        state.SkipWithError ("the library has fewer than nine patches");
+        return;
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        g.generator.resetGeneratedState();
+        for (int i = 0; i < 9; ++i)
+            patches[i * patches.size() / 9]->setShowing (true);
+        state.ResumeTiming();
+        g.generator.generateAllPatches (false, nullptr, {});
+    }
+}
+BENCHMARK (BM_VisiblePass)->Unit (benchmark::kMillisecond);
+
+/** From the last request of a burst to the hand-over, through the debounce and the generation
+    thread (wall-clock, message loop running). */
+void BM_RequestToHandOver (benchmark::State& state)
+{
+    Generation g (1);
+    auto patches = g.generator.getPatches();
+    if (patches.size() < 9)
+    {
+        state.SkipWithError ("the library has fewer than nine patches");
+        return;
+    }
+    for (auto _ : state)
+    {
+        g.generator.resetGeneratedState();
+        for (int i = 0; i < 9; ++i)
+            patches[i * patches.size() / 9]->setShowing (true);
+        const int before = g.generator.getNumPassesRun();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        g.generator.startGeneration (true, true, false, {});
+        pumpMessagesUntil ([&] { return g.generator.getNumPassesRun() > before && ! g.generator.isGenerationRunning(); }, 10000);
+        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
+    }
+}
+BENCHMARK (BM_RequestToHandOver)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+
+/** The MIDI export of every patch of the library into a folder. */
+void BM_ExportAllPatches (benchmark::State& state)
+{
+    Generation g (1);
+    if (g.generator.getNumPatches() == 0)
+    {
+        state.SkipWithError ("the library has no patches");
+        return;
+    }
+    const auto folder = TestHome::folder().getChildFile ("bench-export");
+    NoProgress progress;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        folder.deleteRecursively();
+        folder.createDirectory();
+        state.ResumeTiming();
+        g.generator.generateAllPatches (true, &progress, folder.getFullPathName());
+    }
+    state.counters["patches"] = (double)g.generator.getNumPatches();
+}
+BENCHMARK (BM_ExportAllPatches)->Unit (benchmark::kMillisecond)->Iterations (3);
+} // namespace
