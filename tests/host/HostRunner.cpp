@@ -1,43 +1,5 @@
 #include "host/HostRunner.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <cstring>
-
-namespace
-{
-// A VST2 host keeps a chunk-saving plug-in's state as a bank: a 160-byte big-endian header
-// ("CcnK" ... "FBCh", then the chunk size at offset 156) followed by the plug-in's own block.
-constexpr size_t bankHeaderSize = 160;
-
-bool isBank (const juce::MemoryBlock& block)
-{
-    return block.getSize() >= bankHeaderSize && std::memcmp (block.getData(), "CcnK", 4) == 0;
-}
-
-juce::MemoryBlock bankChunk (const juce::MemoryBlock& bank)
-{
-    const auto* bytes = static_cast<const juce::uint8*> (bank.getData());
-    const auto size = juce::ByteOrder::bigEndianInt (bytes + 156);
-    return { bytes + bankHeaderSize, std::min<size_t> (size, bank.getSize() - bankHeaderSize) };
-}
-
-juce::MemoryBlock withBankChunk (const juce::MemoryBlock& bank, const juce::MemoryBlock& chunk)
-{
-    juce::MemoryBlock result (bank.getData(), bankHeaderSize);
-    auto* bytes = static_cast<juce::uint8*> (result.getData());
-    const auto putBigEndian = [bytes] (size_t offset, juce::uint32 value)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes[offset + (size_t)i] = (juce::uint8)(value >> (24 - 8 * i));
-    };
-    putBigEndian (4, (juce::uint32)(bankHeaderSize - 8 + chunk.getSize()));
-    putBigEndian (156, (juce::uint32)chunk.getSize());
-    result.append (chunk.getData(), chunk.getSize());
-    return result;
-}
-} // namespace
-
 std::vector<std::string> HostRunner::pluginPaths()
 {
     std::vector<std::string> paths { CORVALIS_VST3_PATH };
@@ -105,52 +67,11 @@ std::vector<SentEvent> HostRunner::noteOns() const
 
 bool HostRunner::writeGeneratorState (const juce::String& name, const juce::XmlElement& generator)
 {
-    // The host keeps a VST3 module's state as the framework's binary XML "VST3PluginState", whose
-    // "IComponent" text is the module's own state block in base64; a VST2 module's is its block.
-    if (run ({ "--seconds", "0", "--state-out", "fresh.state" }) != 0)
-        return false;
-    juce::MemoryBlock fresh;
-    if (! file ("fresh.state").loadFileAsData (fresh))
-        return false;
-    const auto bank = isBank (fresh);
-    const auto block = bank ? bankChunk (fresh) : fresh;
-    auto outer = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
-    if (outer == nullptr)
-        return false;
-
-    juce::MemoryBlock inner;
-    juce::AudioProcessor::copyXmlToBinary (generator, inner);
-
-    auto* component = outer->getChildByName ("IComponent");
-    if (component == nullptr)
-    {
-        if (! bank || ! outer->hasTagName ("Generator"))
-            return false;
-        const auto state = withBankChunk (fresh, inner);
-        return file (name).replaceWithData (state.getData(), state.getSize());
-    }
-    component->deleteAllTextElements();
-    component->addTextElement (inner.toBase64Encoding());
-    juce::MemoryBlock wrapped;
-    juce::AudioProcessor::copyXmlToBinary (*outer, wrapped);
-    return file (name).replaceWithData (wrapped.getData(), wrapped.getSize());
+    return generator.writeTo (file (name));
 }
 
 std::unique_ptr<juce::XmlElement> HostRunner::readGeneratorState (const juce::String& name) const
 {
-    juce::MemoryBlock block;
-    if (! file (name).loadFileAsData (block))
-        return {};
-    if (isBank (block))
-        block = bankChunk (block);
-    auto state = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
-    if (state != nullptr && ! state->hasTagName ("Generator"))
-    {
-        const auto* component = state->getChildByName ("IComponent");
-        juce::MemoryBlock inner;
-        if (component == nullptr || ! inner.fromBase64Encoding (component->getAllSubText()))
-            return {};
-        state = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int)inner.getSize());
-    }
+    auto state = juce::parseXML (file (name));
     return state != nullptr && state->hasTagName ("Generator") ? std::move (state) : nullptr;
 }

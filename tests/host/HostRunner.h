@@ -19,6 +19,23 @@ struct SentEvent
     int note() const { return bytes[1]; }
 };
 
+/** The first sample at which the plug-in clock's tick formula reaches `tick`, for a host that
+    starts playing at sample 0 from startPpq and advances its position block by block. */
+inline juce::int64 sampleOfHostTick (int tick, double sampleRate, int blockSize, double bpm, double startPpq = 0.0,
+                                     double tickOrigin = 0.0, juce::int64 from = 0)
+{
+    const double quartersPerSample = 1.0 / (sampleRate * 60.0 / bpm);
+    const double oneTick = 1.0 / 96.0;
+    double ppq = startPpq;
+    for (juce::int64 pos = 0;; pos += blockSize)
+    {
+        for (int s = 0; s < blockSize; ++s)
+            if (pos + s >= from && static_cast<int> ((s * quartersPerSample + ppq - tickOrigin) / oneTick) >= tick)
+                return pos + s;
+        ppq += blockSize * bpm / 60.0 / sampleRate;
+    }
+}
+
 /** Runs tools/host on a built plug-in module in a scratch folder of its own. */
 class HostRunner
 {
@@ -35,12 +52,10 @@ public:
     /** Runs the host with these options plus --plugin and --events-out; returns its exit code. */
     int run (const juce::StringArray& options);
 
-    /** Writes a state file for the module as its host keeps it, carrying this "Generator" element:
-        the framework's binary XML inside the VST3 wrapper's "IComponent" text, or a VST2 bank
-        whose chunk is the element. Returns false when the module's own fresh state cannot be read. */
+    /** Writes the plug-in's own state (a "Generator" element) for the host's --state-xml. */
     bool writeGeneratorState (const juce::String& name, const juce::XmlElement& generator);
 
-    /** The "Generator" element of a state file the host wrote; null when there is none. */
+    /** The "Generator" element the host wrote with --state-xml-out; null when there is none. */
     std::unique_ptr<juce::XmlElement> readGeneratorState (const juce::String& name) const;
 
     const std::vector<SentEvent>& events() const { return sent; }

@@ -12,20 +12,9 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr double bpm = 120.0;
 
-/** The first sample at which the clock's tick formula reaches `tick`, for a host that
-    starts playing at sample 0 from startPpq and advances its position block by block. */
 juce::int64 sampleOfTick (int tick, double startPpq, double tickOrigin, juce::int64 from = 0)
 {
-    const double quartersPerSample = 1.0 / (sampleRate * 60.0 / bpm);
-    const double oneTick = 1.0 / 96.0;
-    double ppq = startPpq;
-    for (juce::int64 pos = 0;; pos += blockSize)
-    {
-        for (int s = 0; s < blockSize; ++s)
-            if (pos + s >= from && static_cast<int> ((s * quartersPerSample + ppq - tickOrigin) / oneTick) >= tick)
-                return pos + s;
-        ppq += blockSize * bpm / 60.0 / sampleRate;
-    }
+    return sampleOfHostTick (tick, sampleRate, blockSize, bpm, startPpq, tickOrigin, from);
 }
 
 void writeLoop (const juce::File& target, const std::vector<TestNote>& notes)

@@ -16,6 +16,8 @@ juce::String HostOptions::usage()
            "  --bypass                process every block bypassed\n"
            "  --state-in FILE         restore this state before the run\n"
            "  --state-out FILE        save the state after the run\n"
+           "  --state-xml FILE        restore the plug-in's own state, given as XML (wrapped as the module's host keeps it)\n"
+           "  --state-xml-out FILE    save the plug-in's own state after the run as XML\n"
            "  --midi-in FILE          MIDI sent to the plug-in: a .mid file, or lines 'SAMPLE B1 B2 ...'\n"
            "  --events-out FILE       every MIDI message the plug-in sent: 'SAMPLE B1 B2 ...'\n"
            "  --midi-out FILE.mid     the plug-in's MIDI output as a MIDI file (96 ticks a quarter)\n"
@@ -107,6 +109,8 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
         else if (arg == "--transport") transport = *value;
         else if (arg == "--state-in") o.stateIn = *value;
         else if (arg == "--state-out") o.stateOut = *value;
+        else if (arg == "--state-xml") o.stateXmlIn = *value;
+        else if (arg == "--state-xml-out") o.stateXmlOut = *value;
         else if (arg == "--midi-in") o.midiIn = *value;
         else if (arg == "--events-out") o.eventsOut = *value;
         else if (arg == "--midi-out") o.midiOut = *value;

@@ -42,6 +42,7 @@ struct HostOptions
     bool noPlayHead = false;
     bool bypass = false;
     bool printInfo = false;
+    juce::String stateXmlIn, stateXmlOut;
     juce::String stateIn, stateOut, midiIn, eventsOut, midiOut, audioIn, audioOut, snapshot;
     juce::String loopFile;
     juce::String loopNotes; // "NOTE:START:END[:CHANNEL],..." in ticks at 96 a quarter

@@ -1,4 +1,5 @@
 #include "HostSession.h"
+#include "StateWrapping.h"
 #include "Vst2Record.h"
 
 #include <algorithm>
@@ -217,6 +218,20 @@ int HostSession::run()
         plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     }
 
+    if (options.stateXmlIn.isNotEmpty())
+    {
+        const auto xml = juce::parseXML (juce::File::getCurrentWorkingDirectory().getChildFile (options.stateXmlIn));
+        if (xml == nullptr)
+        {
+            std::cerr << "corvalis-host: " << options.stateXmlIn << " is not an XML file" << std::endl;
+            return 1;
+        }
+        juce::MemoryBlock fresh;
+        plugin->getStateInformation (fresh);
+        const auto state = wrapPluginStateXml (fresh, *xml);
+        plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    }
+
     ScriptedPlayHead playHead;
     if (! options.noPlayHead)
         plugin->setPlayHead (&playHead);
@@ -377,6 +392,18 @@ bool HostSession::writeOutputs (juce::AudioPluginInstance& plugin, juce::String&
         if (! cwd.getChildFile (options.stateOut).replaceWithData (state.getData(), state.getSize()))
         {
             error = "cannot write " + options.stateOut;
+            return false;
+        }
+    }
+
+    if (options.stateXmlOut.isNotEmpty())
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        const auto xml = unwrapPluginStateXml (state);
+        if (xml == nullptr || ! xml->writeTo (cwd.getChildFile (options.stateXmlOut)))
+        {
+            error = "cannot write " + options.stateXmlOut;
             return false;
         }
     }
