@@ -2,6 +2,8 @@
 
 #include "core/OmnivexAudioProcessorEditor.h"
 #include "core/ProcessorClock.h"
+#include "core/TextUtilities.h"
+#include "storage/StrictXml.h"
 #include "generation/GeneratorModel.h"
 
 #include <cstdlib>
@@ -98,9 +100,25 @@ void OmnivexAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     // Anything but our own state is ignored: the instance keeps what it has.
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (const auto xml = readStateXml (data, sizeInBytes))
         if (xml->hasTagName ("Generator"))
             pluginModel.getGeneratorModel().setStateFromXml (*xml);
+}
+
+std::unique_ptr<juce::XmlElement> OmnivexAudioProcessor::readStateXml (const void* data, int sizeInBytes)
+{
+    // The framework's binary XML: a magic number, the text's length, the text. The host's bytes
+    // are not trusted: the text is checked as UTF-8 before it becomes a string, and read by the
+    // strict reader (the framework's parser can loop on some documents).
+    constexpr juce::uint32 magic = 0x21324356;
+    constexpr int maxStateBytes = 16 * 1024 * 1024;
+    if (sizeInBytes <= 8 || sizeInBytes > maxStateBytes || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+    const auto length = (int)juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return {};
+    const auto text = textFromUtf8Bytes (juce::addBytesToPointer (data, 8), (size_t)juce::jmin (sizeInBytes - 8, length));
+    return parseStrictXml (text);
 }
 
 bool OmnivexAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -184,6 +184,20 @@ juce::String withValidUtf8 (const juce::String& text)
     return ascii.toString();
 }
 
+juce::String textFromUtf8Bytes (const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    const auto* end = static_cast<const unsigned char*> (std::memchr (bytes, 0, numBytes));
+    const auto length = end != nullptr ? (size_t)(end - bytes) : numBytes;
+    if (isStrictUtf8 (bytes, length))
+        return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int)length);
+    juce::MemoryOutputStream ascii;
+    for (size_t i = 0; i < length; ++i)
+        if (bytes[i] < 0x80)
+            ascii.writeByte ((char)bytes[i]);
+    return ascii.toString();
+}
+
 juce::StringArray splitLines (const juce::String& text)
 {
     // Lines end at LF, CR LF or a lone CR.

@@ -48,6 +48,10 @@ int parseIntBetween (const juce::String& text, juce::juce_wchar open, juce::juce
     clipboard may hold broken byte sequences, which the framework's text functions would read past. */
 juce::String withValidUtf8 (const juce::String& text);
 
+/** Text from bytes of outside origin (up to the first zero byte): the text when they are well-formed
+    UTF-8, else their ASCII characters only. The bytes are checked before any string is made of them. */
+juce::String textFromUtf8Bytes (const void* data, size_t numBytes);
+
 /** The lines of a text, ended by LF, CR LF or a lone CR; a last line without an end is kept
     (also when empty). */
 juce::StringArray splitLines (const juce::String& text);
