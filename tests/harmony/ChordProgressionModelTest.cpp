@@ -2,6 +2,8 @@
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordProgressionFileData.h"
 #include "harmony/ChordVoicing.h"
+#include "storage/LoadSave.h"
+#include "storage/ScriptedDialogs.h"
 #include "support/MessageRecorder.h"
 #include "support/TestSupport.h"
 
@@ -41,15 +43,12 @@ juce::StringArray notesOf (const juce::MidiMessageSequence& sequence)
 class ChordProgressionModelTest : public testing::Test
 {
 protected:
-    ChordProgressionModelTest ()
-    {
-        progression.showWarning = [this] (const juce::String&, const juce::String& text) { warnings.add (text); };
-    }
+    ChordProgressionModelTest () { pluginModel.getLoadSave ().setUserDialogs (&dialogs); }
 
+    ScriptedDialogs dialogs;
     PluginModel pluginModel;
     GeneratorModel& generator = pluginModel.getGeneratorModel ();
     ChordProgressionModel& progression = generator.getChordProgressionModel ();
-    juce::StringArray warnings;
 };
 } // namespace
 
@@ -236,8 +235,8 @@ TEST_F (ChordProgressionModelTest, FittingFailureWarnsAndKeepsTheScale)
     progression.setFromCpsText ("data:N60,100:0|N67,100:0|n60:384|n67:384|;^data:N60,100:0|n60:384|;", false);
     generator.getScaleModel ().setFromDisplayName ("D Dorian");
     progression.fitScaleToProgression ();
-    EXPECT_EQ (warnings,
-               juce::StringArray ({"It was not possible to calculate a fitting scale. Please choose a scale manually."}));
+    EXPECT_EQ (dialogs.messages,
+               juce::StringArray ({"Warning: It was not possible to calculate a fitting scale. Please choose a scale manually."}));
     EXPECT_EQ (generator.getScaleModel ().getDisplayName (), "D Dorian");
 }
 
