@@ -78,7 +78,8 @@ struct ImportedChords
 
 /** The note events of a track (sorted by time) at 96 ticks a quarter, computed in floating point
     and truncated. A note-off that ends no sounding note is dropped; a note-on of a sounding note
-    ends it first. At most maxEvents events before maxImportTick are taken. */
+    ends it first. At most maxEvents events before maxImportTick are taken; malformed note events
+    are skipped. */
 juce::MidiMessageSequence noteEventsOf (const juce::MidiMessageSequence& track, int ticksPerQuarter)
 {
     const double ticksScale = 96.0 / ticksPerQuarter;
@@ -90,6 +91,10 @@ juce::MidiMessageSequence noteEventsOf (const juce::MidiMessageSequence& track, 
     {
         const auto& m = holder->message;
         if (! m.isNoteOnOrOff())
+            continue;
+        // A damaged file can give a note or velocity byte above 127: such an event is no note.
+        const auto* raw = m.getRawData();
+        if (m.getRawDataSize() < 3 || raw[1] > 127 || raw[2] > 127)
             continue;
 
         const double tick = std::trunc (m.getTimeStamp() * ticksScale);
@@ -242,8 +247,18 @@ void ChordProgressionModel::loadMidiFileAsProgression (const juce::String& path)
         return;
     }
 
+    // Notes all shorter than the grid leave no chord: that counts as a file without notes.
+    const auto numerator = timeSignatureNumerator, denominator = timeSignatureDenominator;
     setTimeSignature (imported.numerator, imported.denominator);
-    setOriginal (normaliseProgression (imported.notes, 0.5));
+    const auto chords = normaliseProgression (imported.notes, 0.5);
+    if (! hasNoteOn (chords))
+    {
+        setTimeSignature (numerator, denominator);
+        showError (noNotesMidiText);
+        return;
+    }
+
+    setOriginal (chords);
     generatorDefinitions.clearRememberedName();
     applyNewProgression();
     fitScaleToProgression();

@@ -222,9 +222,13 @@ juce::MidiMessageSequence ChordProgressionModel::normaliseProgression (juce::Mid
     {
         const int g = times[i];
         const int start = g == first ? 0 : g;
-        const int stop = i + 1 < times.size () ? times[i + 1] : (start > end ? last : end);
+        // The last chord lasts to the end; one starting at or past the end (its notes never end,
+        // or it starts within a quarter after the closing bar line) lasts to its next bar line.
+        int stop = i + 1 < times.size () ? times[i + 1] : end;
+        if (i + 1 == times.size () && g >= end)
+            stop = g - g % barTicks + barTicks;
         if (stop <= start)
-            continue; // nothing left to sound (a chord snapped past the end)
+            continue;
 
         for (auto note : grouping.chords[g])
         {

@@ -186,6 +186,13 @@ TEST_F (ChordProgressionFilesTest, StrayEventsNeitherStretchNorBreakTheImport)
     import (bytesOf (480, { track }));
     EXPECT_EQ (describeChords (progression.getOriginalNotes()), twoBarsOriginal);
 
+    // Damaged note events (a data byte above 127) are no notes.
+    const juce::uint8 damaged[] = { 'M', 'T',  'h', 'd',  0,    0, 0,    6,  0,    0,  0,    1,    0,    96,   'M',
+                                    'T', 'r',  'k', 0,    0,    0, 21,   0,  0x90, 36, 90,   0,    0x90, 0xff, 90,
+                                    0,   0x90, 64,  0xff, 0x83, 0, 0x80, 36, 0,    0,  0xff, 0x2f, 0 };
+    import (juce::MemoryBlock (damaged, sizeof (damaged)));
+    EXPECT_EQ (describeChords (progression.getOriginalNotes()), juce::StringArray ("0-384: 36"));
+
     // A note-on repeated while it sounds ends the sounding one; a note that never ends is kept.
     juce::MidiMessageSequence repeated;
     for (int tick : { 0, 192, 400 })
@@ -241,6 +248,7 @@ TEST_F (ChordProgressionFilesTest, UnusableMidiFilesShowWhyAndChangeNothing)
         { "no tracks", bytesOf (96, {}), "Error: The MIDI file doesn't contain any tracks." },
         { "tempo only", bytesOf (96, { tempoTrack(), tempoTrack() }), noNotes },
         { "silent notes", bytesOf (96, { silent }), noNotes },
+        { "notes shorter than the grid", bytesOf (96, { chordTrack ({ { { 60, 64 }, 0, 10 }, { { 62 }, 96, 97 } }) }), noNotes },
         { "notes beyond any progression", bytesOf (1, { chordTrack ({ { { 60 }, 20000000, 20000001 } }) }), noNotes },
     };
 

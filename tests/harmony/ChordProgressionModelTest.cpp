@@ -78,6 +78,13 @@ TEST_F (ChordProgressionModelTest, NormalisationSnapsMergesAndEndsOnABarLine)
     for (const auto& c : cases)
         EXPECT_EQ (notesOf (progression.normaliseProgression (sequenceOf (c.notes), 0.5)), c.expected) << c.name;
 
+    // Notes that never end still sound: to the bar line after their chord.
+    juce::MidiMessageSequence endless;
+    endless.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)90), 400);
+    endless.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8)90), 850);
+    EXPECT_EQ (notesOf (progression.normaliseProgression (endless, 0.5)),
+               juce::StringArray ({"60@0-480", "60@480-768", "64@480-768"}));
+
     juce::MidiMessageSequence noNotes;
     noNotes.addEvent (juce::MidiMessage::controllerEvent (1, 7, 1), 50);
     EXPECT_EQ (progression.normaliseProgression (noNotes, 0.5).getNumEvents (), 1);
