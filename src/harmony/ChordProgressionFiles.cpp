@@ -329,7 +329,7 @@ void ChordProgressionModel::showGeneratorMenu (bool withGenerators, bool withOpt
                                model->saveWithChooser();
                            else if (result == copyMenuId)
                                model->copyToClipboard();
-                           else if (result >= 1 && result <= lastGeneratorId)
+                           else if (result >= 1 && result <= lastGeneratorId && ! names[result - 1].contains ("---"))
                                model->generateProgression (names[result - 1]);
                        });
 }

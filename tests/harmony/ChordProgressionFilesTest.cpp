@@ -221,7 +221,7 @@ TEST_F (ChordProgressionFilesTest, ImportOfManyEventsIsCapped)
 TEST_F (ChordProgressionFilesTest, UnusableMidiFilesShowWhyAndChangeNothing)
 {
     juce::MidiFile smpte;
-    smpte.setSmpteTimeFormat (25, 40);
+    smpte.setTicksPerQuarterNote (-25 * 256 + 40); // 25 frames a second, 40 ticks a frame
     smpte.addTrack (twoBars (96));
 
     juce::MidiMessageSequence silent;
