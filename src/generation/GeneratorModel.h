@@ -308,5 +308,6 @@ private:
 
     const juce::Array<juce::MidiMessage> noMessages;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GeneratorModel)
     JUCE_DECLARE_NON_COPYABLE (GeneratorModel)
 };

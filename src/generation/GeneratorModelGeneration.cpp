@@ -106,13 +106,19 @@ void GeneratorModel::startMidiExport (const juce::String& folder)
         return;
     const juce::File last (pluginModel.getStringVariable ("lastMidiExportFolder", {}));
     const auto start = juce::File::isAbsolutePath (last.getFullPathName()) && last.isDirectory() ? last : juce::File();
-    const auto chosen = dialogs->chooseDirectory ("Select MIDI export directory...", start);
-    if (chosen == juce::File())
-        return;
-    pluginModel.setStringVariable ("lastMidiExportFolder", chosen.getFullPathName());
-    pluginModel.getLoadSave().writeSettings();
-    writeToSubfolders = dialogs->askTwoButtons ("Export option", "Write the files to different subfolders?", "Yes", "No");
-    startGeneration (true, false, true, chosen.getFullPathName());
+    dialogs->chooseDirectoryAsync ("Select MIDI export directory...", start,
+                                   [safe = juce::WeakReference<GeneratorModel> (this)] (const juce::File& chosen)
+                                   {
+                                       if (safe == nullptr || chosen == juce::File())
+                                           return;
+                                       auto& model = *safe;
+                                       model.pluginModel.setStringVariable ("lastMidiExportFolder", chosen.getFullPathName());
+                                       model.pluginModel.getLoadSave().writeSettings();
+                                       if (auto* questions = model.pluginModel.getLoadSave().getUserDialogs())
+                                           model.writeToSubfolders = questions->askTwoButtons (
+                                               "Export option", "Write the files to different subfolders?", "Yes", "No");
+                                       model.startGeneration (true, false, true, chosen.getFullPathName());
+                                   });
 }
 
 void GeneratorModel::reportExport()

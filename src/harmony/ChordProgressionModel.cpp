@@ -5,8 +5,8 @@
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordProgressionFileData.h"
 #include "harmony/ChordVoicing.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "storage/LoadSave.h"
+#include "storage/UserDialogs.h"
 
 #include <cmath>
 
@@ -14,10 +14,15 @@ namespace
 {
 constexpr int ticksPerQuarter = 96;
 
+bool isUsableMetre (int numerator, int denominator)
+{
+    return numerator >= 1 && numerator <= 64 && denominator >= 1 && denominator <= 64;
+}
+
 /** Ticks of one bar; an unusable metre counts as 4/4. */
 int barTicksOf (int numerator, int denominator)
 {
-    if (numerator < 1 || numerator > 64 || denominator < 1 || denominator > 64)
+    if (!isUsableMetre (numerator, denominator))
         return 4 * ticksPerQuarter;
     const double ratio = 4.0 / denominator;
     const int ticks = (int)(numerator * denominator * 24 * ratio * ratio);
@@ -87,9 +92,6 @@ ChordProgressionModel::ChordProgressionModel (PluginModel& model) : pluginModel 
     currentMidiFile.clear ();
     originalMidiFile.clear ();
 
-    showWarning = [] (const juce::String& title, const juce::String& text)
-    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text, "OK"); };
-
     const auto actions = pluginModel.getStringVariable ("chordTransformActions", {});
     if (actions.isNotEmpty ())
     {
@@ -135,14 +137,14 @@ juce::String ChordProgressionModel::toCpsText () const
     return writeChordProgressionText (original).trim () + "^" + writeChordProgressionText (current).trim ();
 }
 
-void ChordProgressionModel::setFromCpsText (const juce::String& text, bool updateHashOnly)
+bool ChordProgressionModel::setFromCpsText (const juce::String& text, bool updateHashOnly)
 {
     if (text.isEmpty ())
-        return;
+        return false;
 
     const auto parts = splitToStringArray (cleanChordProgressionText (text), "^", false);
     if (parts.size () < 2 || parts[0].isEmpty () || parts[1].isEmpty ())
-        return;
+        return false;
 
     infoTexts.clear ();
     timeSignatureNumerator = 4;
@@ -174,6 +176,14 @@ void ChordProgressionModel::setFromCpsText (const juce::String& text, bool updat
         sendGuarded ("cpmChordProgressionUpdate");
         sendGuarded ("cpmChordProgressionAvailable");
     }
+    return true;
+}
+
+void ChordProgressionModel::setTimeSignature (int numerator, int denominator)
+{
+    const bool usable = isUsableMetre (numerator, denominator);
+    timeSignatureNumerator = usable ? numerator : 4;
+    timeSignatureDenominator = usable ? denominator : 4;
 }
 
 //==============================================================================
@@ -212,9 +222,13 @@ juce::MidiMessageSequence ChordProgressionModel::normaliseProgression (juce::Mid
     {
         const int g = times[i];
         const int start = g == first ? 0 : g;
-        const int stop = i + 1 < times.size () ? times[i + 1] : (start > end ? last : end);
+        // The last chord lasts to the end; one starting at or past the end (its notes never end,
+        // or it starts within a quarter after the closing bar line) lasts to its next bar line.
+        int stop = i + 1 < times.size () ? times[i + 1] : end;
+        if (i + 1 == times.size () && g >= end)
+            stop = g - g % barTicks + barTicks;
         if (stop <= start)
-            continue; // nothing left to sound (a chord snapped past the end)
+            continue;
 
         for (auto note : grouping.chords[g])
         {
@@ -277,8 +291,9 @@ void ChordProgressionModel::fitScaleToProgression ()
     const auto names = findFittingScaleNames ();
     if (names.isEmpty ())
     {
-        if (showWarning)
-            showWarning ("Warning", "It was not possible to calculate a fitting scale. Please choose a scale manually.");
+        if (auto* dialogs = getDialogs ())
+            dialogs->showMessage ("Warning",
+                                  "It was not possible to calculate a fitting scale. Please choose a scale manually.");
         return;
     }
     if (generatorModel != nullptr)
@@ -418,6 +433,17 @@ void ChordProgressionModel::storeSnapshot (bool clearIt)
 }
 
 //==============================================================================
+UserDialogs* ChordProgressionModel::getDialogs () const
+{
+    return pluginModel.getLoadSave ().getUserDialogs ();
+}
+
+void ChordProgressionModel::showError (const juce::String& text) const
+{
+    if (auto* dialogs = getDialogs ())
+        dialogs->showWarning ("Error", text);
+}
+
 void ChordProgressionModel::handOverCurrent ()
 {
     if (generatorModel != nullptr)

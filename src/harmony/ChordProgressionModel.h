@@ -5,11 +5,11 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
-#include <functional>
 #include <map>
 
 class PluginModel;
 class GeneratorModel;
+class UserDialogs;
 
 /**
     The chord progression every patch plays over, kept twice: ORIGINAL (as loaded, imported or
@@ -17,7 +17,8 @@ class GeneratorModel;
     each as a sequence and as a one-track MIDI file at 96 ticks per quarter note.
 
     Messages ("cpm…") are sent only while the generator model's notify flag is set. Message
-    thread only.
+    boxes, file dialogs, menus and the clipboard go through the load/save service's UserDialogs;
+    without them nothing is shown and dialogs and menus count as dismissed. Message thread only.
 */
 class ChordProgressionModel : public juce::ActionBroadcaster
 {
@@ -33,15 +34,12 @@ public:
     //==============================================================================
     /** The whole ".cps" text: ORIGINAL section, "^", CURRENT section. */
     juce::String toCpsText () const;
-    /** Replaces both versions from a whole text; a text without two non-empty parts changes nothing. */
-    void setFromCpsText (const juce::String& text, bool updateHashOnly);
+    /** Replaces both versions from a whole text; a text without two non-empty parts changes
+        nothing and returns false. */
+    bool setFromCpsText (const juce::String& text, bool updateHashOnly);
 
-    /** The metre used for bar lengths (4/4 after every reset). */
-    void setTimeSignature (int numerator, int denominator)
-    {
-        timeSignatureNumerator = numerator;
-        timeSignatureDenominator = denominator;
-    }
+    /** The metre used for bar lengths (4/4 after every reset); a part outside 1 … 64 gives 4/4. */
+    void setTimeSignature (int numerator, int denominator);
 
     int getTimeSignatureNumerator () const noexcept { return timeSignatureNumerator; }
     int getTimeSignatureDenominator () const noexcept { return timeSignatureDenominator; }
@@ -81,12 +79,60 @@ public:
     GeneratorDefinitions& getGeneratorDefinitions () noexcept { return generatorDefinitions; }
     const std::map<juce::String, juce::String>& getChordTransformActions () const noexcept { return chordTransformActions; }
 
-    /** Shows a warning (title, text); replaceable where no window may open. */
-    std::function<void (const juce::String&, const juce::String&)> showWarning;
+    //==============================================================================
+    // Files, clipboard, MIDI import, generator menu and recent progressions.
+
+    /** Opens a ".cps" file chosen in an open dialog starting at the folder (none when it does
+        not exist); an unreadable or unusable file changes nothing. */
+    void chooseProgressionFile (const juce::String& startFolderPath);
+    /** Saves the progression as it is now to a ".cps" file chosen in a save dialog in the
+        "own chord progressions" folder. */
+    void saveWithChooser ();
+    /** Puts the progression on the clipboard as a "cps1" container block. */
+    void copyToClipboard ();
+    /** True when the clipboard holds a valid "cps1" block (the first one counts). */
+    bool canPasteFromClipboard ();
+    /** Loads the first "cps1" block of the clipboard; anything else on it changes nothing. */
+    void pasteFromClipboard ();
+    /** Imports the chords of a standard MIDI file. A missing file does nothing; an unusable one
+        shows why and changes nothing. */
+    void loadMidiFileAsProgression (const juce::String& path);
+    /** The generator menu: generators and/or the options (scale lock, save, copy). */
+    void showGeneratorMenu (bool withGenerators, bool withOptions);
+    /** Runs the named generator; ORIGINAL, CURRENT and the scale change only when it made a progression. */
+    void generateProgression (const juce::String& generatorName);
+    /** Stores the progression in the recent folder unless the newest recent file holds the same text. */
+    void saveToRecentFolder (juce::Time now = juce::Time::getCurrentTime ());
+    /** The names of the recent files (".cps" files directly in the recent folder) in ascending
+        order; deletes the oldest beyond maxRecentFiles. */
+    juce::StringArray listRecentProgressionTexts ();
+    /** "2024-05-03 09##07 C Major (4 chords).cps": time, scale, chord count. */
+    juce::String recentFileName (juce::Time time) const;
+
+    static constexpr int maxRecentFiles = 30;
+    static constexpr int lockScaleMenuId = 424242;
+    static constexpr int saveMenuId = 424243;
+    static constexpr int copyMenuId = 424244;
+    /** MIDI files larger than this are not read. */
+    static constexpr juce::int64 maxMidiFileBytes = 2 * 1024 * 1024;
+
+    //==============================================================================
+    // Chord edits on CURRENT.
+
+    /** Edits the chord sounding at position (0 … 1 of the progression's length) by a menu
+        command and re-voices; "cpmChordProgressionUpdatePartial". */
+    void applyChordEdit (const juce::String& command, double position);
+    /** "Transpose all notes one semitone up" / "… down": CURRENT and the scale's root by one
+        semitone; "cpmChordProgressionUpdate" for every text. */
+    void applyTransposeAction (const juce::String& command);
+    /** The transform action names sorted without regard to case, "Original" first. */
+    juce::StringArray getTransformActionNames () const;
 
     static constexpr int bassTargetNote = 42;
 
 private:
+    UserDialogs* getDialogs () const;
+    void showError (const juce::String& text) const;
     void handOverCurrent ();
     void setOriginal (const juce::MidiMessageSequence& sequence);
     static void fillFile (juce::MidiFile& file, juce::MidiMessageSequence& sequence);
@@ -104,5 +150,6 @@ private:
     GeneratorModel* generatorModel = nullptr;
     GeneratorDefinitions generatorDefinitions;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ChordProgressionModel)
     JUCE_DECLARE_NON_COPYABLE (ChordProgressionModel)
 };

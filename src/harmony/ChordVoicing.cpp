@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -89,7 +90,28 @@ void changeNote (juce::MidiMessageSequence::MidiEventHolder& e, int note)
         e.noteOffObject->message.setNoteNumber (note);
 }
 
-/** A copy with fresh pairs, its note-ons (velocity above 0) passed to change (holder, chords). */
+/** Deletes every note-on, with its note-off, whose note and channel an earlier note-on of the same
+    chord already has. Two of them could not be paired again: the first would end where the second
+    starts. */
+void dropRepeatedChordNotes (juce::MidiMessageSequence& sequence)
+{
+    std::set<std::tuple<int, int, int>> seen; // tick, channel, note
+    juce::Array<juce::MidiMessageSequence::MidiEventHolder*> repeated;
+    for (auto* e : sequence)
+        if (e->message.isNoteOn()
+            && ! seen.insert ({ tickOf (e->message.getTimeStamp()), e->message.getChannel(), e->message.getNoteNumber() }).second)
+            repeated.add (e);
+
+    for (auto* e : repeated)
+    {
+        const int index = sequence.getIndexOf (e);
+        if (index >= 0)
+            sequence.deleteEvent (index, true);
+    }
+}
+
+/** A copy with fresh pairs, its note-ons (velocity above 0) passed to change (holder, chords). A
+    note moved onto a note its chord already holds goes. */
 template <typename Change> juce::MidiMessageSequence changeNoteOns (const juce::MidiMessageSequence& sequence, Change&& change)
 {
     juce::MidiMessageSequence result (sequence);
@@ -98,6 +120,7 @@ template <typename Change> juce::MidiMessageSequence changeNoteOns (const juce::
     for (auto* e : result)
         if (e->message.isNoteOn())
             change (*e, chords);
+    dropRepeatedChordNotes (result);
     result.updateMatchedPairs();
     return result;
 }
@@ -169,7 +192,7 @@ juce::MidiMessageSequence addDedicatedBassNotes (const juce::MidiMessageSequence
             continue;
         const int bass = notes.front();
         const int chosen = intoMidiRange (nearestCandidate (bass, targetNote));
-        if (chosen != bass)
+        if (! std::binary_search (notes.begin(), notes.end(), chosen)) // a note the chord has is not added again
             newBass[tick] = chosen;
     }
 

@@ -13,7 +13,9 @@
 
     Every sequence function returns a new sequence with updated matched pairs; a changed note-on
     takes its note-off partner along. No function ever moves a note outside 0 … 127: a shift that
-    would is reduced by octaves.
+    would is reduced by octaves. A note moved onto a note its chord already holds (same channel)
+    is dropped with its note-off, and no note is added twice to a chord: repeated notes could not
+    be paired again.
 */
 
 /** The chord (sorted ascending) with the element at position 1 raised by an octave. */

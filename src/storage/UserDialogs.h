@@ -2,13 +2,18 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /**
-    What the storage services ask of the user and of the desktop: message boxes, questions, the
-    save dialog and the clipboard. The plug-in uses FrameworkDialogs; tests script the answers.
+    What the storage and harmony services ask of the user and of the desktop: message boxes,
+    questions, file dialogs, popup menus and the clipboard. The plug-in uses FrameworkDialogs;
+    tests script the answers.
 
     Questions and the save dialog are modal and belong to the message thread: callers ask them
     only there. A message box may be requested from any thread and is shown later on the message
-    thread.
+    thread. The asynchronous dialogs and menus return at once; their answer arrives later, always
+    on the message thread (asked off it, they answer as if dismissed). Their callers must not
+    rely on still existing when the answer comes.
 */
 class UserDialogs
 {
@@ -17,6 +22,9 @@ public:
 
     /** A box without icon and one button "OK"; returns at once. */
     virtual void showMessage (const juce::String& title, const juce::String& text) = 0;
+
+    /** A box with a warning icon and one button "OK"; returns at once. */
+    virtual void showWarning (const juce::String& title, const juce::String& text) = 0;
 
     /** Two buttons; true for the first, false for the second or when the box is closed. */
     virtual bool askTwoButtons (const juce::String& title, const juce::String& text, const juce::String& firstButton,
@@ -30,8 +38,51 @@ public:
     virtual juce::File chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& filter,
                                          bool warnAboutOverwriting) = 0;
 
-    /** A directory chooser; the chosen folder, or a default File when cancelled. */
-    virtual juce::File chooseDirectory (const juce::String& title, const juce::File& start) = 0;
+    /** Called with the chosen file, or with a default File when the dialog was cancelled. */
+    using FileCallback = std::function<void (const juce::File&)>;
+
+    /** An open dialog for one existing file, starting at start (a folder or a file; a default
+        File for the system's choice), showing the files that match filter ("*.cps"). A new
+        dialog replaces one still open. */
+    virtual void chooseFileToOpenAsync (const juce::String& title, const juce::File& start, const juce::String& filter,
+                                        FileCallback onChosen) = 0;
+
+    /** A save dialog proposing start (a file in its folder); an existing file is chosen without
+        a question unless warnAboutOverwriting. A new dialog replaces one still open. */
+    virtual void chooseFileToSaveAsync (const juce::String& title, const juce::File& start, const juce::String& filter,
+                                        bool warnAboutOverwriting, FileCallback onChosen) = 0;
+
+    /** A folder chooser starting at start (a default File for the system's choice). A new dialog
+        replaces one still open. */
+    virtual void chooseDirectoryAsync (const juce::String& title, const juce::File& start, FileCallback onChosen) = 0;
+
+    /** One line of a popup menu. */
+    struct MenuEntry
+    {
+        enum class Kind
+        {
+            item,
+            sectionHeader,
+            separator
+        };
+
+        static MenuEntry item (int id, const juce::String& text, bool enabled = true, bool ticked = false)
+        {
+            return { Kind::item, text, id, enabled, ticked };
+        }
+        static MenuEntry sectionHeader (const juce::String& text) { return { Kind::sectionHeader, text, 0, false, false }; }
+        static MenuEntry separator() { return { Kind::separator, {}, 0, false, false }; }
+
+        Kind kind = Kind::item;
+        juce::String text;
+        int id = 0; // items only; ids are above 0
+        bool enabled = true;
+        bool ticked = false;
+    };
+
+    /** A popup menu at the mouse position; onResult gets the id of the chosen item, or 0 when
+        the menu was dismissed. */
+    virtual void showMenu (const juce::Array<MenuEntry>& entries, std::function<void (int)> onResult) = 0;
 
     virtual juce::String getClipboardText() = 0;
     virtual void copyToClipboard (const juce::String& text) = 0;

@@ -6,16 +6,33 @@ bool onMessageThread()
 {
     return juce::MessageManager::existsAndIsCurrentThread();
 }
+
+/** Calls back later on the message thread as if the user dismissed the dialog or menu. */
+template <typename Callback, typename Answer> void answerLater (Callback callback, Answer answer)
+{
+    if (callback)
+        juce::MessageManager::callAsync ([callback, answer] { callback (answer); });
+}
 } // namespace
 
-void FrameworkDialogs::showMessage (const juce::String& title, const juce::String& text)
+void FrameworkDialogs::showBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
 {
-    auto show = [parent = parentComponent, title, text]
-    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text, "OK", parent.getComponent()); };
+    auto show = [parent = parentComponent, icon, title, text]
+    { juce::AlertWindow::showMessageBoxAsync (icon, title, text, "OK", parent.getComponent()); };
     if (onMessageThread())
         show();
     else
         juce::MessageManager::callAsync (show);
+}
+
+void FrameworkDialogs::showMessage (const juce::String& title, const juce::String& text)
+{
+    showBox (juce::MessageBoxIconType::NoIcon, title, text);
+}
+
+void FrameworkDialogs::showWarning (const juce::String& title, const juce::String& text)
+{
+    showBox (juce::MessageBoxIconType::WarningIcon, title, text);
 }
 
 bool FrameworkDialogs::askTwoButtons (const juce::String& title, const juce::String& text, const juce::String& firstButton,
@@ -64,19 +81,85 @@ juce::File FrameworkDialogs::chooseFileToSave (const juce::String& title, const 
 #endif
 }
 
-juce::File FrameworkDialogs::chooseDirectory (const juce::String& title, const juce::File& start)
+void FrameworkDialogs::launchChooser (const juce::String& title, const juce::File& start, const juce::String& filter, int flags,
+                                      FileCallback onChosen)
 {
     if (! onMessageThread())
-        return {};
-#if JUCE_MODAL_LOOPS_PERMITTED
-    juce::FileChooser chooser (title, start);
-    if (! chooser.browseForDirectory())
-        return {};
-    return chooser.getResult();
-#else
-    juce::ignoreUnused (title, start);
-    return {};
-#endif
+    {
+        answerLater (onChosen, juce::File());
+        return;
+    }
+
+    fileChooser = std::make_unique<juce::FileChooser> (title, start, filter, true, false, parentComponent.getComponent());
+    fileChooser->launchAsync (flags,
+                              [onChosen] (const juce::FileChooser& chooser)
+                              {
+                                  if (onChosen)
+                                      onChosen (chooser.getResult());
+                              });
+}
+
+void FrameworkDialogs::chooseFileToOpenAsync (const juce::String& title, const juce::File& start, const juce::String& filter,
+                                              FileCallback onChosen)
+{
+    launchChooser (title, start, filter, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                   std::move (onChosen));
+}
+
+void FrameworkDialogs::chooseFileToSaveAsync (const juce::String& title, const juce::File& start, const juce::String& filter,
+                                              bool warnAboutOverwriting, FileCallback onChosen)
+{
+    launchChooser (title, start, filter,
+                   juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                       | (warnAboutOverwriting ? juce::FileBrowserComponent::warnAboutOverwriting : 0),
+                   std::move (onChosen));
+}
+
+void FrameworkDialogs::chooseDirectoryAsync (const juce::String& title, const juce::File& start, FileCallback onChosen)
+{
+    launchChooser (title, start, {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                   std::move (onChosen));
+}
+
+juce::PopupMenu FrameworkDialogs::makePopupMenu (const juce::Array<MenuEntry>& entries)
+{
+    juce::PopupMenu menu;
+    for (const auto& entry : entries)
+    {
+        switch (entry.kind)
+        {
+            case MenuEntry::Kind::item:
+                menu.addItem (entry.id, entry.text, entry.enabled, entry.ticked);
+                break;
+            case MenuEntry::Kind::sectionHeader:
+                menu.addSectionHeader (entry.text);
+                break;
+            case MenuEntry::Kind::separator:
+                menu.addSeparator();
+                break;
+        }
+    }
+    return menu;
+}
+
+void FrameworkDialogs::showMenu (const juce::Array<MenuEntry>& entries, std::function<void (int)> onResult)
+{
+    if (! onMessageThread())
+    {
+        answerLater (onResult, 0);
+        return;
+    }
+
+    auto options = juce::PopupMenu::Options().withMousePosition();
+    if (auto* parent = parentComponent.getComponent())
+        options = options.withParentComponent (parent);
+
+    makePopupMenu (entries).showMenuAsync (options,
+                                           [onResult] (int result)
+                                           {
+                                               if (onResult)
+                                                   onResult (result);
+                                           });
 }
 
 juce::String FrameworkDialogs::getClipboardText()

@@ -2,6 +2,8 @@
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordProgressionFileData.h"
 #include "harmony/ChordVoicing.h"
+#include "storage/LoadSave.h"
+#include "storage/ScriptedDialogs.h"
 #include "support/MessageRecorder.h"
 #include "support/TestSupport.h"
 
@@ -41,15 +43,12 @@ juce::StringArray notesOf (const juce::MidiMessageSequence& sequence)
 class ChordProgressionModelTest : public testing::Test
 {
 protected:
-    ChordProgressionModelTest ()
-    {
-        progression.showWarning = [this] (const juce::String&, const juce::String& text) { warnings.add (text); };
-    }
+    ChordProgressionModelTest () { pluginModel.getLoadSave ().setUserDialogs (&dialogs); }
 
+    ScriptedDialogs dialogs;
     PluginModel pluginModel;
     GeneratorModel& generator = pluginModel.getGeneratorModel ();
     ChordProgressionModel& progression = generator.getChordProgressionModel ();
-    juce::StringArray warnings;
 };
 } // namespace
 
@@ -78,6 +77,13 @@ TEST_F (ChordProgressionModelTest, NormalisationSnapsMergesAndEndsOnABarLine)
     };
     for (const auto& c : cases)
         EXPECT_EQ (notesOf (progression.normaliseProgression (sequenceOf (c.notes), 0.5)), c.expected) << c.name;
+
+    // Notes that never end still sound: to the bar line after their chord.
+    juce::MidiMessageSequence endless;
+    endless.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)90), 400);
+    endless.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8)90), 850);
+    EXPECT_EQ (notesOf (progression.normaliseProgression (endless, 0.5)),
+               juce::StringArray ({"60@0-480", "60@480-768", "64@480-768"}));
 
     juce::MidiMessageSequence noNotes;
     noNotes.addEvent (juce::MidiMessage::controllerEvent (1, 7, 1), 50);
@@ -237,8 +243,8 @@ TEST_F (ChordProgressionModelTest, FittingFailureWarnsAndKeepsTheScale)
     progression.setFromCpsText ("data:N60,100:0|N67,100:0|n60:384|n67:384|;^data:N60,100:0|n60:384|;", false);
     generator.getScaleModel ().setFromDisplayName ("D Dorian");
     progression.fitScaleToProgression ();
-    EXPECT_EQ (warnings,
-               juce::StringArray ({"It was not possible to calculate a fitting scale. Please choose a scale manually."}));
+    EXPECT_EQ (dialogs.messages,
+               juce::StringArray ({"Warning: It was not possible to calculate a fitting scale. Please choose a scale manually."}));
     EXPECT_EQ (generator.getScaleModel ().getDisplayName (), "D Dorian");
 }
 

@@ -122,6 +122,34 @@ TEST (ChordVoicing, RangeKeepingShifts)
         EXPECT_TRUE (n >= 0 && n <= 127);
 }
 
+// A note moved onto a note its chord already holds, or a bass the chord already has, is not
+// there twice: two of them could not be paired, and the first would end where it starts.
+TEST (ChordVoicing, NoNoteTwiceInAChord)
+{
+    const auto spans = [] (const juce::MidiMessageSequence& s)
+    {
+        juce::StringArray out;
+        for (const auto* e : s)
+            if (e->message.isNoteOn())
+                out.add (juce::String (e->message.getNoteNumber()) + "@" + juce::String (e->message.getTimeStamp()) + "-"
+                         + (e->noteOffObject != nullptr ? juce::String (e->noteOffObject->message.getTimeStamp()) : "?"));
+        out.sort (false);
+        return out;
+    };
+
+    // The bass 24 moves up an octave onto the 36 above it.
+    EXPECT_EQ (spans (moveBassNotesTowardTarget (sequenceOf ({{24, 0, 90}, {36, 0, 90}, {40, 0, 90}, {43, 0, 90}}), 42)),
+               juce::StringArray ("36@0-90", "40@0-90", "43@0-90"));
+
+    bool added = true;
+    const auto completed = addDedicatedBassNotes (sequenceOf ({{36, 0, 90}, {40, 0, 90}, {43, 0, 90}, {48, 0, 90}}), 47, &added);
+    EXPECT_FALSE (added);
+    EXPECT_EQ (noteOns (completed), (std::vector<int>{36, 40, 43, 48}));
+
+    EXPECT_EQ (spans (transposeSequence (sequenceOf ({{60, 0, 90}, {126, 0, 90}, {127, 0, 90}}), 1)),
+               juce::StringArray ("127@0-90", "61@0-90"));
+}
+
 TEST (ChordVoicing, EmptyInputsPassThrough)
 {
     const juce::MidiMessageSequence empty;

@@ -2,6 +2,8 @@
 #include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordProgressionFileData.h"
+#include "storage/LoadSave.h"
+#include "storage/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +15,8 @@ TEST (FactoryProgressions, EveryFileReadsFitsItsScaleRoundTripsAndIsVoicedAsTheP
     PluginModel model;
     auto& generator = model.getGeneratorModel ();
     auto& progression = generator.getChordProgressionModel ();
-    juce::StringArray warnings;
-    progression.showWarning = [&warnings] (const juce::String&, const juce::String& text) { warnings.add (text); };
+    ScriptedDialogs dialogs;
+    model.getLoadSave ().setUserDialogs (&dialogs);
 
     const auto folder = getProductFolder ().getChildFile ("data").getChildFile ("chord progressions");
     auto files = folder.findChildFiles (juce::File::findFiles, false, "*.cps");
@@ -52,5 +54,5 @@ TEST (FactoryProgressions, EveryFileReadsFitsItsScaleRoundTripsAndIsVoicedAsTheP
         EXPECT_EQ (progression.toCpsText (), text);
     }
     EXPECT_EQ (identical, 7);
-    EXPECT_TRUE (warnings.isEmpty ());
+    EXPECT_TRUE (dialogs.messages.isEmpty ());
 }

@@ -4,11 +4,14 @@
 
 #include <deque>
 
-/** Answers questions from a script and records everything that was shown or asked. */
+/** Answers questions, dialogs and menus from a script and records everything that was shown or
+    asked. The asynchronous dialogs and menus answer at once, before they return. */
 class ScriptedDialogs : public UserDialogs
 {
 public:
     void showMessage (const juce::String& title, const juce::String& text) override { messages.add (title + ": " + text); }
+
+    void showWarning (const juce::String& title, const juce::String& text) override { warnings.add (title + ": " + text); }
 
     bool askTwoButtons (const juce::String& title, const juce::String&, const juce::String&, const juce::String&) override
     {
@@ -26,30 +29,58 @@ public:
     juce::File chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& filter, bool) override
     {
         questions.add (title + " " + start.getFileName() + " " + filter);
-        if (chosenFiles.empty())
-            return {};
-        auto file = chosenFiles.front();
-        chosenFiles.pop_front();
-        return file;
+        return nextFile();
     }
 
-    juce::File chooseDirectory (const juce::String& title, const juce::File& start) override
+    void chooseFileToOpenAsync (const juce::String& title, const juce::File& start, const juce::String& filter,
+                                FileCallback onChosen) override
+    {
+        questions.add (title + " " + start.getFullPathName() + " " + filter);
+        onChosen (nextFile());
+    }
+
+    void chooseFileToSaveAsync (const juce::String& title, const juce::File& start, const juce::String& filter, bool,
+                                FileCallback onChosen) override
+    {
+        questions.add (title + " " + start.getFullPathName() + " " + filter);
+        onChosen (nextFile());
+    }
+
+    void chooseDirectoryAsync (const juce::String& title, const juce::File& start, FileCallback onChosen) override
     {
         questions.add (title + " " + start.getFullPathName());
-        if (chosenFiles.empty())
-            return {};
-        auto file = chosenFiles.front();
-        chosenFiles.pop_front();
-        return file;
+        onChosen (nextFile());
+    }
+
+    /** Records the menu, one line per entry: "[id] text" for items ("-" prefix when disabled,
+        "*" when ticked), "# text" for section headers, "---" for separators. */
+    void showMenu (const juce::Array<MenuEntry>& entries, std::function<void (int)> onResult) override
+    {
+        juce::StringArray lines;
+        for (const auto& entry : entries)
+        {
+            if (entry.kind == MenuEntry::Kind::separator)
+                lines.add ("---");
+            else if (entry.kind == MenuEntry::Kind::sectionHeader)
+                lines.add ("# " + entry.text);
+            else
+                lines.add (juce::String (entry.enabled ? "" : "-") + (entry.ticked ? "*" : "") + "[" + juce::String (entry.id)
+                           + "] " + entry.text);
+        }
+        menus.add (lines.joinIntoString ("\n"));
+        onResult (next (0));
     }
 
     juce::String getClipboardText() override { return clipboard; }
     void copyToClipboard (const juce::String& text) override { clipboard = text; }
 
+    /** Answers of the questions and menus, in order (a menu answers with an item id). */
     std::deque<int> answers;
     std::deque<juce::File> chosenFiles;
     juce::StringArray messages;
+    juce::StringArray warnings;
     juce::StringArray questions;
+    juce::StringArray menus;
     juce::String clipboard;
 
 private:
@@ -60,5 +91,14 @@ private:
         const auto answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+
+    juce::File nextFile()
+    {
+        if (chosenFiles.empty())
+            return {};
+        auto file = chosenFiles.front();
+        chosenFiles.pop_front();
+        return file;
     }
 };

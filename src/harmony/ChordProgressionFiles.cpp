@@ -1,0 +1,418 @@
+// Chord progressions in and out at the user's request: ".cps" files through dialogs, the
+// clipboard, the chords of MIDI files, the generator menu and the recent folder.
+#include "harmony/ChordProgressionModel.h"
+
+#include "core/PluginModel.h"
+#include "core/UserFolders.h"
+#include "generation/GeneratorModel.h"
+#include "harmony/ChordProgressionFileData.h"
+#include "harmony/ChordProgressionGenerator.h"
+#include "harmony/ChordVoicing.h"
+#include "harmony/TimeSignature.h"
+#include "storage/ContainerText.h"
+#include "storage/LoadSave.h"
+#include "storage/UserDialogs.h"
+
+#include <array>
+#include <cmath>
+
+namespace
+{
+const char* const progressionTag = "cps1";
+const char* const progressionFilter = "*.cps";
+
+const char* const unreadableMidiText = "Couldn't load MIDI file!";
+const char* const smpteMidiText = "The MIDI file works with a time format that couldn't get recognized.";
+const char* const noTracksMidiText = "The MIDI file doesn't contain any tracks.";
+const char* const noNotesMidiText = "The MIDI file doesn't contain any notes.";
+
+/** ".cps" files larger than this are not read: a progression text is a few kilobytes. */
+constexpr juce::int64 maxProgressionFileBytes = 16 * 1024 * 1024;
+
+/** Imported notes at or beyond this tick (96 a quarter) are dropped: the progression, ended on
+    the next bar line of any metre, then still fits what a progression text holds. */
+constexpr double maxImportTick = ChordProgressionFileData::maxTick - 64 * 4 * 96;
+
+bool isScaleLocked (const PluginModel& model)
+{
+    return model.getStringVariable ("lockGeneratorScale", {}) == "1";
+}
+
+/** The text of a ".cps" file, or an empty text when it is missing, a folder or too large. */
+juce::String readProgressionFile (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > maxProgressionFileBytes)
+        return {};
+    return file.loadFileAsString();
+}
+
+void writeProgressionFile (const juce::File& chosen, const juce::String& text)
+{
+    auto path = chosen.getFullPathName();
+    if (path.isEmpty())
+        return;
+    if (! path.toLowerCase().endsWith (".cps"))
+        path += ".cps";
+    path = juce::File::createLegalPathName (path);
+    if (juce::File::isAbsolutePath (path))
+        juce::File (path).replaceWithText (text, false, false, nullptr);
+}
+
+/** The first "cps1" block of a text, or an empty text. */
+juce::String firstProgressionBlock (const juce::String& text)
+{
+    auto entries = filterContainerEntries (splitContainerText (text, getOwnChordProgressionsFolder()), { progressionTag });
+    if (entries.isEmpty() || ! entries.getReference (0).isValid())
+        return {};
+    return entries.getReference (0).getBlock();
+}
+
+//==============================================================================
+struct ImportedChords
+{
+    juce::String error;
+    juce::MidiMessageSequence notes;
+    int numerator = 4;
+    int denominator = 4;
+};
+
+/** The note events of a track (sorted by time) at 96 ticks a quarter, computed in floating point
+    and truncated. A note-off that ends no sounding note is dropped; a note-on of a sounding note
+    ends it first. At most maxEvents events before maxImportTick are taken; malformed note events
+    are skipped. */
+juce::MidiMessageSequence noteEventsOf (const juce::MidiMessageSequence& track, int ticksPerQuarter)
+{
+    const double ticksScale = 96.0 / ticksPerQuarter;
+    std::array<bool, 16 * 128> sounding{};
+    juce::MidiMessageSequence notes;
+    int count = 0;
+
+    for (const auto* holder : track)
+    {
+        const auto& m = holder->message;
+        if (! m.isNoteOnOrOff())
+            continue;
+        // A damaged file can give a note or velocity byte above 127: such an event is no note.
+        const auto* raw = m.getRawData();
+        if (m.getRawDataSize() < 3 || raw[1] > 127 || raw[2] > 127)
+            continue;
+
+        const double tick = std::trunc (m.getTimeStamp() * ticksScale);
+        if (! (tick < maxImportTick) || count + 2 > ChordProgressionFileData::maxEvents)
+            break;
+
+        const int channel = m.getChannel();
+        const int note = m.getNoteNumber();
+        auto& isSounding = sounding[(size_t)((channel - 1) * 128 + note)];
+        if (m.isNoteOn())
+        {
+            if (isSounding)
+            {
+                notes.addEvent (juce::MidiMessage::noteOff (channel, note), tick);
+                ++count;
+            }
+            notes.addEvent (juce::MidiMessage::noteOn (channel, note, m.getVelocity()), tick);
+            isSounding = true;
+            ++count;
+        }
+        else if (isSounding)
+        {
+            notes.addEvent (juce::MidiMessage::noteOff (channel, note), tick);
+            isSounding = false;
+            ++count;
+        }
+    }
+    notes.updateMatchedPairs();
+    return notes;
+}
+
+bool hasNoteOn (const juce::MidiMessageSequence& sequence)
+{
+    for (const auto* holder : sequence)
+        if (holder->message.isNoteOn())
+            return true;
+    return false;
+}
+
+/** The notes of the first track with a note-on, or the reason why there is none. */
+ImportedChords readMidiChords (const juce::File& file)
+{
+    // Read with a cap, so a device or a huge file is never taken in whole.
+    juce::MemoryBlock bytes;
+    {
+        juce::FileInputStream in (file);
+        if (! in.openedOk()
+            || in.readIntoMemoryBlock (bytes, ChordProgressionModel::maxMidiFileBytes + 1)
+                   > (size_t)ChordProgressionModel::maxMidiFileBytes)
+            return { unreadableMidiText, {} };
+    }
+
+    // Note-offs are not matched while reading: that could cost quadratic time on hostile files.
+    juce::MemoryInputStream stream (bytes, false);
+    juce::MidiFile midi;
+    if (! midi.readFrom (stream, false))
+        return { unreadableMidiText, {} };
+    const int ticksPerQuarter = midi.getTimeFormat();
+    if (ticksPerQuarter <= 0)
+        return { smpteMidiText, {} };
+    if (midi.getNumTracks() == 0)
+        return { noTracksMidiText, {} };
+
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+    {
+        auto notes = noteEventsOf (*midi.getTrack (t), ticksPerQuarter);
+        if (hasNoteOn (notes))
+        {
+            ImportedChords imported{ {}, std::move (notes) };
+            getTimeSignature (midi, imported.numerator, imported.denominator);
+            return imported;
+        }
+    }
+    return { noNotesMidiText, {} };
+}
+} // namespace
+
+//==============================================================================
+void ChordProgressionModel::chooseProgressionFile (const juce::String& startFolderPath)
+{
+    auto* dialogs = getDialogs();
+    if (dialogs == nullptr)
+        return;
+
+    juce::File start;
+    if (juce::File::isAbsolutePath (startFolderPath) && juce::File (startFolderPath).isDirectory())
+        start = juce::File (startFolderPath);
+
+    dialogs->chooseFileToOpenAsync ("Choose a chord progression...", start, progressionFilter,
+                                    [model = juce::WeakReference<ChordProgressionModel> (this)] (const juce::File& file)
+                                    {
+                                        if (model == nullptr || file == juce::File())
+                                            return;
+                                        if (model->setFromCpsText (readProgressionFile (file).trim(), false))
+                                            model->generatorDefinitions.clearRememberedName();
+                                    });
+}
+
+void ChordProgressionModel::saveWithChooser()
+{
+    const auto text = toCpsText();
+    const auto folder = getOwnChordProgressionsFolder();
+    if (! folder.isDirectory())
+    {
+        showError ("Chord progression directory not available!");
+        return;
+    }
+
+    if (auto* dialogs = getDialogs())
+        dialogs->chooseFileToSaveAsync ("Save chord progression...", folder.getChildFile ("preset.cps"), progressionFilter, false,
+                                        [text] (const juce::File& chosen) { writeProgressionFile (chosen, text); });
+}
+
+void ChordProgressionModel::copyToClipboard()
+{
+    if (auto* dialogs = getDialogs())
+        dialogs->copyToClipboard (encodeContainer (toCpsText(), progressionTag));
+}
+
+bool ChordProgressionModel::canPasteFromClipboard()
+{
+    auto* dialogs = getDialogs();
+    return dialogs != nullptr && firstProgressionBlock (dialogs->getClipboardText()).isNotEmpty();
+}
+
+void ChordProgressionModel::pasteFromClipboard()
+{
+    auto* dialogs = getDialogs();
+    if (dialogs == nullptr)
+        return;
+
+    const auto block = firstProgressionBlock (dialogs->getClipboardText());
+    if (block.isNotEmpty() && setFromCpsText (decodeContainer (block).trim(), false))
+        generatorDefinitions.clearRememberedName();
+}
+
+//==============================================================================
+void ChordProgressionModel::loadMidiFileAsProgression (const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return;
+    const juce::File file (path);
+    if (! file.existsAsFile())
+        return;
+
+    const auto imported = readMidiChords (file);
+    if (imported.error.isNotEmpty())
+    {
+        showError (imported.error);
+        return;
+    }
+
+    // Notes all shorter than the grid leave no chord: that counts as a file without notes.
+    const auto numerator = timeSignatureNumerator, denominator = timeSignatureDenominator;
+    setTimeSignature (imported.numerator, imported.denominator);
+    const auto chords = normaliseProgression (imported.notes, 0.5);
+    if (! hasNoteOn (chords))
+    {
+        setTimeSignature (numerator, denominator);
+        showError (noNotesMidiText);
+        return;
+    }
+
+    setOriginal (chords);
+    generatorDefinitions.clearRememberedName();
+    applyNewProgression();
+    fitScaleToProgression();
+    notifyAvailable();
+}
+
+//==============================================================================
+void ChordProgressionModel::showGeneratorMenu (bool withGenerators, bool withOptions)
+{
+    auto* dialogs = getDialogs();
+    if (dialogs == nullptr)
+        return;
+
+    using Entry = UserDialogs::MenuEntry;
+    juce::Array<Entry> entries;
+    const auto names = withGenerators ? generatorDefinitions.getNames() : juce::StringArray();
+    int lastGeneratorId = 0;
+
+    if (withGenerators && names.isEmpty() && ! withOptions)
+        entries.add (Entry::item (1, "No options available.", false));
+
+    if (! names.isEmpty())
+    {
+        if (withOptions)
+        {
+            entries.add (Entry::sectionHeader ("Generator settings:"));
+            entries.add (Entry::item (lockScaleMenuId, "Lock scale", true, isScaleLocked (pluginModel)));
+        }
+        entries.add (Entry::sectionHeader ("Choose your generator algorithm:"));
+        for (int i = 0; i < names.size(); ++i)
+        {
+            if (names[i].contains ("---"))
+            {
+                entries.add (Entry::separator());
+                continue;
+            }
+            lastGeneratorId = i + 1;
+            entries.add (Entry::item (lastGeneratorId, names[i], true,
+                                      withOptions && names[i] == generatorDefinitions.getRememberedName()));
+        }
+        if (withOptions)
+            entries.add (Entry::separator());
+    }
+
+    if (withOptions)
+    {
+        if (withGenerators)
+            entries.add (Entry::sectionHeader ("Other options:"));
+        entries.add (Entry::item (saveMenuId, "Save chord progression"));
+        entries.add (Entry::item (copyMenuId, "Copy chord progression to clipboard"));
+    }
+
+    if (entries.isEmpty())
+        return;
+
+    dialogs->showMenu (entries,
+                       [model = juce::WeakReference<ChordProgressionModel> (this), names, lastGeneratorId] (int result)
+                       {
+                           if (model == nullptr || result == 0)
+                               return;
+                           if (result == lockScaleMenuId)
+                           {
+                               auto& plugin = model->pluginModel;
+                               plugin.setStringVariable ("lockGeneratorScale", isScaleLocked (plugin) ? "0" : "1");
+                               plugin.getLoadSave().writeSettings();
+                           }
+                           else if (result == saveMenuId)
+                               model->saveWithChooser();
+                           else if (result == copyMenuId)
+                               model->copyToClipboard();
+                           else if (result >= 1 && result <= lastGeneratorId && ! names[result - 1].contains ("---"))
+                               model->generateProgression (names[result - 1]);
+                       });
+}
+
+void ChordProgressionModel::generateProgression (const juce::String& generatorName)
+{
+    const bool locked = isScaleLocked (pluginModel) && currentSequence.getNumEvents() > 0;
+
+    // The run works on a copy of the scale, so a run that makes nothing changes nothing; the
+    // generator itself leaves file and sequence alone then.
+    ScaleModel scale;
+    if (generatorModel != nullptr)
+    {
+        const auto& current = generatorModel->getScaleModel();
+        scale.setRootNote (current.getRootNote());
+        scale.setScaleNumber (current.getScaleNumber());
+        scale.setNoteJumps (current.getNoteJumps());
+    }
+
+    if (! generateChordProgression (generatorDefinitions, generatorName, originalMidiFile, originalSequence, scale, locked))
+        return;
+
+    if (generatorModel != nullptr)
+    {
+        auto& target = generatorModel->getScaleModel();
+        target.setRootNote (scale.getRootNote());
+        target.setScaleNumber (scale.getScaleNumber());
+        target.setNoteJumps (scale.getNoteJumps());
+    }
+
+    int numerator = 4, denominator = 4;
+    getTimeSignature (originalMidiFile, numerator, denominator);
+    setTimeSignature (numerator, denominator);
+    setOriginal (normaliseProgression (originalSequence, 0.5));
+    applyNewProgression();
+    notifyAvailable();
+}
+
+//==============================================================================
+juce::String ChordProgressionModel::recentFileName (juce::Time time) const
+{
+    int chords = 0, bassChords = 0, averageBass = 0;
+    analyseChordBass (currentSequence, chords, bassChords, averageBass);
+    const auto scaleName =
+        generatorModel != nullptr ? generatorModel->getScaleModel().getDisplayName() : ScaleModel().getDisplayName();
+    return time.formatted ("%Y-%m-%d %H##%M") + " " + scaleName
+           + (chords == 1 ? juce::String (" (1 chord)") : " (" + juce::String (chords) + " chords)") + ".cps";
+}
+
+void ChordProgressionModel::saveToRecentFolder (juce::Time now)
+{
+    const auto folder = getLastChordProgressionsFolder();
+    if (! folder.isDirectory())
+        return;
+
+    const auto text = toCpsText();
+    const auto names = listRecentProgressionTexts();
+    if (! names.isEmpty() && readProgressionFile (folder.getChildFile (names[names.size() - 1])).trim() == text)
+        return;
+
+    folder.getChildFile (recentFileName (now)).replaceWithText (text, false, false, nullptr);
+    listRecentProgressionTexts(); // keeps the folder at its limit right away
+}
+
+juce::StringArray ChordProgressionModel::listRecentProgressionTexts()
+{
+    juce::StringArray names;
+    const auto folder = getLastChordProgressionsFolder();
+    if (! folder.isDirectory())
+        return names;
+
+    // Only the folder's own files: names are the framework's file names, never cut from paths,
+    // so pruning can reach nothing but these files.
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, progressionFilter))
+        names.add (file.getFileName());
+    names.sort (false);
+
+    const int surplus = names.size() - maxRecentFiles;
+    if (surplus > 0)
+    {
+        for (int i = 0; i < surplus; ++i)
+            folder.getChildFile (names[i]).deleteFile();
+        names.removeRange (0, surplus);
+    }
+    return names;
+}
