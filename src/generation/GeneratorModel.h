@@ -281,6 +281,7 @@ private:
     GeneratorTaskTimer debounceTimer;
     std::atomic<bool> generationRunning{ false };
     std::atomic<bool> runAgain{ false };
+    std::atomic<bool> exportWithoutWindow{ false };
     std::atomic<juce::uint32> inputVersion{ 0 };
     std::atomic<int> numPassesRun{ 0 };
     /** One generation at a time. */

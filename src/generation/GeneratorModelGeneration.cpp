@@ -59,6 +59,18 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     lastExportWritten = 0;
     lastExportFailed = 0;
     lastExportFailures.clear();
+
+    // Without a display there is no window to show: the pass runs on the generation thread and
+    // reports when it ends.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        exportWithoutWindow = true;
+        generationThread.setPass (all, folder);
+        generationThread.startThread (juce::Thread::Priority::low);
+        return;
+    }
+
+    task.reset();
     task = std::make_unique<GeneratorTask> (*this, all, nullptr, folder);
     task->onFinished = [this] (bool) { reportExport(); };
     task->launchThread (juce::Thread::Priority::low);
@@ -89,6 +101,8 @@ void GeneratorModel::stopGeneration()
 
 void GeneratorModel::handleAsyncUpdate()
 {
+    if (exportWithoutWindow.exchange (false))
+        reportExport();
     if (runAgain.exchange (false))
         startGeneration (true, true, false, {});
 }
@@ -256,11 +270,10 @@ void GeneratorModel::generateAllPatches (bool all, GenerationProgress* progress,
 
     ++numPassesRun;
     generationRunning = false;
-    if (stale || runAgain.load())
-    {
+    if (stale)
         runAgain = true;
+    if (runAgain.load() || exportWithoutWindow.load())
         triggerAsyncUpdate();
-    }
 }
 
 bool GeneratorModel::exportPatch (PatchModel& patch, const juce::File& folder)

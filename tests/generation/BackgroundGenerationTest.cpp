@@ -1,5 +1,7 @@
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
+#include "storage/LoadSave.h"
+#include "storage/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -171,4 +173,28 @@ TEST_F (BackgroundGenerationTest, ExportWritesEveryAvailablePatchInsideTheFolder
     // The first patch in order, "..", fails; the second is written; then the pass ends.
     EXPECT_EQ (second.findChildFiles (juce::File::findFiles, true).size(), 1);
     EXPECT_TRUE (folder.getChildFile ("Lead.mid").isDirectory());
+}
+
+TEST_F (BackgroundGenerationTest, TheExportAsksForItsFolderAndRemembersIt)
+{
+    load ({ "Bass", "Bass", "Lead" });
+    ScriptedDialogs dialogs;
+    pluginModel.getLoadSave().setUserDialogs (&dialogs);
+    const auto folder = TestHome::folder().getChildFile ("chosen");
+    folder.createDirectory();
+    dialogs.chosenFiles.push_back (folder);
+    dialogs.answers.push_back (0); // "No": no subfolders
+
+    generator.startMidiExport ({});
+    ASSERT_TRUE (waitForPasses (1));
+    EXPECT_EQ (pluginModel.getStringVariable ("lastMidiExportFolder", {}), folder.getFullPathName());
+    EXPECT_FALSE (generator.writeToSubfolders);
+    EXPECT_TRUE (folder.getChildFile ("002 Bass.mid").existsAsFile());
+    EXPECT_EQ (generator.getLastExportWritten(), 3);
+
+    // Cancelled: nothing happens.
+    generator.startMidiExport ({});
+    pumpMessagesUntil ([] { return false; }, 100);
+    EXPECT_EQ (generator.getNumPassesRun(), 1);
+    pluginModel.getLoadSave().setUserDialogs (nullptr);
 }
