@@ -14,5 +14,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    OmnivexAudioProcessor& processor;
+
     JUCE_DECLARE_NON_COPYABLE (OmnivexAudioProcessorEditor)
 };

@@ -10,6 +10,7 @@
 #include "patterns/PatternPlayer.h"
 #include "storage/LoadSave.h"
 #include "subprojects/ScratchPageHolder.h"
+#include "ui/FrameworkDialogs.h"
 
 PluginModel::PluginModel()
 {
@@ -19,6 +20,8 @@ PluginModel::PluginModel()
     SettingsHelper::addUser (this);
     parseUiVariables();
     loadSave = std::make_unique<LoadSave> (*this, "Dawnhollow", "1.0");
+    dialogs = std::make_unique<FrameworkDialogs>();
+    loadSave->setUserDialogs (dialogs.get());
     createUserFolders();
     loadSave->readSettings();
     creationTime = juce::Time::getMillisecondCounterHiRes();
@@ -65,6 +68,7 @@ PluginModel::~PluginModel()
     patternPool.clear();
     midiFileRecorder.reset();
     loadSave.reset();
+    dialogs.reset();
     versionManager.reset();
     scratchPageHolder.reset();
     SettingsHelper::removeUser (this);

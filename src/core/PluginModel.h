@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class FrameworkDialogs;
 class GeneratorModel;
 class LoadSave;
 class MidiFileRecorder;
@@ -79,6 +80,8 @@ public:
     void setInputTransformText (const juce::String& text) { inputTransformText = text; }
 
     LoadSave& getLoadSave() noexcept { return *loadSave; }
+    /** The message boxes, choosers and menus of this instance; the open editor is their parent. */
+    FrameworkDialogs& getDialogs() noexcept { return *dialogs; }
     VersionManager& getVersionManager() noexcept { return *versionManager; }
     bool isDevMode() const noexcept override { return devMode; }
     /** Tests: as if "devMode.txt" had been there when the model was built. */
@@ -206,6 +209,7 @@ private:
     VariablesStore uiVariables;
     juce::String inputTransformText;
     std::unique_ptr<LoadSave> loadSave;
+    std::unique_ptr<FrameworkDialogs> dialogs;
     bool devMode = false;
     std::unique_ptr<VersionManager> versionManager;
     bool fatalSettingsError = false;

@@ -2,9 +2,12 @@
 
 namespace
 {
+/** Windows open only on the message thread, and only where there is a display to show them
+    on (a host rendering without one gets the answers of a closed window). */
 bool onMessageThread()
 {
-    return juce::MessageManager::existsAndIsCurrentThread();
+    return juce::MessageManager::existsAndIsCurrentThread()
+           && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
 /** Calls back later on the message thread as if the user dismissed the dialog or menu. */
@@ -18,8 +21,11 @@ template <typename Callback, typename Answer> void answerLater (Callback callbac
 void FrameworkDialogs::showBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
 {
     auto show = [parent = parentComponent, icon, title, text]
-    { juce::AlertWindow::showMessageBoxAsync (icon, title, text, "OK", parent.getComponent()); };
-    if (onMessageThread())
+    {
+        if (onMessageThread())
+            juce::AlertWindow::showMessageBoxAsync (icon, title, text, "OK", parent.getComponent());
+    };
+    if (juce::MessageManager::existsAndIsCurrentThread())
         show();
     else
         juce::MessageManager::callAsync (show);
