@@ -28,7 +28,7 @@ struct Instance
         model = std::make_unique<PluginModel>();
         model->getLoadSave().setUserDialogs (&dialogs);
         // No messages: nothing pumps the message loop here.
-        model->getGeneratorModel().notify = false;
+        model->getGeneratorModel().notifyListeners = false;
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
