@@ -17,6 +17,10 @@
 class PageScriptFixture : public testing::Test
 {
 protected:
+    /** Without the shipped library: the patches made here get their names as given (a name the
+        library already uses would get a counter in front). */
+    PageScriptFixture() { generator.loadPatchLibraryFromText ({}); }
+
     /** Page data ("lyp1" container text) of a page whose first patterns are active with these
         texts; edit may change the page before it is written. */
     juce::String presetData (const juce::StringArray& patternTexts, const std::function<void (PageModel&)>& edit = {})

@@ -154,6 +154,8 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
                 const int start = (int)event->message.getTimeStamp();
                 const int end = event->noteOffObject != nullptr ? (int)event->noteOffObject->message.getTimeStamp() : start;
                 notes.push_back ({ event->message.getNoteNumber(), start, end });
+                if (event->message.getRawDataSize() < 2 || event->message.getRawData()[1] > 127)
+                    stats.notesInRange = false;
             }
     }
     stats.notes = (int)notes.size();
@@ -176,15 +178,18 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
     };
 
     const auto scale = progression.scalePitchClasses();
-    int inScale = 0, inChord = 0;
+    int inScale = 0, inChord = 0, inScaleOrChord = 0;
     stats.lowest = 127;
     std::map<int, int> deltas; // tick -> change of the number of sounding notes
     for (const auto& n : notes)
     {
         stats.lowest = juce::jmin (stats.lowest, n.note);
         stats.highest = juce::jmax (stats.highest, n.note);
-        inScale += scale.contains (n.note % 12) ? 1 : 0;
-        inChord += chordAt (n.start).count (n.note % 12) != 0 ? 1 : 0;
+        const bool scaleNote = scale.contains (n.note % 12);
+        const bool chordNote = chordAt (n.start).count (n.note % 12) != 0;
+        inScale += scaleNote ? 1 : 0;
+        inChord += chordNote ? 1 : 0;
+        inScaleOrChord += scaleNote || chordNote ? 1 : 0;
         deltas[n.start] += 1;
         deltas[n.end] -= 1;
     }
@@ -201,12 +206,21 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
         if (first < onset + 96)
         {
             ++stats.changesHit;
+            bool miss = false;
             for (const auto& n : notes)
                 if (n.start == first)
                 {
                     ++firstNotes;
-                    firstTones += chord.count (n.note % 12) != 0 ? 1 : 0;
+                    const bool tone = chord.count (n.note % 12) != 0;
+                    firstTones += tone ? 1 : 0;
+                    miss = miss || ! tone;
                 }
+            if (miss)
+            {
+                ++stats.changeMisses;
+                if (stats.firstChangeMiss < 0)
+                    stats.firstChangeMiss = onset;
+            }
         }
         for (const auto& n : notes)
             if (n.start < onset && n.end > onset + 12 && chord.count (n.note % 12) == 0)
@@ -223,6 +237,7 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
     stats.chordChanges = (int)onsets.size();
     stats.inScale = (double)inScale / (double)notes.size();
     stats.inChord = (double)inChord / (double)notes.size();
+    stats.inScaleOrChord = (double)inScaleOrChord / (double)notes.size();
     stats.changeTones = firstNotes > 0 ? (double)firstTones / (double)firstNotes : 1.0;
     return stats;
 }

@@ -1,5 +1,6 @@
 // patchlib: the authoring tool of the patch library. Runs headless on the plug-in's own models.
 #include "LibraryBuilder.h"
+#include "LibraryReport.h"
 #include "PageDescription.h"
 #include "PageRenderer.h"
 #include "ToolHome.h"
@@ -45,7 +46,7 @@ struct Arguments
     juce::StringArray positional;
     juce::StringPairArray options;
     juce::StringArray flags;
-    juce::StringArray repeated; // "--progression" values, in order
+    std::map<juce::String, juce::StringArray> repeated; // "--progression" and "--patch" values, in order
 
     static std::optional<Arguments> parse (const juce::StringArray& args, const juce::StringArray& valueOptions,
                                            juce::String& error)
@@ -70,8 +71,8 @@ struct Arguments
                 error = arg + " needs a value";
                 return {};
             }
-            if (name == "progression")
-                result.repeated.add (args[++i]);
+            if (name == "progression" || name == "patch")
+                result.repeated[name].add (args[++i]);
             else
                 result.options.set (name, args[++i]);
         }
@@ -79,6 +80,11 @@ struct Arguments
     }
 
     bool has (const juce::String& flag) const { return flags.contains (flag); }
+    juce::StringArray all (const juce::String& name) const
+    {
+        const auto found = repeated.find (name);
+        return found != repeated.end() ? found->second : juce::StringArray();
+    }
     juce::String get (const juce::String& name, const juce::String& fallback = {}) const
     {
         return options.containsKey (name) ? options[name] : fallback;
@@ -213,7 +219,7 @@ int pageRender (PluginModel& model, const Arguments& args)
         return fail ("page-render takes one or more description files");
 
     juce::Array<juce::File> progressionFiles;
-    for (const auto& path : args.repeated)
+    for (const auto& path : args.all ("progression"))
         progressionFiles.add (juce::File::getCurrentWorkingDirectory().getChildFile (path));
     if (progressionFiles.isEmpty())
     {
@@ -313,6 +319,115 @@ int pageRender (PluginModel& model, const Arguments& args)
     }
     return faults == 0 ? 0 : 1;
 }
+
+juce::File factoryProgressionFolder (const Arguments& args)
+{
+    return projectFolder (args).getChildFile ("resources/factory/data/chord progressions");
+}
+
+/** The library text: --library FILE, else the committed text of the source tree. */
+juce::Result readLibrary (const Arguments& args, juce::String& text)
+{
+    const auto file = args.options.containsKey ("library")
+                          ? juce::File::getCurrentWorkingDirectory().getChildFile (args.get ("library"))
+                          : libraryFile (args);
+    if (! file.existsAsFile())
+        return juce::Result::fail ("no library " + file.getFullPathName());
+    text = file.loadFileAsString();
+    return juce::Result::ok();
+}
+
+/** The progressions to render over: --progression NAME (a part of a factory file name) or a path
+    to a ".cps" file, repeated; every factory progression without one. */
+juce::Result readProgressions (const Arguments& args, std::vector<ProgressionFile>& files)
+{
+    juce::StringArray names;
+    for (const auto& value : args.all ("progression"))
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        if (value.endsWith (".cps") && file.existsAsFile())
+        {
+            ProgressionFile entry;
+            entry.name = file.getFileNameWithoutExtension();
+            entry.cpsText = file.loadFileAsString();
+            if (auto result = loadProgression (file, entry.progression); result.failed())
+                return result;
+            files.push_back (entry);
+        }
+        else
+            names.add (value);
+    }
+    if (names.isEmpty() && ! files.empty())
+        return juce::Result::ok();
+    return loadProgressionFiles (factoryProgressionFolder (args), names, files);
+}
+
+juce::Result writeText (const juce::String& path, const juce::String& text)
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    file.getParentDirectory().createDirectory();
+    if (! file.replaceWithText (text, false, false, "\n"))
+        return juce::Result::fail ("cannot write " + file.getFullPathName());
+    return juce::Result::ok();
+}
+
+int renderLibrary (PluginModel& model, const Arguments& args)
+{
+    juce::String text;
+    if (auto result = readLibrary (args, text); result.failed())
+        return fail (result.getErrorMessage());
+    std::vector<ProgressionFile> progressions;
+    if (auto result = readProgressions (args, progressions); result.failed())
+        return fail (result.getErrorMessage());
+
+    LibraryReport::Options options;
+    if (args.options.containsKey ("speed"))
+    {
+        options.speeds.clear();
+        for (const auto& token : juce::StringArray::fromTokens (args.get ("speed"), ",", ""))
+        {
+            const double speed = token.getDoubleValue();
+            if (! (speed > 0.0))
+                return fail ("a speed is a number above 0: \"" + token + "\"");
+            options.speeds.push_back (speed);
+        }
+    }
+    options.patchNames = args.all ("patch");
+    options.checkDeterminism = ! args.has ("once");
+    if (args.options.containsKey ("midi-out"))
+        options.midiFolder = juce::File::getCurrentWorkingDirectory().getChildFile (args.get ("midi-out"));
+
+    LibraryRender renderer (model);
+    renderer.loadLibrary (text);
+    const bool verbose = args.has ("verbose");
+    const auto report = LibraryReport::run (renderer, progressions, options,
+                                            [verbose] (const LibraryReport::RenderRow& row)
+                                            {
+                                                if (verbose)
+                                                    std::cerr << row.patch << " / " << row.progression << " / " << row.speed
+                                                              << ": " << row.stats.notes << " notes\n";
+                                            });
+
+    const auto table = LibraryReport::formatTable (report);
+    if (args.options.containsKey ("table"))
+    {
+        if (auto result = writeText (args.get ("table"), table); result.failed())
+            return fail (result.getErrorMessage());
+    }
+    if (args.options.containsKey ("csv"))
+    {
+        if (auto result = writeText (args.get ("csv"), LibraryReport::formatCsv (report)); result.failed())
+            return fail (result.getErrorMessage());
+    }
+    if (! args.has ("quiet"))
+        std::cout << table;
+    for (const auto& fault : report.faults)
+        std::cerr << "patchlib render: " << fault << "\n";
+    if (! report.passed())
+        return fail (juce::String (report.faults.size()) + " fault(s)");
+    std::cout << "render: every part passed\n";
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -331,19 +446,20 @@ int main (int argc, char* argv[])
     argList.remove (0);
     juce::String error;
     const auto args = Arguments::parse (
-        argList, { "project", "define", "output", "progression", "speed", "octave", "velocity", "midi-out", "collection" },
+        argList, { "project", "define", "output", "progression", "speed", "octave", "velocity", "midi-out", "collection",
+                   "library", "patch", "table", "csv" },
         error);
     if (! args)
         return fail (error);
 
-    if (command == "lint" || command == "list" || command == "render")
+    if (command == "lint" || command == "list")
     {
         std::cerr << "patchlib: " << command << " is not yet available: it needs the patch library loader, the page-script "
                   << "interpreter and patch rendering\n";
         return 2;
     }
 
-    const juce::StringArray commands{ "page-encode", "page-decode", "page-render", "build" };
+    const juce::StringArray commands{ "page-encode", "page-decode", "page-render", "build", "render" };
     if (! commands.contains (command))
     {
         std::cerr << "patchlib: unknown command \"" << command << "\"\n" << usageText;
@@ -361,5 +477,7 @@ int main (int argc, char* argv[])
         return pageDecode (model, *args);
     if (command == "page-render")
         return pageRender (model, *args);
+    if (command == "render")
+        return renderLibrary (model, *args);
     return buildLibrary (model, *args);
 }

@@ -1,0 +1,144 @@
+#include "LibraryRender.h"
+
+#include "core/PluginModel.h"
+#include "generation/GeneratorModel.h"
+#include "patterns/PageModel.h"
+
+juce::Result loadProgressionFiles (const juce::File& folder, const juce::StringArray& names,
+                                   std::vector<ProgressionFile>& files)
+{
+    auto found = folder.findChildFiles (juce::File::findFiles, false, "*.cps");
+    std::sort (found.begin(), found.end(),
+               [] (const juce::File& a, const juce::File& b) { return a.getFileName().compare (b.getFileName()) < 0; });
+    juce::StringArray unmatched (names);
+    for (const auto& file : found)
+    {
+        const auto name = file.getFileNameWithoutExtension();
+        bool wanted = names.isEmpty();
+        for (const auto& wantedName : names)
+            if (name.contains (wantedName))
+            {
+                wanted = true;
+                unmatched.removeString (wantedName);
+            }
+        if (! wanted)
+            continue;
+        ProgressionFile entry;
+        entry.name = name;
+        entry.cpsText = file.loadFileAsString();
+        if (auto result = loadProgression (file, entry.progression); result.failed())
+            return result;
+        files.push_back (entry);
+    }
+    if (! unmatched.isEmpty())
+        return juce::Result::fail ("no progression named like \"" + unmatched[0] + "\" in " + folder.getFullPathName());
+    if (files.empty())
+        return juce::Result::fail ("no progressions in " + folder.getFullPathName());
+    return juce::Result::ok();
+}
+
+LibraryRender::LibraryRender (PluginModel& m)
+    : model (m),
+      generator (m.getGeneratorModel())
+{
+    generator.notifyListeners = false;
+}
+
+void LibraryRender::loadLibrary (const juce::String& libraryText)
+{
+    generator.loadPatchLibraryFromText (libraryText);
+    generator.applyAutomaticTagsFromNames();
+    generator.applyAutomaticSoundsFromNames();
+}
+
+juce::Array<PatchModel*> LibraryRender::getPatches() const
+{
+    return generator.getPatches();
+}
+
+void LibraryRender::setProgression (const ProgressionFile& file)
+{
+    progression = &file;
+    // As choosing a progression does: chords, scale, and the hash the scripts and the note engine read.
+    generator.getChordProgressionModel().setFromCpsText (file.cpsText, true);
+}
+
+void LibraryRender::setSpeed (double speed)
+{
+    generator.setSpeedModificator (speed);
+}
+
+RenderedPart LibraryRender::render (PatchModel& patch)
+{
+    jassert (progression != nullptr);
+    auto& chords = generator.getChordProgressionModel();
+    const auto chordFile = chords.getCurrentSequence();
+    const auto chordNotes = chords.getCurrentNotes();
+
+    // What a generation pass does before each patch: the generator's settings onto every page.
+    const auto inputs = generator.captureInputs();
+    {
+        const int previousLoading = model.setLoading (1);
+        model.getInputTransformer()->setFromText ({});
+        for (int index = 0; index < PluginModel::numPages; ++index)
+        {
+            auto* page = model.getPage (index);
+            if (page == nullptr)
+                continue;
+            page->setOctShift (inputs.octaveShift);
+            page->setSwing (inputs.swing);
+            if (page->getSwingType() != inputs.swingType)
+            {
+                page->setSwingType (inputs.swingType);
+                model.releaseAllTriggeredPatterns();
+            }
+            page->setSpeedModificator (inputs.speedModificator);
+            page->getScaleModel()->setRootNote (inputs.scaleRoot);
+            page->getScaleModel()->updateText();
+            page->getScaleModel()->setScaleNumber (inputs.scaleNumber);
+        }
+        model.setLoading (previousLoading);
+    }
+
+    generator.generatePatch (patch, chordFile, chordNotes);
+
+    RenderedPart part;
+    part.file = patch.getMidiFile();
+    int length = 0;
+    for (int t = 0; t < part.file.getNumTracks(); ++t)
+        length = juce::jmax (length, (int)part.file.getTrack (t)->getEndTime() + 1);
+    part.lengthTicks = length;
+
+    // The chords the run was played against: the progression's whole bars, repeated.
+    const auto& p = progression->progression;
+    const double ratio = 4.0 / p.denominator;
+    const int bar = juce::jmax (1, (int)(p.numerator * p.denominator * 24 * ratio * ratio));
+    const int last = juce::jmax ((int)chordFile.getLastTimestamp() - 1, 0);
+    const int period = bar + last - last % bar;
+    for (int offset = 0; offset < juce::jmax (length, 1); offset += period)
+        part.chords.addSequence (p.chords, offset);
+    part.chords.sort();
+    part.chords.updateMatchedPairs();
+    return part;
+}
+
+juce::String noteListOf (const juce::MidiFile& file)
+{
+    juce::StringArray lines;
+    for (int t = 0; t < file.getNumTracks(); ++t)
+    {
+        juce::MidiMessageSequence track (*file.getTrack (t));
+        track.updateMatchedPairs();
+        for (auto* event : track)
+            if (event->message.isNoteOn())
+            {
+                const int start = (int)event->message.getTimeStamp();
+                const int end = event->noteOffObject != nullptr ? (int)event->noteOffObject->message.getTimeStamp() : -1;
+                lines.add (juce::String (start).paddedLeft ('0', 8) + " " + juce::String (event->message.getNoteNumber()) + " "
+                           + juce::String (end) + " " + juce::String (event->message.getVelocity()) + " "
+                           + juce::String (event->message.getChannel()));
+            }
+    }
+    lines.sort (false);
+    return lines.joinIntoString ("\n");
+}

@@ -1,0 +1,286 @@
+#include "LibraryReport.h"
+
+#include "generation/PatchModel.h"
+
+#include <set>
+
+namespace
+{
+juce::String percent (double share)
+{
+    return juce::String (share * 100.0, 1) + "%";
+}
+
+juce::String speedText (double speed)
+{
+    return juce::String (speed);
+}
+
+/** A file name part without the characters file systems refuse. */
+juce::String fileNamePart (const juce::String& text)
+{
+    return juce::File::createLegalFileName (text);
+}
+
+bool wanted (const juce::String& name, const juce::StringArray& names)
+{
+    if (names.isEmpty())
+        return true;
+    for (const auto& n : names)
+        if (name == n || name.contains (n))
+            return true;
+    return false;
+}
+} // namespace
+
+bool LibraryReport::isChordFollowing (const juce::StringArray& tags)
+{
+    return tags.contains ("bass") || tags.contains ("chords") || tags.contains ("arpeggio");
+}
+
+LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::vector<ProgressionFile>& progressions,
+                                          const Options& options, const std::function<void (const RenderRow&)>& progress)
+{
+    Report report;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    juce::Array<PatchModel*> patches;
+    for (auto* patch : renderer.getPatches())
+        if (wanted (patch->getName(), options.patchNames))
+            patches.add (patch);
+    if (patches.isEmpty())
+    {
+        report.faults.add ("no patch to render");
+        return report;
+    }
+
+    std::map<PatchModel*, size_t> summaryOf;
+    for (auto* patch : patches)
+    {
+        PatchSummary summary;
+        summary.name = patch->getName();
+        summary.tags = patch->getTags().joinIntoString (",");
+        summary.sound = patch->getSoundName();
+        summary.chordFollowing = isChordFollowing (patch->getTags());
+        summaryOf[patch] = report.patches.size();
+        report.patches.push_back (summary);
+    }
+    // Per patch: the note lists' hashes of every render, in render order (for the duplicates).
+    std::map<PatchModel*, std::vector<juce::int64>> fingerprints;
+
+    if (options.midiFolder != juce::File())
+        options.midiFolder.createDirectory();
+
+    for (const auto& progression : progressions)
+    {
+        renderer.setProgression (progression);
+        for (auto speed : options.speeds)
+        {
+            renderer.setSpeed (speed);
+            std::map<PatchModel*, juce::String> firstPass;
+            std::map<PatchModel*, size_t> rowOf;
+            for (auto* patch : patches)
+            {
+                const auto t0 = juce::Time::getMillisecondCounterHiRes();
+                const auto part = renderer.render (*patch);
+                const auto milliseconds = juce::Time::getMillisecondCounterHiRes() - t0;
+
+                RenderRow row;
+                row.patch = patch->getName();
+                row.progression = progression.name;
+                row.speed = speed;
+                row.milliseconds = milliseconds;
+                row.stats = analysePart (part, progression.progression);
+
+                auto& summary = report.patches[summaryOf[patch]];
+                if (row.stats.notes == 0)
+                    row.faults.add ("an empty part");
+                if (! row.stats.notesInRange)
+                    row.faults.add ("a note outside 0 ... 127");
+                if (row.stats.notes > 0 && row.stats.inScaleOrChord < options.minimumInScaleOrChord)
+                    row.faults.add (percent (row.stats.inScaleOrChord) + " of the notes in the scale or the chord");
+                if (summary.chordFollowing && row.stats.changeMisses > 0)
+                    row.faults.add ("no chord tone at " + juce::String (row.stats.changeMisses) + " chord change(s), first at tick "
+                                    + juce::String (row.stats.firstChangeMiss));
+
+                const auto notes = noteListOf (part.file);
+                firstPass[patch] = notes;
+                fingerprints[patch].push_back (notes.hashCode64());
+
+                if (options.midiFolder != juce::File())
+                {
+                    auto out = options.midiFolder.getChildFile (fileNamePart (patch->getName() + " - " + progression.name + " - "
+                                                                              + speedText (speed) + ".mid"));
+                    out.deleteFile();
+                    juce::FileOutputStream stream (out);
+                    part.file.writeTo (stream, 1);
+                }
+                rowOf[patch] = report.rows.size();
+                report.rows.push_back (row);
+            }
+
+            if (options.checkDeterminism)
+                for (int i = patches.size(); --i >= 0;)
+                {
+                    auto* patch = patches[i];
+                    const auto again = noteListOf (renderer.render (*patch).file);
+                    if (again != firstPass[patch])
+                    {
+                        auto& row = report.rows[rowOf[patch]];
+                        row.deterministic = false;
+                        row.faults.add ("another part when rendered again");
+                    }
+                }
+
+            for (auto* patch : patches)
+            {
+                const auto& row = report.rows[rowOf[patch]];
+                auto& summary = report.patches[summaryOf[patch]];
+                const auto& s = row.stats;
+                const int beats = s.lengthTicks / 96;
+                if (summary.renders == 0)
+                {
+                    summary.minNotes = summary.maxNotes = s.notes;
+                    summary.minBeats = summary.maxBeats = beats;
+                }
+                ++summary.renders;
+                summary.minNotes = juce::jmin (summary.minNotes, s.notes);
+                summary.maxNotes = juce::jmax (summary.maxNotes, s.notes);
+                summary.minBeats = juce::jmin (summary.minBeats, beats);
+                summary.maxBeats = juce::jmax (summary.maxBeats, beats);
+                if (s.notes > 0)
+                {
+                    summary.lowest = juce::jmin (summary.lowest, s.lowest);
+                    summary.highest = juce::jmax (summary.highest, s.highest);
+                }
+                summary.maxPolyphony = juce::jmax (summary.maxPolyphony, s.maxPolyphony);
+                summary.minInScale = juce::jmin (summary.minInScale, s.inScale);
+                summary.minInScaleOrChord = juce::jmin (summary.minInScaleOrChord, s.inScaleOrChord);
+                summary.minChangeTones = juce::jmin (summary.minChangeTones, s.changeTones);
+                summary.changeMisses += s.changeMisses;
+                summary.milliseconds += row.milliseconds;
+                summary.faults += row.faults.size();
+                for (const auto& fault : row.faults)
+                    report.faults.add (row.patch + " / " + row.progression + " / speed " + speedText (row.speed) + ": " + fault);
+                if (progress)
+                    progress (row);
+            }
+        }
+    }
+
+    // Duplicates: the same notes in every render.
+    std::map<std::vector<juce::int64>, juce::StringArray> byFingerprint;
+    for (auto* patch : patches)
+        byFingerprint[fingerprints[patch]].add (patch->getName());
+    for (const auto& [fingerprint, names] : byFingerprint)
+    {
+        juce::ignoreUnused (fingerprint);
+        if (names.size() < 2)
+            continue;
+        for (const auto& name : names)
+            for (auto& summary : report.patches)
+                if (summary.name == name)
+                {
+                    summary.duplicates = names;
+                    summary.duplicates.removeString (name);
+                }
+        report.faults.add ("the same parts in every render: " + names.joinIntoString (", "));
+    }
+
+    report.milliseconds = juce::Time::getMillisecondCounterHiRes() - started;
+    return report;
+}
+
+juce::String LibraryReport::formatTable (const Report& report)
+{
+    juce::String out;
+    const int nameWidth = 34;
+    out << juce::String ("patch").paddedRight (' ', nameWidth) << juce::String ("tags").paddedRight (' ', 18)
+        << "renders notes      pitch    poly beats  in-scale  scale|chord  change-tones  misses  ms/render  faults\n";
+    for (const auto& p : report.patches)
+    {
+        out << p.name.paddedRight (' ', nameWidth) << (p.tags + (p.chordFollowing ? " *" : "")).paddedRight (' ', 18)
+            << juce::String (p.renders).paddedRight (' ', 8)
+            << (juce::String (p.minNotes) + "-" + juce::String (p.maxNotes)).paddedRight (' ', 11)
+            << (juce::String (p.lowest) + "-" + juce::String (p.highest)).paddedRight (' ', 9)
+            << juce::String (p.maxPolyphony).paddedRight (' ', 5)
+            << (juce::String (p.minBeats) + (p.maxBeats != p.minBeats ? "-" + juce::String (p.maxBeats) : juce::String()))
+                   .paddedRight (' ', 7)
+            << percent (p.minInScale).paddedRight (' ', 10) << percent (p.minInScaleOrChord).paddedRight (' ', 13)
+            << percent (p.minChangeTones).paddedRight (' ', 14) << juce::String (p.changeMisses).paddedRight (' ', 8)
+            << juce::String (p.renders > 0 ? p.milliseconds / p.renders : 0.0, 1).paddedRight (' ', 11)
+            << juce::String (p.faults) << (p.duplicates.isEmpty() ? "" : "  same as " + p.duplicates.joinIntoString (", "))
+            << "\n";
+    }
+    out << "(notes: fewest-most per render; pitch: lowest-highest; in-scale, scale|chord, change-tones: the lowest share "
+           "of any render; * follows the chords)\n\n";
+
+    // A summary per tag (untagged parts under "-").
+    std::map<juce::String, std::vector<const PatchSummary*>> byTag;
+    for (const auto& p : report.patches)
+    {
+        const auto tags = juce::StringArray::fromTokens (p.tags, ",", "");
+        if (tags.isEmpty())
+            byTag["-"].push_back (&p);
+        for (const auto& tag : tags)
+            byTag[tag].push_back (&p);
+    }
+    out << juce::String ("tag").paddedRight (' ', 12)
+        << "patches  pitch    min in-scale  min scale|chord  min change-tones  misses  faults\n";
+    for (const auto& [tag, members] : byTag)
+    {
+        int lowest = 127, highest = 0, misses = 0, faults = 0;
+        double inScale = 1.0, inScaleOrChord = 1.0, changeTones = 1.0;
+        for (const auto* p : members)
+        {
+            lowest = juce::jmin (lowest, p->lowest);
+            highest = juce::jmax (highest, p->highest);
+            inScale = juce::jmin (inScale, p->minInScale);
+            inScaleOrChord = juce::jmin (inScaleOrChord, p->minInScaleOrChord);
+            changeTones = juce::jmin (changeTones, p->minChangeTones);
+            misses += p->changeMisses;
+            faults += p->faults;
+        }
+        out << tag.paddedRight (' ', 12) << juce::String ((int)members.size()).paddedRight (' ', 9)
+            << (juce::String (lowest) + "-" + juce::String (highest)).paddedRight (' ', 9) << percent (inScale).paddedRight (' ', 14)
+            << percent (inScaleOrChord).paddedRight (' ', 17) << percent (changeTones).paddedRight (' ', 18)
+            << juce::String (misses).paddedRight (' ', 8) << juce::String (faults) << "\n";
+    }
+
+    int renders = 0;
+    std::set<juce::String> progressionNames;
+    std::set<double> speeds;
+    for (const auto& row : report.rows)
+    {
+        ++renders;
+        progressionNames.insert (row.progression);
+        speeds.insert (row.speed);
+    }
+    juce::StringArray speedList;
+    for (auto s : speeds)
+        speedList.add (speedText (s));
+    out << "\n"
+        << (int)report.patches.size() << " patches, " << (int)progressionNames.size() << " progressions, speeds "
+        << speedList.joinIntoString (", ") << ": " << renders << " renders, " << report.faults.size() << " faults, "
+        << juce::String (report.milliseconds / 1000.0, 1) << " s\n";
+    return out;
+}
+
+juce::String LibraryReport::formatCsv (const Report& report)
+{
+    auto quoted = [] (const juce::String& text) { return "\"" + text.replace ("\"", "\"\"") + "\""; };
+    juce::String out;
+    out << "patch,progression,speed,notes,lowest,highest,polyphony,beats,in_scale,in_scale_or_chord,in_chord,"
+           "chord_changes,changes_hit,change_tones,change_misses,held_clashes,deterministic,milliseconds,faults\n";
+    for (const auto& row : report.rows)
+    {
+        const auto& s = row.stats;
+        out << quoted (row.patch) << "," << quoted (row.progression) << "," << speedText (row.speed) << "," << s.notes << ","
+            << s.lowest << "," << s.highest << "," << s.maxPolyphony << "," << s.lengthTicks / 96 << ","
+            << juce::String (s.inScale, 4) << "," << juce::String (s.inScaleOrChord, 4) << "," << juce::String (s.inChord, 4)
+            << "," << s.chordChanges << "," << s.changesHit << "," << juce::String (s.changeTones, 4) << "," << s.changeMisses
+            << "," << s.heldClashes << "," << (row.deterministic ? "yes" : "no") << "," << juce::String (row.milliseconds, 1)
+            << "," << quoted (row.faults.joinIntoString ("; ")) << "\n";
+    }
+    return out;
+}
