@@ -185,8 +185,8 @@ public:
     //==============================================================================
     // Rendering and generation
 
-    /** Renders one patch against the chords into its MIDI file (the current settings).
-        Waits for a running pass of the generation thread to end first. */
+    /** Renders one patch against the chords into its MIDI file with the current settings, exactly
+        as a pass would. Waits for a running pass of the generation thread to end first. */
     void generatePatch (PatchModel& patch, const juce::MidiFile& chordFile, const juce::MidiMessageSequence& chordSequence);
     /** Renders one patch from copied inputs; the generation lock is held by the caller. */
     bool renderPatch (PatchModel& patch, const GenerationInputs& inputs);
@@ -207,7 +207,8 @@ public:
     /** Asks for a directory (when folder is empty) and whether to use subfolders, then exports
         every available patch as a MIDI file. */
     void startMidiExport (const juce::String& folder);
-    /** One pass over the due patches (every available patch with all). */
+    /** One pass over the due patches (every available patch with all), now, on the thread that
+        owns the model. */
     void generateAllPatches (bool all, GenerationProgress* progress, const juce::String& folder);
     /** Aborts a running pass and waits for its thread to end (message thread). */
     void stopGeneration();
@@ -245,6 +246,10 @@ public:
 private:
     friend class GeneratorTaskTimer;
     friend class GeneratorTaskInvisible;
+    friend class GeneratorTask;
+
+    /** A pass over copied inputs; the starter of the pass has cleared the stop request. */
+    void runPass (bool all, GenerationProgress* progress, const juce::String& folder, const GenerationInputs& inputs);
 
     void stopPreviewAndClearLoop();
     void markInputsChanged();
@@ -254,6 +259,8 @@ private:
     void startInvisiblePass();
     bool exportPatch (PatchModel& patch, const juce::File& folder);
     void copySettingsToPages (const GenerationInputs& inputs);
+    /** Before each patch: the plug-in's input transform neutral, the settings on every page. */
+    void preparePages (const GenerationInputs& inputs);
     void reportExport();
     void handleAsyncUpdate() override;
     void readPatchLibraryText (const juce::String& text, bool tagGeneration);

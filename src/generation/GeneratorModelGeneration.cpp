@@ -144,6 +144,15 @@ void GeneratorModel::reportExport()
 }
 
 //==============================================================================
+void GeneratorModel::preparePages (const GenerationInputs& inputs)
+{
+    // Nothing the pages say while they are set up is of interest to the message thread.
+    const int previousLoading = pluginModel.setLoading (1);
+    pluginModel.getInputTransformer()->setFromText ({});
+    copySettingsToPages (inputs);
+    pluginModel.setLoading (previousLoading);
+}
+
 void GeneratorModel::copySettingsToPages (const GenerationInputs& inputs)
 {
     for (int index = 0; index < PluginModel::numPages; ++index)
@@ -174,9 +183,13 @@ void GeneratorModel::copySettingsToPages (const GenerationInputs& inputs)
 
 void GeneratorModel::generateAllPatches (bool all, GenerationProgress* progress, const juce::String& folder)
 {
-    // The inputs were copied on the message thread before the pass started; a synchronous pass
-    // copies them now.
-    const auto inputs = juce::MessageManager::existsAndIsCurrentThread() ? captureInputs() : passInputs;
+    // On the thread that owns the model: the inputs are as they are now, and nothing else runs.
+    pluginModel.clearStopRequest();
+    runPass (all, progress, folder, captureInputs());
+}
+
+void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce::String& folder, const GenerationInputs& inputs)
+{
     const juce::File exportFolder =
         folder.isNotEmpty() && juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
     const bool exporting = exportFolder != juce::File() && exportFolder.isDirectory();
@@ -192,11 +205,9 @@ void GeneratorModel::generateAllPatches (bool all, GenerationProgress* progress,
             count += isDue (*patch, all) ? 1 : 0;
     }
 
+    // A stop request was cleared by whoever started the pass, before it started: one made since
+    // then (the message thread stopping this pass) stands.
     const std::lock_guard<std::recursive_mutex> lock (generationLock);
-    // A stop request is cleared by whoever starts a pass, before it starts: one made since then
-    // (the message thread stopping this pass) stands.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        pluginModel.clearStopRequest();
 
     PatchModel* firstDue = nullptr;
     bool activeRendered = false;
@@ -216,14 +227,7 @@ void GeneratorModel::generateAllPatches (bool all, GenerationProgress* progress,
         if (firstDue == nullptr)
             firstDue = patch;
 
-        {
-            // Nothing the pages say while they are set up is of interest to the message thread.
-            const int previousLoading = pluginModel.setLoading (1);
-            pluginModel.getInputTransformer()->setFromText ({});
-            copySettingsToPages (inputs);
-            pluginModel.setLoading (previousLoading);
-        }
-
+        preparePages (inputs);
         const bool rendered = ! juce::Thread::currentThreadShouldExit() && renderPatch (*patch, inputs);
         if (pluginModel.isStopRequested() || juce::Thread::currentThreadShouldExit())
         {

@@ -337,6 +337,8 @@ void GeneratorModel::generatePatch (PatchModel& patch, const juce::MidiFile& cho
     auto inputs = captureInputs();
     inputs.chordFile = chordFile;
     inputs.chordSequence = chordSequence;
+    // As in a pass: the plug-in's transform neutral, the settings on every page.
+    preparePages (inputs);
     if (renderPatch (patch, inputs) && ! patch.isGenerated())
         patch.setGenerated (true, false);
 }

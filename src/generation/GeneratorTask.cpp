@@ -16,7 +16,7 @@ GeneratorTaskInvisible::~GeneratorTaskInvisible()
 
 void GeneratorTaskInvisible::run()
 {
-    owner.generateAllPatches (all, nullptr, folder);
+    owner.runPass (all, nullptr, folder, owner.passInputs);
 }
 
 void GeneratorTaskInvisible::setPass (bool allPatches, const juce::String& exportFolder)
@@ -79,7 +79,7 @@ GeneratorTask::~GeneratorTask()
 void GeneratorTask::run()
 {
     setProgress (2.0);
-    owner.generateAllPatches (all, this, folder);
+    owner.runPass (all, this, folder, owner.passInputs);
 }
 
 void GeneratorTask::exitSignalSent()
