@@ -29,8 +29,8 @@ struct NoProgress : GenerationProgress
     bool shouldExit() const override { return false; }
 };
 
-/** Every patch of the factory library rendered once per iteration; the counter is the time of
-    one patch. */
+/** Every patch of the factory library rendered once per iteration over a progression (2, 4 and
+    8 bars) at a speed (0.25 … 2); "perPatch" is the time of one patch in seconds. */
 void BM_GeneratePatch (benchmark::State& state)
 {
     Generation g ((int)state.range (0));
@@ -46,7 +46,7 @@ void BM_GeneratePatch (benchmark::State& state)
     for (auto _ : state)
         for (auto* patch : patches)
             g.generator.generatePatch (*patch, chordFile, chords);
-    state.counters["patch_ms"] = benchmark::Counter ((double)patches.size() / 1000.0,
+    state.counters["perPatch"] = benchmark::Counter ((double)patches.size(),
                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["patches"] = (double)patches.size();
 }
@@ -93,7 +93,11 @@ void BM_RequestToHandOver (benchmark::State& state)
         const int before = g.generator.getNumPassesRun();
         const auto start = juce::Time::getMillisecondCounterHiRes();
         g.generator.startGeneration (true, true, false, {});
-        pumpMessagesUntil ([&] { return g.generator.getNumPassesRun() > before && ! g.generator.isGenerationRunning(); }, 10000);
+        if (! pumpMessagesUntil ([&] { return g.generator.getNumPassesRun() > before && ! g.generator.isGenerationRunning(); }, 10000))
+        {
+            state.SkipWithError ("the pass did not end");
+            return;
+        }
         state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
     }
 }
