@@ -1,4 +1,5 @@
 #include "core/PluginModel.h"
+#include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "support/TestSupport.h"
 
@@ -192,4 +193,44 @@ TEST_F (PatchRenderingTest, AnAbortedRenderKeepsThePreviousPart)
     patch.getMidiFile().writeTo (b);
     EXPECT_EQ (a.getMemoryBlock(), b.getMemoryBlock());
     pluginModel.clearStopRequest();
+}
+
+TEST_F (PatchRenderingTest, FactoryPatchesRenderTheSameTwiceAndKeepThePoolFlat)
+{
+    auto patches = generator.getPatches();
+    if (patches.isEmpty())
+        GTEST_SKIP() << "the library has no patches";
+
+    const auto cps = getDataFolder().getChildFile ("chord progressions/4 bars Minor journey 01.cps").loadFileAsString();
+    auto& progression = generator.getChordProgressionModel();
+    progression.setFromCpsText (cps, false);
+    progression.updateChordsAndScaleHash();
+    const auto chordFile = progression.getCurrentSequence();
+    const auto chords = progression.getCurrentNotes();
+
+    auto bytesOf = [] (const juce::MidiFile& file)
+    {
+        juce::MemoryOutputStream out;
+        file.writeTo (out, 1);
+        return out.getMemoryBlock();
+    };
+
+    for (auto* patch : patches)
+    {
+        generator.generatePatch (*patch, chordFile, chords);
+        const auto first = bytesOf (patch->getMidiFile());
+        generator.generatePatch (*patch, chordFile, chords);
+        EXPECT_EQ (bytesOf (patch->getMidiFile()), first) << patch->getName();
+    }
+
+    // A patch that reads the chords runs its sections at every generation; its scratch pages are
+    // reused, so the pattern pool does not grow.
+    PatchModel chordDependent (pluginModel, generator);
+    chordDependent.setScript (patches[0]->getScript() + "\nIfEventChordChange_(0.0, 1.0, 0.0): Action pitchNotes: 0.0, 1.0, 0\n");
+    generator.generatePatch (chordDependent, chordFile, chords);
+    const int poolSize = pluginModel.getPatternPool().size();
+    for (int i = 0; i < 100; ++i)
+        generator.generatePatch (chordDependent, chordFile, chords);
+    EXPECT_FALSE (chordDependent.getPageScripts()[0]->keepResult);
+    EXPECT_EQ (pluginModel.getPatternPool().size(), poolSize);
 }
