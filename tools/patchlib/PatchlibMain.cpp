@@ -1,11 +1,15 @@
 // patchlib: the authoring tool of the patch library. Runs headless on the plug-in's own models.
 #include "LibraryBuilder.h"
+#include "LibraryLint.h"
 #include "LibraryReport.h"
 #include "PageDescription.h"
 #include "PageRenderer.h"
 #include "ToolHome.h"
 
 #include "core/PluginModel.h"
+#include "generation/GeneratorModel.h"
+#include "generation/PatchModel.h"
+#include "generation/PatchPageScript.h"
 
 #include <iostream>
 #include <map>
@@ -37,6 +41,7 @@ const char* const usageText =
 
 int fail (const juce::String& text)
 {
+    std::cout.flush();
     std::cerr << "patchlib: " << text << "\n";
     return 1;
 }
@@ -371,6 +376,60 @@ juce::Result writeText (const juce::String& path, const juce::String& text)
     return juce::Result::ok();
 }
 
+int lintLibrary (PluginModel& model, const Arguments& args)
+{
+    juce::String text;
+    if (auto result = readLibrary (args, text); result.failed())
+        return fail (result.getErrorMessage());
+    const auto findings = LibraryLint::lint (model, text);
+    for (const auto& finding : findings)
+        std::cout << finding.toString() << "\n";
+    if (! findings.empty())
+        return fail (juce::String ((int)findings.size()) + " finding(s)");
+    std::cout << "lint: " << model.getGeneratorModel().getNumPatches() << " patches, no findings\n";
+    return 0;
+}
+
+int listLibrary (PluginModel& model, const Arguments& args)
+{
+    juce::String text;
+    if (auto result = readLibrary (args, text); result.failed())
+        return fail (result.getErrorMessage());
+    LibraryRender renderer (model);
+    renderer.loadLibrary (text);
+
+    const bool csv = args.has ("csv");
+    auto quoted = [] (const juce::String& t) { return "\"" + t.replace ("\"", "\"\"") + "\""; };
+    if (csv)
+        std::cout << "name,tags,sound,gain,input,velocity,pitch\n";
+    else
+        std::cout << juce::String ("name").paddedRight (' ', 34) << juce::String ("tags").paddedRight (' ', 18)
+                  << juce::String ("sound").paddedRight (' ', 24) << "gain  " << juce::String ("input").paddedRight (' ', 22)
+                  << juce::String ("velocity").paddedRight (' ', 12) << "pitch\n";
+    for (auto* patch : renderer.getPatches())
+    {
+        // The section properties are read when a section runs.
+        int pitch = 0;
+        for (auto* section : patch->getPageScripts())
+        {
+            section->run();
+            pitch = pitch != 0 ? pitch : section->pitch;
+        }
+        const auto tags = patch->getTags().joinIntoString (",");
+        if (csv)
+            std::cout << quoted (patch->getName()) << "," << quoted (tags) << "," << quoted (patch->getSoundName()) << ","
+                      << patch->getGain() << "," << quoted (patch->getInput()) << "," << quoted (patch->getVelocity()) << ","
+                      << pitch << "\n";
+        else
+            std::cout << patch->getName().paddedRight (' ', 34) << tags.paddedRight (' ', 18)
+                      << patch->getSoundName().paddedRight (' ', 24) << juce::String (patch->getGain(), 2).paddedRight (' ', 6)
+                      << patch->getInput().paddedRight (' ', 22) << patch->getVelocity().paddedRight (' ', 12) << pitch << "\n";
+    }
+    if (! csv)
+        std::cout << renderer.getPatches().size() << " patches\n";
+    return 0;
+}
+
 int renderLibrary (PluginModel& model, const Arguments& args)
 {
     juce::String text;
@@ -452,14 +511,7 @@ int main (int argc, char* argv[])
     if (! args)
         return fail (error);
 
-    if (command == "lint" || command == "list")
-    {
-        std::cerr << "patchlib: " << command << " is not yet available: it needs the patch library loader, the page-script "
-                  << "interpreter and patch rendering\n";
-        return 2;
-    }
-
-    const juce::StringArray commands{ "page-encode", "page-decode", "page-render", "build", "render" };
+    const juce::StringArray commands{ "page-encode", "page-decode", "page-render", "build", "lint", "list", "render" };
     if (! commands.contains (command))
     {
         std::cerr << "patchlib: unknown command \"" << command << "\"\n" << usageText;
@@ -479,5 +531,9 @@ int main (int argc, char* argv[])
         return pageRender (model, *args);
     if (command == "render")
         return renderLibrary (model, *args);
+    if (command == "lint")
+        return lintLibrary (model, *args);
+    if (command == "list")
+        return listLibrary (model, *args);
     return buildLibrary (model, *args);
 }
