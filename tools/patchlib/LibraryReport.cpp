@@ -2,6 +2,7 @@
 
 #include "generation/PatchModel.h"
 
+#include <iostream>
 #include <set>
 
 namespace
@@ -36,6 +37,21 @@ bool wanted (const juce::String& name, const juce::StringArray& names)
 bool LibraryReport::isChordFollowing (const juce::StringArray& tags)
 {
     return tags.contains ("bass") || tags.contains ("chords") || tags.contains ("arpeggio");
+}
+
+juce::StringArray LibraryReport::faultsOf (const PartStatistics& stats, bool chordFollowing, const Options& options)
+{
+    juce::StringArray faults;
+    if (stats.notes == 0)
+        faults.add ("an empty part");
+    if (! stats.notesInRange)
+        faults.add ("a note outside 0 ... 127");
+    if (stats.notes > 0 && stats.inScaleOrChord < options.minimumInScaleOrChord)
+        faults.add (percent (stats.inScaleOrChord) + " of the notes in the scale or the chord");
+    if (chordFollowing && stats.changeMisses > 0)
+        faults.add ("no chord tone at " + juce::String (stats.changeMisses) + " chord change(s), first at tick "
+                    + juce::String (stats.firstChangeMiss));
+    return faults;
 }
 
 LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::vector<ProgressionFile>& progressions,
@@ -92,16 +108,7 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                 row.milliseconds = milliseconds;
                 row.stats = analysePart (part, progression.progression);
 
-                auto& summary = report.patches[summaryOf[patch]];
-                if (row.stats.notes == 0)
-                    row.faults.add ("an empty part");
-                if (! row.stats.notesInRange)
-                    row.faults.add ("a note outside 0 ... 127");
-                if (row.stats.notes > 0 && row.stats.inScaleOrChord < options.minimumInScaleOrChord)
-                    row.faults.add (percent (row.stats.inScaleOrChord) + " of the notes in the scale or the chord");
-                if (summary.chordFollowing && row.stats.changeMisses > 0)
-                    row.faults.add ("no chord tone at " + juce::String (row.stats.changeMisses) + " chord change(s), first at tick "
-                                    + juce::String (row.stats.firstChangeMiss));
+                row.faults = faultsOf (row.stats, report.patches[summaryOf[patch]].chordFollowing, options);
 
                 const auto notes = noteListOf (part.file);
                 firstPass[patch] = notes;
@@ -115,6 +122,10 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                     juce::FileOutputStream stream (out);
                     part.file.writeTo (stream, 1);
                 }
+                if (options.printNotes)
+                    std::cout << "--- " << patch->getName() << " / " << progression.name << " / speed " << speedText (speed) << " / "
+                              << part.lengthTicks / 96 << " beats\n"
+                              << describePart (part);
                 rowOf[patch] = report.rows.size();
                 report.rows.push_back (row);
             }
@@ -189,6 +200,63 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
 
     report.milliseconds = juce::Time::getMillisecondCounterHiRes() - started;
     return report;
+}
+
+juce::String LibraryReport::describePart (const RenderedPart& part)
+{
+    auto position = [] (int tick)
+    {
+        return juce::String (tick / 384 + 1) + "." + juce::String (tick % 384 / 96 + 1) + "." + juce::String (tick % 96 / 24 + 1)
+               + (tick % 24 != 0 ? "+" + juce::String (tick % 24) : juce::String());
+    };
+    auto name = [] (int note) { return juce::MidiMessage::getMidiNoteName (note, true, true, 4); };
+
+    // Events by tick: chords first, then note starts.
+    std::map<int, juce::StringArray> chords, notes;
+    std::map<int, std::set<int>> velocities;
+    std::map<int, std::set<int>> chordNotes;
+    for (auto* event : part.chords)
+        if (event->message.isNoteOn())
+            chordNotes[(int)event->message.getTimeStamp()].insert (event->message.getNoteNumber());
+    for (int t = 0; t < part.file.getNumTracks(); ++t)
+    {
+        juce::MidiMessageSequence track (*part.file.getTrack (t));
+        track.updateMatchedPairs();
+        for (auto* event : track)
+            if (event->message.isNoteOn())
+            {
+                const int start = (int)event->message.getTimeStamp();
+                const int end = event->noteOffObject != nullptr ? (int)event->noteOffObject->message.getTimeStamp() : start;
+                notes[start].add (name (event->message.getNoteNumber()) + ":" + juce::String (end - start));
+                velocities[start].insert (event->message.getVelocity());
+            }
+    }
+    std::set<int> ticks;
+    for (const auto& [tick, c] : chordNotes)
+        ticks.insert (tick);
+    for (const auto& [tick, n] : notes)
+        ticks.insert (tick);
+
+    juce::String out;
+    for (auto tick : ticks)
+    {
+        if (const auto c = chordNotes.find (tick); c != chordNotes.end())
+        {
+            juce::StringArray names;
+            for (auto note : c->second)
+                names.add (name (note));
+            out << "== " << position (tick) << "  " << names.joinIntoString (" ") << "\n";
+        }
+        if (const auto n = notes.find (tick); n != notes.end())
+        {
+            juce::StringArray v;
+            for (auto velocity : velocities[tick])
+                v.add (juce::String (velocity));
+            out << "   " << position (tick).paddedRight (' ', 9) << n->second.joinIntoString (" ") << "  v" << v.joinIntoString ("/")
+                << "\n";
+        }
+    }
+    return out;
 }
 
 juce::String LibraryReport::formatTable (const Report& report)

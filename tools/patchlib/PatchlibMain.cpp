@@ -453,6 +453,7 @@ int renderLibrary (PluginModel& model, const Arguments& args)
     }
     options.patchNames = args.all ("patch");
     options.checkDeterminism = ! args.has ("once");
+    options.printNotes = args.has ("print-notes");
     if (args.options.containsKey ("midi-out"))
         options.midiFolder = juce::File::getCurrentWorkingDirectory().getChildFile (args.get ("midi-out"));
 
