@@ -44,9 +44,10 @@ LibraryRender::LibraryRender (PluginModel& m)
     generator.notifyListeners = false;
 }
 
-void LibraryRender::loadLibrary (const juce::String& libraryText)
+void LibraryRender::loadLibrary (const juce::String& text)
 {
-    generator.loadPatchLibraryFromText (libraryText);
+    libraryText = text;
+    generator.loadPatchLibraryFromText (text);
     generator.applyAutomaticTagsFromNames();
     generator.applyAutomaticSoundsFromNames();
 }

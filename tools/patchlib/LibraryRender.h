@@ -38,6 +38,8 @@ public:
 
     /** Loads the library text into the generator model: its patches, collections, tags and sounds. */
     void loadLibrary (const juce::String& libraryText);
+    /** Loads the last library text again: new patch models, whose scripts run afresh. */
+    void reloadLibrary() { loadLibrary (libraryText); }
     juce::Array<PatchModel*> getPatches() const;
 
     /** Makes the file the generator's chord progression (chords, scale and hash). */
@@ -54,6 +56,7 @@ private:
     PluginModel& model;
     GeneratorModel& generator;
     const ProgressionFile* progression = nullptr;
+    juce::String libraryText;
 };
 
 /** The notes of a MIDI file as "note start end velocity" lines, in time order: what two renders

@@ -24,6 +24,8 @@ struct Options
     std::vector<double> speeds{ 0.25, 0.5, 1.0, 2.0 };
     /** Display names (or parts of them) of the patches to render; all when empty. */
     juce::StringArray patchNames;
+    /** The names are whole display names, not parts of them. */
+    bool exactNames = false;
     double minimumInScaleOrChord = 0.95;
     /** Renders every part twice (the second pass in reverse patch order) and compares. */
     bool checkDeterminism = true;

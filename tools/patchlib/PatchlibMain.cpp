@@ -31,10 +31,29 @@ const char* const usageText =
       the page engine as patch rendering does, and prints statistics per render. With --collection
       each entry of that collection replaces the page's first active pattern in turn.
   build [--check] [--output FILE]
-      Assembles resources/text/extraDataCorvalis.txt from resources/patches; with --check only
-      compares and fails when the text differs from what the sources give.
-  lint, list, render
-      Not yet available.
+      Assembles resources/text/extraDataCorvalis.txt from resources/patches, and the container
+      text of every built-in page (resources/patches/builtin/NAME.page) as
+      resources/text/NAMEPageCorvalis.txt; with --check only compares and fails when a text
+      differs from what the sources give. --output writes the library text alone to FILE.
+  lint [--library FILE]
+      Loads the library with the plug-in's own loader and reports what breaks patches silently
+      (rules in tools/patchlib/LibraryLint.h); fails on any finding.
+  list [--library FILE] [--csv]
+      Name, tags, preview sound, gain, input type, velocity and pitch of every patch.
+  render [--library FILE] [--progression NAME|FILE.cps]... [--speed S,S,...] [--patch NAME]...
+         [--first N] [--midi-out FOLDER] [--table FILE] [--csv FILE] [--print-notes] [--once]
+         [--quiet] [--verbose]
+      Renders every patch (or those whose names contain a --patch text, or the first N) through the
+      generator over the factory progressions (or those whose names contain a --progression text)
+      at the speeds (0.25,0.5,1,2), renders everything a second time in reverse order with the
+      library loaded afresh (not with --once), and prints a statistics table per patch and tag
+      (--table and --csv write it, the CSV one line per render). Fails on an empty part, a note
+      outside 0..127, another part when rendered again, fewer than 95% of the notes in the scale or
+      in the sounding chord, a chord-following part (tag bass, chords or arpeggio) whose first
+      notes after a chord change are not all chord notes, or two patches with the same parts in
+      every render.
+
+  --library FILE  the library text (default: resources/text/extraDataCorvalis.txt of the tree)
 
   --project DIR   the source tree (default: the one patchlib was built from)
 )";
@@ -160,35 +179,56 @@ int pageDecode (PluginModel& model, const Arguments& args)
     return 0;
 }
 
+/** Writes or checks one generated text; false on a fault (reported). */
+bool writeOrCheck (const juce::File& target, const juce::String& text, bool check)
+{
+    if (check)
+    {
+        const auto committed = target.loadFileAsString();
+        if (const int line = LibraryBuilder::firstDifferentLine (committed, text); line != 0 || committed != text)
+        {
+            fail (target.getFullPathName() + " differs from its sources (first at line " + juce::String (line)
+                  + "); run \"patchlib build\"");
+            return false;
+        }
+        std::cout << target.getFileName() << " agrees with its sources\n";
+        return true;
+    }
+    if (target.loadFileAsString() == text)
+    {
+        std::cout << target.getFileName() << " is up to date\n";
+        return true;
+    }
+    if (! target.replaceWithText (text, false, false, "\n"))
+    {
+        fail ("cannot write " + target.getFullPathName());
+        return false;
+    }
+    std::cout << "wrote " << target.getFullPathName() << "\n";
+    return true;
+}
+
 int buildLibrary (PluginModel& model, const Arguments& args)
 {
     const auto sources = projectFolder (args).getChildFile ("resources/patches");
     juce::String text;
     if (auto result = LibraryBuilder::build (model, sources, text); result.failed())
         return fail (result.getErrorMessage());
+    LibraryBuilder::BuiltInPages pages;
+    if (auto result = LibraryBuilder::buildBuiltInPages (model, sources, pages); result.failed())
+        return fail (result.getErrorMessage());
 
+    const bool check = args.has ("check");
     const auto target = args.options.containsKey ("output")
                             ? juce::File::getCurrentWorkingDirectory().getChildFile (args.get ("output"))
                             : libraryFile (args);
-    if (args.has ("check"))
-    {
-        const auto committed = target.loadFileAsString();
-        if (const int line = LibraryBuilder::firstDifferentLine (committed, text); line != 0 || committed != text)
-            return fail (target.getFullPathName() + " differs from its sources (first at line " + juce::String (line)
-                         + "); run \"patchlib build\"");
-        std::cout << target.getFileName() << " agrees with its sources\n";
-        return 0;
-    }
-
-    if (target.loadFileAsString() == text)
-    {
-        std::cout << target.getFileName() << " is up to date\n";
-        return 0;
-    }
-    if (! target.replaceWithText (text, false, false, "\n"))
-        return fail ("cannot write " + target.getFullPathName());
-    std::cout << "wrote " << target.getFullPathName() << "\n";
-    return 0;
+    bool ok = writeOrCheck (target, text, check);
+    // The built-in pages go beside the library (not with --output, which names the library alone).
+    if (! args.options.containsKey ("output"))
+        for (const auto& [name, container] : pages)
+            ok = writeOrCheck (libraryFile (args).getSiblingFile (LibraryBuilder::builtInPageFileName (name)), container, check)
+                 && ok;
+    return ok ? 0 : 1;
 }
 
 /** The notes of a part, one chord per start tick: "tick:note/length,note/length ...". */
@@ -452,6 +492,16 @@ int renderLibrary (PluginModel& model, const Arguments& args)
         }
     }
     options.patchNames = args.all ("patch");
+    if (args.options.containsKey ("first"))
+    {
+        // The first patches of the library, in its (sorted) order.
+        LibraryRender lister (model);
+        lister.loadLibrary (text);
+        const auto all = lister.getPatches();
+        for (int i = 0; i < juce::jmin (all.size(), args.get ("first").getIntValue()); ++i)
+            options.patchNames.add (all[i]->getName());
+        options.exactNames = true;
+    }
     options.checkDeterminism = ! args.has ("once");
     options.printNotes = args.has ("print-notes");
     if (args.options.containsKey ("midi-out"))
@@ -507,7 +557,7 @@ int main (int argc, char* argv[])
     juce::String error;
     const auto args = Arguments::parse (
         argList, { "project", "define", "output", "progression", "speed", "octave", "velocity", "midi-out", "collection",
-                   "library", "patch", "table", "csv" },
+                   "library", "patch", "table", "csv", "first" },
         error);
     if (! args)
         return fail (error);
