@@ -15,8 +15,8 @@ class LibraryLintTest : public ::testing::Test
 protected:
     LibraryLintTest()
     {
-        EXPECT_TRUE (PageDescription::encode (model, "trigger: chords\npattern\n    mode: input\n    steps: 0|1|2|3\n", page)
-                         .wasOk());
+        EXPECT_TRUE (
+            PageDescription::encode (model, "trigger: chords\npattern\n    mode: input\n    steps: 0|1|2|3\n", page).wasOk());
     }
 
     juce::String library (const juce::String& patches) const
@@ -68,8 +68,9 @@ TEST_F (LibraryLintTest, TheCleanFixturePassesAndEachBrokenOneNamesItsRule)
         // The name is replaced inside the patch's name too: the name loses its keyword.
         { { "define-substring", "name-keywords" }, "DEFINE arp: x\n" + clean },
         { { "define-substring" }, "DEFINE arp-page: y\n" + clean },
-        { { "collection-order" }, clean.replace ("orders, 101", "laterOrders, 101").replace ("Spawn collection: orders", "")
-                                  + "String for collection: laterOrders, 0|1\n" },
+        { { "collection-order" },
+          clean.replace ("orders, 101", "laterOrders, 101").replace ("Spawn collection: orders", "")
+              + "String for collection: laterOrders, 0|1\n" },
         { { "collection-order" }, clean.replace ("orders, 101", "missing, 101") },
         { { "collection-order" }, "Collection for collection: more, missing\n" + clean },
         { { "collection-order" }, clean.replace ("Spawn collection: orders", "Action appendRandomPatternFrom: missing") },
@@ -114,8 +115,8 @@ TEST_F (LibraryLintTest, RunStepsAreFineInSectionsThatAreNotKept)
 // Findings carry the library line and the definition's name.
 TEST_F (LibraryLintTest, FindingsNameTheLineAndThePatch)
 {
-    const auto findings =
-        LibraryLint::lint (model, library (juce::String (cleanPatch).replace ("Action target: 1", "Action target: 1\nAction nothing: 1")));
+    const auto findings = LibraryLint::lint (
+        model, library (juce::String (cleanPatch).replace ("Action target: 1", "Action target: 1\nAction nothing: 1")));
     ASSERT_EQ (findings.size(), 1u);
     EXPECT_EQ (findings[0].rule, "unknown-action");
     EXPECT_EQ (findings[0].line, 10);

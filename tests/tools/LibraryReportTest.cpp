@@ -33,13 +33,13 @@ protected:
 // same parts fail; the same passing notes in a melody are fine.
 TEST_F (LibraryReportTest, RendersJudgeEachPartAndFindDuplicates)
 {
-    const auto library =
-        define ("offbeat", "transform: only-bass\npattern\n    mode: input\n    steps: -|-|0|#|-|-|0|#\n")
-        + define ("silent", "transform: only-bass\npattern\n    mode: input\n    steps: -|-|-|-\n")
-        + define ("passing", "pattern\n    mode: scale\n    steps: 1|-|0|-|2|-|4|-\n")
-        + define ("passing-high", "pattern\n    mode: scale\n    octave: 1\n    steps: 1|-|0|-|2|-|4|-\n") + "---\n" + patch ("offbeat bass", "offbeat")
-        + patch ("copied bass", "offbeat") + patch ("silent bass", "silent") + patch ("passing bass", "passing")
-        + patch ("passing melody", "passing-high");
+    const auto library = define ("offbeat", "transform: only-bass\npattern\n    mode: input\n    steps: -|-|0|#|-|-|0|#\n")
+                         + define ("silent", "transform: only-bass\npattern\n    mode: input\n    steps: -|-|-|-\n")
+                         + define ("passing", "pattern\n    mode: scale\n    steps: 1|-|0|-|2|-|4|-\n")
+                         + define ("passing-high", "pattern\n    mode: scale\n    octave: 1\n    steps: 1|-|0|-|2|-|4|-\n")
+                         + "---\n" + patch ("offbeat bass", "offbeat") + patch ("copied bass", "offbeat")
+                         + patch ("silent bass", "silent") + patch ("passing bass", "passing")
+                         + patch ("passing melody", "passing-high");
 
     std::vector<ProgressionFile> progressions;
     ASSERT_TRUE (loadProgressionFiles (sourceTree.getChildFile ("resources/factory/data/chord progressions"),
@@ -103,8 +103,13 @@ TEST (LibraryReportFaults, EachRuleOnStatistics)
         { "clean", [] (PartStatistics&) {}, true, {} },
         { "empty", [] (PartStatistics& s) { s.notes = 0; }, true, { "an empty part" } },
         { "out of range", [] (PartStatistics& s) { s.notesInRange = false; }, false, { "a note outside 0 ... 127" } },
-        { "out of the scale", [] (PartStatistics& s) { s.inScaleOrChord = 0.9; }, false, { "90.0% of the notes in the scale or the chord" } },
-        { "a miss, following", [] (PartStatistics& s) { s.changeMisses = 2, s.firstChangeMiss = 384; }, true,
+        { "out of the scale",
+          [] (PartStatistics& s) { s.inScaleOrChord = 0.9; },
+          false,
+          { "90.0% of the notes in the scale or the chord" } },
+        { "a miss, following",
+          [] (PartStatistics& s) { s.changeMisses = 2, s.firstChangeMiss = 384; },
+          true,
           { "no chord tone at 2 chord change(s), first at tick 384" } },
         { "a miss, not following", [] (PartStatistics& s) { s.changeMisses = 2; }, false, {} },
     };

@@ -4,8 +4,7 @@
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"
 
-juce::Result loadProgressionFiles (const juce::File& folder, const juce::StringArray& names,
-                                   std::vector<ProgressionFile>& files)
+juce::Result loadProgressionFiles (const juce::File& folder, const juce::StringArray& names, std::vector<ProgressionFile>& files)
 {
     auto found = folder.findChildFiles (juce::File::findFiles, false, "*.cps");
     std::sort (found.begin(), found.end(),

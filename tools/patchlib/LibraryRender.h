@@ -21,8 +21,7 @@ struct ProgressionFile
 
 /** Reads the ".cps" files of a folder, sorted by name; with names, only those whose file name
     (without ".cps") contains one of them. Fails on a name that matches no file. */
-juce::Result loadProgressionFiles (const juce::File& folder, const juce::StringArray& names,
-                                   std::vector<ProgressionFile>& files);
+juce::Result loadProgressionFiles (const juce::File& folder, const juce::StringArray& names, std::vector<ProgressionFile>& files);
 
 /**
     Renders the patches of a library the way a generation pass of the plug-in does: the library

@@ -3,8 +3,8 @@
 #include "generation/PatchModel.h"
 
 #include <iostream>
-#include <tuple>
 #include <set>
+#include <tuple>
 
 namespace
 {
@@ -119,15 +119,15 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
 
                 if (options.midiFolder != juce::File())
                 {
-                    auto out = options.midiFolder.getChildFile (fileNamePart (patch->getName() + " - " + progression.name + " - "
-                                                                              + speedText (speed) + ".mid"));
+                    auto out = options.midiFolder.getChildFile (
+                        fileNamePart (patch->getName() + " - " + progression.name + " - " + speedText (speed) + ".mid"));
                     out.deleteFile();
                     juce::FileOutputStream stream (out);
                     part.file.writeTo (stream, 1);
                 }
                 if (options.printNotes)
-                    std::cout << "--- " << patch->getName() << " / " << progression.name << " / speed " << speedText (speed) << " / "
-                              << part.lengthTicks / 96 << " beats\n"
+                    std::cout << "--- " << patch->getName() << " / " << progression.name << " / speed " << speedText (speed)
+                              << " / " << part.lengthTicks / 96 << " beats\n"
                               << describePart (part);
                 rowOf[{ row.patch, p, s }] = report.rows.size();
                 report.rows.push_back (row);
@@ -272,8 +272,8 @@ juce::String LibraryReport::describePart (const RenderedPart& part)
             juce::StringArray v;
             for (auto velocity : velocities[tick])
                 v.add (juce::String (velocity));
-            out << "   " << position (tick).paddedRight (' ', 9) << n->second.joinIntoString (" ") << "  v" << v.joinIntoString ("/")
-                << "\n";
+            out << "   " << position (tick).paddedRight (' ', 9) << n->second.joinIntoString (" ") << "  v"
+                << v.joinIntoString ("/") << "\n";
         }
     }
     return out;
@@ -296,9 +296,8 @@ juce::String LibraryReport::formatTable (const Report& report)
                    .paddedRight (' ', 7)
             << percent (p.minInScale).paddedRight (' ', 10) << percent (p.minInScaleOrChord).paddedRight (' ', 13)
             << percent (p.minChangeTones).paddedRight (' ', 14) << juce::String (p.changeMisses).paddedRight (' ', 8)
-            << juce::String (p.renders > 0 ? p.milliseconds / p.renders : 0.0, 1).paddedRight (' ', 11)
-            << juce::String (p.faults) << (p.duplicates.isEmpty() ? "" : "  same as " + p.duplicates.joinIntoString (", "))
-            << "\n";
+            << juce::String (p.renders > 0 ? p.milliseconds / p.renders : 0.0, 1).paddedRight (' ', 11) << juce::String (p.faults)
+            << (p.duplicates.isEmpty() ? "" : "  same as " + p.duplicates.joinIntoString (", ")) << "\n";
     }
     out << "(notes: fewest-most per render; pitch: lowest-highest; in-scale, scale|chord, change-tones: the lowest share "
            "of any render; * follows the chords)\n\n";
@@ -330,9 +329,10 @@ juce::String LibraryReport::formatTable (const Report& report)
             faults += p->faults;
         }
         out << tag.paddedRight (' ', 12) << juce::String ((int)members.size()).paddedRight (' ', 9)
-            << (juce::String (lowest) + "-" + juce::String (highest)).paddedRight (' ', 9) << percent (inScale).paddedRight (' ', 14)
-            << percent (inScaleOrChord).paddedRight (' ', 17) << percent (changeTones).paddedRight (' ', 18)
-            << juce::String (misses).paddedRight (' ', 8) << juce::String (faults) << "\n";
+            << (juce::String (lowest) + "-" + juce::String (highest)).paddedRight (' ', 9)
+            << percent (inScale).paddedRight (' ', 14) << percent (inScaleOrChord).paddedRight (' ', 17)
+            << percent (changeTones).paddedRight (' ', 18) << juce::String (misses).paddedRight (' ', 8) << juce::String (faults)
+            << "\n";
     }
 
     int renders = 0;

@@ -555,10 +555,10 @@ int main (int argc, char* argv[])
     const auto command = argList[0];
     argList.remove (0);
     juce::String error;
-    const auto args = Arguments::parse (
-        argList, { "project", "define", "output", "progression", "speed", "octave", "velocity", "midi-out", "collection",
-                   "library", "patch", "table", "csv", "first" },
-        error);
+    const auto args = Arguments::parse (argList,
+                                        { "project", "define", "output", "progression", "speed", "octave", "velocity", "midi-out",
+                                          "collection", "library", "patch", "table", "csv", "first" },
+                                        error);
     if (! args)
         return fail (error);
 
