@@ -190,6 +190,7 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         }
         summary.maxPolyphony = juce::jmax (summary.maxPolyphony, st.maxPolyphony);
         summary.minInScale = juce::jmin (summary.minInScale, st.inScale);
+        summary.minInChord = juce::jmin (summary.minInChord, st.inChord);
         summary.minInScaleOrChord = juce::jmin (summary.minInScaleOrChord, st.inScaleOrChord);
         summary.minChangeTones = juce::jmin (summary.minChangeTones, st.changeTones);
         summary.changeMisses += st.changeMisses;
@@ -284,7 +285,7 @@ juce::String LibraryReport::formatTable (const Report& report)
     juce::String out;
     const int nameWidth = 34;
     out << juce::String ("patch").paddedRight (' ', nameWidth) << juce::String ("tags").paddedRight (' ', 18)
-        << "renders notes      pitch    poly beats  in-scale  scale|chord  change-tones  misses  ms/render  faults\n";
+        << "renders notes      pitch    poly beats  in-scale  in-chord  scale|chord  change-tones  misses  ms/render  faults\n";
     for (const auto& p : report.patches)
     {
         out << p.name.paddedRight (' ', nameWidth) << (p.tags + (p.chordFollowing ? " *" : "")).paddedRight (' ', 18)
@@ -294,13 +295,15 @@ juce::String LibraryReport::formatTable (const Report& report)
             << juce::String (p.maxPolyphony).paddedRight (' ', 5)
             << (juce::String (p.minBeats) + (p.maxBeats != p.minBeats ? "-" + juce::String (p.maxBeats) : juce::String()))
                    .paddedRight (' ', 7)
-            << percent (p.minInScale).paddedRight (' ', 10) << percent (p.minInScaleOrChord).paddedRight (' ', 13)
-            << percent (p.minChangeTones).paddedRight (' ', 14) << juce::String (p.changeMisses).paddedRight (' ', 8)
+            << percent (p.minInScale).paddedRight (' ', 10) << percent (p.minInChord).paddedRight (' ', 10)
+            << percent (p.minInScaleOrChord).paddedRight (' ', 13) << percent (p.minChangeTones).paddedRight (' ', 14)
+            << juce::String (p.changeMisses).paddedRight (' ', 8)
             << juce::String (p.renders > 0 ? p.milliseconds / p.renders : 0.0, 1).paddedRight (' ', 11) << juce::String (p.faults)
             << (p.duplicates.isEmpty() ? "" : "  same as " + p.duplicates.joinIntoString (", ")) << "\n";
     }
-    out << "(notes: fewest-most per render; pitch: lowest-highest; in-scale, scale|chord, change-tones: the lowest share "
-           "of any render; * follows the chords)\n\n";
+    out << "(notes: fewest-most per render; pitch: lowest-highest; beats: length of the part; in-scale, in-chord (the chord "
+           "sounding at the note's start), scale|chord, change-tones (chord notes among the first notes after a chord change): "
+           "the lowest share of any render; misses: chord changes started off the chord, all renders; * follows the chords)\n\n";
 
     // A summary per tag (untagged parts under "-").
     std::map<juce::String, std::vector<const PatchSummary*>> byTag;

@@ -55,7 +55,7 @@ struct PatchSummary
     int minNotes = 0, maxNotes = 0;
     int lowest = 127, highest = 0;
     int maxPolyphony = 0;
-    double minInScale = 1.0, minInScaleOrChord = 1.0, minChangeTones = 1.0;
+    double minInScale = 1.0, minInChord = 1.0, minInScaleOrChord = 1.0, minChangeTones = 1.0;
     int changeMisses = 0;
     int minBeats = 0, maxBeats = 0;
     double milliseconds = 0.0;
