@@ -65,6 +65,7 @@ TEST_F (LibraryLintTest, TheCleanFixturePassesAndEachBrokenOneNamesItsRule)
         { { "page-block" }, clean.replace ("Preset data: {arp-page}", "Preset data: none") },
         { { "page-block" }, clean.replace ("Preset data: {arp-page}", "Preset data: {arp-page}\nPreset data: {arp-page}") },
         { { "page-sections" }, clean.replace ("---\n", "Page 2:\nPreset data: {arp-page}\n---\n") },
+        { { "target" }, clean.replace ("Action target: 1", "Action target: 2") },
         // The name is replaced inside the patch's name too: the name loses its keyword.
         { { "define-substring", "name-keywords" }, "DEFINE arp: x\n" + clean },
         { { "define-substring" }, "DEFINE arp-page: y\n" + clean },

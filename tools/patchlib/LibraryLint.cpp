@@ -7,6 +7,7 @@
 #include "generation/PatchModel.h"
 #include "generation/PatchPageScript.h"
 #include "generation/PatchScriptActions.h"
+#include "patterns/PageModel.h"
 #include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
 
@@ -515,9 +516,25 @@ void checkLoadedPatches (PluginModel& model, const juce::String& libraryText, st
                  filterContainerEntries (splitContainerText (text, getPresetsFolder()), LoadSave::getAcceptedContainerTags()))
                 decoding += decodeContainer (entry.getBlock()).isNotEmpty() ? 1 : 0;
             if (markers != 1 || decoding != 1)
+            {
                 add ("page-block", *patch,
                      "page section " + juce::String (section->sectionIndex + 1) + " holds " + juce::String (markers)
                          + " page block(s), " + juce::String (decoding) + " that decode(s); it needs exactly one");
+                continue;
+            }
+
+            // Every "Action target: n" must name an active pattern of the section's page.
+            PageModel page (model, PatchPageScript::scratchPageIndex);
+            model.getLoadSave().pasteContainerText (page, PatchPageScript::findPageBlock (text), false);
+            for (const auto& line : juce::StringArray::fromLines (text))
+                for (auto part : juce::StringArray::fromTokens (line.replace ("THEN", "`"), "`", {}))
+                    if (part.contains ("Action target"))
+                    {
+                        const int n = part.fromFirstOccurrenceOf (":", false, false).trim().getIntValue();
+                        if (page.getActivePattern (n) == nullptr)
+                            add ("target", *patch,
+                                 "\"Action target: " + juce::String (n) + "\" names no active pattern of the page");
+                    }
         }
     }
 }

@@ -15,6 +15,8 @@ class PluginModel;
     Rules (the name in brackets is printed with each finding):
     - [page-block] a page section without exactly one page block (container text) that decodes;
     - [page-sections] a patch with no page section or with more than one;
+    - [target] an "Action target: n" that names no active pattern of the section's page (every
+      action after it does nothing);
     - [define-substring] a DEFINE name that is part of another DEFINE's name or value, or that
       occurs inside a longer word (every occurrence is replaced);
     - [collection-order] a collection used (random line, "Spawn collection:", "Collection for
