@@ -134,3 +134,19 @@ TEST_F (LibraryBuilderTest, RefusesBrokenSources)
         EXPECT_TRUE (result.getErrorMessage().contains (c.fault)) << c.fault << " - got: " << result.getErrorMessage();
     }
 }
+
+// Built-in pages are encoded one each, named by their file; a broken one names itself.
+TEST_F (LibraryBuilderTest, EncodesTheBuiltInPages)
+{
+    write ({ { "builtin/chords.page", padPage }, { "builtin/notes.txt", "not a page" } });
+    LibraryBuilder::BuiltInPages pages;
+    ASSERT_TRUE (LibraryBuilder::buildBuiltInPages (model, folder, pages).wasOk());
+    EXPECT_EQ (pages, (LibraryBuilder::BuiltInPages{ { "chords", container (padPage) + "\n" } }));
+    EXPECT_EQ (LibraryBuilder::builtInPageFileName ("chords"), "chordsPageCorvalis.txt");
+
+    write ({ { "builtin/chords.page", "trigger: sometimes\n" } });
+    pages.clear();
+    const auto result = LibraryBuilder::buildBuiltInPages (model, folder, pages);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().startsWith ("builtin/chords.page: ")) << result.getErrorMessage();
+}

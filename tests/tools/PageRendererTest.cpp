@@ -131,8 +131,21 @@ TEST (PartStatistics, MeasuresScaleChordsAndChanges)
     EXPECT_EQ (stats.maxPolyphony, 2);
     EXPECT_DOUBLE_EQ (stats.inScale, 0.75);
     EXPECT_DOUBLE_EQ (stats.inChord, 0.5);
+    EXPECT_DOUBLE_EQ (stats.inScaleOrChord, 0.75);
     EXPECT_EQ (stats.chordChanges, 2);
     EXPECT_EQ (stats.changesHit, 2);
     EXPECT_DOUBLE_EQ (stats.changeTones, 1.0);
+    EXPECT_EQ (stats.changeMisses, 0);
+    EXPECT_EQ (stats.firstChangeMiss, -1);
+    EXPECT_TRUE (stats.notesInRange);
     EXPECT_EQ (stats.heldClashes, 1);
+
+    // A part that starts the A minor chord on B (in the scale, not in the chord): a miss at that
+    // chord's onset.
+    part.file = makeMidiFile ({ { 60, 0, 96 }, { 71, 384, 480 } });
+    const auto missed = analysePart (part, progression);
+    EXPECT_EQ (missed.changeMisses, 1);
+    EXPECT_EQ (missed.firstChangeMiss, 384);
+    EXPECT_DOUBLE_EQ (missed.changeTones, 0.5);
+    EXPECT_DOUBLE_EQ (missed.inScaleOrChord, 1.0);
 }

@@ -273,6 +273,26 @@ juce::Result LibraryBuilder::readCollections (const juce::File& sourcesFolder, C
     return juce::Result::ok();
 }
 
+juce::Result LibraryBuilder::buildBuiltInPages (PluginModel& model, const juce::File& sourcesFolder, BuiltInPages& pages)
+{
+    for (const auto& file : sourcesFolder.getChildFile ("builtin").findChildFiles (juce::File::findFiles, false, "*.page"))
+    {
+        const auto name = file.getFileNameWithoutExtension();
+        if (! name.containsOnly ("abcdefghijklmnopqrstuvwxyz"))
+            return juce::Result::fail ("builtin/" + file.getFileName() + ": a built-in page name is lower-case letters");
+        juce::String container;
+        if (auto result = PageDescription::encode (model, file.loadFileAsString(), container); result.failed())
+            return juce::Result::fail ("builtin/" + file.getFileName() + ": " + result.getErrorMessage());
+        pages[name] = container + "\n";
+    }
+    return juce::Result::ok();
+}
+
+juce::String LibraryBuilder::builtInPageFileName (const juce::String& name)
+{
+    return name + "PageCorvalis.txt";
+}
+
 int LibraryBuilder::firstDifferentLine (const juce::String& a, const juce::String& b)
 {
     if (a == b)

@@ -37,6 +37,16 @@ using Collections = std::map<juce::String, juce::StringArray>;
 /** The collections of the manifest's collection files, checked as the build checks them. */
 juce::Result readCollections (const juce::File& sourcesFolder, Collections& collections);
 
+/** Built-in page name (the file name in builtin/ without ".page") -> its "lyp1" container text and
+    a line end: page data the program carries outside the library, embedded as resources. */
+using BuiltInPages = std::map<juce::String, juce::String>;
+
+/** Encodes every builtin/NAME.page of the sources folder. */
+juce::Result buildBuiltInPages (PluginModel& model, const juce::File& sourcesFolder, BuiltInPages& pages);
+
+/** The resource file of a built-in page: NAME + "PageCorvalis.txt" (embedded as NAMEPageCorvalis_txt). */
+juce::String builtInPageFileName (const juce::String& name);
+
 /** The first line (1-based) at which two texts differ, 0 when they are equal. */
 int firstDifferentLine (const juce::String& a, const juce::String& b);
 } // namespace LibraryBuilder

@@ -4,8 +4,7 @@
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"
 
-juce::Result loadProgressionFiles (const juce::File& folder, const juce::StringArray& names,
-                                   std::vector<ProgressionFile>& files)
+juce::Result loadProgressionFiles (const juce::File& folder, const juce::StringArray& names, std::vector<ProgressionFile>& files)
 {
     auto found = folder.findChildFiles (juce::File::findFiles, false, "*.cps");
     std::sort (found.begin(), found.end(),
@@ -44,9 +43,10 @@ LibraryRender::LibraryRender (PluginModel& m)
     generator.notifyListeners = false;
 }
 
-void LibraryRender::loadLibrary (const juce::String& libraryText)
+void LibraryRender::loadLibrary (const juce::String& text)
 {
-    generator.loadPatchLibraryFromText (libraryText);
+    libraryText = text;
+    generator.loadPatchLibraryFromText (text);
     generator.applyAutomaticTagsFromNames();
     generator.applyAutomaticSoundsFromNames();
 }
@@ -104,10 +104,16 @@ RenderedPart LibraryRender::render (PatchModel& patch)
 
     RenderedPart part;
     part.file = patch.getMidiFile();
-    int length = 0;
+    // The run ends one tick after the centred pitch wheel that closes every render.
+    int length = 0, endTime = 0;
     for (int t = 0; t < part.file.getNumTracks(); ++t)
-        length = juce::jmax (length, (int)part.file.getTrack (t)->getEndTime() + 1);
-    part.lengthTicks = length;
+        for (auto* event : *part.file.getTrack (t))
+        {
+            endTime = juce::jmax (endTime, (int)event->message.getTimeStamp() + 1);
+            if (event->message.isPitchWheel() && event->message.getPitchWheelValue() == 8192)
+                length = juce::jmax (length, (int)event->message.getTimeStamp() + 1);
+        }
+    part.lengthTicks = length > 0 ? length : endTime;
 
     // The chords the run was played against: the progression's whole bars, repeated.
     const auto& p = progression->progression;
@@ -115,7 +121,7 @@ RenderedPart LibraryRender::render (PatchModel& patch)
     const int bar = juce::jmax (1, (int)(p.numerator * p.denominator * 24 * ratio * ratio));
     const int last = juce::jmax ((int)chordFile.getLastTimestamp() - 1, 0);
     const int period = bar + last - last % bar;
-    for (int offset = 0; offset < juce::jmax (length, 1); offset += period)
+    for (int offset = 0; offset < juce::jmax (part.lengthTicks, 1); offset += period)
         part.chords.addSequence (p.chords, offset);
     part.chords.sort();
     part.chords.updateMatchedPairs();

@@ -21,8 +21,7 @@ struct ProgressionFile
 
 /** Reads the ".cps" files of a folder, sorted by name; with names, only those whose file name
     (without ".cps") contains one of them. Fails on a name that matches no file. */
-juce::Result loadProgressionFiles (const juce::File& folder, const juce::StringArray& names,
-                                   std::vector<ProgressionFile>& files);
+juce::Result loadProgressionFiles (const juce::File& folder, const juce::StringArray& names, std::vector<ProgressionFile>& files);
 
 /**
     Renders the patches of a library the way a generation pass of the plug-in does: the library
@@ -38,6 +37,8 @@ public:
 
     /** Loads the library text into the generator model: its patches, collections, tags and sounds. */
     void loadLibrary (const juce::String& libraryText);
+    /** Loads the last library text again: new patch models, whose scripts run afresh. */
+    void reloadLibrary() { loadLibrary (libraryText); }
     juce::Array<PatchModel*> getPatches() const;
 
     /** Makes the file the generator's chord progression (chords, scale and hash). */
@@ -54,6 +55,7 @@ private:
     PluginModel& model;
     GeneratorModel& generator;
     const ProgressionFile* progression = nullptr;
+    juce::String libraryText;
 };
 
 /** The notes of a MIDI file as "note start end velocity" lines, in time order: what two renders

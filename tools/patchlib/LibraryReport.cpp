@@ -2,7 +2,9 @@
 
 #include "generation/PatchModel.h"
 
+#include <iostream>
 #include <set>
+#include <tuple>
 
 namespace
 {
@@ -22,12 +24,12 @@ juce::String fileNamePart (const juce::String& text)
     return juce::File::createLegalFileName (text);
 }
 
-bool wanted (const juce::String& name, const juce::StringArray& names)
+bool wanted (const juce::String& name, const juce::StringArray& names, bool exact)
 {
     if (names.isEmpty())
         return true;
     for (const auto& n : names)
-        if (name == n || name.contains (n))
+        if (name == n || (! exact && name.contains (n)))
             return true;
     return false;
 }
@@ -38,23 +40,43 @@ bool LibraryReport::isChordFollowing (const juce::StringArray& tags)
     return tags.contains ("bass") || tags.contains ("chords") || tags.contains ("arpeggio");
 }
 
+juce::StringArray LibraryReport::faultsOf (const PartStatistics& stats, bool chordFollowing, const Options& options)
+{
+    juce::StringArray faults;
+    if (stats.notes == 0)
+        faults.add ("an empty part");
+    if (! stats.notesInRange)
+        faults.add ("a note outside 0 ... 127");
+    if (stats.notes > 0 && stats.inScaleOrChord < options.minimumInScaleOrChord)
+        faults.add (percent (stats.inScaleOrChord) + " of the notes in the scale or the chord");
+    if (chordFollowing && stats.changeMisses > 0)
+        faults.add ("no chord tone at " + juce::String (stats.changeMisses) + " chord change(s), first at tick "
+                    + juce::String (stats.firstChangeMiss));
+    return faults;
+}
+
 LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::vector<ProgressionFile>& progressions,
                                           const Options& options, const std::function<void (const RenderRow&)>& progress)
 {
     Report report;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
-    juce::Array<PatchModel*> patches;
-    for (auto* patch : renderer.getPatches())
-        if (wanted (patch->getName(), options.patchNames))
-            patches.add (patch);
+    auto selectPatches = [&renderer, &options]
+    {
+        juce::Array<PatchModel*> selected;
+        for (auto* patch : renderer.getPatches())
+            if (wanted (patch->getName(), options.patchNames, options.exactNames))
+                selected.add (patch);
+        return selected;
+    };
+    auto patches = selectPatches();
     if (patches.isEmpty())
     {
         report.faults.add ("no patch to render");
         return report;
     }
 
-    std::map<PatchModel*, size_t> summaryOf;
+    std::map<juce::String, size_t> summaryOf;
     for (auto* patch : patches)
     {
         PatchSummary summary;
@@ -62,23 +84,25 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         summary.tags = patch->getTags().joinIntoString (",");
         summary.sound = patch->getSoundName();
         summary.chordFollowing = isChordFollowing (patch->getTags());
-        summaryOf[patch] = report.patches.size();
+        summaryOf[summary.name] = report.patches.size();
         report.patches.push_back (summary);
     }
-    // Per patch: the note lists' hashes of every render, in render order (for the duplicates).
-    std::map<PatchModel*, std::vector<juce::int64>> fingerprints;
 
     if (options.midiFolder != juce::File())
         options.midiFolder.createDirectory();
 
-    for (const auto& progression : progressions)
+    // First pass: every render, in library order. The rows of one patch follow the progressions and
+    // speeds; rowOf finds a row by patch, progression and speed.
+    std::map<std::tuple<juce::String, size_t, size_t>, size_t> rowOf;
+    std::vector<juce::int64> hashes;
+    for (size_t p = 0; p < progressions.size(); ++p)
     {
+        const auto& progression = progressions[p];
         renderer.setProgression (progression);
-        for (auto speed : options.speeds)
+        for (size_t s = 0; s < options.speeds.size(); ++s)
         {
+            const auto speed = options.speeds[s];
             renderer.setSpeed (speed);
-            std::map<PatchModel*, juce::String> firstPass;
-            std::map<PatchModel*, size_t> rowOf;
             for (auto* patch : patches)
             {
                 const auto t0 = juce::Time::getMillisecondCounterHiRes();
@@ -91,104 +115,169 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                 row.speed = speed;
                 row.milliseconds = milliseconds;
                 row.stats = analysePart (part, progression.progression);
-
-                auto& summary = report.patches[summaryOf[patch]];
-                if (row.stats.notes == 0)
-                    row.faults.add ("an empty part");
-                if (! row.stats.notesInRange)
-                    row.faults.add ("a note outside 0 ... 127");
-                if (row.stats.notes > 0 && row.stats.inScaleOrChord < options.minimumInScaleOrChord)
-                    row.faults.add (percent (row.stats.inScaleOrChord) + " of the notes in the scale or the chord");
-                if (summary.chordFollowing && row.stats.changeMisses > 0)
-                    row.faults.add ("no chord tone at " + juce::String (row.stats.changeMisses) + " chord change(s), first at tick "
-                                    + juce::String (row.stats.firstChangeMiss));
-
-                const auto notes = noteListOf (part.file);
-                firstPass[patch] = notes;
-                fingerprints[patch].push_back (notes.hashCode64());
+                row.faults = faultsOf (row.stats, report.patches[summaryOf[row.patch]].chordFollowing, options);
 
                 if (options.midiFolder != juce::File())
                 {
-                    auto out = options.midiFolder.getChildFile (fileNamePart (patch->getName() + " - " + progression.name + " - "
-                                                                              + speedText (speed) + ".mid"));
+                    auto out = options.midiFolder.getChildFile (
+                        fileNamePart (patch->getName() + " - " + progression.name + " - " + speedText (speed) + ".mid"));
                     out.deleteFile();
                     juce::FileOutputStream stream (out);
                     part.file.writeTo (stream, 1);
                 }
-                rowOf[patch] = report.rows.size();
+                if (options.printNotes)
+                    std::cout << "--- " << patch->getName() << " / " << progression.name << " / speed " << speedText (speed)
+                              << " / " << part.lengthTicks / 96 << " beats\n"
+                              << describePart (part);
+                rowOf[{ row.patch, p, s }] = report.rows.size();
                 report.rows.push_back (row);
-            }
-
-            if (options.checkDeterminism)
-                for (int i = patches.size(); --i >= 0;)
-                {
-                    auto* patch = patches[i];
-                    const auto again = noteListOf (renderer.render (*patch).file);
-                    if (again != firstPass[patch])
-                    {
-                        auto& row = report.rows[rowOf[patch]];
-                        row.deterministic = false;
-                        row.faults.add ("another part when rendered again");
-                    }
-                }
-
-            for (auto* patch : patches)
-            {
-                const auto& row = report.rows[rowOf[patch]];
-                auto& summary = report.patches[summaryOf[patch]];
-                const auto& s = row.stats;
-                const int beats = s.lengthTicks / 96;
-                if (summary.renders == 0)
-                {
-                    summary.minNotes = summary.maxNotes = s.notes;
-                    summary.minBeats = summary.maxBeats = beats;
-                }
-                ++summary.renders;
-                summary.minNotes = juce::jmin (summary.minNotes, s.notes);
-                summary.maxNotes = juce::jmax (summary.maxNotes, s.notes);
-                summary.minBeats = juce::jmin (summary.minBeats, beats);
-                summary.maxBeats = juce::jmax (summary.maxBeats, beats);
-                if (s.notes > 0)
-                {
-                    summary.lowest = juce::jmin (summary.lowest, s.lowest);
-                    summary.highest = juce::jmax (summary.highest, s.highest);
-                }
-                summary.maxPolyphony = juce::jmax (summary.maxPolyphony, s.maxPolyphony);
-                summary.minInScale = juce::jmin (summary.minInScale, s.inScale);
-                summary.minInScaleOrChord = juce::jmin (summary.minInScaleOrChord, s.inScaleOrChord);
-                summary.minChangeTones = juce::jmin (summary.minChangeTones, s.changeTones);
-                summary.changeMisses += s.changeMisses;
-                summary.milliseconds += row.milliseconds;
-                summary.faults += row.faults.size();
-                for (const auto& fault : row.faults)
-                    report.faults.add (row.patch + " / " + row.progression + " / speed " + speedText (row.speed) + ": " + fault);
-                if (progress)
-                    progress (row);
+                hashes.push_back (noteListOf (part.file).hashCode64());
             }
         }
     }
 
-    // Duplicates: the same notes in every render.
+    // Second pass: the library loaded afresh (new patch models, whose scripts run again) and every
+    // render again in reverse order, so that neither a script nor state left behind by another
+    // render can change a part unnoticed.
+    if (options.checkDeterminism)
+    {
+        renderer.reloadLibrary();
+        patches = selectPatches();
+        for (size_t p = progressions.size(); p-- > 0;)
+        {
+            renderer.setProgression (progressions[p]);
+            for (size_t s = options.speeds.size(); s-- > 0;)
+            {
+                renderer.setSpeed (options.speeds[s]);
+                for (int i = patches.size(); --i >= 0;)
+                {
+                    const auto found = rowOf.find ({ patches[i]->getName(), p, s });
+                    if (found == rowOf.end())
+                        continue;
+                    if (noteListOf (renderer.render (*patches[i]).file).hashCode64() != hashes[found->second])
+                    {
+                        auto& row = report.rows[found->second];
+                        row.deterministic = false;
+                        row.faults.add ("another part when rendered again");
+                    }
+                }
+            }
+        }
+    }
+
+    // Summaries, faults and duplicates (the same notes in every render).
+    std::map<juce::String, std::vector<juce::int64>> fingerprints;
+    for (size_t r = 0; r < report.rows.size(); ++r)
+    {
+        const auto& row = report.rows[r];
+        auto& summary = report.patches[summaryOf[row.patch]];
+        const auto& st = row.stats;
+        const int beats = st.lengthTicks / 96;
+        if (summary.renders == 0)
+        {
+            summary.minNotes = summary.maxNotes = st.notes;
+            summary.minBeats = summary.maxBeats = beats;
+        }
+        ++summary.renders;
+        summary.minNotes = juce::jmin (summary.minNotes, st.notes);
+        summary.maxNotes = juce::jmax (summary.maxNotes, st.notes);
+        summary.minBeats = juce::jmin (summary.minBeats, beats);
+        summary.maxBeats = juce::jmax (summary.maxBeats, beats);
+        if (st.notes > 0)
+        {
+            summary.lowest = juce::jmin (summary.lowest, st.lowest);
+            summary.highest = juce::jmax (summary.highest, st.highest);
+        }
+        summary.maxPolyphony = juce::jmax (summary.maxPolyphony, st.maxPolyphony);
+        summary.minInScale = juce::jmin (summary.minInScale, st.inScale);
+        summary.minInChord = juce::jmin (summary.minInChord, st.inChord);
+        summary.minInScaleOrChord = juce::jmin (summary.minInScaleOrChord, st.inScaleOrChord);
+        summary.minChangeTones = juce::jmin (summary.minChangeTones, st.changeTones);
+        summary.changeMisses += st.changeMisses;
+        summary.milliseconds += row.milliseconds;
+        summary.faults += row.faults.size();
+        for (const auto& fault : row.faults)
+            report.faults.add (row.patch + " / " + row.progression + " / speed " + speedText (row.speed) + ": " + fault);
+        fingerprints[row.patch].push_back (hashes[r]);
+        if (progress)
+            progress (row);
+    }
+
     std::map<std::vector<juce::int64>, juce::StringArray> byFingerprint;
-    for (auto* patch : patches)
-        byFingerprint[fingerprints[patch]].add (patch->getName());
+    for (const auto& summary : report.patches)
+        byFingerprint[fingerprints[summary.name]].add (summary.name);
     for (const auto& [fingerprint, names] : byFingerprint)
     {
         juce::ignoreUnused (fingerprint);
         if (names.size() < 2)
             continue;
         for (const auto& name : names)
-            for (auto& summary : report.patches)
-                if (summary.name == name)
-                {
-                    summary.duplicates = names;
-                    summary.duplicates.removeString (name);
-                }
+        {
+            auto& summary = report.patches[summaryOf[name]];
+            summary.duplicates = names;
+            summary.duplicates.removeString (name);
+        }
         report.faults.add ("the same parts in every render: " + names.joinIntoString (", "));
     }
 
     report.milliseconds = juce::Time::getMillisecondCounterHiRes() - started;
     return report;
+}
+juce::String LibraryReport::describePart (const RenderedPart& part)
+{
+    auto position = [] (int tick)
+    {
+        return juce::String (tick / 384 + 1) + "." + juce::String (tick % 384 / 96 + 1) + "." + juce::String (tick % 96 / 24 + 1)
+               + (tick % 24 != 0 ? "+" + juce::String (tick % 24) : juce::String());
+    };
+    auto name = [] (int note) { return juce::MidiMessage::getMidiNoteName (note, true, true, 4); };
+
+    // Events by tick: chords first, then note starts.
+    std::map<int, juce::StringArray> notes;
+    std::map<int, std::set<int>> velocities;
+    std::map<int, std::set<int>> chordNotes;
+    for (auto* event : part.chords)
+        if (event->message.isNoteOn())
+            chordNotes[(int)event->message.getTimeStamp()].insert (event->message.getNoteNumber());
+    for (int t = 0; t < part.file.getNumTracks(); ++t)
+    {
+        juce::MidiMessageSequence track (*part.file.getTrack (t));
+        track.updateMatchedPairs();
+        for (auto* event : track)
+            if (event->message.isNoteOn())
+            {
+                const int start = (int)event->message.getTimeStamp();
+                const int end = event->noteOffObject != nullptr ? (int)event->noteOffObject->message.getTimeStamp() : start;
+                notes[start].add (name (event->message.getNoteNumber()) + ":" + juce::String (end - start));
+                velocities[start].insert (event->message.getVelocity());
+            }
+    }
+    std::set<int> ticks;
+    for (const auto& [tick, c] : chordNotes)
+        ticks.insert (tick);
+    for (const auto& [tick, n] : notes)
+        ticks.insert (tick);
+
+    juce::String out;
+    for (auto tick : ticks)
+    {
+        if (const auto c = chordNotes.find (tick); c != chordNotes.end())
+        {
+            juce::StringArray names;
+            for (auto note : c->second)
+                names.add (name (note));
+            out << "== " << position (tick) << "  " << names.joinIntoString (" ") << "\n";
+        }
+        if (const auto n = notes.find (tick); n != notes.end())
+        {
+            juce::StringArray v;
+            for (auto velocity : velocities[tick])
+                v.add (juce::String (velocity));
+            out << "   " << position (tick).paddedRight (' ', 9) << n->second.joinIntoString (" ") << "  v"
+                << v.joinIntoString ("/") << "\n";
+        }
+    }
+    return out;
 }
 
 juce::String LibraryReport::formatTable (const Report& report)
@@ -196,7 +285,7 @@ juce::String LibraryReport::formatTable (const Report& report)
     juce::String out;
     const int nameWidth = 34;
     out << juce::String ("patch").paddedRight (' ', nameWidth) << juce::String ("tags").paddedRight (' ', 18)
-        << "renders notes      pitch    poly beats  in-scale  scale|chord  change-tones  misses  ms/render  faults\n";
+        << "renders notes      pitch    poly beats  in-scale  in-chord  scale|chord  change-tones  misses  ms/render  faults\n";
     for (const auto& p : report.patches)
     {
         out << p.name.paddedRight (' ', nameWidth) << (p.tags + (p.chordFollowing ? " *" : "")).paddedRight (' ', 18)
@@ -206,14 +295,15 @@ juce::String LibraryReport::formatTable (const Report& report)
             << juce::String (p.maxPolyphony).paddedRight (' ', 5)
             << (juce::String (p.minBeats) + (p.maxBeats != p.minBeats ? "-" + juce::String (p.maxBeats) : juce::String()))
                    .paddedRight (' ', 7)
-            << percent (p.minInScale).paddedRight (' ', 10) << percent (p.minInScaleOrChord).paddedRight (' ', 13)
-            << percent (p.minChangeTones).paddedRight (' ', 14) << juce::String (p.changeMisses).paddedRight (' ', 8)
-            << juce::String (p.renders > 0 ? p.milliseconds / p.renders : 0.0, 1).paddedRight (' ', 11)
-            << juce::String (p.faults) << (p.duplicates.isEmpty() ? "" : "  same as " + p.duplicates.joinIntoString (", "))
-            << "\n";
+            << percent (p.minInScale).paddedRight (' ', 10) << percent (p.minInChord).paddedRight (' ', 10)
+            << percent (p.minInScaleOrChord).paddedRight (' ', 13) << percent (p.minChangeTones).paddedRight (' ', 14)
+            << juce::String (p.changeMisses).paddedRight (' ', 8)
+            << juce::String (p.renders > 0 ? p.milliseconds / p.renders : 0.0, 1).paddedRight (' ', 11) << juce::String (p.faults)
+            << (p.duplicates.isEmpty() ? "" : "  same as " + p.duplicates.joinIntoString (", ")) << "\n";
     }
-    out << "(notes: fewest-most per render; pitch: lowest-highest; in-scale, scale|chord, change-tones: the lowest share "
-           "of any render; * follows the chords)\n\n";
+    out << "(notes: fewest-most per render; pitch: lowest-highest; beats: length of the part; in-scale, in-chord (the chord "
+           "sounding at the note's start), scale|chord, change-tones (chord notes among the first notes after a chord change): "
+           "the lowest share of any render; misses: chord changes started off the chord, all renders; * follows the chords)\n\n";
 
     // A summary per tag (untagged parts under "-").
     std::map<juce::String, std::vector<const PatchSummary*>> byTag;
@@ -242,9 +332,10 @@ juce::String LibraryReport::formatTable (const Report& report)
             faults += p->faults;
         }
         out << tag.paddedRight (' ', 12) << juce::String ((int)members.size()).paddedRight (' ', 9)
-            << (juce::String (lowest) + "-" + juce::String (highest)).paddedRight (' ', 9) << percent (inScale).paddedRight (' ', 14)
-            << percent (inScaleOrChord).paddedRight (' ', 17) << percent (changeTones).paddedRight (' ', 18)
-            << juce::String (misses).paddedRight (' ', 8) << juce::String (faults) << "\n";
+            << (juce::String (lowest) + "-" + juce::String (highest)).paddedRight (' ', 9)
+            << percent (inScale).paddedRight (' ', 14) << percent (inScaleOrChord).paddedRight (' ', 17)
+            << percent (changeTones).paddedRight (' ', 18) << juce::String (misses).paddedRight (' ', 8) << juce::String (faults)
+            << "\n";
     }
 
     int renders = 0;

@@ -24,9 +24,13 @@ struct Options
     std::vector<double> speeds{ 0.25, 0.5, 1.0, 2.0 };
     /** Display names (or parts of them) of the patches to render; all when empty. */
     juce::StringArray patchNames;
+    /** The names are whole display names, not parts of them. */
+    bool exactNames = false;
     double minimumInScaleOrChord = 0.95;
     /** Renders every part twice (the second pass in reverse patch order) and compares. */
     bool checkDeterminism = true;
+    /** Prints every part's notes (describePart) to the standard output. */
+    bool printNotes = false;
     /** Writes "PATCH - PROGRESSION - SPEED.mid" files here when set. */
     juce::File midiFolder;
 };
@@ -51,7 +55,7 @@ struct PatchSummary
     int minNotes = 0, maxNotes = 0;
     int lowest = 127, highest = 0;
     int maxPolyphony = 0;
-    double minInScale = 1.0, minInScaleOrChord = 1.0, minChangeTones = 1.0;
+    double minInScale = 1.0, minInChord = 1.0, minInScaleOrChord = 1.0, minChangeTones = 1.0;
     int changeMisses = 0;
     int minBeats = 0, maxBeats = 0;
     double milliseconds = 0.0;
@@ -72,10 +76,19 @@ struct Report
 /** Whether the patch's tags make it follow the chords (bass, chords, arpeggios). */
 bool isChordFollowing (const juce::StringArray& tags);
 
+/** The faults of one render by the rules above (the determinism and duplicate checks need
+    several renders and are made by run). */
+juce::StringArray faultsOf (const PartStatistics& stats, bool chordFollowing, const Options& options);
+
 /** Renders the library's patches over the progressions at the speeds. progress, when given, is
     told each finished row. */
 Report run (LibraryRender& renderer, const std::vector<ProgressionFile>& progressions, const Options& options,
             const std::function<void (const RenderRow&)>& progress = {});
+
+/** The notes of a part as text for reading: one line per chord change ("== 2.1 F3 A3 C4") and one
+    per note start ("2.1.3  A2:24 C3:24 v100", position bar.beat.sixteenth, each note with its
+    length in ticks, then the velocities). */
+juce::String describePart (const RenderedPart& part);
 
 /** The statistics table, one line per patch, with a header and a summary per family. */
 juce::String formatTable (const Report& report);

@@ -55,16 +55,16 @@ struct PartStatistics
     int notes = 0;
     int lowest = 0, highest = 0;
     int maxPolyphony = 0;
-    double inScale = 0.0;     ///< share of notes whose pitch class is in the scale
-    double inChord = 0.0;     ///< share of notes whose pitch class is in the chord sounding at their start
+    double inScale = 0.0;        ///< share of notes whose pitch class is in the scale
+    double inChord = 0.0;        ///< share of notes whose pitch class is in the chord sounding at their start
     double inScaleOrChord = 0.0; ///< share of notes in the scale or in the chord sounding at their start
-    int chordChanges = 0;     ///< chord onsets of the run (the first included)
-    int changesHit = 0;       ///< onsets after which a note starts within a beat
-    double changeTones = 0.0; ///< share of the first notes after each onset (within a beat) that are tones of the new chord
-    int changeMisses = 0;     ///< onsets whose first notes (within a beat) include a note outside the new chord
-    int firstChangeMiss = -1; ///< the tick of the first such onset
-    bool notesInRange = true; ///< every note number (the raw data byte) is within 0 … 127
-    int heldClashes = 0;      ///< notes sounding more than a thirty-second into a new chord that are none of its tones
+    int chordChanges = 0;        ///< chord onsets of the run (the first included)
+    int changesHit = 0;          ///< onsets after which a note starts within a beat
+    double changeTones = 0.0;    ///< share of the first notes after each onset (within a beat) that are tones of the new chord
+    int changeMisses = 0;        ///< onsets whose first notes (within a beat) include a note outside the new chord
+    int firstChangeMiss = -1;    ///< the tick of the first such onset
+    bool notesInRange = true;    ///< every note number (the raw data byte) is within 0 … 127
+    int heldClashes = 0;         ///< notes sounding more than a thirty-second into a new chord that are none of its tones
     int lengthTicks = 0;
 };
 

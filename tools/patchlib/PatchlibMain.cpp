@@ -1,11 +1,15 @@
 // patchlib: the authoring tool of the patch library. Runs headless on the plug-in's own models.
 #include "LibraryBuilder.h"
+#include "LibraryLint.h"
 #include "LibraryReport.h"
 #include "PageDescription.h"
 #include "PageRenderer.h"
 #include "ToolHome.h"
 
 #include "core/PluginModel.h"
+#include "generation/GeneratorModel.h"
+#include "generation/PatchModel.h"
+#include "generation/PatchPageScript.h"
 
 #include <iostream>
 #include <map>
@@ -27,16 +31,36 @@ const char* const usageText =
       the page engine as patch rendering does, and prints statistics per render. With --collection
       each entry of that collection replaces the page's first active pattern in turn.
   build [--check] [--output FILE]
-      Assembles resources/text/extraDataCorvalis.txt from resources/patches; with --check only
-      compares and fails when the text differs from what the sources give.
-  lint, list, render
-      Not yet available.
+      Assembles resources/text/extraDataCorvalis.txt from resources/patches, and the container
+      text of every built-in page (resources/patches/builtin/NAME.page) as
+      resources/text/NAMEPageCorvalis.txt; with --check only compares and fails when a text
+      differs from what the sources give. --output writes the library text alone to FILE.
+  lint [--library FILE]
+      Loads the library with the plug-in's own loader and reports what breaks patches silently
+      (rules in tools/patchlib/LibraryLint.h); fails on any finding.
+  list [--library FILE] [--csv]
+      Name, tags, preview sound, gain, input type, velocity and pitch of every patch.
+  render [--library FILE] [--progression NAME|FILE.cps]... [--speed S,S,...] [--patch NAME]...
+         [--first N] [--midi-out FOLDER] [--table FILE] [--csv FILE] [--print-notes] [--once]
+         [--quiet] [--verbose]
+      Renders every patch (or those whose names contain a --patch text, or the first N) through the
+      generator over the factory progressions (or those whose names contain a --progression text)
+      at the speeds (0.25,0.5,1,2), renders everything a second time in reverse order with the
+      library loaded afresh (not with --once), and prints a statistics table per patch and tag
+      (--table and --csv write it, the CSV one line per render). Fails on an empty part, a note
+      outside 0..127, another part when rendered again, fewer than 95% of the notes in the scale or
+      in the sounding chord, a chord-following part (tag bass, chords or arpeggio) whose first
+      notes after a chord change are not all chord notes, or two patches with the same parts in
+      every render.
+
+  --library FILE  the library text (default: resources/text/extraDataCorvalis.txt of the tree)
 
   --project DIR   the source tree (default: the one patchlib was built from)
 )";
 
 int fail (const juce::String& text)
 {
+    std::cout.flush();
     std::cerr << "patchlib: " << text << "\n";
     return 1;
 }
@@ -155,35 +179,56 @@ int pageDecode (PluginModel& model, const Arguments& args)
     return 0;
 }
 
+/** Writes or checks one generated text; false on a fault (reported). */
+bool writeOrCheck (const juce::File& target, const juce::String& text, bool check)
+{
+    if (check)
+    {
+        const auto committed = target.loadFileAsString();
+        if (const int line = LibraryBuilder::firstDifferentLine (committed, text); line != 0 || committed != text)
+        {
+            fail (target.getFullPathName() + " differs from its sources (first at line " + juce::String (line)
+                  + "); run \"patchlib build\"");
+            return false;
+        }
+        std::cout << target.getFileName() << " agrees with its sources\n";
+        return true;
+    }
+    if (target.loadFileAsString() == text)
+    {
+        std::cout << target.getFileName() << " is up to date\n";
+        return true;
+    }
+    if (! target.replaceWithText (text, false, false, "\n"))
+    {
+        fail ("cannot write " + target.getFullPathName());
+        return false;
+    }
+    std::cout << "wrote " << target.getFullPathName() << "\n";
+    return true;
+}
+
 int buildLibrary (PluginModel& model, const Arguments& args)
 {
     const auto sources = projectFolder (args).getChildFile ("resources/patches");
     juce::String text;
     if (auto result = LibraryBuilder::build (model, sources, text); result.failed())
         return fail (result.getErrorMessage());
+    LibraryBuilder::BuiltInPages pages;
+    if (auto result = LibraryBuilder::buildBuiltInPages (model, sources, pages); result.failed())
+        return fail (result.getErrorMessage());
 
+    const bool check = args.has ("check");
     const auto target = args.options.containsKey ("output")
                             ? juce::File::getCurrentWorkingDirectory().getChildFile (args.get ("output"))
                             : libraryFile (args);
-    if (args.has ("check"))
-    {
-        const auto committed = target.loadFileAsString();
-        if (const int line = LibraryBuilder::firstDifferentLine (committed, text); line != 0 || committed != text)
-            return fail (target.getFullPathName() + " differs from its sources (first at line " + juce::String (line)
-                         + "); run \"patchlib build\"");
-        std::cout << target.getFileName() << " agrees with its sources\n";
-        return 0;
-    }
-
-    if (target.loadFileAsString() == text)
-    {
-        std::cout << target.getFileName() << " is up to date\n";
-        return 0;
-    }
-    if (! target.replaceWithText (text, false, false, "\n"))
-        return fail ("cannot write " + target.getFullPathName());
-    std::cout << "wrote " << target.getFullPathName() << "\n";
-    return 0;
+    bool ok = writeOrCheck (target, text, check);
+    // The built-in pages go beside the library (not with --output, which names the library alone).
+    if (! args.options.containsKey ("output"))
+        for (const auto& [name, container] : pages)
+            ok = writeOrCheck (libraryFile (args).getSiblingFile (LibraryBuilder::builtInPageFileName (name)), container, check)
+                 && ok;
+    return ok ? 0 : 1;
 }
 
 /** The notes of a part, one chord per start tick: "tick:note/length,note/length ...". */
@@ -371,6 +416,60 @@ juce::Result writeText (const juce::String& path, const juce::String& text)
     return juce::Result::ok();
 }
 
+int lintLibrary (PluginModel& model, const Arguments& args)
+{
+    juce::String text;
+    if (auto result = readLibrary (args, text); result.failed())
+        return fail (result.getErrorMessage());
+    const auto findings = LibraryLint::lint (model, text);
+    for (const auto& finding : findings)
+        std::cout << finding.toString() << "\n";
+    if (! findings.empty())
+        return fail (juce::String ((int)findings.size()) + " finding(s)");
+    std::cout << "lint: " << model.getGeneratorModel().getNumPatches() << " patches, no findings\n";
+    return 0;
+}
+
+int listLibrary (PluginModel& model, const Arguments& args)
+{
+    juce::String text;
+    if (auto result = readLibrary (args, text); result.failed())
+        return fail (result.getErrorMessage());
+    LibraryRender renderer (model);
+    renderer.loadLibrary (text);
+
+    const bool csv = args.has ("csv");
+    auto quoted = [] (const juce::String& t) { return "\"" + t.replace ("\"", "\"\"") + "\""; };
+    if (csv)
+        std::cout << "name,tags,sound,gain,input,velocity,pitch\n";
+    else
+        std::cout << juce::String ("name").paddedRight (' ', 34) << juce::String ("tags").paddedRight (' ', 18)
+                  << juce::String ("sound").paddedRight (' ', 24) << "gain  " << juce::String ("input").paddedRight (' ', 22)
+                  << juce::String ("velocity").paddedRight (' ', 12) << "pitch\n";
+    for (auto* patch : renderer.getPatches())
+    {
+        // The section properties are read when a section runs.
+        int pitch = 0;
+        for (auto* section : patch->getPageScripts())
+        {
+            section->run();
+            pitch = pitch != 0 ? pitch : section->pitch;
+        }
+        const auto tags = patch->getTags().joinIntoString (",");
+        if (csv)
+            std::cout << quoted (patch->getName()) << "," << quoted (tags) << "," << quoted (patch->getSoundName()) << ","
+                      << patch->getGain() << "," << quoted (patch->getInput()) << "," << quoted (patch->getVelocity()) << ","
+                      << pitch << "\n";
+        else
+            std::cout << patch->getName().paddedRight (' ', 34) << tags.paddedRight (' ', 18)
+                      << patch->getSoundName().paddedRight (' ', 24) << juce::String (patch->getGain(), 2).paddedRight (' ', 6)
+                      << patch->getInput().paddedRight (' ', 22) << patch->getVelocity().paddedRight (' ', 12) << pitch << "\n";
+    }
+    if (! csv)
+        std::cout << renderer.getPatches().size() << " patches\n";
+    return 0;
+}
+
 int renderLibrary (PluginModel& model, const Arguments& args)
 {
     juce::String text;
@@ -393,7 +492,18 @@ int renderLibrary (PluginModel& model, const Arguments& args)
         }
     }
     options.patchNames = args.all ("patch");
+    if (args.options.containsKey ("first"))
+    {
+        // The first patches of the library, in its (sorted) order.
+        LibraryRender lister (model);
+        lister.loadLibrary (text);
+        const auto all = lister.getPatches();
+        for (int i = 0; i < juce::jmin (all.size(), args.get ("first").getIntValue()); ++i)
+            options.patchNames.add (all[i]->getName());
+        options.exactNames = true;
+    }
     options.checkDeterminism = ! args.has ("once");
+    options.printNotes = args.has ("print-notes");
     if (args.options.containsKey ("midi-out"))
         options.midiFolder = juce::File::getCurrentWorkingDirectory().getChildFile (args.get ("midi-out"));
 
@@ -445,21 +555,14 @@ int main (int argc, char* argv[])
     const auto command = argList[0];
     argList.remove (0);
     juce::String error;
-    const auto args = Arguments::parse (
-        argList, { "project", "define", "output", "progression", "speed", "octave", "velocity", "midi-out", "collection",
-                   "library", "patch", "table", "csv" },
-        error);
+    const auto args = Arguments::parse (argList,
+                                        { "project", "define", "output", "progression", "speed", "octave", "velocity", "midi-out",
+                                          "collection", "library", "patch", "table", "csv", "first" },
+                                        error);
     if (! args)
         return fail (error);
 
-    if (command == "lint" || command == "list")
-    {
-        std::cerr << "patchlib: " << command << " is not yet available: it needs the patch library loader, the page-script "
-                  << "interpreter and patch rendering\n";
-        return 2;
-    }
-
-    const juce::StringArray commands{ "page-encode", "page-decode", "page-render", "build", "render" };
+    const juce::StringArray commands{ "page-encode", "page-decode", "page-render", "build", "lint", "list", "render" };
     if (! commands.contains (command))
     {
         std::cerr << "patchlib: unknown command \"" << command << "\"\n" << usageText;
@@ -479,5 +582,9 @@ int main (int argc, char* argv[])
         return pageRender (model, *args);
     if (command == "render")
         return renderLibrary (model, *args);
+    if (command == "lint")
+        return lintLibrary (model, *args);
+    if (command == "list")
+        return listLibrary (model, *args);
     return buildLibrary (model, *args);
 }
