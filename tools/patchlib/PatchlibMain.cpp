@@ -38,8 +38,9 @@ const char* const usageText =
   lint [--library FILE]
       Loads the library with the plug-in's own loader and reports what breaks patches silently
       (rules in tools/patchlib/LibraryLint.h); fails on any finding.
-  list [--library FILE] [--csv]
-      Name, tags, preview sound, gain, input type, velocity and pitch of every patch.
+  list [--library FILE] [--csv FILE] [--names]
+      Name, tags, preview sound, gain, input type, velocity and pitch of every patch (also as CSV
+      into FILE); with --names only the names, one a line.
   render [--library FILE] [--progression NAME|FILE.cps]... [--speed S,S,...] [--patch NAME]...
          [--first N] [--midi-out FOLDER] [--table FILE] [--csv FILE] [--print-notes] [--once]
          [--quiet] [--verbose]
@@ -438,14 +439,18 @@ int listLibrary (PluginModel& model, const Arguments& args)
     LibraryRender renderer (model);
     renderer.loadLibrary (text);
 
-    const bool csv = args.has ("csv");
+    if (args.has ("names"))
+    {
+        for (auto* patch : renderer.getPatches())
+            std::cout << patch->getName() << "\n";
+        return 0;
+    }
+
     auto quoted = [] (const juce::String& t) { return "\"" + t.replace ("\"", "\"\"") + "\""; };
-    if (csv)
-        std::cout << "name,tags,sound,gain,input,velocity,pitch\n";
-    else
-        std::cout << juce::String ("name").paddedRight (' ', 34) << juce::String ("tags").paddedRight (' ', 18)
-                  << juce::String ("sound").paddedRight (' ', 24) << "gain  " << juce::String ("input").paddedRight (' ', 22)
-                  << juce::String ("velocity").paddedRight (' ', 12) << "pitch\n";
+    juce::String table, csv ("name,tags,sound,gain,input,velocity,pitch\n");
+    table << juce::String ("name").paddedRight (' ', 34) << juce::String ("tags").paddedRight (' ', 18)
+          << juce::String ("sound").paddedRight (' ', 24) << "gain  " << juce::String ("input").paddedRight (' ', 22)
+          << juce::String ("velocity").paddedRight (' ', 12) << "pitch\n";
     for (auto* patch : renderer.getPatches())
     {
         // The section properties are read when a section runs.
@@ -456,17 +461,19 @@ int listLibrary (PluginModel& model, const Arguments& args)
             pitch = pitch != 0 ? pitch : section->pitch;
         }
         const auto tags = patch->getTags().joinIntoString (",");
-        if (csv)
-            std::cout << quoted (patch->getName()) << "," << quoted (tags) << "," << quoted (patch->getSoundName()) << ","
-                      << patch->getGain() << "," << quoted (patch->getInput()) << "," << quoted (patch->getVelocity()) << ","
-                      << pitch << "\n";
-        else
-            std::cout << patch->getName().paddedRight (' ', 34) << tags.paddedRight (' ', 18)
-                      << patch->getSoundName().paddedRight (' ', 24) << juce::String (patch->getGain(), 2).paddedRight (' ', 6)
-                      << patch->getInput().paddedRight (' ', 22) << patch->getVelocity().paddedRight (' ', 12) << pitch << "\n";
+        csv << quoted (patch->getName()) << "," << quoted (tags) << "," << quoted (patch->getSoundName()) << ","
+            << juce::String (patch->getGain(), 2) << "," << quoted (patch->getInput()) << "," << quoted (patch->getVelocity())
+            << "," << pitch << "\n";
+        table << patch->getName().paddedRight (' ', 34) << tags.paddedRight (' ', 18) << patch->getSoundName().paddedRight (' ', 24)
+              << juce::String (patch->getGain(), 2).paddedRight (' ', 6) << patch->getInput().paddedRight (' ', 22)
+              << patch->getVelocity().paddedRight (' ', 12) << pitch << "\n";
     }
-    if (! csv)
-        std::cout << renderer.getPatches().size() << " patches\n";
+    table << renderer.getPatches().size() << " patches\n";
+    std::cout << table;
+
+    const auto csvPath = args.options["csv"];
+    if (csvPath.isNotEmpty() && ! juce::File::getCurrentWorkingDirectory().getChildFile (csvPath).replaceWithText (csv))
+        return fail ("cannot write " + csvPath);
     return 0;
 }
 
