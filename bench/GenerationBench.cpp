@@ -23,6 +23,18 @@ struct Generation
     GeneratorModel& generator = model.getGeneratorModel();
 };
 
+/** Nine patches spread over the library out of date and showing, as a page of tiles asks for. */
+bool showNinePatches (GeneratorModel& generator)
+{
+    const auto patches = generator.getPatches();
+    if (patches.size() < 9)
+        return false;
+    generator.resetGeneratedState();
+    for (int i = 0; i < 9; ++i)
+        patches[i * patches.size() / 9]->setShowing (true);
+    return true;
+}
+
 struct NoProgress : GenerationProgress
 {
     void setProgress (double) override {}
@@ -56,18 +68,14 @@ BENCHMARK (BM_GeneratePatch)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2, 3 } })->Uni
 void BM_VisiblePass (benchmark::State& state)
 {
     Generation g (1);
-    auto patches = g.generator.getPatches();
-    if (patches.size() < 9)
-    {
-        state.SkipWithError ("the library has fewer than nine patches");
-        return;
-    }
     for (auto _ : state)
     {
         state.PauseTiming();
-        g.generator.resetGeneratedState();
-        for (int i = 0; i < 9; ++i)
-            patches[i * patches.size() / 9]->setShowing (true);
+        if (! showNinePatches (g.generator))
+        {
+            state.SkipWithError ("the library has fewer than nine patches");
+            return;
+        }
         state.ResumeTiming();
         g.generator.generateAllPatches (false, nullptr, {});
     }
@@ -79,17 +87,13 @@ BENCHMARK (BM_VisiblePass)->Unit (benchmark::kMillisecond);
 void BM_RequestToHandOver (benchmark::State& state)
 {
     Generation g (1);
-    auto patches = g.generator.getPatches();
-    if (patches.size() < 9)
-    {
-        state.SkipWithError ("the library has fewer than nine patches");
-        return;
-    }
     for (auto _ : state)
     {
-        g.generator.resetGeneratedState();
-        for (int i = 0; i < 9; ++i)
-            patches[i * patches.size() / 9]->setShowing (true);
+        if (! showNinePatches (g.generator))
+        {
+            state.SkipWithError ("the library has fewer than nine patches");
+            return;
+        }
         const int before = g.generator.getNumPassesRun();
         const auto start = juce::Time::getMillisecondCounterHiRes();
         g.generator.startGeneration (true, true, false, {});

@@ -239,19 +239,12 @@ juce::String LibraryReport::describePart (const RenderedPart& part)
     for (auto* event : part.chords)
         if (event->message.isNoteOn())
             chordNotes[(int)event->message.getTimeStamp()].insert (event->message.getNoteNumber());
-    for (int t = 0; t < part.file.getNumTracks(); ++t)
-    {
-        juce::MidiMessageSequence track (*part.file.getTrack (t));
-        track.updateMatchedPairs();
-        for (auto* event : track)
-            if (event->message.isNoteOn())
-            {
-                const int start = (int)event->message.getTimeStamp();
-                const int end = event->noteOffObject != nullptr ? (int)event->noteOffObject->message.getTimeStamp() : start;
-                notes[start].add (name (event->message.getNoteNumber()) + ":" + juce::String (end - start));
-                velocities[start].insert (event->message.getVelocity());
-            }
-    }
+    forEachNote (part.file,
+                 [&] (const juce::MidiMessage& noteOn, int start, int end)
+                 {
+                     notes[start].add (name (noteOn.getNoteNumber()) + ":" + juce::String (end - start));
+                     velocities[start].insert (noteOn.getVelocity());
+                 });
     std::set<int> ticks;
     for (const auto& [tick, c] : chordNotes)
         ticks.insert (tick);

@@ -62,6 +62,22 @@ int longestPatternTicks (const PageModel& page)
 }
 } // namespace
 
+void forEachNote (const juce::MidiFile& file, const std::function<void (const juce::MidiMessage& noteOn, int start, int end)>& visit)
+{
+    for (int t = 0; t < file.getNumTracks(); ++t)
+    {
+        juce::MidiMessageSequence track (*file.getTrack (t));
+        track.updateMatchedPairs();
+        for (auto* event : track)
+            if (event->message.isNoteOn())
+            {
+                const int start = (int)event->message.getTimeStamp();
+                const int end = event->noteOffObject != nullptr ? (int)event->noteOffObject->message.getTimeStamp() : start;
+                visit (event->message, start, end);
+            }
+    }
+}
+
 RenderedPart renderPage (PluginModel& model, const juce::String& pageContainer, const Progression& progression,
                          const PageRenderSettings& settings)
 {
@@ -144,20 +160,13 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
         int note, start, end;
     };
     std::vector<Note> notes;
-    for (int t = 0; t < part.file.getNumTracks(); ++t)
-    {
-        juce::MidiMessageSequence track (*part.file.getTrack (t));
-        track.updateMatchedPairs();
-        for (auto* event : track)
-            if (event->message.isNoteOn())
-            {
-                const int start = (int)event->message.getTimeStamp();
-                const int end = event->noteOffObject != nullptr ? (int)event->noteOffObject->message.getTimeStamp() : start;
-                notes.push_back ({ event->message.getNoteNumber(), start, end });
-                if (event->message.getRawDataSize() < 2 || event->message.getRawData()[1] > 127)
-                    stats.notesInRange = false;
-            }
-    }
+    forEachNote (part.file,
+                 [&] (const juce::MidiMessage& noteOn, int start, int end)
+                 {
+                     notes.push_back ({ noteOn.getNoteNumber(), start, end });
+                     if (noteOn.getRawDataSize() < 2 || noteOn.getRawData()[1] > 127)
+                         stats.notesInRange = false;
+                 });
     stats.notes = (int)notes.size();
     if (notes.empty())
         return stats;

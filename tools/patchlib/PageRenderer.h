@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 class PluginModel;
@@ -38,6 +40,10 @@ struct RenderedPart
     juce::MidiMessageSequence chords;
     int lengthTicks = 0;
 };
+
+/** Calls back with every note-on of every track of the part, with its start and end tick (the
+    start again when the note never ends). */
+void forEachNote (const juce::MidiFile& file, const std::function<void (const juce::MidiMessage& noteOn, int start, int end)>& visit);
 
 /**
     Renders a page (container text) over a progression through the plug-in model's page engine the

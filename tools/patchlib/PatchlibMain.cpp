@@ -236,18 +236,9 @@ int buildLibrary (PluginModel& model, const Arguments& args)
 juce::String describeNotes (const RenderedPart& part)
 {
     std::map<int, juce::StringArray> byStart;
-    for (int t = 0; t < part.file.getNumTracks(); ++t)
-    {
-        juce::MidiMessageSequence track (*part.file.getTrack (t));
-        track.updateMatchedPairs();
-        for (auto* event : track)
-            if (event->message.isNoteOn())
-            {
-                const int start = (int)event->message.getTimeStamp();
-                const int end = event->noteOffObject != nullptr ? (int)event->noteOffObject->message.getTimeStamp() : start;
-                byStart[start].add (juce::String (event->message.getNoteNumber()) + "/" + juce::String (end - start));
-            }
-    }
+    forEachNote (part.file,
+                 [&] (const juce::MidiMessage& noteOn, int start, int end)
+                 { byStart[start].add (juce::String (noteOn.getNoteNumber()) + "/" + juce::String (end - start)); });
     juce::String text;
     for (const auto& [start, notes] : byStart)
         text << "    " << start << ": " << notes.joinIntoString (" ") << "\n";
