@@ -78,44 +78,35 @@ void GeneratorModel::stopPreviewAndClearLoop()
     dawPlayer.setLoopSequence (-1, juce::MidiFile());
 }
 
-void GeneratorModel::setOctaveShift (int shift)
+template <typename Value>
+void GeneratorModel::changeSetting (std::atomic<Value>& setting, Value value, const char* message)
 {
-    if (shift == octaveShift.load())
+    if (value == setting.load())
         return;
     stopPreviewAndClearLoop();
-    octaveShift = shift;
+    setting = value;
     resetGeneratedState();
-    sendActionMessageIfListening ("gmOctShiftChange");
+    sendActionMessageIfListening (message);
+}
+
+void GeneratorModel::setOctaveShift (int shift)
+{
+    changeSetting (octaveShift, shift, "gmOctShiftChange");
 }
 
 void GeneratorModel::setSwingType (int type)
 {
-    if (type == swingType.load())
-        return;
-    stopPreviewAndClearLoop();
-    swingType = type;
-    resetGeneratedState();
-    sendActionMessageIfListening ("gmSwingTypeChange");
+    changeSetting (swingType, type, "gmSwingTypeChange");
 }
 
 void GeneratorModel::setSwing (double amount)
 {
-    if (amount == swing.load())
-        return;
-    stopPreviewAndClearLoop();
-    swing = amount;
-    resetGeneratedState();
-    sendActionMessageIfListening ("gmSwingChange");
+    changeSetting (swing, amount, "gmSwingChange");
 }
 
 void GeneratorModel::setSpeedModificator (double factor)
 {
-    if (factor == speedModificator.load())
-        return;
-    stopPreviewAndClearLoop();
-    speedModificator = factor;
-    resetGeneratedState();
-    sendActionMessageIfListening ("gmSpeedModificatorChange");
+    changeSetting (speedModificator, factor, "gmSpeedModificatorChange");
 }
 
 void GeneratorModel::setHashCodeForChordsAndScale (int hash)

@@ -252,6 +252,10 @@ private:
     void runPass (bool all, GenerationProgress* progress, const juce::String& folder, const GenerationInputs& inputs);
 
     void stopPreviewAndClearLoop();
+    /** The sequence of every generation setting: stop the preview, empty the DAW loop, store,
+        mark every patch out of date, announce. Nothing when the value is unchanged. */
+    template <typename Value>
+    void changeSetting (std::atomic<Value>& setting, Value value, const char* message);
     void markInputsChanged();
     void handOverPatch (PatchModel& patch, const juce::MidiFile& chordFile);
     bool isDue (const PatchModel& patch, bool all) const;
