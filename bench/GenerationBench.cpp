@@ -15,7 +15,8 @@ struct Generation
 {
     explicit Generation (int progression)
     {
-        const auto file = getDataFolder().getChildFile ("chord progressions").getChildFile (juce::String (progressions[progression]) + ".cps");
+        const auto file =
+            getDataFolder().getChildFile ("chord progressions").getChildFile (juce::String (progressions[progression]) + ".cps");
         generator.getChordProgressionModel().setFromCpsText (file.loadFileAsString(), false);
     }
 
@@ -58,8 +59,8 @@ void BM_GeneratePatch (benchmark::State& state)
     for (auto _ : state)
         for (auto* patch : patches)
             g.generator.generatePatch (*patch, chordFile, chords);
-    state.counters["perPatch"] = benchmark::Counter ((double)patches.size(),
-                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["perPatch"] =
+        benchmark::Counter ((double)patches.size(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["patches"] = (double)patches.size();
 }
 BENCHMARK (BM_GeneratePatch)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2, 3 } })->Unit (benchmark::kMillisecond)->Iterations (3);
@@ -97,7 +98,8 @@ void BM_RequestToHandOver (benchmark::State& state)
         const int before = g.generator.getNumPassesRun();
         const auto start = juce::Time::getMillisecondCounterHiRes();
         g.generator.startGeneration (true, true, false, {});
-        if (! pumpMessagesUntil ([&] { return g.generator.getNumPassesRun() > before && ! g.generator.isGenerationRunning(); }, 10000))
+        if (! pumpMessagesUntil ([&] { return g.generator.getNumPassesRun() > before && ! g.generator.isGenerationRunning(); },
+                                 10000))
         {
             state.SkipWithError ("the pass did not end");
             return;

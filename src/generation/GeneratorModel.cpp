@@ -78,8 +78,7 @@ void GeneratorModel::stopPreviewAndClearLoop()
     dawPlayer.setLoopSequence (-1, juce::MidiFile());
 }
 
-template <typename Value>
-void GeneratorModel::changeSetting (std::atomic<Value>& setting, Value value, const char* message)
+template <typename Value> void GeneratorModel::changeSetting (std::atomic<Value>& setting, Value value, const char* message)
 {
     if (value == setting.load())
         return;

@@ -254,8 +254,7 @@ private:
     void stopPreviewAndClearLoop();
     /** The sequence of every generation setting: stop the preview, empty the DAW loop, store,
         mark every patch out of date, announce. Nothing when the value is unchanged. */
-    template <typename Value>
-    void changeSetting (std::atomic<Value>& setting, Value value, const char* message);
+    template <typename Value> void changeSetting (std::atomic<Value>& setting, Value value, const char* message);
     void markInputsChanged();
     void handOverPatch (PatchModel& patch, const juce::MidiFile& chordFile);
     bool isDue (const PatchModel& patch, bool all) const;

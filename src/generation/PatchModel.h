@@ -144,7 +144,7 @@ private:
     juce::String soundName;
     juce::StringPairArray properties;
     juce::OwnedArray<PatchPageScript> pageScripts;
-    std::atomic<float> gain { 1.0f };
+    std::atomic<float> gain{ 1.0f };
     bool mayCalculateBeats = true;
     std::atomic<bool> available{ true };
     std::atomic<bool> generated{ true };

@@ -25,7 +25,8 @@ TEST (ProcessorState, OnlyWellFormedStatesOfOurOwnAreRead)
         juce::MemoryBlock block;
         bool read;
     } cases[] = {
-        { "own state", binaryState (R"(<?xml version="1.0" encoding="UTF-8"?><Generator><general swing="0.6"/></Generator>)"), true },
+        { "own state", binaryState (R"(<?xml version="1.0" encoding="UTF-8"?><Generator><general swing="0.6"/></Generator>)"),
+          true },
         // The framework's parser does not return from a processing instruction followed by text.
         { "processing instruction", binaryState ("<?x y?>text<Generator/>"), false },
         { "document type", binaryState ("<!DOCTYPE a [<!ENTITY b \"c\">]><Generator/>"), false },

@@ -18,7 +18,7 @@ constexpr int blockSize = 512;
 class GeneratorHostTest : public ::testing::TestWithParam<std::string>
 {
 protected:
-    HostRunner host { GetParam() };
+    HostRunner host{ GetParam() };
     PluginModel model;
     GeneratorModel& generator = model.getGeneratorModel();
 };
@@ -41,8 +41,8 @@ TEST_P (GeneratorHostTest, ARestoredStatePlaysTheActivePatch)
     saved->getChildByName ("general")->setAttribute ("currentPageIndex", 2);
     ASSERT_TRUE (host.writeGeneratorState ("in.state", *saved)) << host.output();
 
-    ASSERT_EQ (host.run ({ "--sample-rate", "48000", "--block", "512", "--bpm", "120", "--seconds", "8", "--state-xml", "in.state",
-                           "--state-xml-out", "out.state" }),
+    ASSERT_EQ (host.run ({ "--sample-rate", "48000", "--block", "512", "--bpm", "120", "--seconds", "8", "--state-xml",
+                           "in.state", "--state-xml-out", "out.state" }),
                0)
         << host.output();
 
@@ -69,7 +69,8 @@ TEST_P (GeneratorHostTest, ARestoredStatePlaysTheActivePatch)
     const auto restored = host.readGeneratorState ("out.state");
     ASSERT_NE (restored, nullptr);
     EXPECT_EQ (restored->getChildByName ("general")->getStringAttribute ("activePatchModelName"), patch->getName());
-    EXPECT_TRUE (restored->getChildByName ("chordProgression")->isEquivalentTo (saved->getChildByName ("chordProgression"), false));
+    EXPECT_TRUE (
+        restored->getChildByName ("chordProgression")->isEquivalentTo (saved->getChildByName ("chordProgression"), false));
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, GeneratorHostTest, ::testing::ValuesIn (HostRunner::pluginPaths()));

@@ -25,9 +25,9 @@ juce::MemoryBlock withBankChunk (const juce::MemoryBlock& bank, const juce::Memo
     const auto putBigEndian = [bytes] (size_t offset, juce::uint32 value)
     {
         for (int i = 0; i < 4; ++i)
-            bytes[offset + (size_t)i] = (juce::uint8)(value >> (24 - 8 * i));
+            bytes[offset + (size_t)i] = (juce::uint8) (value >> (24 - 8 * i));
     };
-    putBigEndian (4, (juce::uint32)(bankHeaderSize - 8 + chunk.getSize()));
+    putBigEndian (4, (juce::uint32) (bankHeaderSize - 8 + chunk.getSize()));
     putBigEndian (156, (juce::uint32)chunk.getSize());
     result.append (chunk.getData(), chunk.getSize());
     return result;
@@ -59,7 +59,8 @@ std::unique_ptr<juce::XmlElement> unwrapPluginStateXml (const juce::MemoryBlock&
     auto state = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
     if (state == nullptr)
         return {};
-    if (const auto* component = state->getChildByName ("IComponent"); component != nullptr && state->hasTagName ("VST3PluginState"))
+    if (const auto* component = state->getChildByName ("IComponent");
+        component != nullptr && state->hasTagName ("VST3PluginState"))
     {
         juce::MemoryBlock inner;
         if (! inner.fromBase64Encoding (component->getAllSubText()))

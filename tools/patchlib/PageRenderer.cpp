@@ -62,7 +62,8 @@ int longestPatternTicks (const PageModel& page)
 }
 } // namespace
 
-void forEachNote (const juce::MidiFile& file, const std::function<void (const juce::MidiMessage& noteOn, int start, int end)>& visit)
+void forEachNote (const juce::MidiFile& file,
+                  const std::function<void (const juce::MidiMessage& noteOn, int start, int end)>& visit)
 {
     for (int t = 0; t < file.getNumTracks(); ++t)
     {

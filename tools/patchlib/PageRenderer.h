@@ -43,7 +43,8 @@ struct RenderedPart
 
 /** Calls back with every note-on of every track of the part, with its start and end tick (the
     start again when the note never ends). */
-void forEachNote (const juce::MidiFile& file, const std::function<void (const juce::MidiMessage& noteOn, int start, int end)>& visit);
+void forEachNote (const juce::MidiFile& file,
+                  const std::function<void (const juce::MidiMessage& noteOn, int start, int end)>& visit);
 
 /**
     Renders a page (container text) over a progression through the plug-in model's page engine the

@@ -236,8 +236,7 @@ int buildLibrary (PluginModel& model, const Arguments& args)
 juce::String describeNotes (const RenderedPart& part)
 {
     std::map<int, juce::StringArray> byStart;
-    forEachNote (part.file,
-                 [&] (const juce::MidiMessage& noteOn, int start, int end)
+    forEachNote (part.file, [&] (const juce::MidiMessage& noteOn, int start, int end)
                  { byStart[start].add (juce::String (noteOn.getNoteNumber()) + "/" + juce::String (end - start)); });
     juce::String text;
     for (const auto& [start, notes] : byStart)
@@ -455,9 +454,9 @@ int listLibrary (PluginModel& model, const Arguments& args)
         csv << quoted (patch->getName()) << "," << quoted (tags) << "," << quoted (patch->getSoundName()) << ","
             << juce::String (patch->getGain(), 2) << "," << quoted (patch->getInput()) << "," << quoted (patch->getVelocity())
             << "," << pitch << "\n";
-        table << patch->getName().paddedRight (' ', 34) << tags.paddedRight (' ', 18) << patch->getSoundName().paddedRight (' ', 24)
-              << juce::String (patch->getGain(), 2).paddedRight (' ', 6) << patch->getInput().paddedRight (' ', 22)
-              << patch->getVelocity().paddedRight (' ', 12) << pitch << "\n";
+        table << patch->getName().paddedRight (' ', 34) << tags.paddedRight (' ', 18)
+              << patch->getSoundName().paddedRight (' ', 24) << juce::String (patch->getGain(), 2).paddedRight (' ', 6)
+              << patch->getInput().paddedRight (' ', 22) << patch->getVelocity().paddedRight (' ', 12) << pitch << "\n";
     }
     table << renderer.getPatches().size() << " patches\n";
     std::cout << table;
