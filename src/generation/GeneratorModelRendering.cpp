@@ -526,7 +526,11 @@ juce::MidiMessageSequence GeneratorModel::renderDefaultVoicing (const juce::Midi
     const auto result = patch.getMidiFile();
     if (result.getNumTracks() == 0)
         return {};
-    juce::MidiMessageSequence notes (*result.getTrack (0));
+    // The progression keeps notes only: not the render's end markers nor its meta events.
+    juce::MidiMessageSequence notes;
+    for (const auto* holder : *result.getTrack (0))
+        if (holder->message.isNoteOnOrOff())
+            notes.addEvent (holder->message);
     notes.updateMatchedPairs();
     return notes;
 }

@@ -233,6 +233,8 @@ TEST_F (ChordProgressionModelTest, VoicingCompletesMissingBasses)
     // Triads only: the built-in voicing patch renders them with a dedicated bass under each chord.
     load ({{60, 0, 384}, {64, 0, 384}, {67, 0, 384}, {57, 384, 768}, {60, 384, 768}, {64, 384, 768}});
     EXPECT_EQ (progression.getInfoTexts (), juce::StringArray ({"Added dedicated bass notes."}));
+    for (const auto* holder : progression.getCurrentNotes ())
+        EXPECT_TRUE (holder->message.isNoteOnOrOff ()) << "the render's end markers stay out of the progression";
     EXPECT_EQ (notesOf (progression.getCurrentNotes ()),
                juce::StringArray ({"48@0-384", "60@0-384", "64@0-384", "67@0-384", "45@384-768", "57@384-768", "60@384-768",
                                    "64@384-768"}));
