@@ -30,6 +30,8 @@ void BM_ProcessBlockDenseLoopMidiOnly (benchmark::State& state)
     playHead.info.setIsPlaying (true);
     processor.setPlayHead (&playHead);
     processor.prepareToPlay (48000.0, 512);
+    // The MIDI path alone: the preview sound is off (its cost is measured with the preview).
+    processor.getPluginModel().getSynthAudioSource().setSoundType (0);
     processor.getPluginModel().getGeneratorModel().getDawSyncedMidiFilePlayer().setLoopSequence (4 * 384, denseLoop());
 
     juce::AudioBuffer<float> buffer (2, 512);

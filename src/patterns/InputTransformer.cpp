@@ -218,13 +218,19 @@ void InputTransformer::resetState()
     cacheable = true;
 }
 
+void InputTransformer::announce()
+{
+    if (! (quietWhen && quietWhen()))
+        sendActionMessage ("setInputTransformerValues");
+}
+
 void InputTransformer::reset()
 {
     {
         const juce::ScopedLock sl (lock);
         resetState();
     }
-    sendActionMessage ("setInputTransformerValues");
+    announce();
 }
 
 void InputTransformer::setFromText (const juce::String& newText)
@@ -249,7 +255,7 @@ void InputTransformer::setFromText (const juce::String& newText)
             rebuildLookups();
         }
     }
-    sendActionMessage ("setInputTransformerValues");
+    announce();
 }
 
 juce::String InputTransformer::getText() const
@@ -305,7 +311,7 @@ void InputTransformer::setSlotValue (int slot, int actionId)
         slots[slot] = actionId;
         toTextLocked();
     }
-    sendActionMessage ("setInputTransformerValues");
+    announce();
 }
 
 int InputTransformer::getSlotValue (int slot) const
@@ -323,7 +329,7 @@ void InputTransformer::setChordChangeAction (int actionId)
         chordChangeAction = actionId;
         toTextLocked();
     }
-    sendActionMessage ("setInputTransformerValues");
+    announce();
 }
 
 int InputTransformer::getChordChangeAction() const

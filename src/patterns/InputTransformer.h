@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <juce_events/juce_events.h>
 
 #include <vector>
@@ -27,6 +29,11 @@ public:
 
     InputTransformer();
     ~InputTransformer() override;
+
+    /** While the predicate holds, changes are not announced: the owner of a silent page or
+        pattern would drop the message anyway, and nothing piles up on the message thread while a
+        generation edits scratch pages. */
+    void setQuietWhen (std::function<bool()> predicate) { quietWhen = std::move (predicate); }
 
     /** Slots and action 0, texts empty; sends the message. The memory stays. */
     void reset();
@@ -69,6 +76,8 @@ public:
     static int countCachedResults();
 
 private:
+    void announce();
+    std::function<bool()> quietWhen;
     void resetState();
     void toTextLocked();
     void rebuildLookups();

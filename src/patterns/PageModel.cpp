@@ -13,6 +13,7 @@ PageModel::PageModel (PageHost& owner, int pageIndex) : host (owner), index (pag
             patternIds.add (pattern->getId());
         }
     }
+    inputTransformer.setQuietWhen ([this] { return isSilent(); });
     inputTransformer.addActionListener (this);
 }
 

@@ -12,6 +12,7 @@ PatternModel::PatternModel (const juce::String& text, PageHost* owner) : editSte
     editStep.setPattern (this);
     ensureStepObjects (4);
     setFromText (text);
+    inputTransformer.setQuietWhen ([this] { return isSuppressed(); });
     inputTransformer.addActionListener (this);
 }
 

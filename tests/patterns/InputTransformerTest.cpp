@@ -74,6 +74,18 @@ TEST (InputTransformer, FlagsAndMessages)
     EXPECT_TRUE (t.isCacheable());
     t.setSlotValue (1, 24);
     EXPECT_EQ (recorder.count ("setInputTransformerValues"), 2);
+
+    // A quiet transformer (its silent owner would drop the message) posts nothing, but still changes.
+    bool quiet = true;
+    t.setQuietWhen ([&] { return quiet; });
+    t.setSlotValue (2, 6);
+    t.setChordChangeAction (1000);
+    t.reset();
+    EXPECT_EQ (recorder.count ("setInputTransformerValues"), 0);
+    EXPECT_EQ (t.getText(), "");
+    quiet = false;
+    t.setSlotValue (2, 6);
+    EXPECT_EQ (recorder.count ("setInputTransformerValues"), 1);
 }
 
 TEST (InputTransformer, Actions)
