@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 namespace
 {
 const char* const progressions[] = { "2 bars Major floating 01", "4 bars Minor pop 01", "8 bars Minor journey 01" };
@@ -64,6 +66,24 @@ void BM_GeneratePatch (benchmark::State& state)
     state.counters["patches"] = (double)patches.size();
 }
 BENCHMARK (BM_GeneratePatch)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2, 3 } })->Unit (benchmark::kMillisecond)->Iterations (3);
+
+/** Loading the factory library into a model that already holds it (the load clears first);
+    "heldBytes" is what the loaded library keeps on the heap, "patches" how many it spawns. */
+void BM_LoadPatchLibrary (benchmark::State& state)
+{
+    PluginModel model;
+    auto& generator = model.getGeneratorModel();
+    for (auto _ : state)
+        generator.loadPatchLibrary();
+
+    generator.loadPatchLibraryFromText ({});
+    const auto before = mallinfo2().uordblks;
+    generator.loadPatchLibrary();
+    const auto after = mallinfo2().uordblks;
+    state.counters["heldBytes"] = (double)after - (double)before;
+    state.counters["patches"] = (double)generator.getPatches().size();
+}
+BENCHMARK (BM_LoadPatchLibrary)->Unit (benchmark::kMillisecond);
 
 /** One pass over the patches a page of tiles shows (nine, plus none active), after the debounce. */
 void BM_VisiblePass (benchmark::State& state)

@@ -7,6 +7,7 @@
 #include "generation/GeneratorModel.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -45,6 +46,25 @@ std::pair<juce::String, juce::String> splitKeyValue (const juce::String& text, c
              text.fromFirstOccurrenceOf (separator, false, false).trim() };
 }
 
+/** Every occurrence of a non-empty `from` replaced, left to right, as the framework's replace does.
+    Works on the UTF-8 bytes: a whole-character pattern can only match at character boundaries, and
+    byte search is many times faster than the framework's character-wise one on the long template
+    lines of a library. */
+void replaceAll (std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return;
+    for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size()))
+        text.replace (at, from.size(), to);
+}
+
+juce::String replaceAll (const juce::String& text, const juce::String& from, const juce::String& to)
+{
+    auto bytes = text.toStdString();
+    replaceAll (bytes, from.toStdString(), to.toStdString());
+    return juce::String::fromUTF8 (bytes.data(), (int)bytes.size());
+}
+
 /** Index into a pool of size n from a draw, never negative. */
 int drawIndex (juce::Random& random, int n)
 {
@@ -56,7 +76,7 @@ int drawIndex (juce::Random& random, int n)
 struct LibraryReader
 {
     std::map<juce::String, juce::String> overrides;
-    std::vector<std::pair<juce::String, juce::String>> definitions;
+    std::vector<std::pair<std::string, std::string>> definitions; // name and value, UTF-8
     juce::StringArray randomLines;
     juce::String patchText;
     int spawnCount = 1;
@@ -68,23 +88,26 @@ struct LibraryReader
         return it != overrides.end() && it->second.isNotEmpty() ? it->second : builtIn;
     }
 
-    juce::String applyDefinitions (juce::String line) const
+    juce::String applyDefinitions (const juce::String& line) const
     {
+        if (definitions.empty())
+            return line;
+        auto bytes = line.toStdString();
         for (const auto& [name, value] : definitions)
-            if (name.isNotEmpty())
-                line = line.replace (name, value);
-        return line;
+            replaceAll (bytes, name, value);
+        return juce::String::fromUTF8 (bytes.data(), (int)bytes.size());
     }
 
     void define (const juce::String& name, const juce::String& value)
     {
+        const auto key = name.toStdString();
         for (auto& definition : definitions)
-            if (definition.first == name)
+            if (definition.first == key)
             {
-                definition.second = value;
+                definition.second = value.toStdString();
                 return;
             }
-        definitions.emplace_back (name, value);
+        definitions.emplace_back (key, value.toStdString());
     }
 };
 } // namespace
@@ -210,7 +233,7 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
                             pool.remove (k);
                         }
                     }
-                    spawned = spawned.replace (randomLine, replacement);
+                    spawned = replaceAll (spawned, randomLine, replacement);
                 }
 
                 auto patch = std::make_unique<PatchModel> (pluginModel, *this);

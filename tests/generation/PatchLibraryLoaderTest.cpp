@@ -76,6 +76,7 @@ TEST_F (PatchLibraryLoaderTest, LibraryStatementsBehaveAsWritten)
 {
     const char* library = R"(
 DEFINE presetA: PRESET_TEXT
+DEFINE presetB: presetA ü presetA
 String for collection: rhythms, 0|-|0|-
 String for collection: rhythms, 0|0|0|0
 Collection for collection: moreRhythms, rhythms
@@ -86,6 +87,10 @@ Name: alpha
 Page 1:
 Preset data: presetA
 --- // alpha ends here
+Name: delta
+Page 1:
+Preset data: presetB|presetB
+---
 Name: beta
 Tags: x, y
 Page 2:
@@ -118,18 +123,24 @@ Input: chords
 ---
 Name: last
 Page 1:)";
-    generator.loadPatchLibraryFromText (library);
+    generator.loadPatchLibraryFromText (juce::String::fromUTF8 (library));
 
     // "beta" has no "Page 1:", "no page" no page at all; "aaaa_test" shows only in developer mode;
     // an empty "Spawn collection:" names no collection and keeps one copy.
-    EXPECT_EQ (namesOf (generator), juce::StringArray ({ "002 gamma", "002 none spawn", "alpha", "empty spawn", "fixed", "gamma",
-                                                         "last", "none spawn" }));
+    EXPECT_EQ (namesOf (generator), juce::StringArray ({ "002 gamma", "002 none spawn", "alpha", "delta", "empty spawn", "fixed",
+                                                         "gamma", "last", "none spawn" }));
 
     auto* alpha = patchNamed (generator, "alpha");
     ASSERT_NE (alpha, nullptr);
     EXPECT_TRUE (alpha->getScript().contains ("Preset data: PRESET_TEXT"));
     EXPECT_FALSE (alpha->getScript().contains ("presetA"));
     EXPECT_FALSE (alpha->getScript().contains ("//"));
+    // A definition is expanded where it is defined, and every use of it is replaced.
+    ASSERT_NE (patchNamed (generator, "delta"), nullptr);
+    EXPECT_TRUE (patchNamed (generator, "delta")
+                     ->getScript()
+                     .contains (juce::CharPointer_UTF8 (
+                         "Preset data: PRESET_TEXT \xc3\xbc PRESET_TEXT|PRESET_TEXT \xc3\xbc PRESET_TEXT\n")));
     // The page defaults follow the "Page " line; the Default line counts as the tag key's own line.
     EXPECT_TRUE (
         alpha->getScript().contains ("Page 1:\nVelocity: fixed 100\nPreset data: \nAction target: 1\nInput: chords\nPitch: 0\n"
