@@ -1,4 +1,5 @@
 #include "LibraryRender.h"
+#include "PageRenderer.h"
 
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
@@ -131,20 +132,13 @@ RenderedPart LibraryRender::render (PatchModel& patch)
 juce::String noteListOf (const juce::MidiFile& file)
 {
     juce::StringArray lines;
-    for (int t = 0; t < file.getNumTracks(); ++t)
-    {
-        juce::MidiMessageSequence track (*file.getTrack (t));
-        track.updateMatchedPairs();
-        for (auto* event : track)
-            if (event->message.isNoteOn())
-            {
-                const int start = (int)event->message.getTimeStamp();
-                const int end = event->noteOffObject != nullptr ? (int)event->noteOffObject->message.getTimeStamp() : -1;
-                lines.add (juce::String (start).paddedLeft ('0', 8) + " " + juce::String (event->message.getNoteNumber()) + " "
-                           + juce::String (end) + " " + juce::String (event->message.getVelocity()) + " "
-                           + juce::String (event->message.getChannel()));
-            }
-    }
+    forEachNote (file,
+                 [&] (const juce::MidiMessage& noteOn, int start, int end)
+                 {
+                     lines.add (juce::String (start).paddedLeft ('0', 8) + " " + juce::String (noteOn.getNoteNumber()) + " "
+                                + juce::String (end) + " " + juce::String (noteOn.getVelocity()) + " "
+                                + juce::String (noteOn.getChannel()));
+                 });
     lines.sort (false);
     return lines.joinIntoString ("\n");
 }
