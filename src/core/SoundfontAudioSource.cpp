@@ -34,6 +34,10 @@ struct SoundfontAudioSource::Synth
         : settings (makeSettings()),
           synth (settings != nullptr ? new_fluid_synth (settings) : nullptr)
     {
+        // Our SoundFonts hold no drum kit: MIDI channel 10 plays melodic presets like the others
+        // (FluidSynth would otherwise look for bank 128 at every load and warn that it is missing).
+        if (synth != nullptr)
+            fluid_synth_set_channel_type (synth, 9, CHANNEL_TYPE_MELODIC);
     }
 
     static fluid_settings_t* makeSettings()
