@@ -8,7 +8,11 @@ set(CORVALIS_JUCE_DEFINITIONS
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
-set(CORVALIS_WARNINGS -Wall -Wextra -Wno-dangling-pointer)
+set(CORVALIS_WARNINGS -Wall -Wextra)
+# GCC 12 reports false dangling pointers inside the framework's headers; clang has no such option.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND CORVALIS_WARNINGS -Wno-dangling-pointer)
+endif()
 
 # Gives a test, tool or benchmark the same view of the framework as the plug-in library.
 function(corvalis_link_library target)

@@ -10,8 +10,6 @@
 
 namespace
 {
-constexpr int ticksPerBar = 384;
-
 int pitchClass (int note)
 {
     return ((note % 12) + 12) % 12;
