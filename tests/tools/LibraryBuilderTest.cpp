@@ -2,6 +2,7 @@
 #include "PageDescription.h"
 
 #include "core/PluginModel.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,9 @@
 class LibraryBuilderTest : public ::testing::Test
 {
 protected:
-    LibraryBuilderTest()
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("patch-sources", "");
-    }
+    // Inside this process's own home: the suites run as parallel processes, and two of them could
+    // otherwise pick the same free name in the shared temporary folder.
+    LibraryBuilderTest() { folder = TestHome::folder().getNonexistentChildFile ("patch-sources", ""); }
     ~LibraryBuilderTest() override { folder.deleteRecursively(); }
 
     void write (const std::map<juce::String, juce::String>& files)
