@@ -5,9 +5,9 @@
 #include "core/TextUtilities.h"
 #include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
+#include "generation/PatchLibraryDefinitions.h"
 
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace
@@ -46,25 +46,6 @@ std::pair<juce::String, juce::String> splitKeyValue (const juce::String& text, c
              text.fromFirstOccurrenceOf (separator, false, false).trim() };
 }
 
-/** Every occurrence of a non-empty `from` replaced, left to right, as the framework's replace does.
-    Works on the UTF-8 bytes: a whole-character pattern can only match at character boundaries, and
-    byte search is many times faster than the framework's character-wise one on the long template
-    lines of a library. */
-void replaceAll (std::string& text, const std::string& from, const std::string& to)
-{
-    if (from.empty())
-        return;
-    for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size()))
-        text.replace (at, from.size(), to);
-}
-
-juce::String replaceAll (const juce::String& text, const juce::String& from, const juce::String& to)
-{
-    auto bytes = text.toStdString();
-    replaceAll (bytes, from.toStdString(), to.toStdString());
-    return juce::String::fromUTF8 (bytes.data(), (int)bytes.size());
-}
-
 /** Index into a pool of size n from a draw, never negative. */
 int drawIndex (juce::Random& random, int n)
 {
@@ -76,7 +57,7 @@ int drawIndex (juce::Random& random, int n)
 struct LibraryReader
 {
     std::map<juce::String, juce::String> overrides;
-    std::vector<std::pair<std::string, std::string>> definitions; // name and value, UTF-8
+    PatchLibraryDefinitions definitions;
     juce::StringArray randomLines;
     juce::String patchText;
     int spawnCount = 1;
@@ -86,28 +67,6 @@ struct LibraryReader
     {
         const auto it = overrides.find (key);
         return it != overrides.end() && it->second.isNotEmpty() ? it->second : builtIn;
-    }
-
-    juce::String applyDefinitions (const juce::String& line) const
-    {
-        if (definitions.empty())
-            return line;
-        auto bytes = line.toStdString();
-        for (const auto& [name, value] : definitions)
-            replaceAll (bytes, name, value);
-        return juce::String::fromUTF8 (bytes.data(), (int)bytes.size());
-    }
-
-    void define (const juce::String& name, const juce::String& value)
-    {
-        const auto key = name.toStdString();
-        for (auto& definition : definitions)
-            if (definition.first == key)
-            {
-                definition.second = value.toStdString();
-                return;
-            }
-        definitions.emplace_back (key, value.toStdString());
     }
 };
 } // namespace
@@ -233,7 +192,7 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
                             pool.remove (k);
                         }
                     }
-                    spawned = replaceAll (spawned, randomLine, replacement);
+                    spawned = replaceAllOccurrences (spawned, randomLine, replacement);
                 }
 
                 auto patch = std::make_unique<PatchModel> (pluginModel, *this);
@@ -267,7 +226,7 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
         const bool patchEnd = line.startsWith ("---");
         if (! patchEnd)
         {
-            auto working = reader.applyDefinitions (line.upToFirstOccurrenceOf ("//", false, false));
+            auto working = reader.definitions.apply (line.upToFirstOccurrenceOf ("//", false, false));
             auto trimmed = working.trim();
             bool keepInText = true;
 
@@ -299,7 +258,7 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
             else if (trimmed.startsWith ("DEFINE"))
             {
                 const auto [name, value] = splitKeyValue (trimmed.fromFirstOccurrenceOf ("DEFINE", false, false), ":");
-                reader.define (name, value);
+                reader.definitions.define (name, value);
             }
             else if (trimmed.startsWith ("Tags for name:"))
             {

@@ -4,6 +4,7 @@
 #include "core/TextUtilities.h"
 #include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
+#include "generation/PatchLibraryDefinitions.h"
 #include "generation/PatchModel.h"
 #include "generation/PatchPageScript.h"
 #include "generation/PatchScriptActions.h"
@@ -136,10 +137,7 @@ public:
                 endPatch();
                 continue;
             }
-            auto line = raw.upToFirstOccurrenceOf ("//", false, false);
-            for (const auto& [name, value] : definitions)
-                line = line.replace (name, value);
-            readLine (line.trim(), raw);
+            readLine (definitions.apply (raw.upToFirstOccurrenceOf ("//", false, false)).trim(), raw);
         }
         endPatch();
         checkDefinitions (lines);
@@ -173,15 +171,7 @@ private:
             const auto rest = line.fromFirstOccurrenceOf ("DEFINE", false, false);
             const auto name = rest.upToFirstOccurrenceOf (":", false, false).trim();
             const auto value = rest.fromFirstOccurrenceOf (":", false, false).trim();
-            bool replaced = false;
-            for (auto& [n, v] : definitions)
-                if (n == name)
-                {
-                    v = value;
-                    replaced = true;
-                }
-            if (! replaced)
-                definitions.push_back ({ name, value });
+            definitions.define (name, value);
             definitionLines[name] = lineNumber;
             return;
         }
@@ -414,7 +404,8 @@ private:
 
     void checkDefinitions (const juce::StringArray& lines)
     {
-        for (const auto& [name, value] : definitions)
+        const auto entries = definitions.entries();
+        for (const auto& [name, value] : entries)
         {
             juce::ignoreUnused (value);
             const int at = definitionLines[name];
@@ -423,7 +414,7 @@ private:
                 add ("define-substring", at, {}, "a DEFINE without a name");
                 continue;
             }
-            for (const auto& [otherName, otherValue] : definitions)
+            for (const auto& [otherName, otherValue] : entries)
             {
                 if (otherName != name && otherName.contains (name))
                     add ("define-substring", at, {},
@@ -454,7 +445,7 @@ private:
 
     std::vector<Finding>& findings;
     int lineNumber = 0;
-    std::vector<std::pair<juce::String, juce::String>> definitions;
+    PatchLibraryDefinitions definitions;
     std::map<juce::String, int> definitionLines;
     std::set<juce::String> defined, everDefined;
     std::map<juce::String, std::vector<std::pair<int, juce::String>>> randomDraws;
