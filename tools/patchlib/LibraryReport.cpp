@@ -350,21 +350,25 @@ juce::String LibraryReport::formatTable (const Report& report)
     return out;
 }
 
+juce::String LibraryReport::csvField (const juce::String& text)
+{
+    return "\"" + text.replace ("\"", "\"\"") + "\"";
+}
+
 juce::String LibraryReport::formatCsv (const Report& report)
 {
-    auto quoted = [] (const juce::String& text) { return "\"" + text.replace ("\"", "\"\"") + "\""; };
     juce::String out;
     out << "patch,progression,speed,notes,lowest,highest,polyphony,beats,in_scale,in_scale_or_chord,in_chord,"
            "chord_changes,changes_hit,change_tones,change_misses,held_clashes,deterministic,milliseconds,faults\n";
     for (const auto& row : report.rows)
     {
         const auto& s = row.stats;
-        out << quoted (row.patch) << "," << quoted (row.progression) << "," << speedText (row.speed) << "," << s.notes << ","
+        out << csvField (row.patch) << "," << csvField (row.progression) << "," << speedText (row.speed) << "," << s.notes << ","
             << s.lowest << "," << s.highest << "," << s.maxPolyphony << "," << s.lengthTicks / 96 << ","
             << juce::String (s.inScale, 4) << "," << juce::String (s.inScaleOrChord, 4) << "," << juce::String (s.inChord, 4)
             << "," << s.chordChanges << "," << s.changesHit << "," << juce::String (s.changeTones, 4) << "," << s.changeMisses
             << "," << s.heldClashes << "," << (row.deterministic ? "yes" : "no") << "," << juce::String (row.milliseconds, 1)
-            << "," << quoted (row.faults.joinIntoString ("; ")) << "\n";
+            << "," << csvField (row.faults.joinIntoString ("; ")) << "\n";
     }
     return out;
 }

@@ -92,6 +92,8 @@ juce::String describePart (const RenderedPart& part);
 
 /** The statistics table, one line per patch, with a header and a summary per family. */
 juce::String formatTable (const Report& report);
+/** A CSV field: the text in double quotes, its own double quotes doubled. */
+juce::String csvField (const juce::String& text);
 /** One CSV line per render, with a header line. */
 juce::String formatCsv (const Report& report);
 } // namespace LibraryReport

@@ -436,7 +436,6 @@ int listLibrary (PluginModel& model, const Arguments& args)
         return 0;
     }
 
-    auto quoted = [] (const juce::String& t) { return "\"" + t.replace ("\"", "\"\"") + "\""; };
     juce::String table, csv ("name,tags,sound,gain,input,velocity,pitch\n");
     table << juce::String ("name").paddedRight (' ', 34) << juce::String ("tags").paddedRight (' ', 18)
           << juce::String ("sound").paddedRight (' ', 24) << "gain  " << juce::String ("input").paddedRight (' ', 22)
@@ -451,9 +450,10 @@ int listLibrary (PluginModel& model, const Arguments& args)
             pitch = pitch != 0 ? pitch : section->pitch;
         }
         const auto tags = patch->getTags().joinIntoString (",");
-        csv << quoted (patch->getName()) << "," << quoted (tags) << "," << quoted (patch->getSoundName()) << ","
-            << juce::String (patch->getGain(), 2) << "," << quoted (patch->getInput()) << "," << quoted (patch->getVelocity())
-            << "," << pitch << "\n";
+        csv << LibraryReport::csvField (patch->getName()) << "," << LibraryReport::csvField (tags) << ","
+            << LibraryReport::csvField (patch->getSoundName()) << "," << juce::String (patch->getGain(), 2) << ","
+            << LibraryReport::csvField (patch->getInput()) << "," << LibraryReport::csvField (patch->getVelocity()) << ","
+            << pitch << "\n";
         table << patch->getName().paddedRight (' ', 34) << tags.paddedRight (' ', 18)
               << patch->getSoundName().paddedRight (' ', 24) << juce::String (patch->getGain(), 2).paddedRight (' ', 6)
               << patch->getInput().paddedRight (' ', 22) << patch->getVelocity().paddedRight (' ', 12) << pitch << "\n";
