@@ -1,0 +1,10 @@
+#include "ui/ChordProgressionEditComponent.h"
+
+#include "core/PluginModel.h"
+
+ChordProgressionEditComponent::ChordProgressionEditComponent (PluginModel& model)
+    : pluginModel (model)
+{
+}
+
+ChordProgressionEditComponent::~ChordProgressionEditComponent() = default;
