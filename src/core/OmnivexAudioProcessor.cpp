@@ -1,6 +1,6 @@
 #include "core/OmnivexAudioProcessor.h"
 
-#include "core/OmnivexAudioProcessorEditor.h"
+#include "core/PluginWindow.h"
 #include "core/ProcessorClock.h"
 #include "core/TextUtilities.h"
 #include "storage/StrictXml.h"
@@ -85,7 +85,7 @@ void OmnivexAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
 
 juce::AudioProcessorEditor* OmnivexAudioProcessor::createEditor()
 {
-    return new OmnivexAudioProcessorEditor (*this);
+    return createPluginEditor (*this);
 }
 
 void OmnivexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -1,6 +1,8 @@
 #include "core/PluginModel.h"
 
 #include "core/MidiFileRecorder.h"
+#include "core/PluginTheme.h"
+#include "core/PluginWindow.h"
 #include "core/SettingsHelper.h"
 #include "core/UserFolders.h"
 #include "core/VersionManager.h"
@@ -132,7 +134,83 @@ void PluginModel::setMainScreenPage (int page)
 void PluginModel::actionListenerCallback (const juce::String& message)
 {
     if (message == "updateSettingsInAllInstances")
+    {
+        if (window != nullptr)
+            window->getTheme().loadSavedChoice();
         loadSave->readSettings();
+        if (window != nullptr)
+            window->getFullScreenComponent().repaint();
+    }
+}
+
+// The open window -----------------------------------------------------------------------------
+
+void PluginModel::setWindow (PluginWindow* newWindow)
+{
+    window = newWindow;
+    // Boxes, choosers and menus of the instance open over its window while it is open.
+    dialogs->setParent (window != nullptr ? &window->getEditorComponent() : nullptr);
+}
+
+juce::Point<int> PluginModel::getUiBaseSize() const
+{
+    const auto width = getIntVariable ("uiWidth", 0);
+    const auto height = getIntVariable ("uiHeight", 0);
+    if (width > 10 && height > 10)
+        return { width, height };
+    return { 1100, 660 };
+}
+
+double PluginModel::getUiScaleFactor() const
+{
+    const auto scale = getDoubleVariable ("uiScaleFactor", 1.0);
+    return std::isfinite (scale) ? juce::jlimit (0.5, 2.0, scale) : 1.0;
+}
+
+void PluginModel::applyUiScaleFactor (double scale)
+{
+    if (! std::isfinite (scale))
+        return;
+    scale = juce::jlimit (0.5, 2.0, scale);
+    if (window != nullptr)
+        window->applyScale (scale);
+    setDoubleVariable ("uiScaleFactor", scale);
+    loadSave->writeSettings();
+}
+
+void PluginModel::showFirstStartPage()
+{
+    if (generatorModel != nullptr)
+        generatorModel->scrollToCurrentPatchIfPossible();
+
+    if (! boardingWindowDue)
+        return;
+    boardingWindowDue = false;
+
+    const auto image = getDataFolder().getChildFile ("boardingInstructions.png");
+    if (! image.existsAsFile() || window == nullptr)
+        return;
+    const auto instructions = juce::ImageFileFormat::loadFrom (image);
+    if (! instructions.isValid())
+        return;
+
+    auto demoName = getStringVariable ("demoFileName", {});
+    if (demoName.isEmpty())
+        demoName = "fileNotFound";
+    const auto progressions = getDataFolder().getChildFile ("chord progressions");
+    const auto demoFile = progressions.getChildFile (demoName);
+    // A name that reaches outside the folder is no demo file.
+    const auto offerExample = demoFile.existsAsFile() && demoFile.isAChildOf (progressions);
+
+    juce::WeakReference<GeneratorModel> generator (generatorModel.get());
+    window->showBoardingWindow (instructions, offerExample,
+                                [demoFile, generator] (int result)
+                                {
+                                    if (result != 3 || generator == nullptr || ! demoFile.existsAsFile())
+                                        return;
+                                    generator->getChordProgressionModel().setFromCpsText (demoFile.loadFileAsString().trim(),
+                                                                                          false);
+                                });
 }
 
 // Settings store ------------------------------------------------------------------------------
@@ -154,8 +232,7 @@ void PluginModel::refreshFactoryContentAndPackages()
     factoryCheckDone = true;
     if (! versionManager->needsFactoryContent())
         return;
-    versionManager->extractFactoryContentIfNeeded (false);
-    synthAudioSource.rescanSoundNames();
+    versionManager->extractFactoryContentIfNeeded (false, [this] { synthAudioSource.rescanSoundNames(); });
 }
 
 juce::String PluginModel::settingsFolderErrorText (const juce::File& settingsFolder)

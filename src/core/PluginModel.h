@@ -22,6 +22,7 @@ class MidiFileRecorder;
 class PageModel;
 class PatternModel;
 class PatternPlayer;
+class PluginWindow;
 struct PlayerOutput;
 class ScratchPageHolder;
 class VersionManager;
@@ -95,6 +96,27 @@ public:
 
     /** Once per model (when an editor opens): installs missing factory content in a progress window. */
     void refreshFactoryContentAndPackages();
+
+    // The open window ------------------------------------------------------------------------
+
+    /** Set by the editor while it exists (null when it goes). Boxes and choosers open over it. */
+    void setWindow (PluginWindow* window);
+    PluginWindow* getWindow() const noexcept { return window; }
+
+    /** The window's size at scale 1: "uiWidth" × "uiHeight" when both are above 10, else 1100 × 660. */
+    juce::Point<int> getUiBaseSize() const;
+    /** The user's scale ("uiScaleFactor"), kept within 0.5 … 2.0. */
+    double getUiScaleFactor() const;
+    /** Resizes the open window for the scale, stores "uiScaleFactor" and writes the settings file. */
+    void applyUiScaleFactor (double scale);
+
+    /** Set by the first editor ever opened on this machine; the boarding window is shown at the
+        next layout of the window. */
+    void setBoardingWindowDue (bool due) { boardingWindowDue = due; }
+    bool isBoardingWindowDue() const noexcept { return boardingWindowDue; }
+    /** Run at every layout of the window: scrolls the patches page to the active patch and shows
+        the boarding window when it is due. */
+    void showFirstStartPage();
 
     /** The text shown when the settings folder cannot be written. */
     static juce::String settingsFolderErrorText (const juce::File& settingsFolder);
@@ -215,6 +237,8 @@ private:
     bool fatalSettingsError = false;
     juce::String fatalSettingsErrorText;
     bool factoryCheckDone = false;
+    bool boardingWindowDue = false;
+    PluginWindow* window = nullptr;
 
     std::unique_ptr<GeneratorModel> generatorModel;
 

@@ -33,9 +33,10 @@ bool extractEntry (juce::ZipFile& zip, int index, const juce::File& targetFolder
 }
 } // namespace
 
-WorkerTask::WorkerTask (VersionManager& manager)
+WorkerTask::WorkerTask (VersionManager& manager, std::function<void()> whenDone)
     : juce::ThreadWithProgressWindow (juce::String ("Corvalis") + ": Extracting new content...", true, false, 10000),
-      versionManager (manager)
+      versionManager (manager),
+      onDone (std::move (whenDone))
 {
 }
 
@@ -44,6 +45,12 @@ void WorkerTask::run()
     setProgress (2.0);
     versionManager.extractFactoryContent (this);
     sleep (400);
+}
+
+void WorkerTask::threadComplete (bool)
+{
+    if (onDone)
+        onDone();
 }
 
 VersionManager::VersionManager (const juce::File& root, juce::ActionListener* listenerToUse)
@@ -58,6 +65,9 @@ VersionManager::VersionManager (const juce::File& root, juce::ActionListener* li
 
 VersionManager::~VersionManager()
 {
+    if (task != nullptr)
+        task->stopThread (10000);
+    task.reset();
     if (listener != nullptr)
         removeActionListener (listener);
 }
@@ -86,19 +96,22 @@ bool VersionManager::extractFactoryContent (juce::ThreadWithProgressWindow* task
     return versionMarker.replaceWithText ("true", false, false, "\r\n");
 }
 
-void VersionManager::extractFactoryContentIfNeeded (bool direct)
+void VersionManager::extractFactoryContentIfNeeded (bool direct, std::function<void()> onDone)
 {
-    if (! needsFactoryContent())
+    if (! needsFactoryContent() || isExtractionRunning())
         return;
 
     if (direct)
     {
         extractFactoryContent (nullptr);
+        if (onDone)
+            onDone();
         return;
     }
 
-    WorkerTask task (*this);
-    task.runThread();
+    // The message thread goes on while the window shows the progress.
+    task = std::make_unique<WorkerTask> (*this, std::move (onDone));
+    task->launchThread();
 }
 
 bool VersionManager::extractArchive (const void* zipData, size_t zipSize, const juce::File& targetFolder,

@@ -9,11 +9,13 @@ class VersionManager;
 class WorkerTask : public juce::ThreadWithProgressWindow
 {
 public:
-    explicit WorkerTask (VersionManager& manager);
+    WorkerTask (VersionManager& manager, std::function<void()> onDone);
     void run() override;
+    void threadComplete (bool userPressedCancel) override;
 
 private:
     VersionManager& versionManager;
+    std::function<void()> onDone;
 };
 
 /** Installs the factory content (the embedded archive "factorydataCorvalis_zip") into the
@@ -33,8 +35,10 @@ public:
         installed afterwards (already or now). */
     bool extractFactoryContent (juce::ThreadWithProgressWindow* task);
 
-    /** When needed: directly on this thread, or inside a modal progress window. */
-    void extractFactoryContentIfNeeded (bool direct);
+    /** When needed: directly on this thread, or on a thread of its own behind a progress window
+        (the call returns at once; onDone runs on the message thread when the window closes). */
+    void extractFactoryContentIfNeeded (bool direct, std::function<void()> onDone = {});
+    bool isExtractionRunning() const { return task != nullptr && task->isThreadRunning(); }
 
     juce::File getVersionMarker() const { return versionMarker; }
 
@@ -49,6 +53,7 @@ private:
     juce::File settingsFolder;
     juce::File versionMarker;
     juce::ActionListener* listener = nullptr;
+    std::unique_ptr<WorkerTask> task;
 
     JUCE_DECLARE_NON_COPYABLE (VersionManager)
 };

@@ -16,7 +16,7 @@ public:
     void refresh();
 
 private:
-    PluginModel& pluginModel;
+    [[maybe_unused]] PluginModel& pluginModel;
 
     JUCE_DECLARE_NON_COPYABLE (ChordProgressionChooseComponent)
 };

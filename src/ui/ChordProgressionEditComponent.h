@@ -12,7 +12,7 @@ public:
     ~ChordProgressionEditComponent() override;
 
 private:
-    PluginModel& pluginModel;
+    [[maybe_unused]] PluginModel& pluginModel;
 
     JUCE_DECLARE_NON_COPYABLE (ChordProgressionEditComponent)
 };

@@ -1,0 +1,57 @@
+#include "ui/FullScreenComponent.h"
+
+#include "core/PluginModel.h"
+#include "ui/GeneratorViewWrapperComponent.h"
+#include "ui/sequencer/MidiConverterComponent.h"
+
+FullScreenComponent::FullScreenComponent (PluginModel& model)
+    : pluginModel (model),
+      mainScreen (model),
+      patternPage (model)
+{
+    addChildComponent (mainScreen);
+    addChildComponent (patternPage);
+
+    generatorView = std::make_unique<GeneratorViewWrapperComponent> (model);
+    generatorView->setVisible (! model.hasFatalSettingsError());
+    addChildComponent (*generatorView);
+
+    midiConverter = std::make_unique<MidiConverterComponent> (model, true);
+    addChildComponent (*midiConverter);
+}
+
+FullScreenComponent::~FullScreenComponent()
+{
+    generatorView.reset();
+    midiConverter.reset();
+}
+
+void FullScreenComponent::paint (juce::Graphics& g)
+{
+    if (! pluginModel.hasFatalSettingsError())
+        return;
+    g.setColour (juce::Colours::white);
+    g.setFont (14.0f);
+    // Each line centred, the first baseline at half the height.
+    const auto lines = juce::StringArray::fromLines (pluginModel.getFatalSettingsErrorText());
+    const auto lineHeight = g.getCurrentFont().getHeight();
+    auto baseline = getHeight() / 2.0f;
+    for (const auto& line : lines)
+    {
+        juce::GlyphArrangement arrangement;
+        arrangement.addJustifiedText (g.getCurrentFont(), line, 0.0f, baseline, (float)getWidth(),
+                                      juce::Justification::horizontallyCentred);
+        arrangement.draw (g);
+        baseline += juce::jmax (lineHeight, arrangement.getBoundingBox (0, -1, true).getHeight());
+    }
+}
+
+void FullScreenComponent::resized()
+{
+    const auto area = getLocalBounds();
+    patternPage.setBounds (area);
+    generatorView->setBounds (area);
+    midiConverter->setBounds (area);
+    mainScreen.setBounds (area);
+    pluginModel.sendActionMessage ("calledByFullscreenPaint");
+}

@@ -1,0 +1,123 @@
+#include "ui/OmnivexAudioProcessorEditor.h"
+
+#include "core/OmnivexAudioProcessor.h"
+#include "core/PluginModel.h"
+#include "core/UserFolders.h"
+#include "generation/GeneratorMidiPlayer.h"
+#include "generation/GeneratorModel.h"
+#include "ui/BoardingWindow.h"
+#include "ui/sequencer/MidiConverterComponent.h"
+#include "ui/sequencer/PatternPageComponent.h"
+
+juce::AudioProcessorEditor* createPluginEditor (OmnivexAudioProcessor& processor)
+{
+    return new OmnivexAudioProcessorEditor (processor);
+}
+
+namespace
+{
+void setDefaultLookAndFeel (juce::LookAndFeel* lookAndFeel)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel);
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent (i))
+            window->sendLookAndFeelChange();
+}
+} // namespace
+
+OmnivexAudioProcessorEditor::OmnivexAudioProcessorEditor (OmnivexAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      fullScreenComponent (p.getPluginModel())
+{
+    auto& model = processor.getPluginModel();
+    model.setDoubleVariable ("originalGlobalScaleFactor", (double)juce::Desktop::getInstance().getGlobalScaleFactor());
+
+    fullScreenComponent.setLookAndFeel (&lookAndFeel);
+    addAndMakeVisible (fullScreenComponent);
+    setDefaultLookAndFeel (nullptr);
+    setDefaultLookAndFeel (&lookAndFeel);
+
+    baseSize = model.getUiBaseSize();
+    applyScale (model.getUiScaleFactor());
+
+    model.setWindow (this);
+
+    const auto marker = getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat");
+    if (! marker.existsAsFile())
+    {
+        model.setMainScreenPage (2);
+        marker.create();
+        model.setBoardingWindowDue (true);
+    }
+
+    model.refreshFactoryContentAndPackages();
+}
+
+OmnivexAudioProcessorEditor::~OmnivexAudioProcessorEditor()
+{
+    auto& model = processor.getPluginModel();
+    model.getGeneratorModel().getPreviewPlayer().stop();
+
+    // The hidden editing screens hand their work back before they go.
+    if (auto& patternPage = fullScreenComponent.getPatternPage(); patternPage.isVisible())
+    {
+        patternPage.finishEditing();
+        patternPage.setVisible (false);
+    }
+    if (auto* converter = fullScreenComponent.getMidiConverter(); converter != nullptr && converter->isVisible())
+        converter->applyAndClose();
+
+    boardingWindow.reset();
+    setDefaultLookAndFeel (nullptr);
+    model.setWindow (nullptr);
+    fullScreenComponent.setLookAndFeel (nullptr);
+}
+
+void OmnivexAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+void OmnivexAudioProcessorEditor::resized()
+{
+    fullScreenComponent.setBounds (0, 0, baseSize.x, baseSize.y);
+    if (boardingWindow != nullptr)
+        boardingWindow->centreWithin (fullScreenComponent);
+}
+
+void OmnivexAudioProcessorEditor::applyScale (double newScale)
+{
+    scale = newScale;
+    fullScreenComponent.setTransform (juce::AffineTransform::scale ((float)scale));
+    setSize ((int)(baseSize.x * scale), (int)(baseSize.y * scale));
+    resized();
+    fullScreenComponent.repaint();
+}
+
+void OmnivexAudioProcessorEditor::showBoardingWindow (const juce::Image& instructions, bool offerExample,
+                                                      std::function<void (int)> onClose)
+{
+    boardingWindow = std::make_unique<BoardingWindow> (instructions, offerExample);
+    boardingWindow->onClose = [this, onClose = std::move (onClose)] (int result)
+    {
+        // Closed from one of its own buttons: the window goes once the click has been handled.
+        juce::MessageManager::callAsync (
+            [safe = juce::Component::SafePointer<OmnivexAudioProcessorEditor> (this)]
+            {
+                if (safe != nullptr)
+                    safe->boardingWindow.reset();
+            });
+        if (onClose)
+            onClose (result);
+    };
+    fullScreenComponent.addAndMakeVisible (*boardingWindow);
+    boardingWindow->centreWithin (fullScreenComponent);
+    boardingWindow->enterModalState (true);
+}
+
+juce::Component* OmnivexAudioProcessorEditor::getBoardingWindow() const
+{
+    return boardingWindow.get();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/PluginWindow.h"
+#include "ui/FullScreenComponent.h"
+#include "ui/PluginLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class OmnivexAudioProcessor;
+class BoardingWindow;
+
+/**
+    The plug-in window: a thin shell around the full-window component. It owns the look-and-feel
+    of every component, sizes itself from the user's settings ("uiWidth", "uiHeight",
+    "uiScaleFactor") and, the first time the plug-in is opened on this machine, asks for the
+    boarding window.
+
+    The scale is applied as a transform of the full-window component, so that the window scales
+    alone: the framework's process-wide desktop scale would also rescale the host's windows and
+    every other instance.
+*/
+class OmnivexAudioProcessorEditor : public juce::AudioProcessorEditor, public PluginWindow
+{
+public:
+    explicit OmnivexAudioProcessorEditor (OmnivexAudioProcessor& processor);
+    ~OmnivexAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    double getScale() const noexcept { return scale; }
+
+    // PluginWindow
+    juce::Component& getEditorComponent() override { return *this; }
+    juce::Component& getFullScreenComponent() override { return fullScreenComponent; }
+    PluginTheme& getTheme() override { return lookAndFeel.getTheme(); }
+    void showBoardingWindow (const juce::Image& instructions, bool offerExample, std::function<void (int)> onClose) override;
+    void applyScale (double newScale) override;
+
+    /** The boarding window while it is open. */
+    juce::Component* getBoardingWindow() const;
+
+private:
+    OmnivexAudioProcessor& processor;
+    PluginLookAndFeel lookAndFeel;
+    FullScreenComponent fullScreenComponent;
+    juce::TooltipWindow tooltipWindow{ this, 10 };
+    juce::Point<int> baseSize;
+    double scale = 1.0;
+    std::unique_ptr<BoardingWindow> boardingWindow;
+
+    JUCE_DECLARE_NON_COPYABLE (OmnivexAudioProcessorEditor)
+};

@@ -1,0 +1,10 @@
+#include "ui/sequencer/MidiConverterComponent.h"
+
+MidiConverterComponent::MidiConverterComponent (PluginModel&, bool) {}
+
+MidiConverterComponent::~MidiConverterComponent() = default;
+
+void MidiConverterComponent::applyAndClose()
+{
+    setVisible (false);
+}

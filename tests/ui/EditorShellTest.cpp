@@ -1,0 +1,199 @@
+#include "core/OmnivexAudioProcessor.h"
+#include "core/PluginModel.h"
+#include "core/UserFolders.h"
+#include "generation/GeneratorModel.h"
+#include "support/TestSupport.h"
+#include "ui/BoardingWindow.h"
+#include "ui/GeneratorViewWrapperComponent.h"
+#include "ui/OmnivexAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct EditorFixture : ::testing::Test
+{
+    OmnivexAudioProcessor processor;
+    PluginModel& model = processor.getPluginModel();
+
+    std::unique_ptr<OmnivexAudioProcessorEditor> openEditor()
+    {
+        return std::unique_ptr<OmnivexAudioProcessorEditor> (
+            dynamic_cast<OmnivexAudioProcessorEditor*> (processor.createEditor()));
+    }
+    GeneratorViewWrapperComponent& viewOf (OmnivexAudioProcessorEditor& editor)
+    {
+        return dynamic_cast<FullScreenComponent&> (editor.getFullScreenComponent()).getGeneratorView();
+    }
+};
+
+juce::File boardingMarker()
+{
+    return getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat");
+}
+
+/** The factory content brings the instructions image; a plain one stands in where it is missing. */
+void ensureBoardingImage()
+{
+    const auto image = getDataFolder().getChildFile ("boardingInstructions.png");
+    if (image.existsAsFile())
+        return;
+    juce::Image picture (juce::Image::RGB, 300, 200, true);
+    juce::FileOutputStream out (image);
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+}
+} // namespace
+
+TEST_F (EditorFixture, SizeFollowsTheSettingsAndTheScale)
+{
+    struct Case
+    {
+        int width, height;
+        double scale;
+        int expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        { 900, 510, 1.0, 900, 510 },  { 1400, 800, 1.0, 1400, 800 }, { 1400, 10, 1.0, 1100, 660 },  { 11, 11, 1.0, 11, 11 },
+        { 900, 510, 1.5, 1350, 765 }, { 900, 510, 0.5, 450, 255 },   { 900, 510, 7.0, 1800, 1020 }, // the scale stays within 50 %
+                                                                                                    // … 200 %
+    };
+    for (const auto& c : cases)
+    {
+        model.setIntVariable ("uiWidth", c.width);
+        model.setIntVariable ("uiHeight", c.height);
+        model.setDoubleVariable ("uiScaleFactor", c.scale);
+        auto editor = openEditor();
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + " at " + juce::String (c.scale));
+        EXPECT_EQ (editor->getWidth(), c.expectedWidth);
+        EXPECT_EQ (editor->getHeight(), c.expectedHeight);
+        // The content keeps its base size and is scaled as a whole.
+        const auto content =
+            editor->getLocalArea (&editor->getFullScreenComponent(), editor->getFullScreenComponent().getLocalBounds());
+        EXPECT_EQ (content.getWidth(), c.expectedWidth);
+    }
+}
+
+TEST_F (EditorFixture, ScaleMenuResizesTheOpenWindowAndStoresTheChoice)
+{
+    model.setIntVariable ("uiWidth", 900);
+    model.setIntVariable ("uiHeight", 510);
+    auto editor = openEditor();
+    model.applyUiScaleFactor (1.5);
+    EXPECT_EQ (editor->getWidth(), 1350);
+    EXPECT_EQ (editor->getHeight(), 765);
+    EXPECT_DOUBLE_EQ (model.getDoubleVariable ("uiScaleFactor", 0.0), 1.5);
+    model.applyUiScaleFactor (std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ (editor->getWidth(), 1350);
+}
+
+TEST_F (EditorFixture, ShowsThePageOfTheGeneratorModel)
+{
+    auto editor = openEditor();
+    auto& view = viewOf (*editor);
+    auto& generator = model.getGeneratorModel();
+    const std::pair<int, juce::Component*> pages[] = {
+        { 2, &view.getPatchesPage() }, { 1, &view.getEditPage() }, { 0, &view.getChoosePage() }, { 2, &view.getPatchesPage() }
+    };
+    for (const auto& [index, page] : pages)
+    {
+        generator.setPageIndex (index);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return view.getViewedComponent() == page; })) << index;
+        EXPECT_TRUE (page->isVisible());
+        // Every page has a background of its own, drawn at the viewer's top left.
+        const auto background = GeneratorViewWrapperComponent::getBackground (index);
+        if (background.isValid())
+        {
+            const auto shot = view.createComponentSnapshot ({ 0, 0, 900, 510 }, true, 1.0f);
+            EXPECT_EQ (shot.getPixelAt (880, 500), background.getPixelAt (880, 500)) << index;
+        }
+    }
+}
+
+TEST_F (EditorFixture, UnwritableSettingsFolderShowsTheErrorInsteadOfTheView)
+{
+    auto settings = getSettingsFolder();
+    auto marker = settings.getChildFile ("testWrite");
+    marker.deleteFile();
+    // A file where the folder should be: nothing can be written below it (also as root).
+    const auto moved = settings.getSiblingFile ("settings-moved");
+    ASSERT_TRUE (settings.moveFileTo (moved));
+    ASSERT_TRUE (settings.replaceWithText ("not a folder"));
+
+    OmnivexAudioProcessor broken;
+    settings.deleteFile();
+    ASSERT_TRUE (moved.moveFileTo (settings));
+
+    ASSERT_TRUE (broken.getPluginModel().hasFatalSettingsError());
+    std::unique_ptr<OmnivexAudioProcessorEditor> editor (dynamic_cast<OmnivexAudioProcessorEditor*> (broken.createEditor()));
+    auto& full = dynamic_cast<FullScreenComponent&> (editor->getFullScreenComponent());
+    EXPECT_FALSE (full.getGeneratorView().isVisible());
+    const auto shot = full.createComponentSnapshot (full.getLocalBounds(), true, 1.0f);
+    int bright = 0;
+    for (int y = shot.getHeight() / 2 - 20; y < shot.getHeight() / 2 + 60; ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            bright += shot.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+    EXPECT_GT (bright, 100) << "the error text is drawn";
+    EXPECT_TRUE (broken.getPluginModel().getFatalSettingsErrorText().startsWith (
+        "Error: It is not possible to write to the settings directory."));
+}
+
+TEST_F (EditorFixture, FirstEditorEverOpenedShowsTheBoardingWindowOnce)
+{
+    boardingMarker().deleteFile();
+    ensureBoardingImage();
+
+    {
+        auto editor = openEditor();
+        EXPECT_TRUE (boardingMarker().existsAsFile());
+        EXPECT_EQ (model.getMainScreenPage(), 2);
+        // Shown at the window's first layout, with "OK" only under the factory settings.
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() != nullptr; }));
+        auto* boarding = dynamic_cast<BoardingWindow*> (editor->getBoardingWindow());
+        ASSERT_NE (boarding, nullptr);
+        EXPECT_EQ (boarding->getExampleButton(), nullptr);
+        EXPECT_EQ (boarding->getOkButton().getBounds(),
+                   juce::Rectangle<int> (boarding->getWidth() / 2 - 40, boarding->getHeight() - 50, 80, 40));
+        boarding->getOkButton().triggerClick();
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() == nullptr; }));
+    }
+    model.setMainScreenPage (0);
+    auto second = openEditor();
+    pumpMessagesUntil ([] { return false; }, 200);
+    EXPECT_EQ (second->getBoardingWindow(), nullptr);
+    EXPECT_EQ (model.getMainScreenPage(), 0);
+}
+
+TEST_F (EditorFixture, ExampleChordsButtonLoadsTheDemoProgression)
+{
+    const auto progressions = getDataFolder().getChildFile ("chord progressions");
+    const auto demo = progressions.findChildFiles (juce::File::findFiles, false, "*.cps");
+    if (demo.isEmpty())
+        GTEST_SKIP() << "no factory progressions installed";
+    model.setStringVariable ("demoFileName", demo.getFirst().getFileName());
+    boardingMarker().deleteFile();
+    ensureBoardingImage();
+    auto editor = openEditor();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() != nullptr; }));
+    auto* boarding = dynamic_cast<BoardingWindow*> (editor->getBoardingWindow());
+    ASSERT_NE (boarding->getExampleButton(), nullptr);
+    EXPECT_EQ (boarding->getOkButton().getX(), boarding->getWidth() / 2 - 142);
+    const auto before = model.getGeneratorModel().getChordProgressionModel().toCpsText();
+    boarding->getExampleButton()->triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() == nullptr; }));
+    EXPECT_NE (model.getGeneratorModel().getChordProgressionModel().toCpsText(), before);
+}
+
+TEST_F (EditorFixture, ClosingTheEditorLeavesTheModelWithoutAWindow)
+{
+    {
+        auto editor = openEditor();
+        EXPECT_EQ (model.getWindow(), editor.get());
+    }
+    EXPECT_EQ (model.getWindow(), nullptr);
+    // The default look-and-feel is the framework's again, not the closed window's.
+    EXPECT_EQ (dynamic_cast<PluginLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    // Messages sent to the closed window's views arrive nowhere.
+    model.getGeneratorModel().setPageIndex (1);
+    model.sendActionMessage ("calledByFullscreenPaint");
+    pumpMessagesUntil ([] { return false; }, 100);
+}
