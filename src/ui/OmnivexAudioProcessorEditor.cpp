@@ -19,6 +19,8 @@ namespace
 void setDefaultLookAndFeel (juce::LookAndFeel* lookAndFeel)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel);
+    // Typefaces are looked up through the default look-and-feel and cached process-wide.
+    juce::Typeface::clearTypefaceCache();
     auto& desktop = juce::Desktop::getInstance();
     for (int i = desktop.getNumComponents(); --i >= 0;)
         if (auto* window = desktop.getComponent (i))
