@@ -197,3 +197,25 @@ TEST_F (EditorFixture, ClosingTheEditorLeavesTheModelWithoutAWindow)
     model.sendActionMessage ("calledByFullscreenPaint");
     pumpMessagesUntil ([] { return false; }, 100);
 }
+
+TEST_F (EditorFixture, OpensAndClosesSafelyWhileGenerationRuns)
+{
+    auto& generator = model.getGeneratorModel();
+    generator.setPageIndex (2);
+    const auto patches = generator.getPatches();
+    ASSERT_FALSE (patches.isEmpty());
+    for (int round = 0; round < 50; ++round)
+    {
+        auto editor = openEditor();
+        // Every round asks for a pass over a few tiles while the window opens, lays out and goes.
+        generator.resetGeneratedState();
+        for (int i = 0; i < 6; ++i)
+            patches[(round * 7 + i) % patches.size()]->setShowing (true);
+        generator.startGeneration (true, true, false, {});
+        editor->setSize (700 + round, 500);
+        pumpMessagesUntil ([] { return false; }, round % 5 == 0 ? 60 : 5);
+    }
+    generator.stopGeneration();
+    pumpMessagesUntil ([] { return false; }, 50);
+    EXPECT_EQ (model.getWindow(), nullptr);
+}
