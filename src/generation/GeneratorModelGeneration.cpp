@@ -27,7 +27,7 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
             return;
     }
 
-    // A request during a pass is kept: the pass arms the debounce again when it ends.
+    // A request during a pass is kept: when the pass has ended, the message thread asks again.
     if (generationRunning.load())
     {
         runAgain = true;
@@ -231,7 +231,10 @@ void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce
         const bool rendered = ! juce::Thread::currentThreadShouldExit() && renderPatch (*patch, inputs);
         if (pluginModel.isStopRequested() || juce::Thread::currentThreadShouldExit())
         {
+            // Whatever stopped the pass came first; the patches still due get a pass after it.
             generationRunning = false;
+            runAgain = true;
+            triggerAsyncUpdate();
             return;
         }
         if (inputVersion.load() != inputs.version)
@@ -273,11 +276,12 @@ void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce
     }
 
     ++numPassesRun;
-    generationRunning = false;
     if (stale)
         runAgain = true;
-    if (runAgain.load() || exportWithoutWindow.load())
-        triggerAsyncUpdate();
+    generationRunning = false;
+    // Always, after the pass is over: a request that saw the pass still running may set runAgain
+    // only now, and the message thread looks at it after this.
+    triggerAsyncUpdate();
 }
 
 bool GeneratorModel::exportPatch (PatchModel& patch, const juce::File& folder)
