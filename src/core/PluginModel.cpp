@@ -1,10 +1,10 @@
 #include "core/PluginModel.h"
 
+#include "base/UserFolders.h"
 #include "core/MidiFileRecorder.h"
 #include "core/PluginTheme.h"
 #include "core/PluginWindow.h"
 #include "core/SettingsHelper.h"
-#include "core/UserFolders.h"
 #include "core/VersionManager.h"
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"

@@ -1,12 +1,12 @@
 // Background generation: the debounced pass over the due patches, the export of every patch as
 // a MIDI file, and the hand-over of the active patch at the end of a pass.
 
+#include "base/UserDialogs.h"
 #include "core/PluginModel.h"
 #include "core/SettingsHelper.h"
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"
 #include "storage/LoadSave.h"
-#include "storage/UserDialogs.h"
 
 bool GeneratorModel::isDue (const PatchModel& patch, bool all) const
 {

@@ -1,12 +1,12 @@
 // Rendering one patch against the chord progression into its MIDI file.
 
+#include "base/ContainerText.h"
 #include "core/MidiFileRecorder.h"
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordVoicing.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
-#include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
 
 #include <limits>

@@ -1,7 +1,7 @@
 // Tags and preview sounds from patch names, the tag filter and the search text.
 
+#include "base/UserFolders.h"
 #include "core/PluginModel.h"
-#include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
 
 namespace

@@ -1,9 +1,9 @@
 // Reading the patch library into the generator model's patch list.
 
-#include "core/EmbeddedResources.h"
+#include "base/EmbeddedResources.h"
+#include "base/TextUtilities.h"
+#include "base/UserFolders.h"
 #include "core/PluginModel.h"
-#include "core/TextUtilities.h"
-#include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "generation/PatchLibraryDefinitions.h"
 

@@ -1,7 +1,7 @@
 #include "generation/PatchModel.h"
 
+#include "base/TextUtilities.h"
 #include "core/PluginModel.h"
-#include "core/TextUtilities.h"
 #include "generation/GeneratorModel.h"
 
 PatchModel::PatchModel (PluginModel& pluginModelToUse, GeneratorModel& generatorModelToUse)

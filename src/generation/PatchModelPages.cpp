@@ -1,7 +1,7 @@
 // Applying a patch to the plug-in's pages.
 
+#include "base/TextUtilities.h"
 #include "core/PluginModel.h"
-#include "core/TextUtilities.h"
 #include "generation/PatchModel.h"
 #include "patterns/ClampedMath.h"
 #include "patterns/PageModel.h"

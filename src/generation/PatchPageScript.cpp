@@ -1,8 +1,9 @@
 #include "generation/PatchPageScript.h"
 
+#include "base/ContainerText.h"
+#include "base/TextUtilities.h"
+#include "base/UserFolders.h"
 #include "core/PluginModel.h"
-#include "core/TextUtilities.h"
-#include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "generation/PatchModel.h"
 #include "generation/PatchScriptActions.h"
@@ -10,7 +11,6 @@
 #include "patterns/PageModel.h"
 #include "patterns/PatternActions.h"
 #include "patterns/PatternModel.h"
-#include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "generation/PatchScriptActions.h"
 
+#include "base/TextUtilities.h"
 #include "core/PluginModel.h"
-#include "core/TextUtilities.h"
 #include "generation/GeneratorModel.h"
 #include "generation/PatchModel.h"
 #include "patterns/ClampedMath.h"

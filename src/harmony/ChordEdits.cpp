@@ -1,8 +1,8 @@
 // Chord edits and transpositions of the CURRENT progression, and the transform action names.
 #include "harmony/ChordEdits.h"
 
+#include "base/TextUtilities.h"
 #include "core/PluginModel.h"
-#include "core/TextUtilities.h"
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordProgressionModel.h"
 #include "harmony/ChordVoicing.h"

@@ -2,16 +2,16 @@
 // clipboard, the chords of MIDI files, the generator menu and the recent folder.
 #include "harmony/ChordProgressionModel.h"
 
+#include "base/ContainerText.h"
+#include "base/UserDialogs.h"
+#include "base/UserFolders.h"
 #include "core/PluginModel.h"
-#include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordProgressionFileData.h"
 #include "harmony/ChordProgressionGenerator.h"
 #include "harmony/ChordVoicing.h"
 #include "harmony/TimeSignature.h"
-#include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
-#include "storage/UserDialogs.h"
 
 #include <array>
 #include <cmath>

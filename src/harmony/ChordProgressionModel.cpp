@@ -1,12 +1,12 @@
 #include "harmony/ChordProgressionModel.h"
 
+#include "base/TextUtilities.h"
+#include "base/UserDialogs.h"
 #include "core/PluginModel.h"
-#include "core/TextUtilities.h"
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordProgressionFileData.h"
 #include "harmony/ChordVoicing.h"
 #include "storage/LoadSave.h"
-#include "storage/UserDialogs.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "storage/LoadSave.h"
 
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
 
 void createUserFolders()
 {

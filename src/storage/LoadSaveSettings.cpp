@@ -1,6 +1,6 @@
 // "settings.xml": the few user choices shared by every instance.
+#include "base/UserFolders.h"
 #include "core/PluginModel.h"
-#include "core/UserFolders.h"
 #include "storage/FileNameEscaping.h"
 #include "storage/LoadSave.h"
 #include "storage/StrictXml.h"
