@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/SynthAudioSource.h"
-#include "core/TransportPosition.h"
 #include "core/VariablesStore.h"
 #include "patterns/InputTransformer.h"
 #include "patterns/PageHost.h"
 #include "patterns/PatternPool.h"
+#include "playback/TransportPosition.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/ClockTickSubscriber.h"
-#include "core/DawSyncedMidiFilePlayer.h"
 #include "generation/GeneratorMidiPlayer.h"
 #include "generation/GeneratorTask.h"
 #include "generation/PatchModel.h"
 #include "harmony/ChordProgressionModel.h"
 #include "harmony/ScaleModel.h"
+#include "playback/ClockTickSubscriber.h"
+#include "playback/DawSyncedMidiFilePlayer.h"
 
 #include <juce_events/juce_events.h>
 
