@@ -3,7 +3,7 @@
 #include "base/ContainerText.h"
 #include "base/TextUtilities.h"
 #include "base/UserFolders.h"
-#include "core/PluginModel.h"
+#include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
 #include "generation/PatchModel.h"
 #include "generation/PatchScriptActions.h"
@@ -430,7 +430,7 @@ PatchPageScript::PatchPageScript (PatchModel& owner, int index, const juce::Stri
     : sectionIndex (index),
       scriptText (text),
       patch (owner),
-      pluginModel (owner.getPluginModel()),
+      host (owner.getHost()),
       generatorModel (owner.getGeneratorModel())
 {
 }
@@ -453,7 +453,7 @@ void PatchPageScript::prepareScratchPage()
 {
     if (scratchPage == nullptr)
     {
-        scratchPage = std::make_unique<PageModel> (pluginModel, scratchPageIndex);
+        scratchPage = std::make_unique<PageModel> (host, scratchPageIndex);
         return;
     }
     // The state of a new page: patterns back to "0|-|-|-" with default settings, the page's
@@ -470,7 +470,7 @@ void PatchPageScript::run()
         return;
 
     prepareScratchPage();
-    auto& loadSave = pluginModel.getLoadSave();
+    auto& loadSave = host.getLoadSave();
     if (const auto block = findPageBlock (scriptText); block.isNotEmpty())
         loadSave.pasteContainerText (*scratchPage, block, false);
 

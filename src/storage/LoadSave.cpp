@@ -12,8 +12,8 @@ void createUserFolders()
             folder.createDirectory();
 }
 
-LoadSave::LoadSave (PluginModel& model, const juce::String& word, const juce::String& version)
-    : pluginModel (model),
+LoadSave::LoadSave (SettingsHost& settingsHost, const juce::String& word, const juce::String& version)
+    : settings (settingsHost),
       productWord (word),
       versionText (version)
 {

@@ -25,7 +25,7 @@ PatchComponent::PatchComponent (PluginModel& model, PatchModel& patchToShow)
 
     addChildComponent (playButton);
 
-    dragArea = std::make_unique<PatchModelMidiDragDropComponent> (patch);
+    dragArea = std::make_unique<PatchModelMidiDragDropComponent> (pluginModel, patch);
     addAndMakeVisible (*dragArea);
 
     progressBar.setPercentageDisplay (false);
