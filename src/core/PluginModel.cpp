@@ -1,10 +1,11 @@
 #include "core/PluginModel.h"
 
+#include "base/UserFolders.h"
+#include "core/FrameworkDialogs.h"
 #include "core/MidiFileRecorder.h"
 #include "core/PluginTheme.h"
 #include "core/PluginWindow.h"
 #include "core/SettingsHelper.h"
-#include "core/UserFolders.h"
 #include "core/VersionManager.h"
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"
@@ -12,7 +13,6 @@
 #include "patterns/PatternPlayer.h"
 #include "storage/LoadSave.h"
 #include "subprojects/ScratchPageHolder.h"
-#include "ui/FrameworkDialogs.h"
 
 PluginModel::PluginModel()
 {

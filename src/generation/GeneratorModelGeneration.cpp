@@ -1,12 +1,11 @@
 // Background generation: the debounced pass over the due patches, the export of every patch as
 // a MIDI file, and the hand-over of the active patch at the end of a pass.
 
-#include "core/PluginModel.h"
-#include "core/SettingsHelper.h"
+#include "base/UserDialogs.h"
+#include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"
 #include "storage/LoadSave.h"
-#include "storage/UserDialogs.h"
 
 bool GeneratorModel::isDue (const PatchModel& patch, bool all) const
 {
@@ -27,14 +26,14 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
             return;
     }
 
-    // A request during a pass is kept: the pass arms the debounce again when it ends.
+    // A request during a pass is kept: when the pass has ended, the message thread asks again.
     if (generationRunning.load())
     {
         runAgain = true;
         return;
     }
 
-    pluginModel.updateTempo (false);
+    host.updateTempo (false);
 
     if (! async)
     {
@@ -55,7 +54,7 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     generationThread.stopThread (-1);
     passInputs = captureInputs();
     generationRunning = true;
-    pluginModel.clearStopRequest();
+    host.clearStopRequest();
     lastExportWritten = 0;
     lastExportFailed = 0;
     lastExportFailures.clear();
@@ -81,7 +80,7 @@ void GeneratorModel::startInvisiblePass()
     generationThread.stopThread (-1);
     passInputs = captureInputs();
     generationRunning = true;
-    pluginModel.clearStopRequest();
+    host.clearStopRequest();
     generationThread.startThread (juce::Thread::Priority::low);
 }
 
@@ -90,13 +89,13 @@ void GeneratorModel::stopGeneration()
     const bool threadRunning = generationThread.isThreadRunning() || (task != nullptr && task->isThreadRunning());
     if (threadRunning || generationRunning.load())
     {
-        pluginModel.requestStop();
+        host.requestStop();
         generationThread.stopThread (-1);
         if (task != nullptr)
             task->stopThread (-1);
     }
     // Nothing renders any more: a stop request must not cut the next render short.
-    pluginModel.clearStopRequest();
+    host.clearStopRequest();
 }
 
 void GeneratorModel::handleAsyncUpdate()
@@ -115,10 +114,10 @@ void GeneratorModel::startMidiExport (const juce::String& folder)
         return;
     }
 
-    auto* dialogs = pluginModel.getLoadSave().getUserDialogs();
+    auto* dialogs = host.getLoadSave().getUserDialogs();
     if (dialogs == nullptr)
         return;
-    const juce::File last (pluginModel.getStringVariable ("lastMidiExportFolder", {}));
+    const juce::File last (host.getStringVariable ("lastMidiExportFolder", {}));
     const auto start = juce::File::isAbsolutePath (last.getFullPathName()) && last.isDirectory() ? last : juce::File();
     dialogs->chooseDirectoryAsync ("Select MIDI export directory...", start,
                                    [safe = juce::WeakReference<GeneratorModel> (this)] (const juce::File& chosen)
@@ -126,9 +125,9 @@ void GeneratorModel::startMidiExport (const juce::String& folder)
                                        if (safe == nullptr || chosen == juce::File())
                                            return;
                                        auto& model = *safe;
-                                       model.pluginModel.setStringVariable ("lastMidiExportFolder", chosen.getFullPathName());
-                                       model.pluginModel.getLoadSave().writeSettings();
-                                       if (auto* questions = model.pluginModel.getLoadSave().getUserDialogs())
+                                       model.host.setStringVariable ("lastMidiExportFolder", chosen.getFullPathName());
+                                       model.host.getLoadSave().writeSettings();
+                                       if (auto* questions = model.host.getLoadSave().getUserDialogs())
                                            model.writeToSubfolders = questions->askTwoButtons (
                                                "Export option", "Write the files to different subfolders?", "Yes", "No");
                                        model.startGeneration (true, false, true, chosen.getFullPathName());
@@ -139,7 +138,7 @@ void GeneratorModel::reportExport()
 {
     if (lastExportFailed == 0)
         return;
-    if (auto* dialogs = pluginModel.getLoadSave().getUserDialogs())
+    if (auto* dialogs = host.getLoadSave().getUserDialogs())
         dialogs->showMessage ("Attention", "These MIDI files could not be written:\n" + lastExportFailures.joinIntoString ("\n"));
 }
 
@@ -147,17 +146,17 @@ void GeneratorModel::reportExport()
 void GeneratorModel::preparePages (const GenerationInputs& inputs)
 {
     // Nothing the pages say while they are set up is of interest to the message thread.
-    const int previousLoading = pluginModel.setLoading (1);
-    pluginModel.getInputTransformer()->setFromText ({});
+    const int previousLoading = host.setLoading (1);
+    host.getInputTransformer()->setFromText ({});
     copySettingsToPages (inputs);
-    pluginModel.setLoading (previousLoading);
+    host.setLoading (previousLoading);
 }
 
 void GeneratorModel::copySettingsToPages (const GenerationInputs& inputs)
 {
-    for (int index = 0; index < PluginModel::numPages; ++index)
+    for (int index = 0; index < host.getNumPages(); ++index)
     {
-        auto* page = pluginModel.getPage (index);
+        auto* page = host.getPage (index);
         if (page == nullptr)
             continue;
         if (page->getOctShift() != inputs.octaveShift)
@@ -167,7 +166,7 @@ void GeneratorModel::copySettingsToPages (const GenerationInputs& inputs)
         if (page->getSwingType() != inputs.swingType)
         {
             page->setSwingType (inputs.swingType);
-            pluginModel.releaseAllTriggeredPatterns();
+            host.releaseAllTriggeredPatterns();
         }
         if (page->getSpeedModificator() != inputs.speedModificator)
             page->setSpeedModificator (inputs.speedModificator);
@@ -184,7 +183,7 @@ void GeneratorModel::copySettingsToPages (const GenerationInputs& inputs)
 void GeneratorModel::generateAllPatches (bool all, GenerationProgress* progress, const juce::String& folder)
 {
     // On the thread that owns the model: the inputs are as they are now, and nothing else runs.
-    pluginModel.clearStopRequest();
+    host.clearStopRequest();
     runPass (all, progress, folder, captureInputs());
 }
 
@@ -229,9 +228,12 @@ void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce
 
         preparePages (inputs);
         const bool rendered = ! juce::Thread::currentThreadShouldExit() && renderPatch (*patch, inputs);
-        if (pluginModel.isStopRequested() || juce::Thread::currentThreadShouldExit())
+        if (host.isStopRequested() || juce::Thread::currentThreadShouldExit())
         {
+            // Whatever stopped the pass came first; the patches still due get a pass after it.
             generationRunning = false;
+            runAgain = true;
+            triggerAsyncUpdate();
             return;
         }
         if (inputVersion.load() != inputs.version)
@@ -273,11 +275,12 @@ void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce
     }
 
     ++numPassesRun;
-    generationRunning = false;
     if (stale)
         runAgain = true;
-    if (runAgain.load() || exportWithoutWindow.load())
-        triggerAsyncUpdate();
+    generationRunning = false;
+    // Always, after the pass is over: a request that saw the pass still running may set runAgain
+    // only now, and the message thread looks at it after this.
+    triggerAsyncUpdate();
 }
 
 bool GeneratorModel::exportPatch (PatchModel& patch, const juce::File& folder)

@@ -2,17 +2,16 @@
 // clipboard, the chords of MIDI files, the generator menu and the recent folder.
 #include "harmony/ChordProgressionModel.h"
 
-#include "core/PluginModel.h"
-#include "core/TextUtilities.h"
-#include "core/UserFolders.h"
-#include "generation/GeneratorModel.h"
+#include "base/ContainerText.h"
+#include "base/TextUtilities.h"
+#include "base/UserDialogs.h"
+#include "base/UserFolders.h"
 #include "harmony/ChordProgressionFileData.h"
 #include "harmony/ChordProgressionGenerator.h"
+#include "harmony/ChordProgressionHost.h"
 #include "harmony/ChordVoicing.h"
+#include "harmony/ScaleModel.h"
 #include "harmony/TimeSignature.h"
-#include "storage/ContainerText.h"
-#include "storage/LoadSave.h"
-#include "storage/UserDialogs.h"
 
 #include <array>
 #include <cmath>
@@ -39,9 +38,9 @@ constexpr juce::int64 maxProgressionFileBytes = 16 * 1024 * 1024;
     the next bar line of any metre, then still fits what a progression text holds. */
 constexpr double maxImportTick = ChordProgressionFileData::maxTick - 64 * 4 * 96;
 
-bool isScaleLocked (const PluginModel& model)
+bool isScaleLocked (const ChordProgressionHost& host)
 {
-    return model.getStringVariable ("lockGeneratorScale", {}) == "1";
+    return host.getStringVariable ("lockGeneratorScale", {}) == "1";
 }
 
 /** True when the voiced part of a whole progression text (after the "^") holds a chord. */
@@ -330,7 +329,7 @@ void ChordProgressionModel::showGeneratorMenu (bool withGenerators, bool withOpt
         if (withOptions)
         {
             entries.add (Entry::sectionHeader ("Generator settings:"));
-            entries.add (Entry::item (lockScaleMenuId, "Lock scale", true, isScaleLocked (pluginModel)));
+            entries.add (Entry::item (lockScaleMenuId, "Lock scale", true, isScaleLocked (host)));
         }
         entries.add (Entry::sectionHeader ("Choose your generator algorithm:"));
         for (int i = 0; i < names.size(); ++i)
@@ -366,9 +365,9 @@ void ChordProgressionModel::showGeneratorMenu (bool withGenerators, bool withOpt
                                return;
                            if (result == lockScaleMenuId)
                            {
-                               auto& plugin = model->pluginModel;
-                               plugin.setStringVariable ("lockGeneratorScale", isScaleLocked (plugin) ? "0" : "1");
-                               plugin.getLoadSave().writeSettings();
+                               auto& host = model->host;
+                               host.setStringVariable ("lockGeneratorScale", isScaleLocked (host) ? "0" : "1");
+                               host.writeSettings();
                            }
                            else if (result == saveMenuId)
                                model->saveWithChooser();
@@ -381,14 +380,13 @@ void ChordProgressionModel::showGeneratorMenu (bool withGenerators, bool withOpt
 
 bool ChordProgressionModel::generateProgression (const juce::String& generatorName)
 {
-    const bool locked = isScaleLocked (pluginModel) && currentSequence.getNumEvents() > 0;
+    const bool locked = isScaleLocked (host) && currentSequence.getNumEvents() > 0;
 
     // The run works on a copy of the scale, so a run that makes nothing changes nothing; the
     // generator itself leaves file and sequence alone then.
     ScaleModel scale;
-    if (generatorModel != nullptr)
     {
-        const auto& current = generatorModel->getScaleModel();
+        const auto& current = host.getScaleModel();
         scale.setRootNote (current.getRootNote());
         scale.setScaleNumber (current.getScaleNumber());
         scale.setNoteJumps (current.getNoteJumps());
@@ -400,9 +398,8 @@ bool ChordProgressionModel::generateProgression (const juce::String& generatorNa
         return false;
     }
 
-    if (generatorModel != nullptr)
     {
-        auto& target = generatorModel->getScaleModel();
+        auto& target = host.getScaleModel();
         target.setRootNote (scale.getRootNote());
         target.setScaleNumber (scale.getScaleNumber());
         target.setNoteJumps (scale.getNoteJumps());
@@ -422,8 +419,7 @@ juce::String ChordProgressionModel::recentFileName (juce::Time time) const
 {
     int chords = 0, bassChords = 0, averageBass = 0;
     analyseChordBass (currentSequence, chords, bassChords, averageBass);
-    const auto scaleName =
-        generatorModel != nullptr ? generatorModel->getScaleModel().getDisplayName() : ScaleModel().getDisplayName();
+    const auto scaleName = host.getScaleModel().getDisplayName();
     return time.formatted ("%Y-%m-%d %H##%M") + " " + scaleName
            + (chords == 1 ? juce::String (" (1 chord)") : " (" + juce::String (chords) + " chords)") + ".cps";
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/UserDialogs.h"
+#include "base/UserDialogs.h"
 #include "ui/ClickableLabelButton.h"
 #include "ui/MidiDragTargetComponent.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/DawSyncedMidiFilePlayer.h"
-#include "storage/UserDialogs.h"
+#include "playback/DawSyncedMidiFilePlayer.h"
+#include "base/UserDialogs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "storage/ContainerText.h"
+#include "base/ContainerText.h"
 #include "storage/FileNameEscaping.h"
 #include "ui/ChordPagesFixture.h"
 #include "ui/ChordProgressionChooseComponent.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/PluginModel.h"
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordProgressionModel.h"
 #include "harmony/ProgressionChords.h"

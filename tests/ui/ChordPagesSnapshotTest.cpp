@@ -1,6 +1,6 @@
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
 #include "core/VersionManager.h"
 #include "generation/GeneratorModel.h"
 #include "support/TestSupport.h"
