@@ -6,6 +6,7 @@
 #include "generation/PatchModel.h"
 #include "harmony/ChordProgressionModel.h"
 #include "storage/LoadSave.h"
+#include "ui/PatchModelMidiDragDropComponent.h"
 #include "ui/SvgIcons.h"
 
 namespace
@@ -30,13 +31,10 @@ ChordProgressionEditComponent::ChordProgressionEditComponent (PluginModel& model
     display.onEdited = [this] { update (false, {}); };
     addAndMakeVisible (display);
 
-    // The drag area of the chords patch: PatchModelMidiDragDropComponent (the patch tiles' drag
-    // area) goes here.
-    if (chordsDragArea != nullptr)
-    {
-        chordsDragArea->setEnabled (false);
-        addAndMakeVisible (*chordsDragArea);
-    }
+    // The same drag area as on the patch tiles; disabled ("(calculating)") until the patch is rendered.
+    chordsDragArea = std::make_unique<PatchModelMidiDragDropComponent> (model, *chordsPatch);
+    chordsDragArea->setEnabled (false);
+    addAndMakeVisible (*chordsDragArea);
 
     scaleLabel.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (scaleLabel);
@@ -144,11 +142,9 @@ void ChordProgressionEditComponent::renderChordsPatchIfDue()
 
     renderedText = text;
     chordsPatch->setGenerated (false, false);
-    if (chordsDragArea != nullptr)
-        chordsDragArea->setEnabled (false);
+    chordsDragArea->setEnabled (false);
     generatorModel.generatePatch (*chordsPatch, chordProgression.getCurrentSequence(), chordProgression.getCurrentNotes());
-    if (chordsDragArea != nullptr)
-        chordsDragArea->setEnabled (chordsPatch->isGenerated());
+    chordsDragArea->setEnabled (chordsPatch->isGenerated());
 }
 
 //==============================================================================
@@ -226,8 +222,7 @@ void ChordProgressionEditComponent::resized()
     const int w = getWidth();
     const int b = getHeight() - 50;
     display.setBounds (15, 20, w - 30, 422);
-    if (chordsDragArea != nullptr)
-        chordsDragArea->setBounds (w - 115, 55, 90, 45);
+    chordsDragArea->setBounds (w - 115, 55, 90, 45);
     scaleLabel.setBounds (15, b, 120, 30);
     scaleChooser.setBounds (135, b, 200, 30);
     suggestionsButton.setBounds (345, b, 155, 30);

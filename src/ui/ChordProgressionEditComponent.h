@@ -11,6 +11,7 @@ class PluginModel;
 class GeneratorModel;
 class ChordProgressionModel;
 class PatchModel;
+class PatchModelMidiDragDropComponent;
 
 /**
     The edit-chords page (generator page 1): the progression as a piano roll whose chords are
@@ -47,8 +48,8 @@ public:
 
     ChordProgressionDisplayComponent& getDisplay() noexcept { return display; }
     PatchModel& getChordsPatch() noexcept { return *chordsPatch; }
-    /** The drag area of the chords patch; null until a drag area exists. */
-    juce::Component* getChordsDragArea() noexcept { return chordsDragArea.get(); }
+    /** The drag area of the chords patch. */
+    PatchModelMidiDragDropComponent& getChordsDragArea() noexcept { return *chordsDragArea; }
     ScaleChooserComponent& getScaleChooser() noexcept { return scaleChooser; }
     juce::TextButton& getSuggestionsButton() noexcept { return suggestionsButton; }
     juce::Button& getDiceButton() noexcept { return diceButton; }
@@ -72,7 +73,7 @@ private:
     juce::String renderedText;
 
     ChordProgressionDisplayComponent display;
-    std::unique_ptr<juce::Component> chordsDragArea;
+    std::unique_ptr<PatchModelMidiDragDropComponent> chordsDragArea;
     juce::Label scaleLabel{ {}, "Associated scale:" };
     ScaleChooserComponent scaleChooser;
     juce::TextButton suggestionsButton{ "Suggested scales..." };

@@ -1,6 +1,7 @@
 #include "generation/PatchModel.h"
 #include "ui/ChordPagesFixture.h"
 #include "ui/ChordProgressionEditComponent.h"
+#include "ui/PatchModelMidiDragDropComponent.h"
 
 #include <cmath>
 #include <set>
@@ -289,10 +290,40 @@ TEST_F (ChordEditPageTest, ChordsPatchIsRenderedOnlyWhileThePageShows)
     settle();
     pumpMessagesUntil ([] { return false; }, 100);
     EXPECT_FALSE (page.getChordsPatch().isGenerated()) << "a render would stop the patches' generation pass";
+    auto& area = page.getChordsDragArea();
+    EXPECT_FALSE (area.isEnabled());
+    EXPECT_EQ (area.getBounds(), juce::Rectangle<int> (785, 55, 90, 45));
 
     generator.setPageIndex (1);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return page.getChordsPatch().isGenerated(); }));
     EXPECT_EQ (page.getChordsPatch().getName(), "Chords");
+    EXPECT_TRUE (area.isEnabled());
+
+    // A press drags out a MIDI file of the chords.
+    juce::StringArray dragged;
+    area.performExternalFileDrag = [&] (const juce::StringArray& files, bool)
+    {
+        dragged = files;
+        return true;
+    };
+    const juce::Point<float> position (20.0f, 20.0f);
+    const auto now = juce::Time::getCurrentTime();
+    area.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position,
+                                      juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &area, &area, now,
+                                      position, now, 1, false));
+    ASSERT_EQ (dragged.size(), 1);
+    juce::FileInputStream in ((juce::File (dragged[0])));
+    juce::MidiFile file;
+    ASSERT_TRUE (in.openedOk() && file.readFrom (in));
+    ASSERT_GT (file.getNumTracks(), 0);
+    std::set<int> exported, chords;
+    for (const auto* holder : *file.getTrack (0))
+        if (holder->message.isNoteOn())
+            exported.insert (holder->message.getNoteNumber());
+    for (const auto* holder : progression.getCurrentNotes())
+        if (holder->message.isNoteOn())
+            chords.insert (holder->message.getNoteNumber());
+    EXPECT_EQ (exported, chords);
 }
 
 TEST_F (ChordEditPageTest, DiceAndMoreMakeNewProgressionsWithTheGenerator)
