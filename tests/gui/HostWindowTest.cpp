@@ -2,7 +2,7 @@
 // transport plays in real time, as a DAW does, and the tests look at it and click into it from
 // outside, through the display.
 #include "core/PluginModel.h"
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "host/HostRunner.h"
 #include "support/RealWindow.h"
@@ -110,10 +110,10 @@ TEST_F (HostWindowVst3Test, ClicksDragsAndTheWheelIntoTheEditorWhilePlaying)
     EXPECT_TRUE (hasNoteOns (host));
 }
 
-TEST_F (HostWindowVst3Test, TheEditorOpensAndClosesTwentyTimesWhilePlaying)
+TEST_F (HostWindowVst3Test, TheEditorOpensAndClosesFiftyTimesWhilePlayingAndGenerating)
 {
-    // The run ends after the twentieth close; --seconds only bounds it.
-    ASSERT_EQ (host.run ({ "--gui", "--seconds", "60", "--state-xml", "in.state", "--editor-open-close", "20" }), 0)
+    // The run ends after the fiftieth close; every opening lays out the patches page, whose tiles ask for passes; --seconds only bounds it.
+    ASSERT_EQ (host.run ({ "--gui", "--seconds", "120", "--state-xml", "in.state", "--editor-open-close", "50" }), 0)
         << host.output();
     EXPECT_TRUE (hasNoteOns (host));
 }
