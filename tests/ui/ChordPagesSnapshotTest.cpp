@@ -10,9 +10,10 @@
 
 #include <gtest/gtest.h>
 
-/** Both chord pages as the window shows them, with a factory progression loaded. With the
+/** Both chord pages as the editor draws them, with a factory progression loaded. With the
     environment variable CORVALIS_SNAPSHOT_DIR set, the pictures are written there as
-    "choose-chords.png" and "edit-chords.png" (the README shows them from docs/). */
+    "choose-chords.png" and "edit-chords.png" (and twice as large) to look at. The README's
+    pictures come from the real window (scripts/screenshots). */
 TEST (ChordPagesSnapshot, BothPagesDrawTheirControlsOverTheBackground)
 {
     OmnivexAudioProcessor processor;
