@@ -157,6 +157,7 @@ TEST_F (ChordChoosePageTest, EveryWayInThatFailsKeepsTheProgressionAndSaysWhy)
                                   'T', 'r', 'k', 0,   0, 0, 8, 0, 0x90, 60, 90, 0x10, 0x80, 60,   0 };
     const auto hostile = writeFile ("hostile.mid", juce::MemoryBlock (truncated, sizeof (truncated)));
     const auto timecode = writeFile ("timecode.mid", juce::MemoryBlock (smpte, sizeof (smpte)));
+    const auto notMidi = writeFile ("not midi.mid", juce::MemoryBlock ("RIFF\0\0\0\0WAVEfmt ", 16));
     juce::MidiFile silent;
     silent.setTicksPerQuarterNote (96);
     juce::MidiMessageSequence tempoOnly;
@@ -202,15 +203,16 @@ TEST_F (ChordChoosePageTest, EveryWayInThatFailsKeepsTheProgressionAndSaysWhy)
               page.runLoadMenuItem (menu, ChordProgressionChooseComponent::fromClipboardId);
           },
           "No Data: Sorry, no compatible data was found." },
-        { "a MIDI file cut short, chosen",
+        { "a file that is no MIDI file, chosen",
           [&]
           {
-              dialogs.chosenFiles = { hostile };
+              dialogs.chosenFiles = { notMidi };
               page.importMidiChordProgression();
           },
           "Error: Couldn't load MIDI file!" },
-        { "a MIDI file cut short, dropped", [&] { page.getDropArea().filesDropped ({ hostile.getFullPathName() }, 10, 10); },
-          "Error: Couldn't load MIDI file!" },
+        { "a MIDI file cut short inside a note, dropped",
+          [&] { page.getDropArea().filesDropped ({ hostile.getFullPathName() }, 10, 10); },
+          "Error: The MIDI file doesn't contain any notes." },
         { "a MIDI file in time code", [&] { page.getDropArea().filesDropped ({ timecode.getFullPathName() }, 10, 10); },
           "Error: The MIDI file works with a time format that couldn't get recognized." },
         { "a MIDI file without notes", [&] { page.getDropArea().filesDropped ({ noNotes.getFullPathName() }, 10, 10); },
