@@ -3,7 +3,9 @@
 #include "DisplayWindowReader.h"
 #include "WindowRestWatch.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -11,6 +13,13 @@ DisplayWindowReader& displayReader()
 {
     static DisplayWindowReader reader;
     return reader;
+}
+
+/** The windows of the RealWindows alive, woken while the tests pump (DisplayWindowReader::wake). */
+std::vector<unsigned long>& liveWindows()
+{
+    static std::vector<unsigned long> windows;
+    return windows;
 }
 
 juce::String number (int value)
@@ -38,7 +47,6 @@ public:
     {
         holder.addAndMakeVisible (content);
         holder.setSize (content.getWidth(), content.getHeight());
-        holdSizeOf (holder);
         setUsingNativeTitleBar (true);
         setContentNonOwned (&holder, true);
         centreWithSize (getWidth(), getHeight());
@@ -51,15 +59,16 @@ public:
         holder.removeAllChildren();
     }
 
-    // The window keeps exactly the content's size: right after mapping, the framework can take an
-    // early size report of the X window (1 × 1) for a resize and would shrink the content with it.
-    void holdSizeOf (juce::Component& c) { setResizeLimits (c.getWidth(), c.getHeight(), c.getWidth(), c.getHeight()); }
-
-    void childBoundsChanged (juce::Component* child) override
+    /** Gives the window the content's size again when something else resized it (under load the
+        framework can take the first size the X server reports for a new window, 1 × 1, for a
+        resize by the window manager and shrink the window to its minimum); true when it had to. */
+    bool restoreContentSize()
     {
-        if (child == &holder)
-            holdSizeOf (holder);
-        juce::DocumentWindow::childBoundsChanged (child);
+        auto* content = holder.getChildComponent (0);
+        if (content == nullptr || holder.getLocalBounds() == content->getBounds())
+            return false;
+        setContentComponentSize (content->getWidth(), content->getHeight());
+        return true;
     }
 
     /** Holds the content at its top left, takes its size, and counts the paints that reach it. */
@@ -92,7 +101,11 @@ RealWindow::RealWindow (juce::Component& c, const juce::String& title)
     : content (c),
       frame (std::make_unique<Frame> (c, title))
 {
+    // The pointer starts outside, so the first input enters the window as a hand would, even where
+    // the window of an earlier test was.
+    runXdotool ({ "mousemove", "0", "0" });
     waitUntilAtRest();
+    liveWindows().push_back (getWindowId());
 }
 
 bool RealWindow::waitUntilAtRest (int timeoutMs)
@@ -101,6 +114,8 @@ bool RealWindow::waitUntilAtRest (int timeoutMs)
     return pumpUntil (
         [&]
         {
+            if (frame->restoreContentSize())
+                watch.reset();
             auto* peer = frame->getPeer();
             return peer != nullptr && watch.check (displayReader(), *peer);
         },
@@ -109,6 +124,8 @@ bool RealWindow::waitUntilAtRest (int timeoutMs)
 
 RealWindow::~RealWindow()
 {
+    auto& windows = liveWindows();
+    windows.erase (std::remove (windows.begin(), windows.end(), getWindowId()), windows.end());
     frame.reset();
 }
 
@@ -155,7 +172,9 @@ bool RealWindow::runXdotool (const juce::StringArray& arguments)
 }
 
 // The moves go without "--sync": with "--window" xdotool waits for ever when the pointer is already
-// at the target. The events of one xdotool run reach the X server in order anyway.
+// at the target. The events of one xdotool run reach the X server in order; buttons go down a
+// moment after the pointer arrives, and up a moment later, as a hand clicks (pressed at once,
+// a click into a window now and then went missing under load).
 bool RealWindow::moveMouse (juce::Point<int> position)
 {
     const auto p = toWindowPixels (position);
@@ -164,9 +183,13 @@ bool RealWindow::moveMouse (juce::Point<int> position)
 
 bool RealWindow::click (juce::Point<int> position, int button, int count)
 {
+    // Pressed and released as a hand does, with the pointer in place first.
     const auto p = toWindowPixels (position);
-    return runXdotool ({ "mousemove", "--window", juce::String (getWindowId()), number (p.x), number (p.y), "click", "--repeat",
-                         number (count), "--delay", "40", number (button) });
+    juce::StringArray arguments{ "mousemove", "--window", juce::String (getWindowId()), number (p.x), number (p.y),
+                                 "sleep",     "0.02" };
+    for (int i = 0; i < count; ++i)
+        arguments.addArray ({ "mousedown", number (button), "sleep", "0.02", "mouseup", number (button), "sleep", "0.02" });
+    return runXdotool (arguments);
 }
 
 bool RealWindow::drag (juce::Point<int> from, juce::Point<int> to, int button)
@@ -174,14 +197,16 @@ bool RealWindow::drag (juce::Point<int> from, juce::Point<int> to, int button)
     // In steps, as a hand moves: the framework tells drags from clicks by the distance moved.
     const auto id = juce::String (getWindowId());
     const auto start = toWindowPixels (from);
-    juce::StringArray arguments{ "mousemove", "--window", id, number (start.x), number (start.y), "mousedown", number (button) };
+    juce::StringArray arguments{ "mousemove",      "--window", id,     number (start.x),
+                                 number (start.y), "sleep",    "0.02", "mousedown",
+                                 number (button),  "sleep",    "0.02" };
     constexpr int steps = 8;
     for (int i = 1; i <= steps; ++i)
     {
         const auto p = toWindowPixels (from + (to - from) * i / steps);
         arguments.addArray ({ "mousemove", "--window", id, number (p.x), number (p.y), "sleep", "0.01" });
     }
-    arguments.addArray ({ "mouseup", number (button) });
+    arguments.addArray ({ "sleep", "0.02", "mouseup", number (button), "sleep", "0.02" });
     return runXdotool (arguments);
 }
 
@@ -190,8 +215,8 @@ bool RealWindow::scroll (juce::Point<int> position, int notches)
     if (notches == 0)
         return moveMouse (position);
     const auto p = toWindowPixels (position);
-    return runXdotool ({ "mousemove", "--window", juce::String (getWindowId()), number (p.x), number (p.y), "click", "--repeat",
-                         number (std::abs (notches)), "--delay", "20", notches > 0 ? "4" : "5" });
+    return runXdotool ({ "mousemove", "--window", juce::String (getWindowId()), number (p.x), number (p.y), "sleep", "0.02",
+                         "click", "--repeat", number (std::abs (notches)), "--delay", "20", notches > 0 ? "4" : "5" });
 }
 
 bool RealWindow::activate()
@@ -219,8 +244,9 @@ juce::Image RealWindow::screenshot()
     const auto bottomRight = toWindowPixels ({ content.getWidth(), content.getHeight() });
     const juce::Rectangle<int> area (topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y);
 
-    // A fresh paint of the content, then its pixels: they reach the display a little later, over
-    // the framework's own connection, and count once two grabs in a row agree.
+    // A fresh paint of the content, then its pixels. The framework draws over its own connection to
+    // the X server: a round trip on that connection (reading the window's state) makes sure the
+    // server has drawn what was sent before; the picture counts once two grabs in a row agree.
     const auto paintsBefore = frame->holder.paints;
     content.repaint();
     pumpUntil (
@@ -229,6 +255,7 @@ juce::Image RealWindow::screenshot()
             peer->performAnyPendingRepaintsNow();
             return frame->holder.paints > paintsBefore;
         });
+    peer->isMinimised();
 
     juce::Image previous;
     for (int attempt = 0; attempt < 50; ++attempt)
@@ -250,6 +277,8 @@ bool RealWindow::pumpUntil (const std::function<bool()>& condition, int timeoutM
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
+        for (const auto window : liveWindows())
+            displayReader().wake (window);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
     return true;
@@ -257,7 +286,8 @@ bool RealWindow::pumpUntil (const std::function<bool()>& condition, int timeoutM
 
 void RealWindow::pumpFor (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+    pumpUntil ([end] { return juce::Time::getMillisecondCounter() >= end; }, milliseconds + 1000);
 }
 
 double shareOfPixelsOtherThan (const juce::Image& image, juce::Colour colour)

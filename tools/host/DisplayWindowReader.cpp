@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <vector>
+
 namespace
 {
 Display* asDisplay (void* d)
@@ -116,7 +118,7 @@ bool DisplayWindowReader::isViewable (unsigned long window)
 
 std::optional<juce::Rectangle<int>> DisplayWindowReader::getScreenBounds (unsigned long window)
 {
-    if (! isViewable (window))
+    if (display == nullptr || window == 0)
         return std::nullopt;
 
     auto* d = asDisplay (display);
@@ -130,9 +132,34 @@ std::optional<juce::Rectangle<int>> DisplayWindowReader::getScreenBounds (unsign
     return juce::Rectangle<int> (rootX, rootY, attributes.width, attributes.height);
 }
 
+void DisplayWindowReader::wake (unsigned long window)
+{
+    if (display == nullptr || window == 0)
+        return;
+
+    auto* d = asDisplay (display);
+    ScopedErrorTrap trap (d);
+    const auto atom = XInternAtom (d, "_CORVALIS_WAKE", False);
+    std::vector<::Window> windows{ window };
+    for (size_t i = 0; i < windows.size(); ++i)
+    {
+        const long value = 1;
+        XChangeProperty (d, windows[i], atom, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&value),
+                         1);
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (d, windows[i], &root, &parent, &children, &count) != 0 && children != nullptr)
+        {
+            windows.insert (windows.end(), children, children + count);
+            XFree (children);
+        }
+    }
+    trap.failed();
+}
+
 juce::Image DisplayWindowReader::grab (unsigned long window)
 {
-    const auto bounds = getScreenBounds (window);
+    const auto bounds = isViewable (window) ? getScreenBounds (window) : std::nullopt;
     if (! bounds)
         return {};
 

@@ -25,9 +25,15 @@ public:
     /** True when the window and all its ancestors are mapped. */
     bool isViewable (unsigned long window);
 
-    /** Where the window is on the screen (its top left in root-window pixels) and its size, while
-        it is viewable. */
+    /** Where the window is (its top left in root-window pixels) and its size, mapped or not. */
     std::optional<juce::Rectangle<int>> getScreenBounds (unsigned long window);
+
+    /** Changes a property of no meaning on the window and on every window inside it, so that
+        each client owning one of them gets an event. The framework (7.0.5) reads the X events of
+        its connection when data arrives on it; events it read meanwhile while painting (looking
+        for its own drawing's completion) wait in its queue until the next one arrives. A test that
+        sends a click and then waits would wait for ever for the button release. */
+    void wake (unsigned long window);
 
     /** The window's pixels (opaque), or a null image when the window is gone or not viewable.
         Parts of the window outside the screen come out black. */

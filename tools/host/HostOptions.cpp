@@ -35,7 +35,7 @@ juce::String HostOptions::usage()
            "                          (or until the window is closed); needs an X display\n"
            "  --screenshot-at T:FILE.png  with --gui: the window's pixels on the display at T seconds (repeatable)\n"
            "  --window-id-out FILE    with --gui: the X window id and the editor's bounds in it, in physical pixels,\n"
-           "                          written when the window shows: 'window ID' and 'editor X Y WIDTH HEIGHT'\n"
+           "                          written once the window shows at rest: 'window ID' and 'editor X Y WIDTH HEIGHT'\n"
            "  --editor-open-close N   with --gui: open and close the editor N times while playing, then end the run\n";
 }
 

@@ -169,6 +169,13 @@ void HostWindowSession::stepOpenCloseCycles()
 
 void HostWindowSession::timerCallback()
 {
+    // Input a script sent reaches the editors now, not with the next event (DisplayWindowReader::wake).
+    if (window != nullptr)
+        displayReader.wake (windowId());
+
+    if (window != nullptr && window->restoreEditorSize())
+        restWatch.reset();
+
     if (window != nullptr && ! windowWasShown && isWindowAtRest())
     {
         windowWasShown = windowEverShown = true;
