@@ -128,7 +128,7 @@ void DawSyncedMidiFilePlayer::pickUpPendingLoop() noexcept
         while (! retired.compare_exchange_weak (head, old, std::memory_order_release, std::memory_order_relaxed));
 
         current = next;
-        loopLength.store (next->loopLength, std::memory_order_relaxed);
+        loopLength = next->loopLength;
         resyncRequested = true;
     }
 }
@@ -179,11 +179,11 @@ const juce::Array<juce::MidiMessage>& DawSyncedMidiFilePlayer::onClockTick (juce
                                                                             int)
 {
     messages.clearQuick();
-    isPlaying.store (playing, std::memory_order_relaxed);
+    isPlaying = playing;
     pickUpPendingLoop();
 
     const auto length = current->loopLength;
-    auto pos = position.load (std::memory_order_relaxed);
+    auto pos = position;
     bool flush = pos == 0;
 
     if (resyncRequested)
@@ -204,16 +204,35 @@ const juce::Array<juce::MidiMessage>& DawSyncedMidiFilePlayer::onClockTick (juce
 
     if (! playing || runningTickCount <= 0 || length <= 0)
     {
-        position.store (0, std::memory_order_relaxed);
+        position = 0;
+        publishPlayState (position, loopLength, isPlaying);
         return messages;
     }
 
     playEventsAt (pos);
-    position.store (pos + 1, std::memory_order_relaxed);
+    position = pos + 1;
+    publishPlayState (position, loopLength, isPlaying);
     return messages;
 }
 
 void DawSyncedMidiFilePlayer::reset()
 {
-    position.store (0, std::memory_order_relaxed);
+    position = 0;
+    publishPlayState (position, loopLength, isPlaying);
+}
+
+void DawSyncedMidiFilePlayer::publishPlayState (int pos, int length, bool playing) noexcept
+{
+    constexpr juce::uint64 mask = 0x7FFFFFFF;
+    const auto word = (static_cast<juce::uint64> (std::max (0, pos)) & mask)
+                      | ((static_cast<juce::uint64> (std::max (0, length)) & mask) << 31)
+                      | (playing ? (juce::uint64) 1 << 62 : 0);
+    playState.store (word, std::memory_order_release);
+}
+
+DawSyncedMidiFilePlayer::PlayState DawSyncedMidiFilePlayer::getPlayState() const noexcept
+{
+    constexpr juce::uint64 mask = 0x7FFFFFFF;
+    const auto word = playState.load (std::memory_order_acquire);
+    return { static_cast<int> (word & mask), static_cast<int> ((word >> 31) & mask), ((word >> 62) & 1) != 0 };
 }

@@ -39,10 +39,21 @@ public:
                                                        int unused) override;
     void reset() override;
 
-    /** For the UI's play cursor; lock-free reads. */
-    int getPosition() const noexcept { return position.load (std::memory_order_relaxed); }
-    int getLoopLength() const noexcept { return loopLength.load (std::memory_order_relaxed); }
-    bool getIsPlaying() const noexcept { return isPlaying.load (std::memory_order_relaxed); }
+    /** Where the loop stands, as the audio thread left it after one tick. */
+    struct PlayState
+    {
+        int position = 0;   // the next tick of the loop to play
+        int loopLength = 0; // ticks; 0 while there is no loop
+        bool isPlaying = false;
+    };
+
+    /** Position, loop length and playing flag of one and the same tick, read in one lock-free
+        load (the UI's play cursor reads this, never the three values one by one). */
+    PlayState getPlayState() const noexcept;
+
+    int getPosition() const noexcept { return getPlayState().position; }
+    int getLoopLength() const noexcept { return getPlayState().loopLength; }
+    bool getIsPlaying() const noexcept { return getPlayState().isPlaying; }
 
     /** The file last handed over (message or generation thread). */
     juce::MidiFile getMidiFile() const;
@@ -70,6 +81,8 @@ private:
     static void deleteRetiredList (Loop* list);
 
     void pickUpPendingLoop() noexcept;
+    /** Audio thread: publishes the state of this tick as one word. */
+    void publishPlayState (int pos, int length, bool playing) noexcept;
     void releaseHeldNotes();
     void playEventsAt (int tick);
 
@@ -86,9 +99,12 @@ private:
     mutable std::mutex writerLock;
     Loop* lastHandedOver = nullptr; // guarded by writerLock; owned by one of the slots above or current
 
-    std::atomic<int> position { 0 };
-    std::atomic<int> loopLength { 0 };
-    std::atomic<bool> isPlaying { false };
+    // Audio thread only, apart from the published word.
+    int position = 0;
+    int loopLength = 0;
+    bool isPlaying = false;
+    /** position (bits 0 … 30), loop length (bits 31 … 61), playing (bit 62). */
+    std::atomic<juce::uint64> playState { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (DawSyncedMidiFilePlayer)
 };

@@ -2,11 +2,14 @@
 // a MIDI file, and the hand-over of the active patch at the end of a pass.
 
 #include "core/PluginModel.h"
+#include "core/PluginWindow.h"
 #include "core/SettingsHelper.h"
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"
 #include "storage/LoadSave.h"
 #include "storage/UserDialogs.h"
+
+#include <optional>
 
 bool GeneratorModel::isDue (const PatchModel& patch, bool all) const
 {
@@ -18,6 +21,14 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     if (folder.isEmpty())
         invisible = true;
 
+    // An export asked for while a pass runs starts when the pass has ended; a background pass is
+    // cut short for it.
+    if (async && ! invisible && generationRunning.load())
+    {
+        deferExport (all, folder);
+        return;
+    }
+
     if (! all)
     {
         bool anyDue = false;
@@ -27,7 +38,7 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
             return;
     }
 
-    // A request during a pass is kept: the pass arms the debounce again when it ends.
+    // A request during a pass is kept: when the pass has ended, the message thread asks again.
     if (generationRunning.load())
     {
         runAgain = true;
@@ -59,6 +70,7 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     lastExportWritten = 0;
     lastExportFailed = 0;
     lastExportFailures.clear();
+    lastExportFolder = folder;
 
     // Without a display there is no window to show: the pass runs on the generation thread and
     // reports when it ends.
@@ -71,9 +83,31 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     }
 
     task.reset();
-    task = std::make_unique<GeneratorTask> (*this, all, nullptr, folder);
-    task->onFinished = [this] (bool) { reportExport(); };
+    auto* window = pluginModel.getWindow();
+    task = std::make_unique<GeneratorTask> (*this, all, window != nullptr ? &window->getEditorComponent() : nullptr, folder);
+    task->onFinished = [this] (bool cancelled) { finishExport (cancelled); };
     task->launchThread (juce::Thread::Priority::low);
+}
+
+void GeneratorModel::finishExport (bool cancelled)
+{
+    reportExport (cancelled);
+    // The tiles in view that the export left out of date (a cancelled one, or settings changed
+    // meanwhile) are rendered again in the background.
+    runAgain = false;
+    startGeneration (true, true, false, {});
+}
+
+void GeneratorModel::deferExport (bool all, const juce::String& folder)
+{
+    {
+        const std::lock_guard<std::mutex> guard (pendingExportLock);
+        pendingExport = ExportRequest{ all, folder };
+    }
+    if (task == nullptr || ! task->isThreadRunning())
+        pluginModel.requestStop();
+    // The pass hands back to the message thread when it ends; this covers one that just ended.
+    triggerAsyncUpdate();
 }
 
 void GeneratorModel::startInvisiblePass()
@@ -101,8 +135,23 @@ void GeneratorModel::stopGeneration()
 
 void GeneratorModel::handleAsyncUpdate()
 {
+    if (generationRunning.load())
+        return; // the pass triggers again when it ends
+
     if (exportWithoutWindow.exchange (false))
-        reportExport();
+        finishExport (false);
+
+    std::optional<ExportRequest> request;
+    {
+        const std::lock_guard<std::mutex> guard (pendingExportLock);
+        request.swap (pendingExport);
+    }
+    if (request.has_value())
+    {
+        startGeneration (true, false, request->all, request->folder);
+        return;
+    }
+
     if (runAgain.exchange (false))
         startGeneration (true, true, false, {});
 }
@@ -128,19 +177,46 @@ void GeneratorModel::startMidiExport (const juce::String& folder)
                                        auto& model = *safe;
                                        model.pluginModel.setStringVariable ("lastMidiExportFolder", chosen.getFullPathName());
                                        model.pluginModel.getLoadSave().writeSettings();
-                                       if (auto* questions = model.pluginModel.getLoadSave().getUserDialogs())
-                                           model.writeToSubfolders = questions->askTwoButtons (
-                                               "Export option", "Write the files to different subfolders?", "Yes", "No");
-                                       model.startGeneration (true, false, true, chosen.getFullPathName());
+                                       auto* questions = model.pluginModel.getLoadSave().getUserDialogs();
+                                       if (questions == nullptr)
+                                           return;
+                                       const auto folder = chosen.getFullPathName();
+                                       questions->askTwoButtonsAsync ("Export option", "Write the files to different subfolders?",
+                                                                      "Yes", "No",
+                                                                      [safe, folder] (bool subfolders)
+                                                                      {
+                                                                          if (safe == nullptr)
+                                                                              return;
+                                                                          safe->writeToSubfolders = subfolders;
+                                                                          safe->startGeneration (true, false, true, folder);
+                                                                      });
                                    });
 }
 
-void GeneratorModel::reportExport()
+juce::String GeneratorModel::makeExportReport (int written, const juce::StringArray& failures, const juce::String& folder,
+                                               bool cancelled)
 {
-    if (lastExportFailed == 0)
-        return;
+    juce::String text;
+    if (cancelled)
+        text << "The export was cancelled.\n\n";
+    text << written << (written == 1 ? " MIDI file was written to:\n" : " MIDI files were written to:\n") << folder;
+    if (! failures.isEmpty())
+    {
+        constexpr int maxListed = 12;
+        text << "\n\n" << failures.size() << (failures.size() == 1 ? " file" : " files") << " could not be written:";
+        for (int i = 0; i < juce::jmin (maxListed, failures.size()); ++i)
+            text << "\n" << failures[i];
+        if (failures.size() > maxListed)
+            text << "\n… and " << (failures.size() - maxListed) << " more";
+    }
+    return text;
+}
+
+void GeneratorModel::reportExport (bool cancelled)
+{
     if (auto* dialogs = pluginModel.getLoadSave().getUserDialogs())
-        dialogs->showMessage ("Attention", "These MIDI files could not be written:\n" + lastExportFailures.joinIntoString ("\n"));
+        dialogs->showMessage ("MIDI export",
+                              makeExportReport (lastExportWritten, lastExportFailures, lastExportFolder, cancelled));
 }
 
 //==============================================================================
@@ -231,7 +307,10 @@ void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce
         const bool rendered = ! juce::Thread::currentThreadShouldExit() && renderPatch (*patch, inputs);
         if (pluginModel.isStopRequested() || juce::Thread::currentThreadShouldExit())
         {
+            // Whatever stopped the pass came first; the patches still due get a pass after it.
             generationRunning = false;
+            runAgain = true;
+            triggerAsyncUpdate();
             return;
         }
         if (inputVersion.load() != inputs.version)
@@ -273,11 +352,12 @@ void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce
     }
 
     ++numPassesRun;
-    generationRunning = false;
     if (stale)
         runAgain = true;
-    if (runAgain.load() || exportWithoutWindow.load())
-        triggerAsyncUpdate();
+    generationRunning = false;
+    // Always, after the pass is over: a request that saw the pass still running may set runAgain
+    // only now, and the message thread looks at it after this.
+    triggerAsyncUpdate();
 }
 
 bool GeneratorModel::exportPatch (PatchModel& patch, const juce::File& folder)

@@ -3,7 +3,8 @@
 #include "core/PluginModel.h"
 
 GeneratorMainComponent::GeneratorMainComponent (PluginModel& model)
-    : pluginModel (model)
+    : pluginModel (model),
+      sidePanel (model)
 {
     addAndMakeVisible (sidePanel);
     sidePanel.setSize (200, 400);

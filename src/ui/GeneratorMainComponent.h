@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ModificatorComponentsHolder.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
@@ -43,7 +45,7 @@ public:
 
 private:
     PluginModel& pluginModel;
-    juce::Component sidePanel;
+    ModificatorComponentsHolder sidePanel;
     int viewTop = 0;
     int viewHeight = 660;
 
