@@ -227,8 +227,6 @@ public:
     /** The text of the box shown when an export ends. */
     static juce::String makeExportReport (int written, const juce::StringArray& failures, const juce::String& folder,
                                           bool cancelled);
-    /** The progress window of the export running or last run; null before the first one. */
-    GeneratorTask* getExportTask() const noexcept { return task.get(); }
 
     GeneratorTaskTimer& getDebounceTimer() noexcept { return debounceTimer; }
     /** Number of passes run so far (tests, benchmarks). */

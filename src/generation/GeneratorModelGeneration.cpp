@@ -9,8 +9,6 @@
 #include "storage/LoadSave.h"
 #include "storage/UserDialogs.h"
 
-#include <optional>
-
 bool GeneratorModel::isDue (const PatchModel& patch, bool all) const
 {
     return patch.isAvailable() && (all || (patch.isShowing() && ! patch.isGenerated()));

@@ -6,6 +6,7 @@
 
 PatchModel::PatchModel (PluginModel& pluginModelToUse, GeneratorModel& generatorModelToUse)
     : properties (false),
+      midiFile (std::make_shared<const juce::MidiFile>()),
       pluginModel (pluginModelToUse),
       generatorModel (generatorModelToUse)
 {
@@ -31,12 +32,15 @@ juce::StringArray PatchModel::propertyKeys()
 //==============================================================================
 void PatchModel::reset()
 {
-    properties.clear();
-    properties.set ("Name", name);
-    properties.set ("Tags", {});
-    properties.set ("Additional tags", {});
-    properties.set ("NumberOfBeats", "1");
-    properties.set ("Type", "simple");
+    {
+        const std::lock_guard<std::mutex> lock (propertyLock);
+        properties.clear();
+        properties.set ("Name", name);
+        properties.set ("Tags", {});
+        properties.set ("Additional tags", {});
+        properties.set ("NumberOfBeats", "1");
+        properties.set ("Type", "simple");
+    }
     gain = 1.0f;
     pageScripts.clear();
 }
@@ -54,18 +58,21 @@ void PatchModel::setScript (const juce::String& text)
     for (const auto& rawLine : lines)
     {
         const auto line = rawLine.trim();
-        for (const auto& key : properties.getAllKeys())
-            if (line.contains (key + ":"))
-                properties.set (key, line.fromFirstOccurrenceOf (":", false, false).trim());
+        {
+            const std::lock_guard<std::mutex> lock (propertyLock);
+            for (const auto& key : properties.getAllKeys())
+                if (line.contains (key + ":"))
+                    properties.set (key, line.fromFirstOccurrenceOf (":", false, false).trim());
+        }
         if (line.contains ("IfEvent"))
             mayCalculateBeats = false;
     }
 
-    baseName = properties["Name"];
+    baseName = getProperty ("Name");
     name = generatorModel.makeUniqueName (baseName);
 
-    addTagsFromText (properties["Tags"]);
-    addTagsFromText (properties["Additional tags"]);
+    addTagsFromText (getProperty ("Tags"));
+    addTagsFromText (getProperty ("Additional tags"));
 
     // Page sections: a section runs from its "Page " line up to and including the next one; the
     // last one ends with the text. Lines before the first "Page " line belong to no section.
@@ -101,16 +108,19 @@ void PatchModel::setName (const juce::String& newName)
 
 juce::String PatchModel::getProperty (const juce::String& key) const
 {
+    const std::lock_guard<std::mutex> lock (propertyLock);
     return properties.getAllKeys().contains (key) ? properties[key] : juce::String();
 }
 
 void PatchModel::setProperty (const juce::String& key, const juce::String& value)
 {
+    const std::lock_guard<std::mutex> lock (propertyLock);
     properties.set (key, value);
 }
 
 int PatchModel::getNumberOfBeats() const
 {
+    const std::lock_guard<std::mutex> lock (propertyLock);
     if (! properties.getAllKeys().contains ("NumberOfBeats"))
         return 1;
     return properties["NumberOfBeats"].getIntValue();
@@ -197,14 +207,23 @@ void PatchModel::sendActionMessageIfListening (const juce::String& message)
 //==============================================================================
 void PatchModel::setMidiFile (const juce::MidiFile& file)
 {
+    // Built before the lock; the part it replaces goes when its last reader lets go of it.
+    auto part = std::make_shared<const juce::MidiFile> (file);
     {
         const std::lock_guard<std::mutex> lock (fileLock);
-        midiFile = file;
+        midiFile.swap (part);
+        ++midiFileVersion;
     }
+    part.reset();
     sendActionMessageIfListening ("pmNewMidiFile");
 }
 
 juce::MidiFile PatchModel::getMidiFile() const
+{
+    return *getMidiFileSnapshot();
+}
+
+std::shared_ptr<const juce::MidiFile> PatchModel::getMidiFileSnapshot() const
 {
     const std::lock_guard<std::mutex> lock (fileLock);
     return midiFile;
@@ -212,7 +231,8 @@ juce::MidiFile PatchModel::getMidiFile() const
 
 bool PatchModel::writeMidiFile (const juce::File& file) const
 {
-    const auto copy = getMidiFile();
+    const auto snapshot = getMidiFileSnapshot();
+    const auto& copy = *snapshot;
     if (file.isDirectory() || (file.exists() && ! file.deleteFile()))
         return false;
     juce::FileOutputStream out (file, 16384);
@@ -244,9 +264,26 @@ bool PatchModel::exportMidiToTemporaryFile()
         temporaryFiles.add (file.getFullPathName());
     }
     if (! writeMidiFile (file))
+    {
+        // Nothing half-written stays behind, and nothing offers it.
+        file.deleteFile();
+        const std::lock_guard<std::mutex> lock (fileLock);
+        temporaryFiles.removeString (file.getFullPathName());
         return false;
-    const std::lock_guard<std::mutex> lock (fileLock);
-    lastTemporaryFile = file.getFullPathName();
+    }
+
+    juce::StringArray outdated;
+    {
+        const std::lock_guard<std::mutex> lock (fileLock);
+        lastTemporaryFile = file.getFullPathName();
+        while (temporaryFiles.size() > temporaryFilesKept)
+        {
+            outdated.add (temporaryFiles[0]);
+            temporaryFiles.remove (0);
+        }
+    }
+    for (const auto& path : outdated)
+        juce::File (path).deleteFile();
     return true;
 }
 
@@ -254,6 +291,12 @@ juce::String PatchModel::getLastTemporaryFile() const
 {
     const std::lock_guard<std::mutex> lock (fileLock);
     return lastTemporaryFile;
+}
+
+juce::StringArray PatchModel::getTemporaryFiles() const
+{
+    const std::lock_guard<std::mutex> lock (fileLock);
+    return temporaryFiles;
 }
 
 juce::String PatchModel::getInput() const

@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 class GeneratorModel;
@@ -28,8 +29,10 @@ class PluginModel;
     notifies.
 
     Threads: script, name, tags and sound are set on the message thread while no generation
-    runs. The flags are atomics. The MIDI file is written by the generating thread and read by
-    the message thread under the patch's own lock.
+    runs. The flags are atomics. The properties are guarded by a lock of their own (a script run
+    notes developer information while the tiles paint). The MIDI file is an immutable snapshot:
+    the generating thread publishes a new one under the patch's lock, and readers keep the one
+    they took for as long as they need it.
 */
 class PatchModel : public juce::ActionBroadcaster
 {
@@ -89,13 +92,24 @@ public:
     void setMidiFile (const juce::MidiFile& file);
     /** A copy of the generated part. Any thread. */
     juce::MidiFile getMidiFile() const;
+    /** The generated part as it is now; a later setMidiFile publishes a new part and leaves this
+        one as it is. Any thread; never null. */
+    std::shared_ptr<const juce::MidiFile> getMidiFileSnapshot() const;
+    /** Counts the parts set so far: a reader compares it to know whether its snapshot is old. */
+    juce::uint32 getMidiFileVersion() const noexcept { return midiFileVersion.load(); }
     /** Replaces the file with the part as a format-1 standard MIDI file; false when it could not
         be written. */
     bool writeMidiFile (const juce::File& file) const;
     /** Writes the part to "midi-<hex>.mid" in the temporary folder; the path is kept in
-        getLastTemporaryFile() on success. Files written are deleted with the patch. */
+        getLastTemporaryFile() on success. A file that could not be written is removed again and
+        leaves getLastTemporaryFile() as it was. Of the files written, the newest
+        temporaryFilesKept stay (a host may still be reading a recent drop); older ones are
+        deleted, and the rest go with the patch. */
     bool exportMidiToTemporaryFile();
     juce::String getLastTemporaryFile() const;
+    /** The paths of the temporary files this patch keeps, oldest first. */
+    juce::StringArray getTemporaryFiles() const;
+    static constexpr int temporaryFilesKept = 4;
     /** Where temporary files go (the system's temporary folder unless set; tests). */
     void setTemporaryFolder (const juce::File& folder) { temporaryFolder = folder; }
 
@@ -142,6 +156,7 @@ private:
     juce::String baseName;
     juce::StringArray tags;
     juce::String soundName;
+    mutable std::mutex propertyLock;
     juce::StringPairArray properties;
     juce::OwnedArray<PatchPageScript> pageScripts;
     std::atomic<float> gain{ 1.0f };
@@ -151,7 +166,8 @@ private:
     std::atomic<bool> showing{ true };
 
     mutable std::mutex fileLock;
-    juce::MidiFile midiFile;
+    std::shared_ptr<const juce::MidiFile> midiFile;
+    std::atomic<juce::uint32> midiFileVersion{ 0 };
     juce::StringArray temporaryFiles;
     juce::String lastTemporaryFile;
     juce::File temporaryFolder;

@@ -129,6 +129,10 @@ TEST_F (BackgroundGenerationTest, StoppingAbortsARunningPassWithoutMarkingItsPat
     EXPECT_FALSE (generator.isGenerationRunning());
     EXPECT_FALSE (generator.getPatches()[1]->isGenerated());
     EXPECT_FALSE (pluginModel.isStopRequested());
+
+    // Whoever stopped the pass goes first; the patches it left due are rendered by a pass after it.
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getPatches()[1]->isGenerated(); }, 30000));
+    EXPECT_TRUE (generator.getPatches()[0]->isGenerated());
 }
 
 TEST_F (BackgroundGenerationTest, ExportWritesEveryAvailablePatchInsideTheFolder)
