@@ -170,6 +170,60 @@ TEST (SidePanelAudio, GainKnobScalesThePreviewTheHostReceives)
     EXPECT_GT (holder.getPlaybackDisplay().getShownFraction(), 0.0);
 }
 
+TEST_F (SidePanelTest, SwingDraggedOnThePatchesPageRegeneratesTheTilesInView)
+{
+    generator.getChordProgressionModel().setExampleProgression();
+    generator.resetGeneratedState();
+    GeneratorMainComponent page (pluginModel);
+    page.setSize (891, 17 + 95 * generator.getNumPatches());
+    page.setViewArea (0, 660);
+    page.updateShowingFlags();
+
+    juce::Array<PatchModel*> inView;
+    for (auto* patch : generator.getPatches())
+        if (patch->isShowing())
+            inView.add (patch);
+    ASSERT_GE (inView.size(), 6);
+    const auto allGenerated = [&]
+    {
+        for (auto* patch : inView)
+            if (! patch->isGenerated())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE (pumpMessagesUntil (allGenerated, 30000));
+    std::vector<juce::MemoryBlock> before;
+    for (auto* patch : inView)
+    {
+        juce::MemoryOutputStream out;
+        patch->getMidiFile().writeTo (out);
+        before.push_back (out.getMemoryBlock());
+    }
+
+    auto& holder = dynamic_cast<ModificatorComponentsHolder&> (page.getSidePanel());
+    ASSERT_NE (holder.getSwingAndOctavePanel(), nullptr);
+    auto& slider = holder.getSwingAndOctavePanel()->getSwingSlider();
+    const auto at = [&] (double value)
+    { return juce::Point<float> (1.0f + (float)((value - 0.5) / 0.3) * (float)(slider.getWidth() - 2), 6.0f); };
+    MouseGesture drag (slider, at (0.5));
+    for (double value = 0.52; value < 0.635; value += 0.02)
+        drag.moveTo (at (value));
+    drag.moveTo (at (0.63));
+    drag.release();
+    EXPECT_EQ (messages.count ("gmSwingChange"), 1);
+    EXPECT_NEAR (generator.getSwing(), 0.63, 1e-9);
+
+    ASSERT_TRUE (pumpMessagesUntil (allGenerated, 30000));
+    int changed = 0;
+    for (int i = 0; i < inView.size(); ++i)
+    {
+        juce::MemoryOutputStream out;
+        inView[i]->getMidiFile().writeTo (out);
+        changed += out.getMemoryBlock() != before[(size_t)i] ? 1 : 0;
+    }
+    EXPECT_GT (changed, 0) << "the swung parts differ";
+}
+
 TEST_F (SidePanelTest, PlaybackLineFollowsThePlayerWithoutWaiting)
 {
     auto& holder = openPanel();
