@@ -5,6 +5,7 @@
 int main (int argc, char** argv)
 {
     TestHome::installForProcess();
+    TestHome::keepOffOtherDisplays();
     const juce::ScopedJuceInitialiser_GUI juce;
 
     benchmark::Initialize (&argc, argv);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TransportPosition.h"
+#include "playback/TransportPosition.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>

@@ -1,10 +1,10 @@
 #include "core/OmnivexAudioProcessor.h"
 
+#include "base/TextUtilities.h"
 #include "core/PluginWindow.h"
 #include "core/ProcessorClock.h"
-#include "core/TextUtilities.h"
-#include "storage/StrictXml.h"
 #include "generation/GeneratorModel.h"
+#include "storage/StrictXml.h"
 
 #include <cstdlib>
 

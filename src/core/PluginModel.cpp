@@ -1,10 +1,11 @@
 #include "core/PluginModel.h"
 
+#include "base/UserFolders.h"
+#include "core/FrameworkDialogs.h"
 #include "core/MidiFileRecorder.h"
 #include "core/PluginTheme.h"
 #include "core/PluginWindow.h"
 #include "core/SettingsHelper.h"
-#include "core/UserFolders.h"
 #include "core/VersionManager.h"
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"
@@ -12,7 +13,6 @@
 #include "patterns/PatternPlayer.h"
 #include "storage/LoadSave.h"
 #include "subprojects/ScratchPageHolder.h"
-#include "ui/FrameworkDialogs.h"
 
 PluginModel::PluginModel()
 {
@@ -144,6 +144,11 @@ void PluginModel::actionListenerCallback (const juce::String& message)
 }
 
 // The open window -----------------------------------------------------------------------------
+
+juce::Component* PluginModel::getEditorComponent() const
+{
+    return window != nullptr ? &window->getEditorComponent() : nullptr;
+}
 
 void PluginModel::setWindow (PluginWindow* newWindow)
 {

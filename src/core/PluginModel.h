@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/SynthAudioSource.h"
-#include "core/TransportPosition.h"
 #include "core/VariablesStore.h"
+#include "generation/GeneratorHost.h"
 #include "patterns/InputTransformer.h"
-#include "patterns/PageHost.h"
+#include "patterns/PatternPlayerHost.h"
 #include "patterns/PatternPool.h"
+#include "playback/TransportPosition.h"
+#include "storage/SettingsHost.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -36,17 +38,25 @@ class VersionManager;
     thread; it holds the engine lock for its whole length, and every page-engine entry point (the
     resets pages call, page selection) takes the same lock, so a message-thread setter waits for the
     running render rather than racing it. One render runs at a time per model.
+
+    The models below reach it through narrow interfaces of their own layers: the pages through
+    PageHost, the generator through GeneratorHost (which extends PageHost), the note engine's
+    players through PatternPlayerHost, the settings file through SettingsHost.
 */
-class PluginModel : public juce::ActionBroadcaster, public juce::ActionListener, public PageHost
+class PluginModel : public juce::ActionBroadcaster,
+                    public juce::ActionListener,
+                    public GeneratorHost,
+                    public PatternPlayerHost,
+                    public SettingsHost
 {
 public:
     static constexpr int numPages = 12;
-    static constexpr int ticksPerQuarter = 96;
 
     PluginModel();
     ~PluginModel() override;
 
     SynthAudioSource& getSynthAudioSource() noexcept { return synthAudioSource; }
+    PreviewSound& getPreviewSound() noexcept override { return synthAudioSource; }
     GeneratorModel& getGeneratorModel() noexcept { return *generatorModel; }
 
     void actionListenerCallback (const juce::String& message) override;
@@ -70,17 +80,18 @@ public:
     }
     juce::Colour getColourVariable (const juce::String& name) const { return uiVariables.getColour (name); }
     void setStringVariable (const juce::String& name, const juce::String& value) override { uiVariables.setString (name, value); }
-    void setDoubleVariable (const juce::String& name, double value) { uiVariables.setDouble (name, value); }
+    void setDoubleVariable (const juce::String& name, double value) override { uiVariables.setDouble (name, value); }
     void setIntVariable (const juce::String& name, int value) { uiVariables.setInt (name, value); }
 
     /** Makes every instance of the process re-read "settings.xml" ("updateSettingsInAllInstances"). */
     static void broadcastSettingsChange();
+    void announceSettingsChange() override { broadcastSettingsChange(); }
 
     /** The global input transform stored in "settings.xml" (empty: no transformation). */
-    const juce::String& getInputTransformText() const noexcept { return inputTransformText; }
-    void setInputTransformText (const juce::String& text) { inputTransformText = text; }
+    const juce::String& getInputTransformText() const noexcept override { return inputTransformText; }
+    void setInputTransformText (const juce::String& text) override { inputTransformText = text; }
 
-    LoadSave& getLoadSave() noexcept { return *loadSave; }
+    LoadSave& getLoadSave() noexcept override { return *loadSave; }
     /** The message boxes, choosers and menus of this instance; the open editor is their parent. */
     FrameworkDialogs& getDialogs() noexcept { return *dialogs; }
     VersionManager& getVersionManager() noexcept { return *versionManager; }
@@ -126,10 +137,11 @@ public:
     PatternPool& getPatternPool() override { return patternPool; }
     /** A new pattern of this instance, read from text (the pool hands out the next id). */
     PatternModel* createPattern (const juce::String& text);
-    PatternModel* getPatternById (int id) const;
+    PatternModel* getPatternById (int id) const override;
     /** The page of index 0 … 11; null outside. */
-    PageModel* getPage (int index) const;
-    PageModel* getCurrentPage() const { return getPage (currentPageIndex.load()); }
+    PageModel* getPage (int index) const override;
+    PageModel* getCurrentPage() const override { return getPage (currentPageIndex.load()); }
+    int getNumPages() const override { return numPages; }
     int getCurrentPageIndex() const noexcept { return currentPageIndex.load(); }
     ScratchPageHolder& getScratchPageHolder() noexcept { return *scratchPageHolder; }
     MidiFileRecorder& getMidiFileRecorder() noexcept { return *midiFileRecorder; }
@@ -137,8 +149,9 @@ public:
 
     bool isLoading() const override { return loading.load() != 0; }
     /** Set by the patch generation for the length of a run; returns the previous value. */
-    int setLoading (int shouldLoad) { return loading.exchange (shouldLoad); }
-    bool isDestroying() const noexcept { return destroying.load(); }
+    int setLoading (int shouldLoad) override { return loading.exchange (shouldLoad); }
+    juce::Component* getEditorComponent() const override;
+    bool isDestroying() const noexcept override { return destroying.load(); }
 
     bool shouldReportChangeToHost() const override;
     int getInternalChangeNumber() const override { return internalChangeNumber.load(); }
@@ -155,15 +168,15 @@ public:
 
     /** Selects the page; an index outside the twelve pages is refused (false, nothing changes
         except that a different index may still count a change). "pageChange" on a selection. */
-    bool setCurrentPage (int index, bool force);
+    bool setCurrentPage (int index, bool force) override;
     bool isPageSelectionAllowed() const noexcept { return pageSelectionAllowed.load(); }
     void setPageSelectionAllowed (bool allowed) { pageSelectionAllowed = allowed; }
 
     /** Tempo of the render (120 when 0 or not finite), then the samples per tick. */
-    void setTempo (double beatsPerMinute);
-    void updateTempo (bool detectJumps);
-    double getTempo() const noexcept { return bpm; }
-    double getSamplesPerTick() const noexcept { return samplesPerTick; }
+    void setTempo (double beatsPerMinute) override;
+    void updateTempo (bool detectJumps) override;
+    double getTempo() const noexcept override { return bpm; }
+    double getSamplesPerTick() const noexcept override { return samplesPerTick; }
     double getSampleRate() const noexcept { return sampleRate; }
     double getQuartersPerSample() const noexcept { return quartersPerSample; }
     /** The first sample of a tick in a render's input buffer. */
@@ -171,16 +184,16 @@ public:
     /** The sample count of a render of numTicks ticks. */
     int samplesForTicks (int numTicks) const noexcept;
 
-    bool isOfflineRender() const noexcept { return offlineRender; }
-    void setOfflineRender (bool isOffline) { offlineRender = isOffline; }
-    bool isTransportPlaying() const noexcept { return false; }
+    bool isOfflineRender() const noexcept override { return offlineRender; }
+    void setOfflineRender (bool isOffline) override { offlineRender = isOffline; }
+    bool isTransportPlaying() const noexcept override { return false; }
     /** Abandons the running render at its next tick (any thread). The request stays until it is
         cleared, so that a render starting just after it is stopped as well. */
-    void requestStop() { stopRequested = true; }
-    void clearStopRequest() { stopRequested = false; }
-    bool isStopRequested() const noexcept { return stopRequested.load(); }
+    void requestStop() override { stopRequested = true; }
+    void clearStopRequest() override { stopRequested = false; }
+    bool isStopRequested() const noexcept override { return stopRequested.load(); }
     /** Seeds the note engine's random draws; without it every player is seeded from entropy. */
-    void setRandomSeed (juce::int64 seed);
+    void setRandomSeed (juce::int64 seed) override;
     /** A seed for a new player (engine lock held). */
     juce::int64 nextPlayerSeed();
 
@@ -191,12 +204,16 @@ public:
         page is selected again (force) at the first tick, as a patch render does. A stop request returns
         a copy of the input and keeps it.
     */
-    juce::MidiBuffer renderPageBlock (int numSamples, juce::MidiBuffer& input, bool reselectPage = false);
+    juce::MidiBuffer renderPageBlock (int numSamples, juce::MidiBuffer& input, bool reselectPage = false) override;
     void resetPlaybackPosition() override;
     /** Ends a run: releases every player's notes, finalises the take, clears the caches. */
-    void resetPageEngine();
+    void resetPageEngine() override;
     void releaseAllTriggeredPatterns() override;
     void finishSequencePlayers() override;
+
+    void setTakeName (const juce::String& name) override;
+    void addTakeEndMarkers (int endTick) override;
+    juce::MidiFile getTake() const override;
 
     int getNumPatternPlayers() const;
     juce::int64 getCurrentTick() const noexcept { return currentTick; }

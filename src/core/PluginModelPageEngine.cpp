@@ -457,3 +457,19 @@ void PluginModel::flushHeldNotes (juce::MidiBuffer& output, int samplePos)
     }
     pendingNotes.clear();
 }
+
+//==============================================================================
+void PluginModel::setTakeName (const juce::String& name)
+{
+    midiFileRecorder->setExportName (name);
+}
+
+void PluginModel::addTakeEndMarkers (int endTick)
+{
+    midiFileRecorder->addEndMarkers (endTick);
+}
+
+juce::MidiFile PluginModel::getTake() const
+{
+    return midiFileRecorder->getMidiFile();
+}

@@ -1,6 +1,6 @@
 #include "core/PluginTheme.h"
 
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
 #include "storage/StrictXml.h"
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ClockTickSubscriber.h"
-#include "core/TransportPosition.h"
+#include "playback/ClockTickSubscriber.h"
+#include "playback/TransportPosition.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "core/SynthAudioSource.h"
 
+#include "base/UserFolders.h"
 #include "core/SineWaveVoice.h"
-#include "core/UserFolders.h"
 
 #include <juce_dsp/juce_dsp.h>
 

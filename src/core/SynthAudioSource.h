@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SoundfontAudioSource.h"
+#include "generation/PreviewSound.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -23,7 +24,8 @@
     thread (SoundfontAudioSource). "synthChange" is sent whenever the sound changes.
 */
 class SynthAudioSource : public juce::AudioSource,
-                         public juce::ActionBroadcaster
+                         public juce::ActionBroadcaster,
+                         public PreviewSound
 {
 public:
     enum SoundType
@@ -52,7 +54,7 @@ public:
 
     /** Stores the name and sets the sound gain to 1; with the SoundFont sound selected (or
         asked for and stood in for by the sine), loads the SoundFont of that name. */
-    void setSoundName (const juce::String& name);
+    void setSoundName (const juce::String& name) override;
     juce::String getSoundName() const;
 
     /** The names of the SoundFonts found (cached; a fresh scan when the cache is empty). */
@@ -72,15 +74,15 @@ public:
     juce::String getLastError() const;
 
     /** The applied gain is outputGain × soundGain (and the SoundFont's own gain file). */
-    void setOutputGain (float gain);
-    void setSoundGain (float gain);
-    float getOutputGain() const noexcept { return outputGain.load (std::memory_order_relaxed); }
+    void setOutputGain (float gain) override;
+    void setSoundGain (float gain) override;
+    float getOutputGain() const noexcept override { return outputGain.load (std::memory_order_relaxed); }
     float getSoundGain() const noexcept { return soundGain.load (std::memory_order_relaxed); }
-    void updateGainTarget();
+    void updateGainTarget() override;
     float getGainTarget() const noexcept { return gainTarget.load (std::memory_order_relaxed); }
 
     /** Cut-off in Hz and Q. The filter runs only above 20 Hz. */
-    void setHighPass (double frequency, double q);
+    void setHighPass (double frequency, double q) override;
     double getHighPassFrequency() const noexcept { return highPassFrequency.load (std::memory_order_relaxed); }
     double getHighPassQ() const noexcept { return highPassQ.load (std::memory_order_relaxed); }
 

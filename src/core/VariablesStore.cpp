@@ -1,7 +1,7 @@
 #include "core/VariablesStore.h"
 
-#include "core/EmbeddedResources.h"
-#include "core/TextUtilities.h"
+#include "base/EmbeddedResources.h"
+#include "base/TextUtilities.h"
 
 #include <cstring>
 #include <limits>

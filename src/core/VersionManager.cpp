@@ -1,7 +1,7 @@
 #include "core/VersionManager.h"
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
 
-#include "core/EmbeddedResources.h"
+#include "base/EmbeddedResources.h"
 
 namespace
 {

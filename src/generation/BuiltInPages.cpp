@@ -1,6 +1,6 @@
 #include "generation/BuiltInPages.h"
 
-#include "core/EmbeddedResources.h"
+#include "base/EmbeddedResources.h"
 
 juce::String builtInChordsPatchScript()
 {

@@ -1,19 +1,20 @@
 #include "generation/GeneratorModel.h"
 
-#include "core/PluginModel.h"
+#include "generation/GeneratorHost.h"
+#include "generation/PreviewSound.h"
+#include "storage/LoadSave.h"
 
-GeneratorModel::GeneratorModel (PluginModel& model)
-    : pluginModel (model),
-      chordProgression (model),
+GeneratorModel::GeneratorModel (GeneratorHost& instance)
+    : host (instance),
+      chordProgression (*this),
       dawPlayer(),
       generationThread (*this),
       debounceTimer (*this)
 {
-    chordProgression.setGeneratorModel (this);
     chordProgression.addActionListener (this);
     previewPlayer = std::make_unique<GeneratorMidiPlayer> (*this);
     reset (false);
-    pluginModel.updateTempo (false);
+    host.updateTempo (false);
 }
 
 GeneratorModel::~GeneratorModel()
@@ -51,7 +52,6 @@ void GeneratorModel::reset (bool keepLibrary)
 
     if (! keepLibrary)
     {
-        chordProgression.setGeneratorModel (this);
         chordProgression.clear();
         loadPatchLibrary();
         applyAutomaticTagsFromNames();
@@ -176,7 +176,7 @@ void GeneratorModel::setMidiFileForDawPlay (const MidiFileForDawPlay& file, floa
 {
     {
         const std::lock_guard<std::recursive_mutex> lock (handOverLock);
-        auto& preview = pluginModel.getSynthAudioSource();
+        auto& preview = host.getPreviewSound();
         preview.setSoundName (file.soundName);
         dawPlayer.setLoopSequence (file.lengthHint, file.midiFile);
         preview.setHighPass (file.soundName.toLowerCase().contains ("wkq_") ? 2.0 : 71.0, 0.42);
@@ -276,4 +276,30 @@ juce::StringArray GeneratorModel::getCollectionNames() const
     for (const auto& entry : collections)
         names.add (entry.first);
     return names;
+}
+
+//==============================================================================
+juce::String GeneratorModel::getStringVariable (const juce::String& name, const juce::String& defaultValue) const
+{
+    return host.getStringVariable (name, defaultValue);
+}
+
+void GeneratorModel::setStringVariable (const juce::String& name, const juce::String& value)
+{
+    host.setStringVariable (name, value);
+}
+
+bool GeneratorModel::writeSettings()
+{
+    return host.getLoadSave().writeSettings();
+}
+
+UserDialogs* GeneratorModel::getUserDialogs() const
+{
+    return host.getLoadSave().getUserDialogs();
+}
+
+void GeneratorModel::playProgression (const juce::MidiFile& progression)
+{
+    setMidiFileForDawPlay ({ -1, {}, progression }, 1.0f);
 }

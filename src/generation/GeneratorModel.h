@@ -1,12 +1,13 @@
 #pragma once
 
-#include "core/ClockTickSubscriber.h"
-#include "core/DawSyncedMidiFilePlayer.h"
 #include "generation/GeneratorMidiPlayer.h"
 #include "generation/GeneratorTask.h"
 #include "generation/PatchModel.h"
+#include "harmony/ChordProgressionHost.h"
 #include "harmony/ChordProgressionModel.h"
 #include "harmony/ScaleModel.h"
+#include "playback/ClockTickSubscriber.h"
+#include "playback/DawSyncedMidiFilePlayer.h"
 
 #include <juce_events/juce_events.h>
 
@@ -16,7 +17,7 @@
 #include <mutex>
 #include <optional>
 
-class PluginModel;
+class GeneratorHost;
 class UserDialogs;
 
 /** A MIDI file handed to the DAW-synced player, with its length hint and preview sound name. */
@@ -56,6 +57,9 @@ struct GenerationInputs
 
     Messages ("gm…") and those of the patches are sent only while notifyListeners is set.
 
+    The model reaches the plug-in instance through its GeneratorHost (the plug-in model) and is
+    the ChordProgressionHost of its chord progression.
+
     Threads. The message thread owns the model. A generation pass runs on the generation thread
     (or a progress window's thread, or synchronously on the message thread) and works only on
     inputs copied before it starts; every setting change bumps the input version, so a patch
@@ -68,10 +72,11 @@ struct GenerationInputs
 class GeneratorModel : public juce::ActionBroadcaster,
                        public juce::ActionListener,
                        public ClockTickSubscriber,
+                       public ChordProgressionHost,
                        private juce::AsyncUpdater
 {
 public:
-    explicit GeneratorModel (PluginModel& pluginModel);
+    explicit GeneratorModel (GeneratorHost& host);
     ~GeneratorModel() override;
 
     //==============================================================================
@@ -84,7 +89,7 @@ public:
     double getSwing() const noexcept { return swing.load(); }
     int getSwingType() const noexcept { return swingType.load(); }
     double getSpeedModificator() const noexcept { return speedModificator.load(); }
-    double getBpm() const noexcept { return bpm.load(); }
+    double getBpm() const noexcept override { return bpm.load(); }
     int getHashCodeForChordsAndScale() const noexcept { return hashCodeForChordsAndScale.load(); }
     int getPageIndex() const noexcept { return pageIndex.load(); }
 
@@ -95,17 +100,17 @@ public:
     void setSwing (double amount);
     void setSpeedModificator (double factor);
     /** Stores the hash and marks every patch out of date; "gmHashCodeForChordsAndScaleChange". */
-    void setHashCodeForChordsAndScale (int hash);
+    void setHashCodeForChordsAndScale (int hash) override;
 
     /** 0 choose chords, 1 edit chords, 2 patches; "gmPageIndex" when it changes. */
     void setPageIndex (int index);
 
-    ScaleModel& getScaleModel() noexcept { return scale; }
+    ScaleModel& getScaleModel() noexcept override { return scale; }
     const ScaleModel& getScaleModel() const noexcept { return scale; }
     ChordProgressionModel& getChordProgressionModel() noexcept { return chordProgression; }
     DawSyncedMidiFilePlayer& getDawSyncedMidiFilePlayer() noexcept { return dawPlayer; }
     GeneratorMidiPlayer& getPreviewPlayer() noexcept { return *previewPlayer; }
-    PluginModel& getPluginModel() noexcept { return pluginModel; }
+    GeneratorHost& getHost() noexcept { return host; }
 
     /** Broadcasts while notifyListeners is set. */
     void sendActionMessageIfListening (const juce::String& message);
@@ -212,12 +217,13 @@ public:
         owns the model. */
     void generateAllPatches (bool all, GenerationProgress* progress, const juce::String& folder);
     /** Aborts a running pass and waits for its thread to end (message thread). */
-    void stopGeneration();
+    void stopGeneration() override;
     bool isGenerationRunning() const noexcept { return generationRunning.load(); }
 
     /** Renders the chords through the built-in voicing patch (one page playing every
         transformed input note) and returns the rendered notes; empty when nothing rendered. */
-    juce::MidiMessageSequence renderDefaultVoicing (const juce::MidiMessageSequence& chords, const juce::MidiFile& chordFile);
+    juce::MidiMessageSequence renderDefaultVoicing (const juce::MidiMessageSequence& chords,
+                                                    const juce::MidiFile& chordFile) override;
 
     /** Export option: subfolders per base name used more than once. */
     bool writeToSubfolders = true;
@@ -274,10 +280,19 @@ private:
     /** Keeps an export asked for during a pass until the pass has ended. */
     void deferExport (bool all, const juce::String& folder);
     void handleAsyncUpdate() override;
+
+    // ChordProgressionHost: the instance's settings and dialogs, the notify flag, the hand-over.
+    juce::String getStringVariable (const juce::String& name, const juce::String& defaultValue) const override;
+    void setStringVariable (const juce::String& name, const juce::String& value) override;
+    bool writeSettings() override;
+    UserDialogs* getUserDialogs() const override;
+    bool isNotifying() const override { return notifyListeners.load(); }
+    void playProgression (const juce::MidiFile& progression) override;
+
     void readPatchLibraryText (const juce::String& text, bool tagGeneration);
     bool loadPatchFiles();
 
-    PluginModel& pluginModel;
+    GeneratorHost& host;
 
     std::map<juce::String, juce::StringArray> collections;
     std::map<juce::String, juce::String> collectionLineNumbers;

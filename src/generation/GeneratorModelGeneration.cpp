@@ -1,13 +1,11 @@
 // Background generation: the debounced pass over the due patches, the export of every patch as
 // a MIDI file, and the hand-over of the active patch at the end of a pass.
 
-#include "core/PluginModel.h"
-#include "core/PluginWindow.h"
-#include "core/SettingsHelper.h"
+#include "base/UserDialogs.h"
+#include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"
 #include "storage/LoadSave.h"
-#include "storage/UserDialogs.h"
 
 bool GeneratorModel::isDue (const PatchModel& patch, bool all) const
 {
@@ -43,7 +41,7 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
         return;
     }
 
-    pluginModel.updateTempo (false);
+    host.updateTempo (false);
 
     if (! async)
     {
@@ -64,7 +62,7 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     generationThread.stopThread (-1);
     passInputs = captureInputs();
     generationRunning = true;
-    pluginModel.clearStopRequest();
+    host.clearStopRequest();
     lastExportWritten = 0;
     lastExportFailed = 0;
     lastExportFailures.clear();
@@ -81,8 +79,7 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     }
 
     task.reset();
-    auto* window = pluginModel.getWindow();
-    task = std::make_unique<GeneratorTask> (*this, all, window != nullptr ? &window->getEditorComponent() : nullptr, folder);
+    task = std::make_unique<GeneratorTask> (*this, all, host.getEditorComponent(), folder);
     task->onFinished = [this] (bool cancelled) { finishExport (cancelled); };
     task->launchThread (juce::Thread::Priority::low);
 }
@@ -103,7 +100,7 @@ void GeneratorModel::deferExport (bool all, const juce::String& folder)
         pendingExport = ExportRequest{ all, folder };
     }
     if (task == nullptr || ! task->isThreadRunning())
-        pluginModel.requestStop();
+        host.requestStop();
     // The pass hands back to the message thread when it ends; this covers one that just ended.
     triggerAsyncUpdate();
 }
@@ -113,7 +110,7 @@ void GeneratorModel::startInvisiblePass()
     generationThread.stopThread (-1);
     passInputs = captureInputs();
     generationRunning = true;
-    pluginModel.clearStopRequest();
+    host.clearStopRequest();
     generationThread.startThread (juce::Thread::Priority::low);
 }
 
@@ -122,13 +119,13 @@ void GeneratorModel::stopGeneration()
     const bool threadRunning = generationThread.isThreadRunning() || (task != nullptr && task->isThreadRunning());
     if (threadRunning || generationRunning.load())
     {
-        pluginModel.requestStop();
+        host.requestStop();
         generationThread.stopThread (-1);
         if (task != nullptr)
             task->stopThread (-1);
     }
     // Nothing renders any more: a stop request must not cut the next render short.
-    pluginModel.clearStopRequest();
+    host.clearStopRequest();
 }
 
 void GeneratorModel::handleAsyncUpdate()
@@ -162,10 +159,10 @@ void GeneratorModel::startMidiExport (const juce::String& folder)
         return;
     }
 
-    auto* dialogs = pluginModel.getLoadSave().getUserDialogs();
+    auto* dialogs = host.getLoadSave().getUserDialogs();
     if (dialogs == nullptr)
         return;
-    const juce::File last (pluginModel.getStringVariable ("lastMidiExportFolder", {}));
+    const juce::File last (host.getStringVariable ("lastMidiExportFolder", {}));
     const auto start = juce::File::isAbsolutePath (last.getFullPathName()) && last.isDirectory() ? last : juce::File();
     dialogs->chooseDirectoryAsync ("Select MIDI export directory...", start,
                                    [safe = juce::WeakReference<GeneratorModel> (this)] (const juce::File& chosen)
@@ -173,9 +170,9 @@ void GeneratorModel::startMidiExport (const juce::String& folder)
                                        if (safe == nullptr || chosen == juce::File())
                                            return;
                                        auto& model = *safe;
-                                       model.pluginModel.setStringVariable ("lastMidiExportFolder", chosen.getFullPathName());
-                                       model.pluginModel.getLoadSave().writeSettings();
-                                       auto* questions = model.pluginModel.getLoadSave().getUserDialogs();
+                                       model.host.setStringVariable ("lastMidiExportFolder", chosen.getFullPathName());
+                                       model.host.getLoadSave().writeSettings();
+                                       auto* questions = model.host.getLoadSave().getUserDialogs();
                                        if (questions == nullptr)
                                            return;
                                        const auto folder = chosen.getFullPathName();
@@ -212,7 +209,7 @@ juce::String GeneratorModel::makeExportReport (int written, const juce::StringAr
 
 void GeneratorModel::reportExport (bool cancelled)
 {
-    if (auto* dialogs = pluginModel.getLoadSave().getUserDialogs())
+    if (auto* dialogs = host.getLoadSave().getUserDialogs())
         dialogs->showMessage ("MIDI export",
                               makeExportReport (lastExportWritten, lastExportFailures, lastExportFolder, cancelled));
 }
@@ -221,17 +218,17 @@ void GeneratorModel::reportExport (bool cancelled)
 void GeneratorModel::preparePages (const GenerationInputs& inputs)
 {
     // Nothing the pages say while they are set up is of interest to the message thread.
-    const int previousLoading = pluginModel.setLoading (1);
-    pluginModel.getInputTransformer()->setFromText ({});
+    const int previousLoading = host.setLoading (1);
+    host.getInputTransformer()->setFromText ({});
     copySettingsToPages (inputs);
-    pluginModel.setLoading (previousLoading);
+    host.setLoading (previousLoading);
 }
 
 void GeneratorModel::copySettingsToPages (const GenerationInputs& inputs)
 {
-    for (int index = 0; index < PluginModel::numPages; ++index)
+    for (int index = 0; index < host.getNumPages(); ++index)
     {
-        auto* page = pluginModel.getPage (index);
+        auto* page = host.getPage (index);
         if (page == nullptr)
             continue;
         if (page->getOctShift() != inputs.octaveShift)
@@ -241,7 +238,7 @@ void GeneratorModel::copySettingsToPages (const GenerationInputs& inputs)
         if (page->getSwingType() != inputs.swingType)
         {
             page->setSwingType (inputs.swingType);
-            pluginModel.releaseAllTriggeredPatterns();
+            host.releaseAllTriggeredPatterns();
         }
         if (page->getSpeedModificator() != inputs.speedModificator)
             page->setSpeedModificator (inputs.speedModificator);
@@ -258,7 +255,7 @@ void GeneratorModel::copySettingsToPages (const GenerationInputs& inputs)
 void GeneratorModel::generateAllPatches (bool all, GenerationProgress* progress, const juce::String& folder)
 {
     // On the thread that owns the model: the inputs are as they are now, and nothing else runs.
-    pluginModel.clearStopRequest();
+    host.clearStopRequest();
     runPass (all, progress, folder, captureInputs());
 }
 
@@ -303,7 +300,7 @@ void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce
 
         preparePages (inputs);
         const bool rendered = ! juce::Thread::currentThreadShouldExit() && renderPatch (*patch, inputs);
-        if (pluginModel.isStopRequested() || juce::Thread::currentThreadShouldExit())
+        if (host.isStopRequested() || juce::Thread::currentThreadShouldExit())
         {
             // Whatever stopped the pass came first; the patches still due get a pass after it.
             generationRunning = false;

@@ -1,12 +1,11 @@
 // Rendering one patch against the chord progression into its MIDI file.
 
-#include "core/MidiFileRecorder.h"
-#include "core/PluginModel.h"
+#include "base/ContainerText.h"
+#include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordVoicing.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
-#include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
 
 #include <limits>
@@ -333,7 +332,7 @@ void GeneratorModel::generatePatch (PatchModel& patch, const juce::MidiFile& cho
     // One generation at a time: a pass of the generation thread ends first.
     stopGeneration();
     const std::lock_guard<std::recursive_mutex> lock (generationLock);
-    pluginModel.clearStopRequest();
+    host.clearStopRequest();
     auto inputs = captureInputs();
     inputs.chordFile = chordFile;
     inputs.chordSequence = chordSequence;
@@ -351,20 +350,20 @@ bool GeneratorModel::renderPatch (PatchModel& patch, const GenerationInputs& inp
 
     struct LoadingScope
     {
-        explicit LoadingScope (PluginModel& m)
+        explicit LoadingScope (GeneratorHost& m)
             : model (m),
               previous (m.setLoading (1))
         {
         }
         ~LoadingScope() { model.setLoading (previous); }
-        PluginModel& model;
+        GeneratorHost& model;
         int previous;
-    } loadingScope (pluginModel);
+    } loadingScope (host);
 
     patch.pitchApplied = false;
 
-    pluginModel.setTempo (inputs.bpm);
-    const double samplesPerTick = pluginModel.getSamplesPerTick();
+    host.setTempo (inputs.bpm);
+    const double samplesPerTick = host.getSamplesPerTick();
     const int bar = ticksPerBarOf (inputs.timeSigNumerator, inputs.timeSigDenominator);
     const int last = (int)juce::jlimit (0.0, (double)maxRenderTicks, inputs.chordFile.getLastTimestamp() - 1.0);
     juce::int64 length = bar + last - (last % bar);
@@ -375,13 +374,13 @@ bool GeneratorModel::renderPatch (PatchModel& patch, const GenerationInputs& inp
     // Beats: given by the patch, or the longest pattern the patch makes.
     const double speed = inputs.speedModificator > 0.0 && std::isfinite (inputs.speedModificator) ? inputs.speedModificator : 1.0;
     const int given = patch.getNumberOfBeats();
-    const int automatic = pluginModel.getIntVariable ("alwaysCalculateNumberOfBeatsAutomatically", 0);
+    const int automatic = host.getIntVariable ("alwaysCalculateNumberOfBeatsAutomatically", 0);
     auto calculate = [this, &patch] (bool multipleOfFour)
     {
         patch.applyToPages();
-        pluginModel.setCurrentPage (0, false);
+        host.setCurrentPage (0, false);
         juce::int64 longest = 0;
-        if (auto* page = pluginModel.getCurrentPage())
+        if (auto* page = host.getCurrentPage())
             for (auto* pattern : page->getAllPatterns())
                 if (pattern->isActive() == 1)
                     longest = juce::jmax (longest, (juce::int64)pattern->getLength() * pattern->getNoteLength());
@@ -450,23 +449,22 @@ bool GeneratorModel::renderPatch (PatchModel& patch, const GenerationInputs& inp
 
     // The note engine's draws (weighted pattern choice, step probabilities) come from a seed of
     // the patch and the chords, so the same inputs always give the same part.
-    pluginModel.setRandomSeed ((patch.getName() + "_" + juce::String (inputs.hashCodeForChordsAndScale)).hashCode64());
+    host.setRandomSeed ((patch.getName() + "_" + juce::String (inputs.hashCodeForChordsAndScale)).hashCode64());
 
-    auto& recorder = pluginModel.getMidiFileRecorder();
-    recorder.setExportName (patch.getName());
-    pluginModel.setOfflineRender (true);
-    pluginModel.resetPlaybackPosition();
-    pluginModel.renderPageBlock (sampleCount, engineInput, true);
-    const bool aborted = pluginModel.isStopRequested();
+    host.setTakeName (patch.getName());
+    host.setOfflineRender (true);
+    host.resetPlaybackPosition();
+    host.renderPageBlock (sampleCount, engineInput, true);
+    const bool aborted = host.isStopRequested();
     if (! aborted)
-        recorder.addEndMarkers (runLength - 1);
-    pluginModel.resetPageEngine();
-    pluginModel.setOfflineRender (false);
+        host.addTakeEndMarkers (runLength - 1);
+    host.resetPageEngine();
+    host.setOfflineRender (false);
 
     // A render cut short keeps the previous part.
     if (aborted)
         return false;
-    patch.setMidiFile (recorder.getMidiFile());
+    patch.setMidiFile (host.getTake());
     return true;
 }
 
@@ -480,7 +478,7 @@ juce::MidiMessageSequence GeneratorModel::renderDefaultVoicing (const juce::Midi
     // One page whose only pattern plays every transformed input note at once, held to the end.
     static const juce::String pageContainer = [this]
     {
-        PageModel page (pluginModel, 42);
+        PageModel page (host, 42);
         auto* pattern = page.getPattern (0);
         pattern->setFromText ("0|-|-|-");
         pattern->setActive (1, true);
@@ -488,17 +486,17 @@ juce::MidiMessageSequence GeneratorModel::renderDefaultVoicing (const juce::Midi
         pattern->setMode (2);
         pattern->setNoteLength (24);
         page.setPatternTriggerType (1);
-        const auto xml = pluginModel.getLoadSave().writePageXml (page, 0, false);
+        const auto xml = host.getLoadSave().writePageXml (page, 0, false);
         return xml != nullptr ? encodeContainer (LoadSave::toDocumentText (*xml), "lyp1") : juce::String();
     }();
 
-    PatchModel patch (pluginModel, *this);
+    PatchModel patch (host, *this);
     patch.setScript ("simple: " + pageContainer);
 
-    pluginModel.getInputTransformer()->setFromText ({});
-    for (int index = 0; index < PluginModel::numPages; ++index)
+    host.getInputTransformer()->setFromText ({});
+    for (int index = 0; index < host.getNumPages(); ++index)
     {
-        auto* page = pluginModel.getPage (index);
+        auto* page = host.getPage (index);
         if (page == nullptr)
             continue;
         page->setOctShift (0);
@@ -506,7 +504,7 @@ juce::MidiMessageSequence GeneratorModel::renderDefaultVoicing (const juce::Midi
         if (page->getSwingType() != 16)
         {
             page->setSwingType (16);
-            pluginModel.releaseAllTriggeredPatterns();
+            host.releaseAllTriggeredPatterns();
         }
         // A speed left by the last generation would stretch the chords.
         page->setSpeedModificator (1.0);
@@ -514,9 +512,9 @@ juce::MidiMessageSequence GeneratorModel::renderDefaultVoicing (const juce::Midi
         page->getScaleModel()->setScaleNumber (2);
         page->getScaleModel()->updateText();
     }
-    pluginModel.getInputTransformer()->setFromText ("0,0,20,0,0,0,0_");
+    host.getInputTransformer()->setFromText ("0,0,20,0,0,0,0_");
 
-    pluginModel.clearStopRequest();
+    host.clearStopRequest();
     auto inputs = captureInputs();
     inputs.chordFile = chordFile;
     inputs.chordSequence = chords;

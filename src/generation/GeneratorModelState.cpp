@@ -1,8 +1,9 @@
 // The generator's part of the plug-in state: settings, filter, active patch, preview level and
 // the chord progression.
 
-#include "core/PluginModel.h"
+#include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
+#include "generation/PreviewSound.h"
 
 #include <cmath>
 
@@ -48,7 +49,7 @@ std::unique_ptr<juce::XmlElement> GeneratorModel::createStateXml() const
     general->setAttribute ("selectedTags", selectedTags.joinIntoString ("|"));
     const auto* active = activePatch.load();
     general->setAttribute ("activePatchModelName", active != nullptr ? active->getName() : juce::String());
-    general->setAttribute ("outputGain", (double)pluginModel.getSynthAudioSource().getOutputGain());
+    general->setAttribute ("outputGain", (double)host.getPreviewSound().getOutputGain());
 
     if (auto progression = chordProgression.createXml())
         xml->addChildElement (progression.release());
@@ -82,7 +83,7 @@ void GeneratorModel::setStateFromXml (const juce::XmlElement& xml)
                 swingType = g.getIntAttribute ("swingType") == 8 ? 8 : 16;
             if (g.hasAttribute ("speedModificator"))
                 speedModificator = nearestOfferedSpeed (g.getDoubleAttribute ("speedModificator"),
-                                                        pluginModel.getIntVariable ("showTempoField025", 1) == 1);
+                                                        host.getIntVariable ("showTempoField025", 1) == 1);
             if (g.hasAttribute ("octaveShift"))
                 octaveShift = juce::jlimit (-2, 2, g.getIntAttribute ("octaveShift"));
             if (g.hasAttribute ("hashCodeForChordsAndScale"))
@@ -111,7 +112,7 @@ void GeneratorModel::setStateFromXml (const juce::XmlElement& xml)
             }
             if (g.hasAttribute ("outputGain"))
             {
-                auto& preview = pluginModel.getSynthAudioSource();
+                auto& preview = host.getPreviewSound();
                 preview.setOutputGain ((float)juce::jlimit (0.0, 1.0, finiteOr (g.getDoubleAttribute ("outputGain"), 1.0)));
                 preview.updateGainTarget();
             }
@@ -122,7 +123,7 @@ void GeneratorModel::setStateFromXml (const juce::XmlElement& xml)
         }
     }
     markInputsChanged();
-    pluginModel.updateTempo (false);
+    host.updateTempo (false);
 
     if (auto* active = activePatch.load())
     {

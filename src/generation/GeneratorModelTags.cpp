@@ -1,7 +1,7 @@
 // Tags and preview sounds from patch names, the tag filter and the search text.
 
-#include "core/PluginModel.h"
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
+#include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
 
 namespace
@@ -32,7 +32,7 @@ void GeneratorModel::applyAutomaticTagsFromNames()
 {
     // Tag rules in the iteration order of a 101-slot hash map of the tag names.
     juce::HashMap<juce::String, juce::StringArray> rules (101);
-    const auto tagRules = pluginModel.getStringVariable ("automaticTagsFromNames", {});
+    const auto tagRules = host.getStringVariable ("automaticTagsFromNames", {});
     if (tagRules.isNotEmpty())
         for (const auto& piece : rulePieces (tagRules))
         {
@@ -60,14 +60,14 @@ void GeneratorModel::applyAutomaticTagsFromNames()
     }
 
     tagClusters.clear();
-    const auto clusterText = pluginModel.getStringVariable ("tagClusters", {});
+    const auto clusterText = host.getStringVariable ("tagClusters", {});
     if (clusterText.isNotEmpty())
         for (const auto& piece : rulePieces (clusterText))
             if (piece.contains (":"))
                 tagClusters.set (piece.upToFirstOccurrenceOf (":", false, false).trim(),
                                  ", " + piece.fromFirstOccurrenceOf (":", false, false).trim());
 
-    const auto generalName = pluginModel.getStringVariable ("generalTagName", "General");
+    const auto generalName = host.getStringVariable ("generalTagName", "General");
     tagColours.clear();
     tagTextColours.clear();
     allTags.clear();
@@ -92,7 +92,7 @@ void GeneratorModel::applyAutomaticTagsFromNames()
     allTags.sort (false);
     availableTags = allTags;
 
-    if (pluginModel.getIntVariable ("generateTagsAndWriteThemToFile", 0) == 1)
+    if (host.getIntVariable ("generateTagsAndWriteThemToFile", 0) == 1)
     {
         juce::String report ("// ------ start of Tags for name -------\n");
         for (auto* patch : patches)
@@ -108,7 +108,7 @@ void GeneratorModel::applyAutomaticTagsFromNames()
 
 void GeneratorModel::applyAutomaticSoundsFromNames()
 {
-    const auto text = pluginModel.getStringVariable ("automaticSoundsFromNames", {});
+    const auto text = host.getStringVariable ("automaticSoundsFromNames", {});
     if (text.isEmpty())
         return;
 

@@ -1,6 +1,6 @@
 #include "generation/GeneratorTask.h"
 
-#include "core/PluginModel.h"
+#include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
 
 GeneratorTaskInvisible::GeneratorTaskInvisible (GeneratorModel& model)
@@ -97,7 +97,7 @@ void GeneratorTask::run()
 
 void GeneratorTask::exitSignalSent()
 {
-    owner.getPluginModel().requestStop();
+    owner.getHost().requestStop();
 }
 
 void GeneratorTask::threadComplete (bool userPressedCancel)

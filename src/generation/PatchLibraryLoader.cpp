@@ -1,9 +1,9 @@
 // Reading the patch library into the generator model's patch list.
 
-#include "core/EmbeddedResources.h"
-#include "core/PluginModel.h"
-#include "core/TextUtilities.h"
-#include "core/UserFolders.h"
+#include "base/EmbeddedResources.h"
+#include "base/TextUtilities.h"
+#include "base/UserFolders.h"
+#include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
 #include "generation/PatchLibraryDefinitions.h"
 
@@ -78,7 +78,7 @@ void GeneratorModel::loadPatchLibrary()
     const auto text = data != nullptr ? withValidUtf8 (juce::String::fromUTF8 (data, size)) : juce::String();
 
     stopGeneration();
-    const bool tagGeneration = pluginModel.getIntVariable ("generateTagsAndWriteThemToFile", 0) == 1;
+    const bool tagGeneration = host.getIntVariable ("generateTagsAndWriteThemToFile", 0) == 1;
     if (loadPatchFiles())
         return;
     readPatchLibraryText ("\n" + text, tagGeneration);
@@ -87,7 +87,7 @@ void GeneratorModel::loadPatchLibrary()
 void GeneratorModel::loadPatchLibraryFromText (const juce::String& libraryText)
 {
     stopGeneration();
-    const bool tagGeneration = pluginModel.getIntVariable ("generateTagsAndWriteThemToFile", 0) == 1;
+    const bool tagGeneration = host.getIntVariable ("generateTagsAndWriteThemToFile", 0) == 1;
     readPatchLibraryText (withValidUtf8 (libraryText), tagGeneration);
 }
 
@@ -96,7 +96,7 @@ bool GeneratorModel::loadPatchFiles()
     activePatch = nullptr;
     deleteAllPatches();
 
-    const auto value = pluginModel.getStringVariable ("loadPatchesInWkqDirectory", {});
+    const auto value = host.getStringVariable ("loadPatchesInWkqDirectory", {});
     if (value.isEmpty())
         return false;
 
@@ -125,7 +125,7 @@ bool GeneratorModel::loadPatchFiles()
 
     for (const auto& file : files)
     {
-        auto* patch = new PatchModel (pluginModel, *this);
+        auto* patch = new PatchModel (host, *this);
         patch->setScript ("FromFile: " + file.getFullPathName());
         auto name = file.getRelativePathFrom (folder).dropLastCharacters (4);
         if (name.startsWithChar ('/') || name.startsWithChar ('\\'))
@@ -146,7 +146,7 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
     nameCounts.clear();
     tagsForName.clear();
 
-    const bool devMode = pluginModel.isDevMode();
+    const bool devMode = host.isDevMode();
     juce::StringArray lines = splitLines (text);
     lines.trim();
 
@@ -195,7 +195,7 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
                     spawned = replaceAllOccurrences (spawned, randomLine, replacement);
                 }
 
-                auto patch = std::make_unique<PatchModel> (pluginModel, *this);
+                auto patch = std::make_unique<PatchModel> (host, *this);
                 patch->setName ("Unnamed");
                 patch->setScript (spawned);
                 if (tagsForName.contains (patch->getName()))

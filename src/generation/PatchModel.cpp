@@ -1,13 +1,13 @@
 #include "generation/PatchModel.h"
 
-#include "core/PluginModel.h"
-#include "core/TextUtilities.h"
+#include "base/TextUtilities.h"
+#include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
 
-PatchModel::PatchModel (PluginModel& pluginModelToUse, GeneratorModel& generatorModelToUse)
+PatchModel::PatchModel (GeneratorHost& hostToUse, GeneratorModel& generatorModelToUse)
     : properties (false),
       midiFile (std::make_shared<const juce::MidiFile>()),
-      pluginModel (pluginModelToUse),
+      host (hostToUse),
       generatorModel (generatorModelToUse)
 {
     reset();

@@ -10,9 +10,9 @@
 #include <memory>
 #include <mutex>
 
+class GeneratorHost;
 class GeneratorModel;
 class PageModel;
-class PluginModel;
 
 /**
     One generator patch: a script of the patch rule language with its properties, tags and page
@@ -37,7 +37,7 @@ class PluginModel;
 class PatchModel : public juce::ActionBroadcaster
 {
 public:
-    PatchModel (PluginModel& pluginModel, GeneratorModel& generatorModel);
+    PatchModel (GeneratorHost& host, GeneratorModel& generatorModel);
     ~PatchModel() override;
 
     //==============================================================================
@@ -126,7 +126,7 @@ public:
     void addTagsFromGeneratedPages();
 
     const juce::OwnedArray<PatchPageScript>& getPageScripts() const noexcept { return pageScripts; }
-    PluginModel& getPluginModel() const noexcept { return pluginModel; }
+    GeneratorHost& getHost() const noexcept { return host; }
     GeneratorModel& getGeneratorModel() const noexcept { return generatorModel; }
 
     /** Broadcasts while the generator model notifies. */
@@ -172,7 +172,7 @@ private:
     juce::String lastTemporaryFile;
     juce::File temporaryFolder;
 
-    PluginModel& pluginModel;
+    GeneratorHost& host;
     GeneratorModel& generatorModel;
 
     JUCE_DECLARE_NON_COPYABLE (PatchModel)

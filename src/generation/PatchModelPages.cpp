@@ -1,7 +1,7 @@
 // Applying a patch to the plug-in's pages.
 
-#include "core/PluginModel.h"
-#include "core/TextUtilities.h"
+#include "base/TextUtilities.h"
+#include "generation/GeneratorHost.h"
 #include "generation/PatchModel.h"
 #include "patterns/ClampedMath.h"
 #include "patterns/PageModel.h"
@@ -19,28 +19,28 @@ void addPitch (PageModel& page, int pitch)
 
 /** Pastes the one page block of the text (the last one that decodes) onto the page, with no
     messages. Never more than one block: several would be offered as preset files. */
-void pastePageData (PluginModel& pluginModel, PageModel& page, const juce::String& text)
+void pastePageData (GeneratorHost& host, PageModel& page, const juce::String& text)
 {
     if (const auto block = PatchPageScript::findPageBlock (text); block.isNotEmpty())
-        pluginModel.getLoadSave().pasteContainerText (page, block, false);
+        host.getLoadSave().pasteContainerText (page, block, false);
 }
 
-int numSectionsApplied (int numSections)
+int numSectionsApplied (const GeneratorHost& host, int numSections)
 {
-    return juce::jmin (numSections, PluginModel::numPages);
+    return juce::jmin (numSections, host.getNumPages());
 }
 } // namespace
 
 PageModel* PatchModel::pasteSectionOntoPage (int index)
 {
     auto* section = pageScripts[index];
-    auto* page = pluginModel.getPage (index);
+    auto* page = host.getPage (index);
     if (section == nullptr || page == nullptr)
         return nullptr;
 
-    pluginModel.setCurrentPage (index, false);
+    host.setCurrentPage (index, false);
     section->run(); // nothing when the result may be reused
-    pastePageData (pluginModel, *page, section->resultText);
+    pastePageData (host, *page, section->resultText);
     return page;
 }
 
@@ -48,7 +48,7 @@ void PatchModel::applyToPages()
 {
     if (! pageScripts.isEmpty())
     {
-        for (int i = 0; i < numSectionsApplied (pageScripts.size()); ++i)
+        for (int i = 0; i < numSectionsApplied (host, pageScripts.size()); ++i)
         {
             auto* page = pasteSectionOntoPage (i);
             const int pitch = pageScripts[i]->pitch;
@@ -58,35 +58,35 @@ void PatchModel::applyToPages()
                 pitchApplied = true;
             }
         }
-        pluginModel.setCurrentPage (0, false);
+        host.setCurrentPage (0, false);
         return;
     }
 
-    auto* firstPage = pluginModel.getPage (0);
+    auto* firstPage = host.getPage (0);
     if (firstPage == nullptr)
         return;
 
     if (script.containsIgnoreCase ("simple:"))
     {
-        pluginModel.setCurrentPage (0, false);
-        pastePageData (pluginModel, *firstPage, script);
+        host.setCurrentPage (0, false);
+        pastePageData (host, *firstPage, script);
     }
     else if (script.contains ("FromFile:"))
     {
-        pluginModel.setCurrentPage (0, false);
+        host.setCurrentPage (0, false);
         juce::String path;
         for (const auto& line : splitLines (script))
             if (line.contains ("FromFile:"))
                 path = line.replace ("FromFile:", "").trim();
         // Only a full path names a file; a relative one would depend on the host's working folder.
         if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
-            pluginModel.getLoadSave().loadPageFile (*firstPage, juce::File (path), false, true);
+            host.getLoadSave().loadPageFile (*firstPage, juce::File (path), false, true);
     }
 }
 
 void PatchModel::addTagsFromGeneratedPages()
 {
-    for (int i = 0; i < numSectionsApplied (pageScripts.size()); ++i)
+    for (int i = 0; i < numSectionsApplied (host, pageScripts.size()); ++i)
     {
         auto* page = pasteSectionOntoPage (i);
         if (page == nullptr)
@@ -96,5 +96,5 @@ void PatchModel::addTagsFromGeneratedPages()
         // The page's own tags stand in for the tags a tag generator would derive from it.
         addTagsFromText (page->getTags());
     }
-    pluginModel.setCurrentPage (0, false);
+    host.setCurrentPage (0, false);
 }

@@ -1,8 +1,9 @@
 #include "generation/PatchPageScript.h"
 
-#include "core/PluginModel.h"
-#include "core/TextUtilities.h"
-#include "core/UserFolders.h"
+#include "base/ContainerText.h"
+#include "base/TextUtilities.h"
+#include "base/UserFolders.h"
+#include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
 #include "generation/PatchModel.h"
 #include "generation/PatchScriptActions.h"
@@ -10,7 +11,6 @@
 #include "patterns/PageModel.h"
 #include "patterns/PatternActions.h"
 #include "patterns/PatternModel.h"
-#include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
 
 #include <cmath>
@@ -430,7 +430,7 @@ PatchPageScript::PatchPageScript (PatchModel& owner, int index, const juce::Stri
     : sectionIndex (index),
       scriptText (text),
       patch (owner),
-      pluginModel (owner.getPluginModel()),
+      host (owner.getHost()),
       generatorModel (owner.getGeneratorModel())
 {
 }
@@ -453,7 +453,7 @@ void PatchPageScript::prepareScratchPage()
 {
     if (scratchPage == nullptr)
     {
-        scratchPage = std::make_unique<PageModel> (pluginModel, scratchPageIndex);
+        scratchPage = std::make_unique<PageModel> (host, scratchPageIndex);
         return;
     }
     // The state of a new page: patterns back to "0|-|-|-" with default settings, the page's
@@ -470,7 +470,7 @@ void PatchPageScript::run()
         return;
 
     prepareScratchPage();
-    auto& loadSave = pluginModel.getLoadSave();
+    auto& loadSave = host.getLoadSave();
     if (const auto block = findPageBlock (scriptText); block.isNotEmpty())
         loadSave.pasteContainerText (*scratchPage, block, false);
 

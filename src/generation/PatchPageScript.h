@@ -4,10 +4,10 @@
 
 #include <memory>
 
+class GeneratorHost;
 class GeneratorModel;
 class PageModel;
 class PatchModel;
-class PluginModel;
 
 /**
     One page section of a patch script: the statements that turn the section's preset page into
@@ -40,7 +40,7 @@ public:
     static juce::String findPageBlock (const juce::String& text);
 
     PatchModel& getPatch() const noexcept { return patch; }
-    PluginModel& getPluginModel() const noexcept { return pluginModel; }
+    GeneratorHost& getHost() const noexcept { return host; }
     GeneratorModel& getGeneratorModel() const noexcept { return generatorModel; }
     PageModel* getScratchPage() const noexcept { return scratchPage.get(); }
 
@@ -64,7 +64,7 @@ private:
     void prepareScratchPage();
 
     PatchModel& patch;
-    PluginModel& pluginModel;
+    GeneratorHost& host;
     GeneratorModel& generatorModel;
     std::unique_ptr<PageModel> scratchPage;
 

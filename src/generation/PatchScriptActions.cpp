@@ -1,7 +1,7 @@
 #include "generation/PatchScriptActions.h"
 
-#include "core/PluginModel.h"
-#include "core/TextUtilities.h"
+#include "base/TextUtilities.h"
+#include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
 #include "generation/PatchModel.h"
 #include "patterns/ClampedMath.h"
@@ -25,7 +25,7 @@ juce::int64 absolute (juce::int64 value)
 PageScriptRun::PageScriptRun (PatchModel& patchToRun, PageModel& scratchPage, int section)
     : patch (patchToRun),
       generator (patchToRun.getGeneratorModel()),
-      pluginModel (patchToRun.getPluginModel()),
+      host (patchToRun.getHost()),
       page (scratchPage),
       sectionIndex (section)
 {
@@ -65,7 +65,7 @@ void PageScriptRun::selectTarget (int n)
 {
     target.reset();
     if (auto* pattern = page.getActivePattern (n))
-        target = std::make_unique<PatternActions> (&pluginModel, pattern, derivedSeed);
+        target = std::make_unique<PatternActions> (&host, pattern, derivedSeed);
 }
 
 int PageScriptRun::currentRunNumberOfSteps()
@@ -100,7 +100,7 @@ void PageScriptRun::setRndSource (const juce::String& source)
 
 void PageScriptRun::noteDeveloperInfo (const juce::String& text)
 {
-    if (! pluginModel.isDevMode())
+    if (! host.isDevMode())
         return;
     const auto lineNumbers = generator.getCollectionLineNumbers (text);
     if (lineNumbers.isNotEmpty())

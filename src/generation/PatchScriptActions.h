@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+class GeneratorHost;
 class GeneratorModel;
 class PageModel;
 class PatchModel;
 class PatternActions;
 class PatternModel;
-class PluginModel;
 
 /**
     What one run of a page section works on and the actions change: the scratch page, the target
@@ -58,7 +58,7 @@ public:
 
     PatchModel& patch;
     GeneratorModel& generator;
-    PluginModel& pluginModel;
+    GeneratorHost& host;
     PageModel& page;
     const int sectionIndex;
 

@@ -1,9 +1,8 @@
 // Chord edits and transpositions of the CURRENT progression, and the transform action names.
 #include "harmony/ChordEdits.h"
 
-#include "core/PluginModel.h"
-#include "core/TextUtilities.h"
-#include "generation/GeneratorModel.h"
+#include "base/TextUtilities.h"
+#include "harmony/ChordProgressionHost.h"
 #include "harmony/ChordProgressionModel.h"
 #include "harmony/ChordVoicing.h"
 #include "harmony/ScaleModel.h"
@@ -199,11 +198,8 @@ void ChordProgressionModel::applyTransposeAction (const juce::String& command)
     if (semitones != 0)
     {
         currentSequence = transposeSequence (currentSequence, semitones);
-        if (generatorModel != nullptr)
-        {
-            auto& scale = generatorModel->getScaleModel();
-            scale.setRootNote ((scale.getRootNote() % 12 + semitones + 12) % 12);
-        }
+        auto& scale = host.getScaleModel();
+        scale.setRootNote ((scale.getRootNote() % 12 + semitones + 12) % 12);
     }
 
     fillFile (currentMidiFile, currentSequence);

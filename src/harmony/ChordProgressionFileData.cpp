@@ -1,6 +1,6 @@
 #include "harmony/ChordProgressionFileData.h"
 
-#include "core/TextUtilities.h"
+#include "base/TextUtilities.h"
 
 #include <algorithm>
 #include <cmath>

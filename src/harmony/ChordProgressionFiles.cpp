@@ -2,16 +2,15 @@
 // clipboard, the chords of MIDI files, the generator menu and the recent folder.
 #include "harmony/ChordProgressionModel.h"
 
-#include "core/PluginModel.h"
-#include "core/UserFolders.h"
-#include "generation/GeneratorModel.h"
+#include "base/ContainerText.h"
+#include "base/UserDialogs.h"
+#include "base/UserFolders.h"
 #include "harmony/ChordProgressionFileData.h"
 #include "harmony/ChordProgressionGenerator.h"
+#include "harmony/ChordProgressionHost.h"
 #include "harmony/ChordVoicing.h"
+#include "harmony/ScaleModel.h"
 #include "harmony/TimeSignature.h"
-#include "storage/ContainerText.h"
-#include "storage/LoadSave.h"
-#include "storage/UserDialogs.h"
 
 #include <array>
 #include <cmath>
@@ -33,9 +32,9 @@ constexpr juce::int64 maxProgressionFileBytes = 16 * 1024 * 1024;
     the next bar line of any metre, then still fits what a progression text holds. */
 constexpr double maxImportTick = ChordProgressionFileData::maxTick - 64 * 4 * 96;
 
-bool isScaleLocked (const PluginModel& model)
+bool isScaleLocked (const ChordProgressionHost& host)
 {
-    return model.getStringVariable ("lockGeneratorScale", {}) == "1";
+    return host.getStringVariable ("lockGeneratorScale", {}) == "1";
 }
 
 /** The text of a ".cps" file, or an empty text when it is missing, a folder or too large. */
@@ -285,7 +284,7 @@ void ChordProgressionModel::showGeneratorMenu (bool withGenerators, bool withOpt
         if (withOptions)
         {
             entries.add (Entry::sectionHeader ("Generator settings:"));
-            entries.add (Entry::item (lockScaleMenuId, "Lock scale", true, isScaleLocked (pluginModel)));
+            entries.add (Entry::item (lockScaleMenuId, "Lock scale", true, isScaleLocked (host)));
         }
         entries.add (Entry::sectionHeader ("Choose your generator algorithm:"));
         for (int i = 0; i < names.size(); ++i)
@@ -321,9 +320,9 @@ void ChordProgressionModel::showGeneratorMenu (bool withGenerators, bool withOpt
                                return;
                            if (result == lockScaleMenuId)
                            {
-                               auto& plugin = model->pluginModel;
-                               plugin.setStringVariable ("lockGeneratorScale", isScaleLocked (plugin) ? "0" : "1");
-                               plugin.getLoadSave().writeSettings();
+                               auto& host = model->host;
+                               host.setStringVariable ("lockGeneratorScale", isScaleLocked (host) ? "0" : "1");
+                               host.writeSettings();
                            }
                            else if (result == saveMenuId)
                                model->saveWithChooser();
@@ -336,14 +335,13 @@ void ChordProgressionModel::showGeneratorMenu (bool withGenerators, bool withOpt
 
 void ChordProgressionModel::generateProgression (const juce::String& generatorName)
 {
-    const bool locked = isScaleLocked (pluginModel) && currentSequence.getNumEvents() > 0;
+    const bool locked = isScaleLocked (host) && currentSequence.getNumEvents() > 0;
 
     // The run works on a copy of the scale, so a run that makes nothing changes nothing; the
     // generator itself leaves file and sequence alone then.
     ScaleModel scale;
-    if (generatorModel != nullptr)
     {
-        const auto& current = generatorModel->getScaleModel();
+        const auto& current = host.getScaleModel();
         scale.setRootNote (current.getRootNote());
         scale.setScaleNumber (current.getScaleNumber());
         scale.setNoteJumps (current.getNoteJumps());
@@ -352,9 +350,8 @@ void ChordProgressionModel::generateProgression (const juce::String& generatorNa
     if (! generateChordProgression (generatorDefinitions, generatorName, originalMidiFile, originalSequence, scale, locked))
         return;
 
-    if (generatorModel != nullptr)
     {
-        auto& target = generatorModel->getScaleModel();
+        auto& target = host.getScaleModel();
         target.setRootNote (scale.getRootNote());
         target.setScaleNumber (scale.getScaleNumber());
         target.setNoteJumps (scale.getNoteJumps());
@@ -373,8 +370,7 @@ juce::String ChordProgressionModel::recentFileName (juce::Time time) const
 {
     int chords = 0, bassChords = 0, averageBass = 0;
     analyseChordBass (currentSequence, chords, bassChords, averageBass);
-    const auto scaleName =
-        generatorModel != nullptr ? generatorModel->getScaleModel().getDisplayName() : ScaleModel().getDisplayName();
+    const auto scaleName = host.getScaleModel().getDisplayName();
     return time.formatted ("%Y-%m-%d %H##%M") + " " + scaleName
            + (chords == 1 ? juce::String (" (1 chord)") : " (" + juce::String (chords) + " chords)") + ".cps";
 }

@@ -1,6 +1,6 @@
 #include "harmony/ChordProgressionGenerator.h"
 
-#include "core/TextUtilities.h"
+#include "base/TextUtilities.h"
 #include "harmony/GeneratorChordLists.h"
 #include "harmony/GeneratorChordStyles.h"
 #include "harmony/ScaleModel.h"

@@ -1,7 +1,7 @@
 // The "Modify" and "Flow" lines and the output step of ChordProgressionGenerator.
 #include "harmony/ChordProgressionGenerator.h"
 
-#include "core/TextUtilities.h"
+#include "base/TextUtilities.h"
 #include "harmony/ChordVoicing.h"
 #include "harmony/ScaleModel.h"
 

@@ -1,12 +1,11 @@
 #include "harmony/ChordProgressionModel.h"
 
-#include "core/PluginModel.h"
-#include "core/TextUtilities.h"
-#include "generation/GeneratorModel.h"
+#include "base/TextUtilities.h"
+#include "base/UserDialogs.h"
 #include "harmony/ChordProgressionFileData.h"
+#include "harmony/ChordProgressionHost.h"
 #include "harmony/ChordVoicing.h"
-#include "storage/LoadSave.h"
-#include "storage/UserDialogs.h"
+#include "harmony/ScaleModel.h"
 
 #include <cmath>
 
@@ -87,12 +86,12 @@ struct ChordGrouping
 };
 } // namespace
 
-ChordProgressionModel::ChordProgressionModel (PluginModel& model) : pluginModel (model)
+ChordProgressionModel::ChordProgressionModel (ChordProgressionHost& owner) : host (owner)
 {
     currentMidiFile.clear ();
     originalMidiFile.clear ();
 
-    const auto actions = pluginModel.getStringVariable ("chordTransformActions", {});
+    const auto actions = host.getStringVariable ("chordTransformActions", {});
     if (actions.isNotEmpty ())
     {
         for (auto piece : juce::StringArray::fromTokens (actions, ";", ""))
@@ -105,14 +104,14 @@ ChordProgressionModel::ChordProgressionModel (PluginModel& model) : pluginModel 
     }
 
     generatorDefinitions.loadFromSettings ([this] (const juce::String& name)
-                                           { return pluginModel.getStringVariable (name, {}); });
+                                           { return host.getStringVariable (name, {}); });
 }
 
 ChordProgressionModel::~ChordProgressionModel () = default;
 
 void ChordProgressionModel::sendGuarded (const juce::String& message)
 {
-    if (generatorModel != nullptr && generatorModel->notifyListeners.load())
+    if (host.isNotifying())
         sendActionMessage (message);
 }
 
@@ -122,15 +121,12 @@ juce::String ChordProgressionModel::toCpsText () const
     ChordProgressionFileData original, current;
     for (auto* data : {&original, &current})
     {
-        data->bpm = generatorModel != nullptr ? generatorModel->getBpm() : 120.0;
+        data->bpm = host.getBpm();
         data->numerator = timeSignatureNumerator;
         data->denominator = timeSignatureDenominator;
         data->ticksPerQuarter = ticksPerQuarter;
-        if (generatorModel != nullptr)
-        {
-            data->scale.setRootNote (generatorModel->getScaleModel ().getRootNote ());
-            data->scale.setScaleNumber (generatorModel->getScaleModel ().getScaleNumber ());
-        }
+        data->scale.setRootNote (host.getScaleModel ().getRootNote ());
+        data->scale.setScaleNumber (host.getScaleModel ().getScaleNumber ());
     }
     original.sequence = originalSequence;
     current.sequence = currentSequence;
@@ -159,11 +155,8 @@ bool ChordProgressionModel::setFromCpsText (const juce::String& text, bool updat
     fillFile (originalMidiFile, originalSequence);
     fillFile (currentMidiFile, currentSequence);
 
-    if (generatorModel != nullptr)
-    {
-        generatorModel->getScaleModel ().setRootNote (original.scale.getRootNote ());
-        generatorModel->getScaleModel ().setScaleNumber (original.scale.getScaleNumber ());
-    }
+    host.getScaleModel ().setRootNote (original.scale.getRootNote ());
+    host.getScaleModel ().setScaleNumber (original.scale.getScaleNumber ());
 
     if (updateHashOnly)
     {
@@ -251,16 +244,13 @@ void ChordProgressionModel::applyNewProgression ()
 
     if (bassChordCount == 0 && chordCount > 0)
     {
-        if (generatorModel != nullptr)
+        // The voicing renders on the pages a background generation also uses: stop it first.
+        host.stopGeneration ();
+        const auto rendered = host.renderDefaultVoicing (currentSequence, currentMidiFile);
+        if (rendered.getNumEvents () > 0)
         {
-            // The voicing renders on the pages a background generation also uses: stop it first.
-            generatorModel->stopGeneration ();
-            const auto rendered = generatorModel->renderDefaultVoicing (currentSequence, currentMidiFile);
-            if (rendered.getNumEvents () > 0)
-            {
-                currentSequence = rendered;
-                infoTexts.add ("Added dedicated bass notes.");
-            }
+            currentSequence = rendered;
+            infoTexts.add ("Added dedicated bass notes.");
         }
     }
     else if (bassChordCount < chordCount)
@@ -296,8 +286,7 @@ void ChordProgressionModel::fitScaleToProgression ()
                                   "It was not possible to calculate a fitting scale. Please choose a scale manually.");
         return;
     }
-    if (generatorModel != nullptr)
-        generatorModel->getScaleModel ().setFromDisplayName (names[0]);
+    host.getScaleModel ().setFromDisplayName (names[0]);
 }
 
 juce::StringArray ChordProgressionModel::findFittingScaleNames (const juce::MidiMessageSequence* sequence) const
@@ -312,9 +301,7 @@ juce::StringArray ChordProgressionModel::findFittingScaleNames (const juce::Midi
     for (auto t : times)
         chords.add (grouping.chords[t]);
 
-    if (generatorModel != nullptr)
-        return generatorModel->getScaleModel ().findFittingScales (times, chords);
-    return ScaleModel ().findFittingScales (times, chords);
+    return host.getScaleModel ().findFittingScales (times, chords);
 }
 
 void ChordProgressionModel::setExampleProgression ()
@@ -374,7 +361,7 @@ std::unique_ptr<juce::XmlElement> ChordProgressionModel::createXml () const
     const auto section = [this] (const juce::MidiMessageSequence& sequence)
     {
         ChordProgressionFileData data;
-        data.bpm = generatorModel != nullptr ? generatorModel->getBpm() : 120.0;
+        data.bpm = host.getBpm();
         data.numerator = timeSignatureNumerator;
         data.denominator = timeSignatureDenominator;
         data.sequence = sequence;
@@ -418,8 +405,7 @@ void ChordProgressionModel::updateChordsAndScaleHash ()
     const int raw = toCpsText ().hashCode ();
     // The absolute value; the one value without a positive counterpart stays as it is.
     const int h = raw < 0 ? (int)(0u - (juce::uint32)raw) : raw;
-    if (generatorModel != nullptr)
-        generatorModel->setHashCodeForChordsAndScale (h);
+    host.setHashCodeForChordsAndScale (h);
 }
 
 bool ChordProgressionModel::isModified () const
@@ -435,7 +421,7 @@ void ChordProgressionModel::storeSnapshot (bool clearIt)
 //==============================================================================
 UserDialogs* ChordProgressionModel::getDialogs () const
 {
-    return pluginModel.getLoadSave ().getUserDialogs ();
+    return host.getUserDialogs ();
 }
 
 void ChordProgressionModel::showError (const juce::String& text) const
@@ -446,8 +432,7 @@ void ChordProgressionModel::showError (const juce::String& text) const
 
 void ChordProgressionModel::handOverCurrent ()
 {
-    if (generatorModel != nullptr)
-        generatorModel->setMidiFileForDawPlay ({-1, {}, currentMidiFile}, 1.0f);
+    host.playProgression (currentMidiFile);
 }
 
 void ChordProgressionModel::setOriginal (const juce::MidiMessageSequence& sequence)

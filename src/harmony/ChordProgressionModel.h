@@ -7,8 +7,7 @@
 
 #include <map>
 
-class PluginModel;
-class GeneratorModel;
+class ChordProgressionHost;
 class UserDialogs;
 
 /**
@@ -16,18 +15,16 @@ class UserDialogs;
     generated, normalised to a grid) and CURRENT (voiced: bass notes completed, octaves placed),
     each as a sequence and as a one-track MIDI file at 96 ticks per quarter note.
 
-    Messages ("cpm…") are sent only while the generator model's notify flag is set. Message
-    boxes, file dialogs, menus and the clipboard go through the load/save service's UserDialogs;
+    Messages ("cpm…") are sent only while the host (the generator model that owns it) notifies.
+    Message boxes, file dialogs, menus and the clipboard go through the host's UserDialogs;
     without them nothing is shown and dialogs and menus count as dismissed. Message thread only.
 */
 class ChordProgressionModel : public juce::ActionBroadcaster
 {
 public:
-    explicit ChordProgressionModel (PluginModel& pluginModel);
+    /** The host is the owner, whose settings, dialogs, tempo, scale, hash and notify flag it uses. */
+    explicit ChordProgressionModel (ChordProgressionHost& host);
     ~ChordProgressionModel () override;
-
-    /** Points the model at its owner, whose tempo, scale, hash and notify flag it uses. */
-    void setGeneratorModel (GeneratorModel* owner) noexcept { generatorModel = owner; }
 
     void sendGuarded (const juce::String& message);
 
@@ -146,8 +143,7 @@ private:
     int timeSignatureDenominator = 4;
     std::map<juce::String, juce::String> chordTransformActions;
     juce::String snapshotText;
-    PluginModel& pluginModel;
-    GeneratorModel* generatorModel = nullptr;
+    ChordProgressionHost& host;
     GeneratorDefinitions generatorDefinitions;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ChordProgressionModel)

@@ -1,6 +1,6 @@
 #include "harmony/GeneratorDefinitions.h"
 
-#include "core/TextUtilities.h"
+#include "base/TextUtilities.h"
 
 void GeneratorDefinitions::addDefinition (const juce::String& name, const juce::StringArray& lines, bool visible)
 {

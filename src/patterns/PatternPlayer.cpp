@@ -1,9 +1,9 @@
 #include "patterns/PatternPlayer.h"
 
-#include "core/PluginModel.h"
 #include "harmony/ScaleModel.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
+#include "patterns/PatternPlayerHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +21,9 @@ juce::int64 positiveModulo (juce::int64 value, juce::int64 divisor)
 }
 } // namespace
 
-PatternPlayer::PatternPlayer (PluginModel* pluginModel, PageModel* playedPage, int playerMode, juce::int64 firstTick, int scale,
-                              juce::int64 seed)
-    : model (pluginModel),
+PatternPlayer::PatternPlayer (PatternPlayerHost* playerHost, PageModel* playedPage, int playerMode, juce::int64 firstTick,
+                              int scale, juce::int64 seed)
+    : host (playerHost),
       page (playedPage),
       mode (playerMode),
       velocityScale (juce::jlimit (0, 255, scale)),
@@ -36,13 +36,13 @@ PatternPlayer::PatternPlayer (PluginModel* pluginModel, PageModel* playedPage, i
 
 PatternPlayer::~PatternPlayer()
 {
-    if (model == nullptr || ! model->isDestroying())
+    if (host == nullptr || ! host->isDestroying())
         clearAllActivity();
 }
 
 PatternModel* PatternPlayer::patternById (int id) const
 {
-    return model != nullptr ? model->getPatternById (id) : nullptr;
+    return host != nullptr ? host->getPatternById (id) : nullptr;
 }
 
 int PatternPlayer::channelOf (int patternId) const
@@ -121,9 +121,9 @@ void PatternPlayer::processTicks (juce::int64 relativeTick, std::vector<PlayerOu
     if (playingPatterns.isEmpty())
         return;
 
-    if (firstTick && (model->isOfflineRender() || ! model->isTransportPlaying()) && (mode == 1 || mode == 2)
+    if (firstTick && (host->isOfflineRender() || ! host->isTransportPlaying()) && (mode == 1 || mode == 2)
         && inputNotes.size() < 2)
-        chordCollectCountdown = model->getTempo() > 80.0 ? 12 : 8;
+        chordCollectCountdown = host->getTempo() > 80.0 ? 12 : 8;
 
     if (chordCollectCountdown == -1)
     {

@@ -10,7 +10,7 @@
 class PageModel;
 class PatternModel;
 class PatternPlayer;
-class PluginModel;
+class PatternPlayerHost;
 class StepData;
 
 /** One note message of a player: the timestamp of the message holds "ticks ago" (0 = at the tick
@@ -37,7 +37,8 @@ struct PlayerOutput
 class PatternPlayer
 {
 public:
-    PatternPlayer (PluginModel* model, PageModel* page, int mode, juce::int64 startTick, int velocityScale, juce::int64 seed);
+    PatternPlayer (PatternPlayerHost* host, PageModel* page, int mode, juce::int64 startTick, int velocityScale,
+                   juce::int64 seed);
     ~PatternPlayer();
 
     void tick (juce::int64 currentTick, std::vector<PlayerOutput>& out);
@@ -116,7 +117,7 @@ private:
     };
 
     std::map<juce::uint32, int> randomBytes;
-    PluginModel* model;
+    PatternPlayerHost* host;
     PageModel* page;
     int mode;
     juce::Array<int> inputNotes;

@@ -1,11 +1,11 @@
 // Step playback and note output of the note engine: which notes a due step plays, the note
 // table, the strum delays and the bookkeeping of sounding notes.
 
-#include "core/PluginModel.h"
 #include "harmony/ScaleModel.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
 #include "patterns/PatternPlayer.h"
+#include "patterns/PatternPlayerHost.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -17,14 +17,14 @@ int pitchClassOf (int note)
     return ((note % 12) + 12) % 12;
 }
 
-InputTransformer* applyingTransformer (PatternModel& pattern, PageModel* page, PluginModel* model)
+InputTransformer* applyingTransformer (PatternModel& pattern, PageModel* page, PatternPlayerHost* host)
 {
     if (pattern.getInputTransformer()->getSlotText().isNotEmpty())
         return pattern.getInputTransformer();
     if (page != nullptr && page->getInputTransformer()->getSlotText().isNotEmpty())
         return page->getInputTransformer();
-    if (model != nullptr && model->getInputTransformer()->getSlotText().isNotEmpty())
-        return model->getInputTransformer();
+    if (host != nullptr && host->getInputTransformer()->getSlotText().isNotEmpty())
+        return host->getInputTransformer();
     return nullptr;
 }
 } // namespace
@@ -34,7 +34,7 @@ juce::Array<int> PatternPlayer::transformedInput (const PatternModel& constPatte
     auto& pattern = const_cast<PatternModel&> (constPattern);
     if (page == nullptr || page->getPatternTriggerType() == 0)
         return inputNotes;
-    if (auto* transformer = applyingTransformer (pattern, page, model))
+    if (auto* transformer = applyingTransformer (pattern, page, host))
         return transformer->transformNotes (inputNotes, page->getScaleModel());
     return inputNotes;
 }
@@ -168,7 +168,7 @@ void PatternPlayer::playStep (PatternModel& pattern, int id, StepData& step, std
                 const int n = chord.size();
                 const double x = strum / 10.0;
                 const double total = x > 0.0 ? std::pow (x, 3.4) : -std::pow (-x, 3.4);
-                const double delay = std::abs (model->getTempo() / 60.0 * PluginModel::ticksPerQuarter * 0.5 * total);
+                const double delay = std::abs (host->getTempo() / 60.0 * PatternPlayerHost::ticksPerQuarter * 0.5 * total);
                 const double stepDelay = delay / juce::jmax (n - 1, 1);
                 if (strum > 0)
                 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TextUtilities.h"
+#include "base/TextUtilities.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "storage/LoadSave.h"
 
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
 
 void createUserFolders()
 {
@@ -12,8 +12,8 @@ void createUserFolders()
             folder.createDirectory();
 }
 
-LoadSave::LoadSave (PluginModel& model, const juce::String& word, const juce::String& version)
-    : pluginModel (model),
+LoadSave::LoadSave (SettingsHost& settingsHost, const juce::String& word, const juce::String& version)
+    : settings (settingsHost),
       productWord (word),
       versionText (version)
 {

@@ -6,8 +6,8 @@
 
 class PageModel;
 class PatternModel;
-class PluginModel;
 class PluginStateAccess;
+class SettingsHost;
 class UserDialogs;
 class ContainerEntry;
 
@@ -15,11 +15,12 @@ class ContainerEntry;
     when they are missing; failures are left to the folders' users. */
 void createUserFolders();
 
-/** The load/save service of one plug-in instance. */
+/** The load/save service of one plug-in instance; the settings file reads and writes the
+    instance's settings through its SettingsHost. */
 class LoadSave
 {
 public:
-    LoadSave (PluginModel& model, const juce::String& productWord, const juce::String& versionText);
+    LoadSave (SettingsHost& settings, const juce::String& productWord, const juce::String& versionText);
 
     /** Applies "settings.xml" of the settings folder on top of the variables store: the input
         transform, the four stored paths and the UI scale factor. A missing file changes
@@ -37,8 +38,6 @@ public:
     const juce::String& getLastError() const noexcept { return lastError.get(); }
 
     static juce::File getSettingsFile();
-
-    PluginModel& getPluginModel() noexcept { return pluginModel; }
 
     //==============================================================================
     // Pattern and page XML: element "pattern" (the content of a ".ptn" file) and element
@@ -121,7 +120,7 @@ private:
     static bool isNewerPatternVersion (const juce::XmlElement& element);
     void setLastError (const juce::String& text) { lastError = text; }
 
-    PluginModel& pluginModel;
+    SettingsHost& settings;
     juce::String productWord;
     juce::String versionText;
     std::unique_ptr<juce::XmlElement> keptState;

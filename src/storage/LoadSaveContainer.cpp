@@ -1,10 +1,10 @@
 // Container text pasted into a page, and container blocks saved as preset files.
-#include "core/UserFolders.h"
+#include "base/ContainerText.h"
+#include "base/UserDialogs.h"
+#include "base/UserFolders.h"
 #include "patterns/PageModel.h"
-#include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
 #include "storage/StoredAttributes.h"
-#include "storage/UserDialogs.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // Element "pattern": the stored form of one pattern, also the whole content of a ".ptn" file.
-#include "core/TextUtilities.h"
+#include "base/TextUtilities.h"
 #include "patterns/PatternModel.h"
 #include "storage/LoadSave.h"
 #include "storage/StoredAttributes.h"

@@ -1,8 +1,8 @@
 // "settings.xml": the few user choices shared by every instance.
-#include "core/PluginModel.h"
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
 #include "storage/FileNameEscaping.h"
 #include "storage/LoadSave.h"
+#include "storage/SettingsHost.h"
 #include "storage/StrictXml.h"
 
 #include <cmath>
@@ -51,32 +51,32 @@ void LoadSave::readSettings()
         return;
     }
 
-    pluginModel.setInputTransformText (xml->getStringAttribute ("inputTransform"));
+    settings.setInputTransformText (xml->getStringAttribute ("inputTransform"));
 
     for (const auto* name : storedPaths)
         if (xml->hasAttribute (name))
-            pluginModel.setStringVariable (name, unescapeFileName (xml->getStringAttribute (name)));
+            settings.setStringVariable (name, unescapeFileName (xml->getStringAttribute (name)));
 
     if (xml->hasAttribute ("uiScaleFactor"))
     {
         // A scale that is no finite number keeps the current value; numbers are clamped.
         if (const auto scale = strictNumber (unescapeFileName (xml->getStringAttribute ("uiScaleFactor"))))
-            pluginModel.setDoubleVariable ("uiScaleFactor", juce::jlimit (minimumScaleFactor, maximumScaleFactor, *scale));
+            settings.setDoubleVariable ("uiScaleFactor", juce::jlimit (minimumScaleFactor, maximumScaleFactor, *scale));
     }
 }
 
 bool LoadSave::writeSettings()
 {
     juce::XmlElement xml ("settings");
-    xml.setAttribute ("inputTransform", pluginModel.getInputTransformText());
+    xml.setAttribute ("inputTransform", settings.getInputTransformText());
     for (const auto* name : storedPaths)
-        xml.setAttribute (name, escapeFileName (pluginModel.getStringVariable (name, {})));
-    xml.setAttribute ("uiScaleFactor", escapeFileName (juce::String (pluginModel.getDoubleVariable ("uiScaleFactor", 1.0))));
+        xml.setAttribute (name, escapeFileName (settings.getStringVariable (name, {})));
+    xml.setAttribute ("uiScaleFactor", escapeFileName (juce::String (settings.getDoubleVariable ("uiScaleFactor", 1.0))));
 
     const auto file = getSettingsFile();
     file.getParentDirectory().createDirectory();
     const bool written = xml.writeTo (file);
 
-    PluginModel::broadcastSettingsChange();
+    settings.announceSettingsChange();
     return written;
 }

@@ -1,13 +1,13 @@
 #include "storage/PageFileService.h"
 
-#include "core/UserFolders.h"
+#include "base/UserDialogs.h"
+#include "base/UserFolders.h"
 #include "patterns/PageHost.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
 #include "storage/LoadSave.h"
 #include "storage/PresetFolders.h"
 #include "storage/StoredAttributes.h"
-#include "storage/UserDialogs.h"
 
 PageFileService::PageFileService (LoadSave& ls, PageHost& h, juce::ActionBroadcaster& b)
     : loadSave (ls),

@@ -1,6 +1,6 @@
 #include "storage/PresetFolders.h"
 
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "ui/GeneratorViewWrapperComponent.h"
 
-#include "core/EmbeddedResources.h"
+#include "base/EmbeddedResources.h"
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "generation/PatchModel.h"

@@ -1,8 +1,8 @@
 #include "ui/OmnivexAudioProcessorEditor.h"
 
+#include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
-#include "core/UserFolders.h"
 #include "generation/GeneratorMidiPlayer.h"
 #include "generation/GeneratorModel.h"
 #include "ui/BoardingWindow.h"

@@ -1,10 +1,10 @@
 #include "ui/PatchComponent.h"
 
+#include "base/UserDialogs.h"
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "generation/PatchModel.h"
 #include "storage/LoadSave.h"
-#include "storage/UserDialogs.h"
 #include "ui/PatchDeveloperTools.h"
 #include "ui/PatchModelMidiDragDropComponent.h"
 #include "ui/PatchTagLabel.h"
@@ -25,7 +25,7 @@ PatchComponent::PatchComponent (PluginModel& model, PatchModel& patchToShow)
 
     addChildComponent (playButton);
 
-    dragArea = std::make_unique<PatchModelMidiDragDropComponent> (patch);
+    dragArea = std::make_unique<PatchModelMidiDragDropComponent> (pluginModel, patch);
     addAndMakeVisible (*dragArea);
 
     progressBar.setPercentageDisplay (false);

@@ -9,8 +9,9 @@ const juce::Colour outlineColour (0xFF1C1C1C);
 const juce::Colour calculatingColour (0xFF313131);
 } // namespace
 
-PatchModelMidiDragDropComponent::PatchModelMidiDragDropComponent (PatchModel& patchToExport)
-    : patch (patchToExport)
+PatchModelMidiDragDropComponent::PatchModelMidiDragDropComponent (PluginModel& model, PatchModel& patchToExport)
+    : pluginModel (model),
+      patch (patchToExport)
 {
     performExternalFileDrag = [this] (const juce::StringArray& files, bool canMoveFiles)
     { return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, canMoveFiles, this); };
@@ -67,7 +68,7 @@ void PatchModelMidiDragDropComponent::paint (juce::Graphics& g)
 
 void PatchModelMidiDragDropComponent::paintEnabled (juce::Graphics& g, float w, float h)
 {
-    auto& model = patch.getPluginModel();
+    auto& model = pluginModel;
     const juce::Rectangle<float> box (0.7f, 0.7f, juce::jmax (0.0f, w - 1.4f), juce::jmax (0.0f, h - 1.4f));
 
     g.setGradientFill (juce::ColourGradient (model.getColourVariable ("cMidiDragDropColour1"), -0.4f * w, 1.3f * h,

@@ -6,6 +6,7 @@
 #include <functional>
 
 class PatchModel;
+class PluginModel;
 
 /**
     The drag area of a patch tile: a picture of the patch's generated notes under the word
@@ -19,7 +20,8 @@ class PatchModel;
 class PatchModelMidiDragDropComponent : public MidiDragDropComponent, public juce::ActionListener
 {
 public:
-    explicit PatchModelMidiDragDropComponent (PatchModel& patch);
+    /** The plug-in model gives the colours of the area. */
+    PatchModelMidiDragDropComponent (PluginModel& pluginModel, PatchModel& patch);
     ~PatchModelMidiDragDropComponent() override;
 
     void paint (juce::Graphics& g) override;
@@ -38,6 +40,7 @@ private:
     void paintEnabled (juce::Graphics& g, float w, float h);
     void paintCalculating (juce::Graphics& g, float w, float h);
 
+    PluginModel& pluginModel;
     PatchModel& patch;
     MidiNotesPicture notesPicture;
 

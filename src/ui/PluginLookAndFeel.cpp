@@ -1,6 +1,6 @@
 #include "ui/PluginLookAndFeel.h"
 
-#include "core/EmbeddedResources.h"
+#include "base/EmbeddedResources.h"
 #include "ui/SvgIcons.h"
 
 namespace

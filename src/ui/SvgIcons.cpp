@@ -1,6 +1,6 @@
 #include "ui/SvgIcons.h"
 
-#include "core/EmbeddedResources.h"
+#include "base/EmbeddedResources.h"
 
 std::unique_ptr<juce::Drawable> drawableFromSvg (const juce::String& svgText)
 {

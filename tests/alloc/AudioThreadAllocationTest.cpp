@@ -1,8 +1,8 @@
 // Counts heap allocations made on the audio thread inside processBlock, with the global
 // allocator replaced for this test program. Outside sanitizer builds the C allocator is
 // replaced as well, so that allocations inside FluidSynth (a C library) are counted too.
+#include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
-#include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "support/SoundFontFixture.h"
 #include "support/TestSupport.h"

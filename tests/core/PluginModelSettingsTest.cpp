@@ -1,6 +1,6 @@
+#include "base/UserFolders.h"
 #include "core/PluginModel.h"
 #include "core/SettingsHelper.h"
-#include "core/UserFolders.h"
 #include "core/VersionManager.h"
 #include "storage/LoadSave.h"
 #include "support/TestSupport.h"

@@ -1,5 +1,5 @@
 #include "core/VariablesStore.h"
-#include "core/EmbeddedResources.h"
+#include "base/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/VersionManager.h"
-#include "core/EmbeddedResources.h"
+#include "base/EmbeddedResources.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

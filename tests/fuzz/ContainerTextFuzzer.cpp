@@ -1,8 +1,8 @@
 // Container text from outside (clipboard, files, preset data): splitting, filtering and
 // decoding never crash, hang or inflate past the cap, and a decoded block re-encodes to a
 // block that decodes to the same document.
-#include "storage/ContainerText.h"
-#include "core/UserFolders.h"
+#include "base/ContainerText.h"
+#include "base/UserFolders.h"
 
 #include <cstdlib>
 

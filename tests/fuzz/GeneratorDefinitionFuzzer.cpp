@@ -1,6 +1,6 @@
 // Generator definitions come from settings text the user may edit: any definition is parsed and
 // run without a crash or hang, and whatever a run writes stays within the MIDI note range.
-#include "core/TextUtilities.h"
+#include "base/TextUtilities.h"
 #include "harmony/ChordProgressionGenerator.h"
 #include "harmony/ScaleModel.h"
 

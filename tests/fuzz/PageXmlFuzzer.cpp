@@ -1,11 +1,11 @@
 // Page and pattern XML from outside (".pge" and ".ptn" files, copy buffers, pasted container
 // text): reading never crashes or hangs, a refused element leaves the page as it was, and what a
 // page writes after reading anything reads back to the same XML.
+#include "base/ContainerText.h"
 #include "core/PluginModel.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
 #include "patterns/TestPageHost.h"
-#include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
 #include "storage/StoredAttributes.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as "settings.xml": reading never crashes, keeps the UI scale factor a
 // finite number in 0.5..2.0, and what it took survives a write and a second read unchanged.
+#include "base/UserFolders.h"
 #include "core/PluginModel.h"
-#include "core/UserFolders.h"
 #include "storage/FileNameEscaping.h"
 #include "storage/LoadSave.h"
 #include "support/TestSupport.h"

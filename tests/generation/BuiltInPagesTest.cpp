@@ -1,6 +1,6 @@
 #include "generation/BuiltInPages.h"
+#include "base/UserFolders.h"
 #include "core/PluginModel.h"
-#include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/ContainerText.h"
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "generation/PatchModel.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
-#include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
 
 #include <gtest/gtest.h>

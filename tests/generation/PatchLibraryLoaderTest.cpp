@@ -1,5 +1,5 @@
+#include "base/UserFolders.h"
 #include "core/PluginModel.h"
-#include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "support/TestSupport.h"
 

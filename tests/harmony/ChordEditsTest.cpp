@@ -190,7 +190,7 @@ TEST_F (ChordEditsTest, TransformActionNamesAreSortedWithOriginalFirst)
     EXPECT_EQ (progression.getTransformActionNames(), juce::StringArray ("Original", "Open chords", "Smooth player"));
 
     pluginModel.setStringVariable ("chordTransformActions", "b = 1,0,0,0,0,0,0_;A = 2,0,0,0,0,0,0_;original = 0,0,0,0,0,0,0_");
-    ChordProgressionModel other (pluginModel);
+    ChordProgressionModel other (generator);
     EXPECT_EQ (other.getTransformActionNames(), juce::StringArray ("original", "A", "b"));
 }
 

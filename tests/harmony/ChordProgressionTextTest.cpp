@@ -1,4 +1,4 @@
-#include "core/TextUtilities.h"
+#include "base/TextUtilities.h"
 #include "harmony/ChordProgressionFileData.h"
 
 #include <gtest/gtest.h>

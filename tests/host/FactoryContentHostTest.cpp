@@ -1,5 +1,5 @@
 // The first instance a host creates on a clean machine installs the factory content.
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
 #include "host/HostRunner.h"
 
 #include <gtest/gtest.h>

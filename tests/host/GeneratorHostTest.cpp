@@ -1,7 +1,7 @@
 // The plug-in's main job through a host: a saved state with a chord progression and an active
 // patch comes back in a fresh instance, which plays that patch's part in step with the transport.
+#include "base/UserFolders.h"
 #include "core/PluginModel.h"
-#include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "host/HostRunner.h"
 #include "support/TestSupport.h"

@@ -1,5 +1,5 @@
-#include "core/UserFolders.h"
-#include "storage/ContainerText.h"
+#include "base/ContainerText.h"
+#include "base/UserFolders.h"
 #include "storage/ScriptedDialogs.h"
 #include "storage/StorageFixture.h"
 

@@ -1,4 +1,4 @@
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
 #include "storage/LoadSave.h"
 
 #include <gtest/gtest.h>

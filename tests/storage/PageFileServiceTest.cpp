@@ -1,6 +1,6 @@
 #include "storage/PageFileService.h"
-#include "core/UserFolders.h"
-#include "storage/ContainerText.h"
+#include "base/ContainerText.h"
+#include "base/UserFolders.h"
 #include "storage/ScriptedDialogs.h"
 #include "storage/StorageFixture.h"
 #include "support/MessageRecorder.h"

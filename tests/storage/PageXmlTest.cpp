@@ -1,4 +1,4 @@
-#include "storage/ContainerText.h"
+#include "base/ContainerText.h"
 #include "storage/StorageFixture.h"
 #include "support/TestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "storage/PresetFolders.h"
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
 
 #include <gtest/gtest.h>
 

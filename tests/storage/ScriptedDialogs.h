@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/UserDialogs.h"
+#include "base/UserDialogs.h"
 
 #include <deque>
 

@@ -56,3 +56,9 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
     }
     return true;
 }
+
+void TestHome::keepOffOtherDisplays()
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        setenv ("DISPLAY", ":headless-test-process", 0);
+}

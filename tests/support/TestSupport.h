@@ -10,6 +10,9 @@ struct TestHome
 {
     static void installForProcess();
     static juce::File folder();
+    /** Without DISPLAY the framework falls back to ":0.0", which may be somebody else's X server
+        (or a window test's, going away mid-test): headless processes then name no display at all. */
+    static void keepOffOtherDisplays();
 };
 
 /** A MIDI file of one track at 96 ticks a quarter; each note is {note, start tick, end tick}. */

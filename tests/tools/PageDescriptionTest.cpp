@@ -1,9 +1,9 @@
 #include "PageDescription.h"
 
+#include "base/ContainerText.h"
 #include "core/PluginModel.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
-#include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
 
 #include <gtest/gtest.h>

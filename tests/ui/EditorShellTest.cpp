@@ -1,6 +1,6 @@
+#include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
-#include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "support/TestSupport.h"
 #include "ui/BoardingWindow.h"

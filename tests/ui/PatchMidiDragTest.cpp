@@ -94,7 +94,7 @@ protected:
                 break;
             }
         }
-        area = std::make_unique<PatchModelMidiDragDropComponent> (*patch);
+        area = std::make_unique<PatchModelMidiDragDropComponent> (pluginModel, *patch);
         area->setSize (130, 58);
         area->performExternalFileDrag = [this] (const juce::StringArray& files, bool canMove)
         {

@@ -1,3 +1,4 @@
+#include "core/FrameworkDialogs.h"
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"
@@ -5,7 +6,6 @@
 #include "storage/LoadSave.h"
 #include "storage/ScriptedDialogs.h"
 #include "support/TestSupport.h"
-#include "ui/FrameworkDialogs.h"
 #include "ui/GeneratorMainComponent.h"
 #include "ui/MidiNotesPicture.h"
 #include "ui/PatchComponent.h"

@@ -1,5 +1,5 @@
 #include "ui/PluginLookAndFeel.h"
-#include "core/EmbeddedResources.h"
+#include "base/EmbeddedResources.h"
 #include "support/TestSupport.h"
 #include "ui/RasterSliderLookAndFeel.h"
 

@@ -1,15 +1,15 @@
 #include "LibraryLint.h"
 
+#include "base/ContainerText.h"
+#include "base/TextUtilities.h"
+#include "base/UserFolders.h"
 #include "core/PluginModel.h"
-#include "core/TextUtilities.h"
-#include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "generation/PatchLibraryDefinitions.h"
 #include "generation/PatchModel.h"
 #include "generation/PatchPageScript.h"
 #include "generation/PatchScriptActions.h"
 #include "patterns/PageModel.h"
-#include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
 
 #include <map>

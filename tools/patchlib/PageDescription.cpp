@@ -1,10 +1,10 @@
 #include "PageDescription.h"
 
+#include "base/ContainerText.h"
 #include "core/PluginModel.h"
 #include "harmony/ScaleModel.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
-#include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
 #include "storage/StoredAttributes.h"
 

@@ -1,7 +1,7 @@
-#include "core/DawSyncedMidiFilePlayer.h"
+#include "playback/DawSyncedMidiFilePlayer.h"
 
-#include "core/TransportPosition.h"
 #include "harmony/TimeSignature.h"
+#include "playback/TransportPosition.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
 
 juce::File userDataFolder (const juce::String& name, bool useCommonDocuments)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ClockTickSubscriber.h"
+#include "playback/ClockTickSubscriber.h"
 
 #include <atomic>
 #include <mutex>

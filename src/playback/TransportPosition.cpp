@@ -1,4 +1,4 @@
-#include "core/TransportPosition.h"
+#include "playback/TransportPosition.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "ui/FrameworkDialogs.h"
+#include "core/FrameworkDialogs.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "storage/ContainerText.h"
+#include "base/ContainerText.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

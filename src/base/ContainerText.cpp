@@ -1,7 +1,7 @@
-#include "storage/ContainerText.h"
-#include "core/UserFolders.h"
+#include "base/ContainerText.h"
+#include "base/UserFolders.h"
 
-#include "core/TextUtilities.h"
+#include "base/TextUtilities.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

@@ -1,5 +1,5 @@
-#include "core/EmbeddedResources.h"
-#include "core/UserFolders.h"
+#include "base/UserFolders.h"
+#include "base/EmbeddedResources.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

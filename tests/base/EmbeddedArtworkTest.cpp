@@ -1,4 +1,4 @@
-#include "core/EmbeddedResources.h"
+#include "base/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/DawSyncedMidiFilePlayer.h"
+#include "playback/DawSyncedMidiFilePlayer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
