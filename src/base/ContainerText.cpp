@@ -5,10 +5,18 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
 namespace
 {
 const juce::String startMarker ("wkqs");
 const juce::String endMarker ("wkqe");
+
+/** Folder names in headers longer than this are no paths: their blocks are dropped. */
+constexpr size_t maxContainerPathLength = 1024;
 
 juce::String groupedInSixteens (const juce::String& text)
 {
@@ -85,34 +93,115 @@ juce::String encodeContainer (const juce::String& document, const juce::String& 
     return startMarker + tag + "_" + containerChecksum (base64) + groupedInSixteens (base64) + "_" + tag + endMarker;
 }
 
-juce::String getContainerTag (const juce::String& block)
+namespace
 {
-    const auto text = withValidUtf8 (block).trim();
-    if (! text.startsWith (startMarker) || ! text.endsWith (endMarker) || ! text.containsChar ('_'))
+/** The bytes of a text from outside: the text itself when it is well-formed UTF-8, else with
+    every byte at or above 0x80 replaced by "?". Cutting such bytes out (as the general clean-up
+    of outside text does) could make a damaged block whole again; a mark in their place keeps it
+    damaged. Blocks themselves are ASCII, so nothing of them is lost. */
+std::string markedBytes (const juce::String& text)
+{
+    std::string bytes (text.toRawUTF8());
+    if (withValidUtf8 (text).getNumBytesAsUTF8() != bytes.size())
+        for (auto& c : bytes)
+            if ((unsigned char)c >= 0x80)
+                c = '?';
+    return bytes;
+}
+
+juce::String toText (std::string_view bytes)
+{
+    return juce::String::fromUTF8 (bytes.data(), (int)bytes.size());
+}
+
+bool isAsciiSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view trimmed (std::string_view text)
+{
+    while (! text.empty() && isAsciiSpace (text.front()))
+        text.remove_prefix (1);
+    while (! text.empty() && isAsciiSpace (text.back()))
+        text.remove_suffix (1);
+    return text;
+}
+
+bool startsWith (std::string_view text, std::string_view start)
+{
+    return text.substr (0, start.size()) == start;
+}
+
+bool endsWith (std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr (text.size() - end.size()) == end;
+}
+
+/** The text without any occurrence of the part, in one pass from the left (as repeated
+    replacing from the left would leave it, without its quadratic cost). */
+std::string withoutAll (std::string_view text, std::string_view part)
+{
+    std::string result;
+    result.reserve (text.size());
+    for (size_t at = 0;;)
+    {
+        const auto found = part.empty() ? std::string_view::npos : text.find (part, at);
+        result.append (text.substr (at, found == std::string_view::npos ? std::string_view::npos : found - at));
+        if (found == std::string_view::npos)
+            return result;
+        at = found + part.size();
+    }
+}
+
+std::string tagOf (std::string_view block)
+{
+    const auto text = trimmed (block);
+    if (! startsWith (text, startMarker.toRawUTF8()) || ! endsWith (text, endMarker.toRawUTF8())
+        || text.find ('_') == std::string_view::npos)
         return {};
 
-    const auto tag = text.upToFirstOccurrenceOf ("_", false, false).replace (startMarker, "");
-    if (! text.endsWith (tag + endMarker))
+    auto tag = withoutAll (text.substr (0, text.find ('_')), startMarker.toRawUTF8());
+    if (! endsWith (text, tag + endMarker.toStdString()))
         return {};
     return tag;
 }
 
-namespace
+bool isPayloadCharacter (char c)
 {
-/** The two checksum characters and the payload, or two empty texts. */
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '/'
+           || c == '=';
+}
+
+bool isChecksumCharacter (char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+/** The two checksum characters and the payload, or two empty texts. Only a block of the form
+    the encoder writes has them: two lower-case hexadecimal digits and a payload of Base64
+    characters; anything else in their place is damage. */
 std::pair<juce::String, juce::String> checksumAndPayload (const juce::String& input)
 {
-    const auto block = withValidUtf8 (input);
-    const auto tag = getContainerTag (block);
-    if (tag.isEmpty())
+    const auto block = markedBytes (input);
+    const auto tag = tagOf (block);
+    if (tag.empty())
         return {};
 
-    const auto rest = block.replace (startMarker + tag + "_", "").replace ("_" + tag + endMarker, "");
-    if (rest.length() <= 2)
+    const auto rest = withoutAll (withoutAll (block, startMarker.toStdString() + tag + "_"), "_" + tag + endMarker.toStdString());
+    if (rest.size() <= 2 || ! isChecksumCharacter (rest[0]) || ! isChecksumCharacter (rest[1]))
         return {};
-    return { rest.substring (0, 2), rest.substring (2) };
+    for (size_t i = 2; i < rest.size(); ++i)
+        if (! isPayloadCharacter (rest[i]))
+            return {};
+    return { toText (std::string_view (rest).substr (0, 2)), toText (std::string_view (rest).substr (2)) };
 }
 } // namespace
+
+juce::String getContainerTag (const juce::String& block)
+{
+    return toText (tagOf (markedBytes (block)));
+}
 
 juce::String getContainerChecksum (const juce::String& block)
 {
@@ -154,7 +243,16 @@ juce::String decodeContainer (const juce::String& block)
             return {};
         text.write (buffer, static_cast<size_t> (n));
     }
-    return text.toUTF8();
+
+    // A document is text: one with a zero byte or broken UTF-8 was not made by the encoder.
+    const auto* data = static_cast<const char*> (text.getData());
+    const auto size = text.getDataSize();
+    if (size == 0 || std::memchr (data, 0, size) != nullptr)
+        return {};
+    const auto document = juce::String::fromUTF8 (data, static_cast<int> (size));
+    if (withValidUtf8 (document).getNumBytesAsUTF8() != size)
+        return {};
+    return document;
 }
 
 ContainerEntry::ContainerEntry (const juce::String& path, const juce::String& blockText)
@@ -185,51 +283,65 @@ juce::Array<ContainerEntry> splitContainerText (const juce::String& text, const 
     juce::Random clockSeeded;
     auto& names = random != nullptr ? *random : clockSeeded;
 
-    // Outside text may hold broken UTF-8, which the framework's text functions would read past.
-    const auto flat = withValidUtf8 (text).replace ("\n", ";");
-    juce::StringArray chunks;
-    for (int start = 0; start < flat.length();)
-    {
-        const auto end = flat.indexOf (start, endMarker);
-        if (end < 0)
-        {
-            chunks.add (flat.substring (start));
-            break;
-        }
-        chunks.add (flat.substring (start, end + endMarker.length()));
-        start = end + endMarker.length();
-    }
+    // One pass over the bytes: every search is bounded by its chunk, so the work grows with the
+    // text, not with its square. Broken UTF-8 (which the framework's text functions would read
+    // past) is marked first; the markers and headers are ASCII.
+    if (text.getNumBytesAsUTF8() > static_cast<size_t> (maxContainerTextBytes))
+        return {};
+    auto flat = markedBytes (text);
+    std::replace (flat.begin(), flat.end(), '\n', ';');
+    auto lower = flat;
+    std::transform (lower.begin(), lower.end(), lower.begin(), [] (char c) { return c >= 'A' && c <= 'Z' ? char (c - 'A' + 'a') : c; });
 
+    const std::string_view all (flat), allLower (lower);
+    const std::string_view start (startMarker.toRawUTF8()), end (endMarker.toRawUTF8());
+    constexpr size_t none = std::string_view::npos;
     juce::String folder;
-    for (const auto& chunk : chunks)
+    bool folderUsable = true;
+    int blocks = 0;
+
+    for (size_t chunkStart = 0; chunkStart < all.size();)
     {
-        const auto folderAt = chunk.indexOfIgnoreCase ("Folder:");
-        if (folderAt >= 0)
+        const auto endAt = all.find (end, chunkStart);
+        const auto chunkEnd = endAt == none ? all.size() : endAt + end.size();
+        const auto chunk = all.substr (chunkStart, chunkEnd - chunkStart);
+        const auto chunkLower = allLower.substr (chunkStart, chunkEnd - chunkStart);
+        chunkStart = chunkEnd;
+
+        const auto folderAt = chunkLower.find ("folder:");
+        if (folderAt != none)
         {
-            const auto close = chunk.indexOfChar (folderAt, ';');
-            if (close >= 0)
+            const auto close = chunk.find (';', folderAt);
+            if (close != none)
             {
-                folder = chunk.substring (folderAt + 7, close).trim();
+                const auto name = trimmed (chunk.substr (folderAt + 7, close - folderAt - 7));
+                // A path no file system takes is no folder: its blocks are dropped.
+                folderUsable = name.size() <= maxContainerPathLength;
+                folder = folderUsable ? toText (name) : juce::String();
                 if (! folder.endsWithChar ('/') && ! folder.endsWithChar ('\\'))
                     folder << "/";
             }
         }
 
-        const auto blockAt = chunk.indexOf (startMarker);
-        if (blockAt < 0)
+        const auto blockAt = chunk.find (start);
+        if (blockAt == none)
+            continue;
+        if (++blocks > maxContainerBlocks)
+            return {};
+        if (! folderUsable)
             continue;
 
         juce::String fileName;
-        const auto fileAt = chunk.indexOfIgnoreCase ("File:");
-        if (fileAt >= 0 && fileAt + 5 < blockAt)
-            fileName = juce::File::createLegalPathName (chunk.substring (fileAt + 5, blockAt).trim());
+        const auto fileAt = chunkLower.find ("file:");
+        if (fileAt != none && fileAt + 5 < blockAt)
+            fileName = juce::File::createLegalPathName (toText (trimmed (chunk.substr (fileAt + 5, blockAt - fileAt - 5))));
 
         if (fileName.isEmpty())
         {
             fileName = juce::String::toHexString (names.nextInt());
-            if (chunk.contains ("lyp1") || chunk.contains ("dwp1"))
+            if (chunk.find ("lyp1") != none || chunk.find ("dwp1") != none)
                 fileName << ".pge";
-            else if (chunk.contains ("cps1"))
+            else if (chunk.find ("cps1") != none)
                 fileName << ".cps";
         }
 
@@ -238,12 +350,12 @@ juce::Array<ContainerEntry> splitContainerText (const juce::String& text, const 
         if (! isInsideFolder (target, baseFolder))
             continue;
 
-        auto block = chunk.substring (blockAt).removeCharacters (" ");
-        if (! block.contains (endMarker))
-            block << endMarker;
-        block = block.removeCharacters (";");
+        std::string block (withoutAll (chunk.substr (blockAt), " "));
+        if (block.find (end) == none)
+            block.append (end);
+        block = withoutAll (block, ";");
 
-        ContainerEntry entry (target.getFullPathName(), block);
+        ContainerEntry entry (target.getFullPathName(), toText (block));
         if (entry.isValid())
             result.add (entry);
     }

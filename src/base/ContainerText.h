@@ -10,9 +10,16 @@
 /** Payloads that inflate to more than this are refused: a block is a page or a progression. */
 constexpr int maxContainerDocumentBytes = 8 * 1024 * 1024;
 
+/** Texts longer than this, or holding more blocks than this, are refused as a whole by the
+    splitter (no entries): a container file holds some hundred presets at most. */
+constexpr int maxContainerTextBytes = 32 * 1024 * 1024;
+constexpr int maxContainerBlocks = 1000;
+
 juce::String encodeContainer (const juce::String& document, const juce::String& tag);
 
-/** The document, or an empty text when the block is malformed, tampered with or too large. */
+/** The document, or an empty text when the block is malformed, tampered with or too large, or
+    when what it holds is no UTF-8 text. A block is only well-formed in the encoder's own form:
+    two lower-case hexadecimal checksum digits and a payload of Base64 characters. */
 juce::String decodeContainer (const juce::String& block);
 
 juce::String containerChecksum (const juce::String& payload);
@@ -44,7 +51,9 @@ private:
 
 /** Cuts a text into its valid blocks, each with a target path below baseFolder ("Folder:" and
     "File:" headers name it; otherwise a random name). Blocks whose target would not be a child
-    of baseFolder are dropped. The random source is injectable for tests. */
+    of baseFolder are dropped. Linear in the text; a text above maxContainerTextBytes or with
+    more than maxContainerBlocks blocks gives no entries. The random source is injectable for
+    tests. */
 juce::Array<ContainerEntry> splitContainerText (const juce::String& text, const juce::File& baseFolder,
                                                 juce::Random* random = nullptr);
 

@@ -99,9 +99,10 @@ void OmnivexAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    // Anything but our own state is ignored: the instance keeps what it has.
+    // Anything but our own state is ignored: the instance keeps what it has. Names are compared
+    // exactly (the framework's own comparison ignores case).
     if (const auto xml = readStateXml (data, sizeInBytes))
-        if (xml->hasTagName ("Generator"))
+        if (xml->getTagName() == "Generator")
             pluginModel.getGeneratorModel().setStateFromXml (*xml);
 }
 

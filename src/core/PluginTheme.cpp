@@ -75,7 +75,7 @@ bool PluginTheme::loadSavedChoice()
         return false;
 
     const auto xml = parseStrictXmlFile (file);
-    if (xml == nullptr || ! xml->hasTagName ("theme"))
+    if (xml == nullptr || xml->getTagName() != "theme")
         return false;
 
     const auto name = xml->getStringAttribute ("themeName");

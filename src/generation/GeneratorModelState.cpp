@@ -58,7 +58,7 @@ std::unique_ptr<juce::XmlElement> GeneratorModel::createStateXml() const
 
 void GeneratorModel::setStateFromXml (const juce::XmlElement& xml)
 {
-    if (! xml.hasTagName ("Generator"))
+    if (xml.getTagName() != "Generator")
         return;
 
     // A pass still rendering for the old state ends first.
@@ -70,7 +70,7 @@ void GeneratorModel::setStateFromXml (const juce::XmlElement& xml)
     // Host state is untrusted: every value is held to what the controls offer.
     for (const auto* child : xml.getChildIterator())
     {
-        if (child->hasTagName ("general"))
+        if (child->getTagName() == "general")
         {
             const auto& g = *child;
             if (g.hasAttribute ("currentPageIndex"))

@@ -3,11 +3,13 @@
 #include "base/TextUtilities.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iomanip>
 #include <locale>
 #include <sstream>
 #include <string>
+#include <vector>
 
 juce::String cleanChordProgressionText (const juce::String& text)
 {
@@ -104,6 +106,7 @@ void readChordProgressionText (ChordProgressionFileData& data, const juce::Strin
     data.scale.setRootNote (0);
     data.scale.setScaleNumber (ScaleModel::chromaticScale);
     data.scale.updateText ();
+    data.scaleIsKnown = true;
 
     const auto fields = juce::StringArray::fromTokens (cleanChordProgressionText (text), ";", "");
     for (auto field : fields)
@@ -131,8 +134,65 @@ void readChordProgressionText (ChordProgressionFileData& data, const juce::Strin
         else if (key == "sRoot")
             data.scale.setRootNote (((parseLenientInt (value) % 12) + 12) % 12);
         else if (key == "sScale")
-            data.scale.setScaleNumber (parseLenientInt (value));
+        {
+            const auto number = parseLenientInt (value);
+            data.scaleIsKnown = juce::isPositiveAndBelow (number, (int)ScaleModel::getScales ().size ());
+            if (data.scaleIsKnown)
+                data.scale.setScaleNumber (number);
+        }
         else if (key == "data")
             readEvents (data, value);
     }
+}
+
+juce::MidiMessageSequence pairedNotes (const juce::MidiMessageSequence& sequence)
+{
+    struct Note
+    {
+        juce::MidiMessage message;
+        bool kept = true;
+    };
+    std::vector<Note> notes;
+    std::array<int, 16 * 128> sounding;
+    sounding.fill (-1); // index into notes of the key's sounding note-on
+
+    for (const auto* holder : sequence)
+    {
+        const auto& m = holder->message;
+        if (!m.isNoteOnOrOff ())
+            continue;
+        const auto channel = m.getChannel ();
+        const auto note = m.getNoteNumber ();
+        const auto time = m.getTimeStamp ();
+        auto& on = sounding[(size_t)((channel - 1) * 128 + note)];
+
+        if (m.isNoteOn ())
+        {
+            if (on >= 0)
+            {
+                if (time > notes[(size_t)on].message.getTimeStamp ())
+                    notes.push_back ({juce::MidiMessage::noteOff (channel, note).withTimeStamp (time)});
+                else
+                    notes[(size_t)on].kept = false;
+            }
+            on = (int)notes.size ();
+            notes.push_back ({m});
+        }
+        else if (on >= 0 && time > notes[(size_t)on].message.getTimeStamp ())
+        {
+            notes.push_back ({juce::MidiMessage::noteOff (channel, note).withTimeStamp (time)});
+            on = -1;
+        }
+    }
+    for (const auto on : sounding)
+        if (on >= 0)
+            notes[(size_t)on].kept = false;
+
+    // The events stay in their order: equal times keep the order they came in.
+    juce::MidiMessageSequence result;
+    for (const auto& n : notes)
+        if (n.kept)
+            result.addEvent (n.message);
+    result.updateMatchedPairs ();
+    return result;
 }

@@ -17,6 +17,9 @@ struct ChordProgressionFileData
     int ticksPerQuarter = 96;
     juce::MidiMessageSequence sequence;
     ScaleModel scale;
+    /** False when the text named a scale number outside the scale table: the scale above is
+        then the construction value, not what the text meant, and must not be applied. */
+    bool scaleIsKnown = true;
 
     /** Limits of what the reader accepts from outside: longer texts are cut, further events and
         events beyond the last tick are dropped. */
@@ -31,6 +34,13 @@ juce::String writeChordProgressionText (const ChordProgressionFileData& data);
 /** Resets the record and fills it from a section text; what cannot be used is skipped. Negative
     ticks are dropped and the root is taken modulo 12. */
 void readChordProgressionText (ChordProgressionFileData& data, const juce::String& text);
+
+/** The note events of a sequence (in time order) as pairs of positive length, on and off
+    matched: a note-off that ends no sounding note is dropped, a note-off at the very tick of its
+    note-on is passed over (the next one ends the note), a note-on of a sounding key ends that
+    note first, and a note-on that nothing ends is dropped. Other events are dropped. What a
+    progression text reads from outside goes through this before it becomes a progression. */
+juce::MidiMessageSequence pairedNotes (const juce::MidiMessageSequence& sequence);
 
 /** The text's ASCII characters, at most maxTextLength of them. Chord-progression texts are
     plain ASCII; anything else (including broken UTF-8 from a file or a host) is dropped before

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -133,6 +134,37 @@ bool hasNoteOn (const juce::MidiMessageSequence& sequence)
     return false;
 }
 
+/** A file whose chunks do not fit its bytes, as a writer leaves it that never closed its last
+    track, or a copy cut short, is read with the events it has: a chunk that runs past the end is
+    cut to the bytes left, a track count beyond the chunks there are becomes their number, and
+    what follows the last counted chunk is dropped. (The framework refuses such a file whole.) */
+void fitChunksToFile (juce::MemoryBlock& bytes)
+{
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    const auto size = bytes.getSize();
+    const auto read32 = [data] (size_t at)
+    { return (size_t)data[at] << 24 | (size_t)data[at + 1] << 16 | (size_t)data[at + 2] << 8 | (size_t)data[at + 3]; };
+    if (size < 14 || std::memcmp (data, "MThd", 4) != 0 || read32 (4) != 6)
+        return;
+
+    const int declared = data[10] << 8 | data[11];
+    size_t at = 14;
+    int chunks = 0;
+    for (; chunks < declared && at + 8 <= size; ++chunks)
+    {
+        const auto left = size - at - 8;
+        if (read32 (at + 4) > left)
+            for (int i = 0; i < 4; ++i)
+                data[at + 4 + (size_t)i] = (juce::uint8)(left >> (24 - 8 * i));
+        at += 8 + read32 (at + 4);
+    }
+    if (chunks == 0)
+        return;
+    data[10] = (juce::uint8)(chunks >> 8);
+    data[11] = (juce::uint8)chunks;
+    bytes.setSize (at);
+}
+
 /** The notes of the first track with a note-on, or the reason why there is none. */
 ImportedChords readMidiChords (const juce::File& file)
 {
@@ -145,6 +177,8 @@ ImportedChords readMidiChords (const juce::File& file)
                    > (size_t)ChordProgressionModel::maxMidiFileBytes)
             return { unreadableMidiText, {} };
     }
+
+    fitChunksToFile (bytes);
 
     // Note-offs are not matched while reading: that could cost quadratic time on hostile files.
     juce::MemoryInputStream stream (bytes, false);

@@ -150,13 +150,18 @@ bool ChordProgressionModel::setFromCpsText (const juce::String& text, bool updat
     readChordProgressionText (original, parts[0]);
     readChordProgressionText (current, parts[1]);
 
-    originalSequence = original.sequence;
-    currentSequence = current.sequence;
+    // Text from outside may hold notes that never end or end before they start: only notes
+    // of positive length are taken. A scale number the table does not know leaves the scale.
+    originalSequence = pairedNotes (original.sequence);
+    currentSequence = pairedNotes (current.sequence);
     fillFile (originalMidiFile, originalSequence);
     fillFile (currentMidiFile, currentSequence);
 
-    host.getScaleModel ().setRootNote (original.scale.getRootNote ());
-    host.getScaleModel ().setScaleNumber (original.scale.getScaleNumber ());
+    if (original.scaleIsKnown)
+    {
+        host.getScaleModel ().setRootNote (original.scale.getRootNote ());
+        host.getScaleModel ().setScaleNumber (original.scale.getScaleNumber ());
+    }
 
     if (updateHashOnly)
     {
@@ -391,7 +396,7 @@ void ChordProgressionModel::setFromXml (const juce::XmlElement& xml)
         {
             ChordProgressionFileData data;
             readChordProgressionText (data, xml.getStringAttribute (attribute));
-            *target = data.sequence;
+            *target = pairedNotes (data.sequence);
         }
     }
 

@@ -37,7 +37,7 @@ std::unique_ptr<juce::XmlElement> LoadSave::writePageXml (const PageModel& page,
 
 bool LoadSave::readPageXml (PageModel& page, const juce::XmlElement& element, bool fullSettings, bool withChannel)
 {
-    if (! element.hasTagName ("page"))
+    if (element.getTagName() != "page")
     {
         setLastError (incompatibleFormatText);
         return false;
@@ -46,9 +46,10 @@ bool LoadSave::readPageXml (PageModel& page, const juce::XmlElement& element, bo
     // The page's own "versionCode" is not tested, its patterns' codes are: a page from a newer
     // version is refused as a whole before anything changes, rather than read with the slots of
     // its newer patterns left holding what the page had before.
-    for (auto* child : element.getChildWithTagNameIterator ("pattern"))
+    // Child names are compared exactly: the framework's name iterator ignores case.
+    for (auto* child : element.getChildIterator())
     {
-        if (child->hasAttribute ("index") && page.getPattern (child->getIntAttribute ("index")) != nullptr
+        if (child->getTagName() == "pattern" && child->hasAttribute ("index") && page.getPattern (child->getIntAttribute ("index")) != nullptr
             && isNewerPatternVersion (*child))
         {
             setLastError (newerVersionText);
@@ -94,9 +95,9 @@ bool LoadSave::readPageXml (PageModel& page, const juce::XmlElement& element, bo
         scale->updateText();
     }
 
-    for (auto* child : element.getChildWithTagNameIterator ("pattern"))
+    for (auto* child : element.getChildIterator())
     {
-        if (! child->hasAttribute ("index"))
+        if (child->getTagName() != "pattern" || ! child->hasAttribute ("index"))
             continue;
         if (auto* pattern = page.getPattern (child->getIntAttribute ("index")))
             readPatternXml (*pattern, *child, false, withChannel);

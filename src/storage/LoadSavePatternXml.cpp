@@ -100,7 +100,7 @@ std::unique_ptr<juce::XmlElement> LoadSave::writePatternXml (const PatternModel&
 
 bool LoadSave::readPatternXml (PatternModel& pattern, const juce::XmlElement& element, bool stepsOnly, bool withChannel)
 {
-    if (! element.hasTagName ("pattern"))
+    if (element.getTagName() != "pattern")
     {
         setLastError (incompatibleFormatText);
         return false;
@@ -148,14 +148,15 @@ bool LoadSave::readPatternXml (PatternModel& pattern, const juce::XmlElement& el
     if (element.hasAttribute ("length"))
         pattern.setLength (element.getIntAttribute ("length"));
 
-    for (auto* steps : element.getChildWithTagNameIterator ("patternsteps"))
+    // Child names are compared exactly: the framework's name iterator ignores case.
+    for (auto* steps : element.getChildIterator())
     {
-        if (! steps->hasAttribute ("length"))
+        if (steps->getTagName() != "patternsteps" || ! steps->hasAttribute ("length"))
             continue;
 
-        for (auto* stepElement : steps->getChildWithTagNameIterator ("step"))
+        for (auto* stepElement : steps->getChildIterator())
         {
-            if (! stepElement->hasAttribute ("index"))
+            if (stepElement->getTagName() != "step" || ! stepElement->hasAttribute ("index"))
                 continue;
 
             // Only indices that name a step of the pattern count: a negative or too large one

@@ -45,7 +45,7 @@ void LoadSave::readSettings()
     // A truncated or otherwise broken file is refused as a whole, so it cannot reset what it
     // no longer holds.
     const auto xml = parseStrictXmlFile (file);
-    if (xml == nullptr || ! xml->hasTagName ("settings"))
+    if (xml == nullptr || xml->getTagName() != "settings")
     {
         lastError = "File format not compatible.";
         return;

@@ -5,6 +5,7 @@
 #include "patterns/PageHost.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
+#include "storage/ContainerText.h"
 #include "storage/LoadSave.h"
 #include "storage/PresetFolders.h"
 #include "storage/StoredAttributes.h"
@@ -67,6 +68,13 @@ void PageFileService::loadContainerFile (PageModel& page, const juce::String& pa
     const juce::File file (path);
     if (! file.existsAsFile())
         return;
+    // A file larger than any container text is not read in: it answers as one without blocks.
+    if (file.getSize() > maxContainerTextBytes)
+    {
+        if (auto* dialogs = loadSave.getUserDialogs())
+            dialogs->showMessage ("No Data", "Sorry, no compatible data was found.");
+        return;
+    }
     const auto text = file.loadFileAsString();
     if (text.isNotEmpty())
         loadSave.pasteContainerText (page, text, true);

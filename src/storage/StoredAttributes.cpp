@@ -1,6 +1,7 @@
 #include "storage/StoredAttributes.h"
 
 #include "patterns/PatternText.h"
+#include "storage/StrictXml.h"
 
 #include <charconv>
 #include <cmath>
@@ -31,12 +32,16 @@ std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text)
 {
     if (text.isEmpty())
         return {};
-    return juce::parseXML (withValidUtf8 (text));
+    // Bounded before the framework's recursive parser sees it.
+    const auto valid = withValidUtf8 (text);
+    if (! isBoundedPlainXml (valid))
+        return {};
+    return juce::parseXML (valid);
 }
 
 std::unique_ptr<juce::XmlElement> parseStoredXmlFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! file.existsAsFile() || file.getSize() > XmlBounds::maxBytes)
         return {};
     return parseStoredXml (file.loadFileAsString());
 }

@@ -6,10 +6,12 @@
 #include <optional>
 
 /** The element of an XML text from outside (a file, a buffer, pasted data); null when it does not
-    parse. Malformed UTF-8 is cut down to its ASCII characters first: the framework's parser would
-    read past the end of a truncated multi-byte sequence. */
+    parse or is not within the bounds of isBoundedPlainXml (nesting depth, element count, size).
+    Malformed UTF-8 is cut down to its ASCII characters first: the framework's parser would read
+    past the end of a truncated multi-byte sequence. */
 std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text);
-/** The same for a file's whole content; null when the file is missing or empty. */
+/** The same for a file's whole content; null when the file is missing, empty or larger than
+    XmlBounds::maxBytes. */
 std::unique_ptr<juce::XmlElement> parseStoredXmlFile (const juce::File& file);
 
 /** A double attribute of a stored element when present and a finite number; texts such as

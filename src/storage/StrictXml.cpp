@@ -1,20 +1,262 @@
 #include "storage/StrictXml.h"
 
-std::unique_ptr<juce::XmlElement> parseStrictXml (const juce::String& text)
+#include <cstring>
+#include <vector>
+
+namespace
 {
-    auto body = text.trimStart();
-    if (body.startsWith ("<?xml"))
+using Byte = unsigned char;
+
+/** The name characters of the framework's parser, ASCII only: a name with other characters is
+    refused rather than guessed at. */
+bool isNameByte (Byte c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':'
+           || c == '.';
+}
+
+bool isSpaceByte (Byte c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isDigitByte (Byte c, bool hex)
+{
+    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+}
+
+/** Well-formed UTF-8: no overlong forms, surrogates, values above U+10FFFF or cut sequences. The
+    framework's character pointer steps over a broken sequence by its lead byte alone and could
+    step over a quote or a bracket that the structure check saw. */
+bool isWellFormedUtf8 (const Byte* p, const Byte* end)
+{
+    while (p < end)
     {
-        const auto end = body.indexOf ("?>");
-        if (end < 0)
-            return nullptr;
-        body = body.substring (end + 2);
+        const auto lead = *p;
+        if (lead < 0x80)
+        {
+            ++p;
+            continue;
+        }
+        const int length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+        if (length == 0 || end - p < length)
+            return false;
+        juce::uint32 value = lead & (0x7fu >> length);
+        for (int i = 1; i < length; ++i)
+        {
+            if ((p[i] & 0xc0) != 0x80)
+                return false;
+            value = (value << 6) | (p[i] & 0x3fu);
+        }
+        if ((length == 3 && value < 0x800) || (value >= 0xd800 && value <= 0xdfff) || (length == 4 && (value < 0x10000 || value > 0x10ffff)))
+            return false;
+        p += length;
+    }
+    return true;
+}
+
+/** One pass over the document in the order the framework's parser reads it, without recursion:
+    open elements are kept on an explicit stack of names. */
+class PlainXmlScanner
+{
+public:
+    PlainXmlScanner (const Byte* start, const Byte* finish) : p (start), end (finish) {}
+
+    bool scanDocument()
+    {
+        skipSpace();
+        if (startsWith ("<?xml"))
+        {
+            // The framework skips the declaration up to its first "?>", whatever it holds.
+            for (p += 5; ! startsWith ("?>"); ++p)
+                if (p == end)
+                    return false;
+            p += 2;
+            skipSpace();
+        }
+
+        if (! (startsWith ("<") && p + 1 < end && isNameByte (p[1])))
+            return false;
+        if (! scanRootElement())
+            return false;
+        skipSpace();
+        return p == end;
     }
 
-    if (body.contains ("<?") || body.contains ("<!") || ! body.trimEnd().endsWithChar ('>'))
+private:
+    struct Name
+    {
+        const Byte* start;
+        size_t length;
+
+        bool operator== (const Name& other) const
+        {
+            return length == other.length && std::memcmp (start, other.start, length) == 0;
+        }
+    };
+
+    /** From the "<" of the root to just after its end. */
+    bool scanRootElement()
+    {
+        std::vector<Name> open;
+        for (;;)
+        {
+            // A start tag.
+            ++p;
+            const auto name = readName();
+            if (name.length == 0 || ++elements > XmlBounds::maxElements)
+                return false;
+
+            bool empty = false;
+            for (;;)
+            {
+                skipSpace();
+                if (startsWith ("/>"))
+                {
+                    p += 2;
+                    empty = true;
+                    break;
+                }
+                if (startsWith (">"))
+                {
+                    ++p;
+                    break;
+                }
+                if (readName().length == 0)
+                    return false;
+                skipSpace();
+                if (! skip ('='))
+                    return false;
+                skipSpace();
+                if (! scanQuotedValue())
+                    return false;
+            }
+
+            if (! empty)
+            {
+                if ((int)open.size() >= XmlBounds::maxDepth)
+                    return false;
+                open.push_back (name);
+            }
+
+            // Content: text and end tags up to the next start tag.
+            for (;;)
+            {
+                if (open.empty())
+                    return true;
+                while (p < end && *p != '<')
+                    if (! (*p == '&' ? scanReference() : (++p, true)))
+                        return false;
+                if (p == end)
+                    return false;
+                if (startsWith ("</"))
+                {
+                    p += 2;
+                    if (! (readName() == open.back()))
+                        return false;
+                    skipSpace();
+                    if (! skip ('>'))
+                        return false;
+                    open.pop_back();
+                    continue;
+                }
+                if (p + 1 < end && isNameByte (p[1]))
+                    break;
+                return false; // comments, CDATA, processing instructions, a "<" before a blank
+            }
+        }
+    }
+
+    bool scanQuotedValue()
+    {
+        if (p == end || (*p != '"' && *p != '\''))
+            return false;
+        const auto quote = *p++;
+        while (p < end && *p != quote)
+            if (! (*p == '&' ? scanReference() : (++p, true)))
+                return false;
+        return skip (quote);
+    }
+
+    /** "&name;", "&#digits;" or "&#xhex;", with the ";" right after: the framework looks for the
+        next ";" anywhere in the document, so a reference without one would make it skip text
+        that this pass reads as structure. */
+    bool scanReference()
+    {
+        ++p;
+        int count = 0;
+        if (skip ('#'))
+        {
+            const bool hex = skip ('x') || skip ('X');
+            for (; p < end && isDigitByte (*p, hex); ++p)
+                ++count;
+            if (count == 0 || count > (hex ? 8 : 12))
+                return false;
+        }
+        else
+        {
+            count = (int)readName().length;
+            if (count == 0 || count > 64)
+                return false;
+        }
+        return skip (';');
+    }
+
+    Name readName()
+    {
+        const auto* start = p;
+        while (p < end && isNameByte (*p))
+            ++p;
+        // A name that goes on in other characters is not one the framework ends at the same place.
+        if (p < end && *p >= 0x80)
+            return { start, 0 };
+        return { start, (size_t)(p - start) };
+    }
+
+    void skipSpace()
+    {
+        while (p < end && isSpaceByte (*p))
+            ++p;
+    }
+
+    bool skip (Byte c)
+    {
+        if (p == end || *p != c)
+            return false;
+        ++p;
+        return true;
+    }
+
+    bool startsWith (const char* text) const
+    {
+        const auto length = std::strlen (text);
+        return (size_t)(end - p) >= length && std::memcmp (p, text, length) == 0;
+    }
+
+    const Byte* p;
+    const Byte* end;
+    int elements = 0;
+};
+} // namespace
+
+bool isBoundedPlainXml (const juce::String& text)
+{
+    const auto* raw = text.toRawUTF8();
+    const auto size = std::strlen (raw);
+    if (size == 0 || size > (size_t)XmlBounds::maxBytes)
+        return false;
+    const auto* start = reinterpret_cast<const Byte*> (raw);
+    return isWellFormedUtf8 (start, start + size) && PlainXmlScanner (start, start + size).scanDocument();
+}
+
+std::unique_ptr<juce::XmlElement> parseStrictXml (const juce::String& text)
+{
+    // The check comes before any of the framework's text functions, which read past the end of
+    // a cut UTF-8 sequence.
+    if (! isBoundedPlainXml (text))
         return nullptr;
 
-    juce::XmlDocument document (body);
+    juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();
     if (xml == nullptr || document.getLastParseError().isNotEmpty())
         return nullptr;

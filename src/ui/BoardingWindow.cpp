@@ -5,23 +5,24 @@ BoardingWindow::BoardingWindow (const juce::Image& instructions, bool offerExamp
 {
     const auto w = image.getWidth();
     const auto h = image.getHeight();
-    setSize (w + 2, h + 58);
+    card.setSize (w + 2, h + 58);
+    addAndMakeVisible (card);
 
     imageComponent.setImage (image, juce::RectanglePlacement::doNotResize);
     imageComponent.setBounds (1, 1, w, h);
     imageComponent.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (imageComponent);
+    card.addAndMakeVisible (imageComponent);
 
-    const auto width = getWidth();
+    const auto width = card.getWidth();
     const auto y = h + 8;
     okButton.onClick = [this] { close (okResult); };
-    addAndMakeVisible (okButton);
+    card.addAndMakeVisible (okButton);
     if (offerExample)
     {
         exampleButton = std::make_unique<juce::TextButton> ("Start with example chords");
         exampleButton->setColour (juce::TextButton::buttonColourId, juce::Colour (0xFF586C8C));
         exampleButton->onClick = [this] { close (exampleResult); };
-        addAndMakeVisible (*exampleButton);
+        card.addAndMakeVisible (*exampleButton);
         okButton.setBounds (width / 2 - 142, y, 80, 40);
         exampleButton->setBounds (width / 2 - 58, y, 200, 40);
     }
@@ -32,22 +33,23 @@ BoardingWindow::BoardingWindow (const juce::Image& instructions, bool offerExamp
     setWantsKeyboardFocus (true);
 }
 
-BoardingWindow::~BoardingWindow()
-{
-    if (isCurrentlyModal (false))
-        exitModalState (0);
-}
-
-void BoardingWindow::centreWithin (const juce::Component& area)
-{
-    setTopLeftPosition ((area.getWidth() - getWidth()) / 2, (area.getHeight() - getHeight()) / 2);
-}
+BoardingWindow::~BoardingWindow() = default;
 
 void BoardingWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black.withAlpha (0.35f));
+}
+
+void BoardingWindow::Card::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (juce::AlertWindow::backgroundColourId));
     g.setColour (juce::Colour (0xFF1C1C1C));
     g.drawRect (getLocalBounds());
+}
+
+void BoardingWindow::resized()
+{
+    card.setTopLeftPosition ((getWidth() - card.getWidth()) / 2, (getHeight() - card.getHeight()) / 2);
 }
 
 bool BoardingWindow::keyPressed (const juce::KeyPress& key)
@@ -66,7 +68,6 @@ void BoardingWindow::close (int result)
         return;
     closed = true;
     setVisible (false);
-    exitModalState (result);
     if (onClose)
         onClose (result);
 }

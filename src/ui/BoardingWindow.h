@@ -7,7 +7,10 @@
 /**
     The boarding instructions shown the first time the plug-in is opened on a machine: the
     instructions image with "OK" and, when the example progression exists, "Start with example
-    chords". It lies over the window and takes the input until a button closes it.
+    chords", on a card in the middle of a shade that covers the whole window and holds off every
+    click until a button closes it. The shade is an ordinary child of the window rather than a
+    modal component: hosts that embed the window (VST2 on X11) tear their parent window down
+    under a modal component's feet.
 */
 class BoardingWindow : public juce::Component
 {
@@ -21,19 +24,25 @@ public:
     /** Called once with the result of the button that closed the window. */
     std::function<void (int)> onClose;
 
-    /** Places the window in the middle of the area. */
-    void centreWithin (const juce::Component& area);
-
+    /** The card: the image with the buttons below it, image width + 2 by image height + 58. */
+    juce::Component& getCard() noexcept { return card; }
     juce::TextButton& getOkButton() noexcept { return okButton; }
     juce::TextButton* getExampleButton() noexcept { return exampleButton.get(); }
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
 
 private:
+    struct Card : juce::Component
+    {
+        void paint (juce::Graphics& g) override;
+    };
+
     void close (int result);
 
     juce::Image image;
+    Card card;
     juce::ImageComponent imageComponent;
     juce::TextButton okButton{ "OK" };
     std::unique_ptr<juce::TextButton> exampleButton;

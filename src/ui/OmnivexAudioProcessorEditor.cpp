@@ -86,7 +86,7 @@ void OmnivexAudioProcessorEditor::resized()
 {
     fullScreenComponent.setBounds (0, 0, baseSize.x, baseSize.y);
     if (boardingWindow != nullptr)
-        boardingWindow->centreWithin (fullScreenComponent);
+        boardingWindow->setBounds (fullScreenComponent.getLocalBounds());
 }
 
 void OmnivexAudioProcessorEditor::applyScale (double newScale)
@@ -115,8 +115,8 @@ void OmnivexAudioProcessorEditor::showBoardingWindow (const juce::Image& instruc
             onClose (result);
     };
     fullScreenComponent.addAndMakeVisible (*boardingWindow);
-    boardingWindow->centreWithin (fullScreenComponent);
-    boardingWindow->enterModalState (true);
+    boardingWindow->setBounds (fullScreenComponent.getLocalBounds());
+    boardingWindow->toFront (true);
 }
 
 juce::Component* OmnivexAudioProcessorEditor::getBoardingWindow() const

@@ -228,8 +228,9 @@ TEST_F (ChordProgressionFilesTest, UnusableMidiFilesShowWhyAndChangeNothing)
     silent.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)0), 0);
     silent.addEvent (juce::MidiMessage::noteOff (1, 60), 96);
 
+    // Cut inside the header: a file cut later is read with the events it has.
     auto truncated = bytesOf (96, { twoBars (96) });
-    truncated.setSize (truncated.getSize() - 3);
+    truncated.setSize (12);
 
     const juce::String unreadable = "Error: Couldn't load MIDI file!";
     const juce::String noNotes = "Error: The MIDI file doesn't contain any notes.";

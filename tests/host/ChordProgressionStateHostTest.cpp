@@ -46,7 +46,8 @@ TEST_P (ChordProgressionStateHostTest, BothSectionsRoundTripAndHostileEventsAreD
     ASSERT_EQ (host.run ({"--seconds", "0", "--state-xml", "hostile.state", "--state-xml-out", "clean.state"}), 0) << host.output ();
     const auto cleaned = readProgression ("clean.state");
     ASSERT_NE (cleaned, nullptr);
-    EXPECT_EQ (cleaned->getStringAttribute ("midiFile"), "bpm:120;mt:4;mb:4;tpq:96;sRoot:0;sScale:2;data:N44,127:0|n44:0|;");
+    // Of the events only a note of no length is left, and that is no note.
+    EXPECT_EQ (cleaned->getStringAttribute ("midiFile"), "bpm:120;mt:4;mb:4;tpq:96;sRoot:0;sScale:2;data:;");
     EXPECT_EQ (cleaned->getStringAttribute ("originalMidiFile"), "bpm:120;mt:4;mb:4;tpq:96;sRoot:0;sScale:2;data:;");
 }
 

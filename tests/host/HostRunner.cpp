@@ -18,10 +18,18 @@ HostRunner::HostRunner (const juce::String& pluginPath)
 
 HostRunner::~HostRunner()
 {
+    // A test that stopped early leaves no host running.
+    if (process != nullptr)
+        process->kill();
     folder.deleteRecursively();
 }
 
 int HostRunner::run (const juce::StringArray& options)
+{
+    return start (options) ? finish() : -1;
+}
+
+bool HostRunner::start (const juce::StringArray& options)
 {
     const auto eventsFile = file ("events.txt");
     eventsFile.deleteFile();
@@ -32,18 +40,29 @@ int HostRunner::run (const juce::StringArray& options)
     // The host runs in the scratch folder so relative paths land there.
     const auto previous = juce::File::getCurrentWorkingDirectory();
     folder.setAsCurrentWorkingDirectory();
-    juce::ChildProcess process;
-    const auto started = process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    process = std::make_unique<juce::ChildProcess>();
+    const auto started = process->start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
     previous.setAsCurrentWorkingDirectory();
     if (! started)
+        process.reset();
+    return started;
+}
+
+int HostRunner::finish (int timeoutMs)
+{
+    if (process == nullptr)
         return -1;
 
-    processOutput = process.readAllProcessOutput();
-    process.waitForProcessToFinish (120000);
-    const auto exitCode = static_cast<int> (process.getExitCode());
+    // Reading returns when the process closes its output, at its end.
+    processOutput = process->readAllProcessOutput();
+    const auto ended = process->waitForProcessToFinish (timeoutMs);
+    const auto exitCode = ended ? static_cast<int> (process->getExitCode()) : -1;
+    if (! ended)
+        process->kill();
+    process.reset();
 
     sent.clear();
-    for (const auto& line : juce::StringArray::fromLines (eventsFile.loadFileAsString()))
+    for (const auto& line : juce::StringArray::fromLines (file ("events.txt").loadFileAsString()))
     {
         const auto fields = juce::StringArray::fromTokens (line, " ", "");
         if (fields.size() < 2)
@@ -74,4 +93,24 @@ std::unique_ptr<juce::XmlElement> HostRunner::readGeneratorState (const juce::St
 {
     auto state = juce::parseXML (file (name));
     return state != nullptr && state->hasTagName ("Generator") ? std::move (state) : nullptr;
+}
+
+std::optional<HostWindowInfo> HostRunner::readWindowInfo (const juce::String& name) const
+{
+    HostWindowInfo info;
+    bool haveEditor = false;
+    for (const auto& line : juce::StringArray::fromLines (file (name).loadFileAsString()))
+    {
+        const auto fields = juce::StringArray::fromTokens (line, " ", "");
+        if (fields.size() == 2 && fields[0] == "window")
+            info.window = static_cast<unsigned long> (fields[1].getLargeIntValue());
+        else if (fields.size() == 5 && fields[0] == "editor")
+        {
+            info.editor = { fields[1].getIntValue(), fields[2].getIntValue(), fields[3].getIntValue(), fields[4].getIntValue() };
+            haveEditor = true;
+        }
+    }
+    if (info.window == 0 || ! haveEditor)
+        return std::nullopt;
+    return info;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <memory>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -36,6 +37,13 @@ inline juce::int64 sampleOfHostTick (int tick, double sampleRate, int blockSize,
     }
 }
 
+/** What the host's --window-id-out wrote: its X window and the editor's bounds in it, in pixels. */
+struct HostWindowInfo
+{
+    unsigned long window = 0;
+    juce::Rectangle<int> editor;
+};
+
 /** Runs tools/host on a built plug-in module in a scratch folder of its own. */
 class HostRunner
 {
@@ -52,11 +60,20 @@ public:
     /** Runs the host with these options plus --plugin and --events-out; returns its exit code. */
     int run (const juce::StringArray& options);
 
+    /** The same in two steps, for tests that act on the host while it runs (its window):
+        start() returns once the process runs; finish() waits for it, reads what it wrote and
+        returns its exit code (-1 when it did not start, or did not end within the time-out). */
+    bool start (const juce::StringArray& options);
+    int finish (int timeoutMs = 120000);
+
     /** Writes the plug-in's own state (a "Generator" element) for the host's --state-xml. */
     bool writeGeneratorState (const juce::String& name, const juce::XmlElement& generator);
 
     /** The "Generator" element the host wrote with --state-xml-out; null when there is none. */
     std::unique_ptr<juce::XmlElement> readGeneratorState (const juce::String& name) const;
+
+    /** The window the host wrote with --window-id-out; nothing while the file is not there. */
+    std::optional<HostWindowInfo> readWindowInfo (const juce::String& name) const;
 
     const std::vector<SentEvent>& events() const { return sent; }
     std::vector<SentEvent> noteOns() const;
@@ -67,4 +84,5 @@ private:
     juce::File folder;
     std::vector<SentEvent> sent;
     juce::String processOutput;
+    std::unique_ptr<juce::ChildProcess> process;
 };

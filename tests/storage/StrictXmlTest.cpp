@@ -35,3 +35,55 @@ TEST (StrictXml, FilesAboveTheLimitAreNotRead)
     EXPECT_EQ (parseStrictXmlFile (file.getSiblingFile ("missing.xml")), nullptr);
     file.deleteFile();
 }
+
+TEST (StrictXml, ShapeCheckFollowsTheParserAndBoundsDepthAndCount)
+{
+    const auto nested = [] (int depth)
+    { return "<r>" + juce::String::repeatedString ("<a>", depth - 1) + juce::String::repeatedString ("</a>", depth - 1) + "</r>"; };
+    const auto wide = [] (int count) { return "<r>" + juce::String::repeatedString ("<a/>", count - 1) + "</r>"; };
+
+    const std::pair<juce::String, bool> cases[] = {
+        { nested (XmlBounds::maxDepth), true },
+        { nested (XmlBounds::maxDepth + 1), false },
+        { nested (100000), false },
+        { wide (XmlBounds::maxElements), true },
+        { wide (XmlBounds::maxElements + 1), false },
+        { "<?xml version=\"1.0\"?>\r\n<r a='x&lt;&#60;&#x3C;&quot;' b = \"<a>\">t&amp;t<c/></r>\r\n", true },
+        { juce::String::fromUTF8 ("<r a=\"\xc3\xa4\xe2\x82\xac\xf0\x9f\x8e\xb9\">\xc3\xa4</r>"), true },
+        // The framework looks for the ";" of a reference anywhere further on: without one right
+        // after the name it would read what follows as a value, not as the elements seen here.
+        { "<r a=\"&x\"><a>;\"></a></r>", false },
+        { "<r>&unknown;</r>", true },
+        { "<r>&#;</r>", false },
+        { "<r>&#x123456789;</r>", false },
+        { "<r>&#1234567890123;</r>", false },
+        { "<r>&a b;</r>", false },
+        // Every element closes under its own name, and nothing follows the root.
+        { "<r><a></b></r>", false },
+        { "<r></r><r/>", false },
+        { "<r></r>tail", false },
+        { "<r/>", true },
+        { "< r/>", false },
+        { "<r><!-- c --></r>", false },
+        { "<r><?p?></r>", false },
+        { "<r><![CDATA[x]]></r>", false },
+        { "<!DOCTYPE r><r/>", false },
+        { "<r a=\"1\" b/>", false },
+        { "<r a=1/>", false },
+        { "<r a=\"1/>", false },
+        { juce::String::fromUTF8 ("<r\xc3\xa4/>"), false },
+        { "", false },
+    };
+    for (const auto& [text, accepted] : cases)
+    {
+        EXPECT_EQ (isBoundedPlainXml (text), accepted) << text.substring (0, 80);
+        if (accepted)
+        {
+            EXPECT_NE (juce::parseXML (text), nullptr) << text.substring (0, 80);
+        }
+    }
+
+    // Broken UTF-8 could make the parser step over a quote or a bracket this check saw.
+    for (const std::string bytes : { "<r a=\"\xf0\">x</r>", "<r a=\"\xc0\xaf\"/>", "<r a=\"\xed\xa0\x80\"/>", "<r>\xc3" })
+        EXPECT_FALSE (isBoundedPlainXml (juce::String::fromUTF8 (bytes.data(), (int)bytes.size()))) << bytes;
+}

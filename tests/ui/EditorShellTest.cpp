@@ -152,7 +152,7 @@ TEST_F (EditorFixture, FirstEditorEverOpenedShowsTheBoardingWindowOnce)
         ASSERT_NE (boarding, nullptr);
         EXPECT_EQ (boarding->getExampleButton(), nullptr);
         EXPECT_EQ (boarding->getOkButton().getBounds(),
-                   juce::Rectangle<int> (boarding->getWidth() / 2 - 40, boarding->getHeight() - 50, 80, 40));
+                   juce::Rectangle<int> (boarding->getCard().getWidth() / 2 - 40, boarding->getCard().getHeight() - 50, 80, 40));
         boarding->getOkButton().triggerClick();
         EXPECT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() == nullptr; }));
     }
@@ -176,7 +176,7 @@ TEST_F (EditorFixture, ExampleChordsButtonLoadsTheDemoProgression)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() != nullptr; }));
     auto* boarding = dynamic_cast<BoardingWindow*> (editor->getBoardingWindow());
     ASSERT_NE (boarding->getExampleButton(), nullptr);
-    EXPECT_EQ (boarding->getOkButton().getX(), boarding->getWidth() / 2 - 142);
+    EXPECT_EQ (boarding->getOkButton().getX(), boarding->getCard().getWidth() / 2 - 142);
     const auto before = model.getGeneratorModel().getChordProgressionModel().toCpsText();
     boarding->getExampleButton()->triggerClick();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() == nullptr; }));

@@ -1,4 +1,5 @@
 #include "HostSession.h"
+#include "HostWindowSession.h"
 
 #include <iostream>
 
@@ -23,5 +24,13 @@ int main (int argc, char* argv[])
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    return HostSession (std::move (*options)).run();
+    if (! options->gui)
+        return HostSession (std::move (*options)).run();
+
+    // The message thread is this one: it runs the framework's dispatch loop until the session ends.
+    HostWindowSession session (std::move (*options));
+    if (! session.start())
+        return 1;
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    return session.getExitCode();
 }

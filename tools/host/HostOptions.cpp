@@ -30,7 +30,13 @@ juce::String HostOptions::usage()
            "  --sound NAME            developer hook: the loop is handed over with this preview sound name\n"
            "  --sound-gain G          the preview sound's gain with --sound (1)\n"
            "  --snapshot FILE.png     draw the plug-in's editor into a PNG\n"
-           "  --info                  print the plug-in's name, buses and MIDI flags\n";
+           "  --info                  print the plug-in's name, buses and MIDI flags\n"
+           "  --gui                   show the editor in a window while the transport plays in real time for --seconds\n"
+           "                          (or until the window is closed); needs an X display\n"
+           "  --screenshot-at T:FILE.png  with --gui: the window's pixels on the display at T seconds (repeatable)\n"
+           "  --window-id-out FILE    with --gui: the X window id and the editor's bounds in it, in physical pixels,\n"
+           "                          written when the window shows: 'window ID' and 'editor X Y WIDTH HEIGHT'\n"
+           "  --editor-open-close N   with --gui: open and close the editor N times while playing, then end the run\n";
 }
 
 std::optional<std::vector<TransportEvent>> parseTransportScript (const juce::String& script, juce::String& error)
@@ -95,6 +101,7 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
         if (arg == "--no-playhead") { o.noPlayHead = true; continue; }
         if (arg == "--bypass") { o.bypass = true; continue; }
         if (arg == "--info") { o.printInfo = true; continue; }
+        if (arg == "--gui") { o.gui = true; continue; }
 
         const auto value = needsValue();
         if (! value)
@@ -123,6 +130,19 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
         else if (arg == "--sound") o.soundName = *value;
         else if (arg == "--sound-gain") o.soundGain = *value;
         else if (arg == "--sound-type") o.soundType = *value;
+        else if (arg == "--window-id-out") o.windowIdOut = *value;
+        else if (arg == "--editor-open-close") o.editorOpenCloseCycles = value->getIntValue();
+        else if (arg == "--screenshot-at")
+        {
+            const auto time = value->upToFirstOccurrenceOf (":", false, false).trim();
+            const auto file = value->fromFirstOccurrenceOf (":", false, false);
+            if (time.isEmpty() || ! time.containsOnly ("0123456789.") || file.isEmpty())
+            {
+                error = "bad screenshot: " + *value + " (expected SECONDS:FILE.png)";
+                return std::nullopt;
+            }
+            o.screenshots.push_back ({ time.getDoubleValue(), file });
+        }
         else if (arg == "--time-sig")
         {
             o.timeSigNumerator = value->upToFirstOccurrenceOf ("/", false, false).getIntValue();
@@ -139,8 +159,15 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
         error = "--plugin is required";
     else if (! (o.sampleRate > 0.0) || o.blockSize <= 0 || ! (o.seconds >= 0.0))
         error = "sample rate, block size and seconds must be positive";
+    else if (! o.gui && (! o.screenshots.empty() || o.windowIdOut.isNotEmpty() || o.editorOpenCloseCycles != 0))
+        error = "--screenshot-at, --window-id-out and --editor-open-close need --gui";
+    else if (o.editorOpenCloseCycles < 0)
+        error = "--editor-open-close needs a count of 0 or more";
     if (error.isNotEmpty())
         return std::nullopt;
+
+    std::stable_sort (o.screenshots.begin(), o.screenshots.end(),
+                      [] (const auto& a, const auto& b) { return a.seconds < b.seconds; });
 
     auto events = parseTransportScript (transport, error);
     if (! events)

@@ -21,6 +21,13 @@ struct TransportEvent
     double value = 0.0;
 };
 
+/** A picture of the host's window taken at a moment of a --gui run. */
+struct ScreenshotRequest
+{
+    double seconds = 0.0;
+    juce::String file;
+};
+
 /** One MIDI message the host sends to the plug-in. */
 struct InputEvent
 {
@@ -50,6 +57,12 @@ struct HostOptions
     std::optional<juce::String> soundName; // developer hook: the preview sound, as the generator sets it
     juce::String soundGain = "1";
     juce::String soundType;
+
+    // --gui: the editor in a real window while the transport plays in real time
+    bool gui = false;
+    std::vector<ScreenshotRequest> screenshots; // sorted by time
+    juce::String windowIdOut;
+    int editorOpenCloseCycles = 0;
 
     /** Parses the command line; on failure returns nothing and fills error. */
     static std::optional<HostOptions> parse (const juce::StringArray& args, juce::String& error);

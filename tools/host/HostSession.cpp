@@ -7,13 +7,6 @@
 
 namespace
 {
-class ScriptedPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-    PositionInfo info;
-};
-
 juce::MemoryBlock bytesOf (const juce::uint8* data, int size)
 {
     return { data, static_cast<size_t> (size) };
@@ -175,45 +168,173 @@ bool HostSession::loadAudioInput (juce::String& error)
 int HostSession::run()
 {
     juce::String error;
-    if (! loadMidiInput (error) || ! loadAudioInput (error))
+    if (! prepare (error))
     {
         std::cerr << "corvalis-host: " << error << std::endl;
         return 1;
     }
 
-    auto plugin = loadPlugin (error);
-    if (plugin == nullptr)
+    while (processNextBlock())
+    {
+    }
+
+    if (! finish (error))
     {
         std::cerr << "corvalis-host: " << error << std::endl;
         return 1;
     }
+    return 0;
+}
+
+bool HostSession::prepare (juce::String& error)
+{
+    if (! loadMidiInput (error) || ! loadAudioInput (error))
+        return false;
+
+    plugin = loadPlugin (error);
+    if (plugin == nullptr)
+        return false;
 
     if (options.printInfo)
+        printInfo();
+
+    if (! restoreState (error))
+        return false;
+
+    if (! options.noPlayHead)
+        plugin->setPlayHead (&playHead);
+
+    const auto channels = std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    totalSamples = static_cast<juce::int64> (options.seconds * options.sampleRate);
+    recordedAudio.setSize (std::max (1, plugin->getTotalNumOutputChannels()), static_cast<int> (totalSamples));
+    recordedAudio.clear();
+
+    plugin->prepareToPlay (options.sampleRate, options.blockSize);
+
+    buffer.setSize (std::max (1, channels), options.blockSize);
+    midi.ensureSize (64 * 1024);
+
+    ppq = options.startPpq;
+    bpm = options.bpm;
+    playing = false;
+    nextTransport = 0;
+    nextInput = 0;
+    position = 0;
+    return true;
+}
+
+void HostSession::reserveForRealTime()
+{
+    // Far more than a part sends: one message every eight samples, four bytes each on average.
+    const auto messages = static_cast<size_t> (std::max<juce::int64> (4096, totalSamples / 8));
+    sentEvents.reserveFixed (messages, messages * 4);
+}
+
+bool HostSession::processNextBlock()
+{
+    const auto pos = position.load();
+    if (pos >= totalSamples)
+        return false;
+
+    while (nextTransport < options.transport.size() && options.transport[nextTransport].sample <= pos)
     {
-        std::cout << "name: " << plugin->getName() << "\n"
-                  << "inputs: " << plugin->getTotalNumInputChannels() << "\n"
-                  << "outputs: " << plugin->getTotalNumOutputChannels() << "\n"
-                  << "outputBus: " << (plugin->getBusCount (false) > 0 ? plugin->getBus (false, 0)->getName() : juce::String()) << "\n"
-                  << "acceptsMidi: " << (int) plugin->acceptsMidi() << "\n"
-                  << "producesMidi: " << (int) plugin->producesMidi() << "\n"
-                  << "hasEditor: " << (int) plugin->hasEditor() << "\n"
-                  << "parameters: " << plugin->getParameters().size() << "\n"
-                  << "programs: " << plugin->getNumPrograms() << "\n";
-        if (const auto desc = plugin->getPluginDescription(); desc.manufacturerName.isNotEmpty())
-            std::cout << "maker: " << desc.manufacturerName << "\n"
-                      << "version: " << desc.version << "\n"
-                      << "category: " << desc.category << "\n"
-                      << "isInstrument: " << (int) desc.isInstrument << "\n";
-        std::cout << describeVst2Record (*plugin);
+        const auto& e = options.transport[nextTransport++];
+        switch (e.kind)
+        {
+            case TransportEvent::Kind::play: playing = true; break;
+            case TransportEvent::Kind::stop: playing = false; break;
+            case TransportEvent::Kind::jump: ppq = e.value; break;
+            case TransportEvent::Kind::bpm: bpm = e.value; break;
+        }
     }
 
+    // Blocks end where the transport changes, as hosts split blocks at loop points.
+    auto n = std::min<juce::int64> (options.blockSize, totalSamples - pos);
+    if (nextTransport < options.transport.size())
+        n = std::min (n, options.transport[nextTransport].sample - pos);
+
+    auto& info = playHead.info;
+    info.setBpm (bpm);
+    info.setTimeSignature (juce::AudioPlayHead::TimeSignature { options.timeSigNumerator, options.timeSigDenominator });
+    info.setPpqPosition (ppq);
+    info.setTimeInSamples (pos);
+    info.setTimeInSeconds (static_cast<double> (pos) / options.sampleRate);
+    info.setIsPlaying (playing);
+
+    midi.clear();
+    while (nextInput < midiInput.size() && midiInput[nextInput].sample < pos + n)
+    {
+        const auto& e = midiInput[nextInput++];
+        midi.addEvent (e.bytes.getData(), static_cast<int> (e.bytes.getSize()), static_cast<int> (std::max<juce::int64> (0, e.sample - pos)));
+    }
+
+    buffer.setSize (buffer.getNumChannels(), static_cast<int> (n), false, false, true);
+    buffer.clear();
+    // Input channel c takes the file's channel c, or its last one when the file has fewer.
+    if (inputAudio.getNumChannels() > 0 && pos < inputAudio.getNumSamples())
+        for (int c = 0; c < plugin->getTotalNumInputChannels() && c < buffer.getNumChannels(); ++c)
+            buffer.copyFrom (c, 0, inputAudio, std::min (c, inputAudio.getNumChannels() - 1), static_cast<int> (pos),
+                             static_cast<int> (std::min<juce::int64> (n, inputAudio.getNumSamples() - pos)));
+    if (options.bypass)
+        plugin->processBlockBypassed (buffer, midi);
+    else
+        plugin->processBlock (buffer, midi);
+
+    for (const auto meta : midi)
+        sentEvents.add (pos + meta.samplePosition, meta.data, meta.numBytes);
+
+    for (int c = 0; c < recordedAudio.getNumChannels() && c < buffer.getNumChannels(); ++c)
+        recordedAudio.copyFrom (c, static_cast<int> (pos), buffer, c, 0, static_cast<int> (n));
+
+    if (playing)
+        ppq += static_cast<double> (n) * bpm / 60.0 / options.sampleRate;
+    position = pos + n;
+    return true;
+}
+
+bool HostSession::finish (juce::String& error)
+{
+    plugin->releaseResources();
+
+    // A run that ended early (its window closed) keeps the audio it made.
+    recordedAudio.setSize (recordedAudio.getNumChannels(), static_cast<int> (position.load()), true);
+
+    if (sentEvents.getNumDropped() > 0)
+    {
+        error = juce::String (sentEvents.getNumDropped()) + " MIDI messages the plug-in sent did not fit the host's log";
+        return false;
+    }
+    return writeOutputs (error);
+}
+
+void HostSession::printInfo()
+{
+    std::cout << "name: " << plugin->getName() << "\n"
+              << "inputs: " << plugin->getTotalNumInputChannels() << "\n"
+              << "outputs: " << plugin->getTotalNumOutputChannels() << "\n"
+              << "outputBus: " << (plugin->getBusCount (false) > 0 ? plugin->getBus (false, 0)->getName() : juce::String()) << "\n"
+              << "acceptsMidi: " << (int) plugin->acceptsMidi() << "\n"
+              << "producesMidi: " << (int) plugin->producesMidi() << "\n"
+              << "hasEditor: " << (int) plugin->hasEditor() << "\n"
+              << "parameters: " << plugin->getParameters().size() << "\n"
+              << "programs: " << plugin->getNumPrograms() << "\n";
+    if (const auto desc = plugin->getPluginDescription(); desc.manufacturerName.isNotEmpty())
+        std::cout << "maker: " << desc.manufacturerName << "\n"
+                  << "version: " << desc.version << "\n"
+                  << "category: " << desc.category << "\n"
+                  << "isInstrument: " << (int) desc.isInstrument << "\n";
+    std::cout << describeVst2Record (*plugin);
+}
+
+bool HostSession::restoreState (juce::String& error)
+{
     if (options.stateIn.isNotEmpty())
     {
         juce::MemoryBlock state;
         if (! juce::File::getCurrentWorkingDirectory().getChildFile (options.stateIn).loadFileAsData (state))
         {
-            std::cerr << "corvalis-host: cannot read " << options.stateIn << std::endl;
-            return 1;
+            error = "cannot read " + options.stateIn;
+            return false;
         }
         plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     }
@@ -223,117 +344,32 @@ int HostSession::run()
         const auto xml = juce::parseXML (juce::File::getCurrentWorkingDirectory().getChildFile (options.stateXmlIn));
         if (xml == nullptr)
         {
-            std::cerr << "corvalis-host: " << options.stateXmlIn << " is not an XML file" << std::endl;
-            return 1;
+            error = options.stateXmlIn + " is not an XML file";
+            return false;
         }
         juce::MemoryBlock fresh;
         plugin->getStateInformation (fresh);
         const auto state = wrapPluginStateXml (fresh, *xml);
         plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     }
-
-    ScriptedPlayHead playHead;
-    if (! options.noPlayHead)
-        plugin->setPlayHead (&playHead);
-
-    const auto channels = std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
-    const auto totalSamples = static_cast<juce::int64> (options.seconds * options.sampleRate);
-    recordedAudio.setSize (std::max (1, plugin->getTotalNumOutputChannels()), static_cast<int> (totalSamples));
-    recordedAudio.clear();
-
-    plugin->prepareToPlay (options.sampleRate, options.blockSize);
-
-    juce::AudioBuffer<float> buffer (std::max (1, channels), options.blockSize);
-    juce::MidiBuffer midi;
-    midi.ensureSize (64 * 1024);
-
-    double ppq = options.startPpq;
-    double bpm = options.bpm;
-    bool playing = false;
-    size_t nextTransport = 0;
-    size_t nextInput = 0;
-
-    for (juce::int64 pos = 0; pos < totalSamples;)
-    {
-        while (nextTransport < options.transport.size() && options.transport[nextTransport].sample <= pos)
-        {
-            const auto& e = options.transport[nextTransport++];
-            switch (e.kind)
-            {
-                case TransportEvent::Kind::play: playing = true; break;
-                case TransportEvent::Kind::stop: playing = false; break;
-                case TransportEvent::Kind::jump: ppq = e.value; break;
-                case TransportEvent::Kind::bpm: bpm = e.value; break;
-            }
-        }
-
-        // Blocks end where the transport changes, as hosts split blocks at loop points.
-        auto n = std::min<juce::int64> (options.blockSize, totalSamples - pos);
-        if (nextTransport < options.transport.size())
-            n = std::min (n, options.transport[nextTransport].sample - pos);
-
-        auto& info = playHead.info;
-        info.setBpm (bpm);
-        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { options.timeSigNumerator, options.timeSigDenominator });
-        info.setPpqPosition (ppq);
-        info.setTimeInSamples (pos);
-        info.setTimeInSeconds (static_cast<double> (pos) / options.sampleRate);
-        info.setIsPlaying (playing);
-
-        midi.clear();
-        while (nextInput < midiInput.size() && midiInput[nextInput].sample < pos + n)
-        {
-            const auto& e = midiInput[nextInput++];
-            midi.addEvent (e.bytes.getData(), static_cast<int> (e.bytes.getSize()), static_cast<int> (std::max<juce::int64> (0, e.sample - pos)));
-        }
-
-        buffer.setSize (buffer.getNumChannels(), static_cast<int> (n), false, false, true);
-        buffer.clear();
-        // Input channel c takes the file's channel c, or its last one when the file has fewer.
-        if (inputAudio.getNumChannels() > 0 && pos < inputAudio.getNumSamples())
-            for (int c = 0; c < plugin->getTotalNumInputChannels() && c < buffer.getNumChannels(); ++c)
-                buffer.copyFrom (c, 0, inputAudio, std::min (c, inputAudio.getNumChannels() - 1), static_cast<int> (pos),
-                                 static_cast<int> (std::min<juce::int64> (n, inputAudio.getNumSamples() - pos)));
-        if (options.bypass)
-            plugin->processBlockBypassed (buffer, midi);
-        else
-            plugin->processBlock (buffer, midi);
-
-        for (const auto meta : midi)
-            sentEvents.emplace_back (pos + meta.samplePosition, bytesOf (meta.data, meta.numBytes));
-
-        for (int c = 0; c < recordedAudio.getNumChannels() && c < buffer.getNumChannels(); ++c)
-            recordedAudio.copyFrom (c, static_cast<int> (pos), buffer, c, 0, static_cast<int> (n));
-
-        if (playing)
-            ppq += static_cast<double> (n) * bpm / 60.0 / options.sampleRate;
-        pos += n;
-    }
-
-    plugin->releaseResources();
-
-    if (! writeOutputs (*plugin, error))
-    {
-        std::cerr << "corvalis-host: " << error << std::endl;
-        return 1;
-    }
-    return 0;
+    return true;
 }
 
-bool HostSession::writeOutputs (juce::AudioPluginInstance& plugin, juce::String& error)
+bool HostSession::writeOutputs (juce::String& error)
 {
     const auto cwd = juce::File::getCurrentWorkingDirectory();
 
     if (options.eventsOut.isNotEmpty())
     {
         juce::String text;
-        for (const auto& [sample, bytes] : sentEvents)
-        {
-            text << juce::String (sample);
-            for (size_t i = 0; i < bytes.getSize(); ++i)
-                text << " " << static_cast<int> (static_cast<const juce::uint8*> (bytes.getData())[i]);
-            text << "\n";
-        }
+        sentEvents.forEach (
+            [&text] (juce::int64 sample, const juce::uint8* data, int size)
+            {
+                text << juce::String (sample);
+                for (int i = 0; i < size; ++i)
+                    text << " " << static_cast<int> (data[i]);
+                text << "\n";
+            });
         if (! cwd.getChildFile (options.eventsOut).replaceWithText (text))
         {
             error = "cannot write " + options.eventsOut;
@@ -346,8 +382,8 @@ bool HostSession::writeOutputs (juce::AudioPluginInstance& plugin, juce::String&
         const auto samplesPerTick = options.sampleRate * 60.0 / options.bpm / 96.0;
         juce::MidiMessageSequence track;
         track.addEvent (juce::MidiMessage::tempoMetaEvent (static_cast<int> (60000000.0 / options.bpm)), 0.0);
-        for (const auto& [sample, bytes] : sentEvents)
-            track.addEvent (juce::MidiMessage (bytes.getData(), static_cast<int> (bytes.getSize())), static_cast<double> (sample) / samplesPerTick);
+        sentEvents.forEach ([&] (juce::int64 sample, const juce::uint8* data, int size)
+                            { track.addEvent (juce::MidiMessage (data, size), static_cast<double> (sample) / samplesPerTick); });
         track.updateMatchedPairs();
 
         juce::MidiFile file;
@@ -388,7 +424,7 @@ bool HostSession::writeOutputs (juce::AudioPluginInstance& plugin, juce::String&
     if (options.stateOut.isNotEmpty())
     {
         juce::MemoryBlock state;
-        plugin.getStateInformation (state);
+        plugin->getStateInformation (state);
         if (! cwd.getChildFile (options.stateOut).replaceWithData (state.getData(), state.getSize()))
         {
             error = "cannot write " + options.stateOut;
@@ -399,7 +435,7 @@ bool HostSession::writeOutputs (juce::AudioPluginInstance& plugin, juce::String&
     if (options.stateXmlOut.isNotEmpty())
     {
         juce::MemoryBlock state;
-        plugin.getStateInformation (state);
+        plugin->getStateInformation (state);
         const auto xml = unwrapPluginStateXml (state);
         if (xml == nullptr || ! xml->writeTo (cwd.getChildFile (options.stateXmlOut)))
         {
@@ -410,7 +446,7 @@ bool HostSession::writeOutputs (juce::AudioPluginInstance& plugin, juce::String&
 
     if (options.snapshot.isNotEmpty())
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         if (editor == nullptr)
         {
             error = "the plug-in has no editor";

@@ -1,0 +1,1 @@
+bpm:120;mt:4;mb:4;tpq:96;sRoot:7;sScale:99;data:N60,100:0|N64,100:0|n60:384|n64:384|;^bpm:120;mt:4;mb:4;tpq:96;sRoot:7;sScale:-1;data:N60,100:0|N64,100:0|n60:384|n64:384|;

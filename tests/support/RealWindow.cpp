@@ -1,0 +1,273 @@
+#include "support/RealWindow.h"
+
+#include "DisplayWindowReader.h"
+#include "WindowRestWatch.h"
+
+#include <cstring>
+
+namespace
+{
+DisplayWindowReader& displayReader()
+{
+    static DisplayWindowReader reader;
+    return reader;
+}
+
+juce::String number (int value)
+{
+    return juce::String (value);
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.isNull() || b.isNull() || a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (pa.getLinePointer (y), pb.getLinePointer (y), (size_t)(a.getWidth() * pa.pixelStride)) != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+class RealWindow::Frame : public juce::DocumentWindow
+{
+public:
+    Frame (juce::Component& content, const juce::String& title)
+        : juce::DocumentWindow (title, juce::Colours::black, 0)
+    {
+        holder.addAndMakeVisible (content);
+        holder.setSize (content.getWidth(), content.getHeight());
+        holdSizeOf (holder);
+        setUsingNativeTitleBar (true);
+        setContentNonOwned (&holder, true);
+        centreWithSize (getWidth(), getHeight());
+        setVisible (true);
+    }
+
+    ~Frame() override
+    {
+        clearContentComponent();
+        holder.removeAllChildren();
+    }
+
+    // The window keeps exactly the content's size: right after mapping, the framework can take an
+    // early size report of the X window (1 × 1) for a resize and would shrink the content with it.
+    void holdSizeOf (juce::Component& c) { setResizeLimits (c.getWidth(), c.getHeight(), c.getWidth(), c.getHeight()); }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child == &holder)
+            holdSizeOf (holder);
+        juce::DocumentWindow::childBoundsChanged (child);
+    }
+
+    /** Holds the content at its top left, takes its size, and counts the paints that reach it. */
+    struct Holder : juce::Component
+    {
+        void childBoundsChanged (juce::Component* child) override { setSize (child->getRight(), child->getBottom()); }
+        void paintOverChildren (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+
+    Holder holder;
+};
+
+juce::String RealWindow::whyUnavailable()
+{
+    const juce::String prefix = "no Xvfb/openbox/xdotool on this machine: ";
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        return prefix + "no DISPLAY (ctest runs these tests under scripts/with-display)";
+    if (! displayReader().isConnected())
+        return prefix + "cannot open the display " + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    if (! displayReader().hasWindowManager())
+        return prefix + "no window manager on the display";
+    juce::ChildProcess probe;
+    if (! probe.start ("xdotool version", 0) || ! probe.waitForProcessToFinish (5000) || probe.getExitCode() != 0)
+        return prefix + "no xdotool";
+    return {};
+}
+
+RealWindow::RealWindow (juce::Component& c, const juce::String& title)
+    : content (c),
+      frame (std::make_unique<Frame> (c, title))
+{
+    waitUntilAtRest();
+}
+
+bool RealWindow::waitUntilAtRest (int timeoutMs)
+{
+    WindowRestWatch watch;
+    return pumpUntil (
+        [&]
+        {
+            auto* peer = frame->getPeer();
+            return peer != nullptr && watch.check (displayReader(), *peer);
+        },
+        timeoutMs);
+}
+
+RealWindow::~RealWindow()
+{
+    frame.reset();
+}
+
+bool RealWindow::isShown()
+{
+    return displayReader().isViewable (getWindowId());
+}
+
+unsigned long RealWindow::getWindowId() const
+{
+    auto* peer = frame->getPeer();
+    return peer != nullptr ? static_cast<unsigned long> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()))
+                           : 0;
+}
+
+juce::Point<int> RealWindow::toWindowPixels (juce::Point<int> contentPosition) const
+{
+    auto* peer = frame->getPeer();
+    if (peer == nullptr)
+        return contentPosition;
+    const auto inWindow = peer->getComponent().getLocalPoint (&content, contentPosition.toFloat());
+    return (inWindow * (float)peer->getPlatformScaleFactor()).roundToInt();
+}
+
+bool RealWindow::runXdotool (const juce::StringArray& arguments)
+{
+    juce::StringArray command{ "xdotool" };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdErr))
+        return false;
+    // The window keeps answering the X server while xdotool waits on it.
+    if (! pumpUntil ([&] { return ! process.isRunning(); }, 5000))
+    {
+        process.kill();
+        return false;
+    }
+    const auto ok = process.getExitCode() == 0;
+    if (! ok)
+        ADD_FAILURE() << "xdotool " << arguments.joinIntoString (" ") << ": " << process.readAllProcessOutput();
+    // What the X server sent reaches the components.
+    pumpFor (20);
+    return ok;
+}
+
+// The moves go without "--sync": with "--window" xdotool waits for ever when the pointer is already
+// at the target. The events of one xdotool run reach the X server in order anyway.
+bool RealWindow::moveMouse (juce::Point<int> position)
+{
+    const auto p = toWindowPixels (position);
+    return runXdotool ({ "mousemove", "--window", juce::String (getWindowId()), number (p.x), number (p.y) });
+}
+
+bool RealWindow::click (juce::Point<int> position, int button, int count)
+{
+    const auto p = toWindowPixels (position);
+    return runXdotool ({ "mousemove", "--window", juce::String (getWindowId()), number (p.x), number (p.y), "click", "--repeat",
+                         number (count), "--delay", "40", number (button) });
+}
+
+bool RealWindow::drag (juce::Point<int> from, juce::Point<int> to, int button)
+{
+    // In steps, as a hand moves: the framework tells drags from clicks by the distance moved.
+    const auto id = juce::String (getWindowId());
+    const auto start = toWindowPixels (from);
+    juce::StringArray arguments{ "mousemove", "--window", id, number (start.x), number (start.y), "mousedown", number (button) };
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+    {
+        const auto p = toWindowPixels (from + (to - from) * i / steps);
+        arguments.addArray ({ "mousemove", "--window", id, number (p.x), number (p.y), "sleep", "0.01" });
+    }
+    arguments.addArray ({ "mouseup", number (button) });
+    return runXdotool (arguments);
+}
+
+bool RealWindow::scroll (juce::Point<int> position, int notches)
+{
+    if (notches == 0)
+        return moveMouse (position);
+    const auto p = toWindowPixels (position);
+    return runXdotool ({ "mousemove", "--window", juce::String (getWindowId()), number (p.x), number (p.y), "click", "--repeat",
+                         number (std::abs (notches)), "--delay", "20", notches > 0 ? "4" : "5" });
+}
+
+bool RealWindow::activate()
+{
+    return runXdotool ({ "windowactivate", "--sync", juce::String (getWindowId()) });
+}
+
+bool RealWindow::typeText (const juce::String& text)
+{
+    return activate() && runXdotool ({ "type", "--delay", "10", text });
+}
+
+bool RealWindow::pressKeys (const juce::String& keys)
+{
+    return activate() && runXdotool ({ "key", "--delay", "10", keys });
+}
+
+juce::Image RealWindow::screenshot()
+{
+    auto* peer = frame->getPeer();
+    if (peer == nullptr || ! waitUntilAtRest())
+        return {};
+
+    const auto topLeft = toWindowPixels ({ 0, 0 });
+    const auto bottomRight = toWindowPixels ({ content.getWidth(), content.getHeight() });
+    const juce::Rectangle<int> area (topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y);
+
+    // A fresh paint of the content, then its pixels: they reach the display a little later, over
+    // the framework's own connection, and count once two grabs in a row agree.
+    const auto paintsBefore = frame->holder.paints;
+    content.repaint();
+    pumpUntil (
+        [&]
+        {
+            peer->performAnyPendingRepaintsNow();
+            return frame->holder.paints > paintsBefore;
+        });
+
+    juce::Image previous;
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        pumpFor (10);
+        const auto window = displayReader().grab (getWindowId());
+        auto shot = window.isNull() ? juce::Image() : window.getClippedImage (area).createCopy();
+        if (samePixels (shot, previous))
+            return shot;
+        previous = shot;
+    }
+    return previous;
+}
+
+bool RealWindow::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+void RealWindow::pumpFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+double shareOfPixelsOtherThan (const juce::Image& image, juce::Colour colour)
+{
+    if (image.isNull())
+        return 0.0;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    juce::int64 others = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            others += pixels.getPixelColour (x, y) != colour ? 1 : 0;
+    return static_cast<double> (others) / (static_cast<double> (image.getWidth()) * image.getHeight());
+}

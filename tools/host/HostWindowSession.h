@@ -1,0 +1,67 @@
+#pragma once
+
+#include "DisplayWindowReader.h"
+#include "HostSession.h"
+#include "HostWindow.h"
+#include "RealTimeAudioThread.h"
+#include "WindowRestWatch.h"
+
+/**
+    corvalis-host --gui: the plug-in's editor in a real window while the scripted transport plays
+    in real time on an audio thread of its own. Everything here runs on the message thread, which
+    runs the framework's dispatch loop; a timer watches the window and the clock.
+
+    The run ends when the transport's --seconds have been played, when the window is closed, or
+    after the last of --editor-open-close cycles. Then the editor is deleted (before the plug-in),
+    the audio thread stopped and the outputs written as in a headless run.
+*/
+class HostWindowSession : private juce::Timer, private juce::ComponentListener
+{
+public:
+    explicit HostWindowSession (HostOptions options);
+    ~HostWindowSession() override;
+
+    /** Loads and prepares the plug-in, opens its editor and starts playing; false (with the reason
+        printed) when that fails. Then run the dispatch loop: the session stops it when it ends. */
+    bool start();
+
+    /** The process's exit code once the session has ended: 0 when everything asked for was done. */
+    int getExitCode() const noexcept { return exitCode; }
+
+private:
+    void timerCallback() override;
+    void componentMovedOrResized (juce::Component&, bool, bool) override;
+
+    double secondsSinceStart() const;
+    bool openEditor();
+    void closeEditor();
+    unsigned long windowId() const;
+    bool isWindowAtRest();
+    void writeWindowId();
+    void takeDueScreenshots();
+    void stepOpenCloseCycles();
+    void fail (const juce::String& reason);
+    void end();
+
+    HostSession session;
+    const HostOptions& options;
+    RealTimeAudioThread audioThread;
+    DisplayWindowReader displayReader;
+    WindowRestWatch restWatch;
+    std::unique_ptr<HostWindow> window;
+    juce::Component::SafePointer<juce::AudioProcessorEditor> editor;
+
+    double startMs = 0.0;
+    bool windowIdWritten = false;
+    bool closeRequested = false;
+    bool ended = false;
+    size_t nextScreenshot = 0;
+    juce::StringArray errors;
+    int exitCode = 1;
+
+    // --editor-open-close: cycles done so far, and when the current open or closed phase began.
+    int cyclesDone = 0;
+    double phaseStartMs = 0.0;
+    bool windowWasShown = false;
+    bool windowEverShown = false;
+};
