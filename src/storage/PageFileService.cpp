@@ -5,7 +5,7 @@
 #include "patterns/PageHost.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
-#include "storage/ContainerText.h"
+#include "base/ContainerText.h"
 #include "storage/LoadSave.h"
 #include "storage/PresetFolders.h"
 #include "storage/StoredAttributes.h"
