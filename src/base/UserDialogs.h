@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <vector>
 
 /**
     What the storage and harmony services ask of the user and of the desktop: message boxes,
@@ -74,25 +75,47 @@ public:
         {
             item,
             sectionHeader,
-            separator
+            separator,
+            subMenu
         };
 
         static MenuEntry item (int id, const juce::String& text, bool enabled = true, bool ticked = false)
         {
-            return { Kind::item, text, id, enabled, ticked };
+            return make (Kind::item, text, id, enabled, ticked);
         }
-        static MenuEntry sectionHeader (const juce::String& text) { return { Kind::sectionHeader, text, 0, false, false }; }
-        static MenuEntry separator() { return { Kind::separator, {}, 0, false, false }; }
+        static MenuEntry sectionHeader (const juce::String& text) { return make (Kind::sectionHeader, text, 0, false, false); }
+        static MenuEntry separator() { return make (Kind::separator, {}, 0, false, false); }
+        /** A submenu of further entries; its items' ids share one range with the whole menu. */
+        static MenuEntry subMenu (const juce::String& text, const juce::Array<MenuEntry>& entries, bool enabled = true,
+                                  bool ticked = false)
+        {
+            auto entry = make (Kind::subMenu, text, 0, enabled, ticked);
+            entry.children.assign (entries.begin(), entries.end());
+            return entry;
+        }
 
         Kind kind = Kind::item;
         juce::String text;
         int id = 0; // items only; ids are above 0
         bool enabled = true;
         bool ticked = false;
+        std::vector<MenuEntry> children; // submenus only
+
+    private:
+        static MenuEntry make (Kind kind, const juce::String& text, int id, bool enabled, bool ticked)
+        {
+            MenuEntry entry;
+            entry.kind = kind;
+            entry.text = text;
+            entry.id = id;
+            entry.enabled = enabled;
+            entry.ticked = ticked;
+            return entry;
+        }
     };
 
-    /** A popup menu at the mouse position; onResult gets the id of the chosen item, or 0 when
-        the menu was dismissed. */
+    /** A popup menu at the mouse position; onResult gets the id of the chosen item (in any
+        submenu), or 0 when the menu was dismissed. */
     virtual void showMenu (const juce::Array<MenuEntry>& entries, std::function<void (int)> onResult) = 0;
 
     virtual juce::String getClipboardText() = 0;

@@ -167,6 +167,11 @@ juce::PopupMenu FrameworkDialogs::makePopupMenu (const juce::Array<MenuEntry>& e
             case MenuEntry::Kind::separator:
                 menu.addSeparator();
                 break;
+            case MenuEntry::Kind::subMenu:
+                menu.addSubMenu (entry.text,
+                                 makePopupMenu (juce::Array<MenuEntry> (entry.children.data(), (int)entry.children.size())),
+                                 entry.enabled, nullptr, entry.ticked);
+                break;
         }
     }
     return menu;

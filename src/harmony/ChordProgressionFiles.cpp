@@ -3,6 +3,7 @@
 #include "harmony/ChordProgressionModel.h"
 
 #include "base/ContainerText.h"
+#include "base/TextUtilities.h"
 #include "base/UserDialogs.h"
 #include "base/UserFolders.h"
 #include "harmony/ChordProgressionFileData.h"
@@ -26,6 +27,11 @@ const char* const smpteMidiText = "The MIDI file works with a time format that c
 const char* const noTracksMidiText = "The MIDI file doesn't contain any tracks.";
 const char* const noNotesMidiText = "The MIDI file doesn't contain any notes.";
 
+const char* const fileFailureIntro = "Couldn't load file. Reason:\n";
+const char* const dataFailureIntro = "Couldn't load the data. Reason:\n";
+const char* const incompatibleText = "File format not compatible.";
+const char* const generatorFailureText = "The generator couldn't make a chord progression this time. Please try again.";
+
 /** ".cps" files larger than this are not read: a progression text is a few kilobytes. */
 constexpr juce::int64 maxProgressionFileBytes = 16 * 1024 * 1024;
 
@@ -36,6 +42,20 @@ constexpr double maxImportTick = ChordProgressionFileData::maxTick - 64 * 4 * 96
 bool isScaleLocked (const ChordProgressionHost& host)
 {
     return host.getStringVariable ("lockGeneratorScale", {}) == "1";
+}
+
+/** True when the voiced part of a whole progression text (after the "^") holds a chord. */
+bool progressionTextHasChords (const juce::String& text)
+{
+    const auto parts = splitToStringArray (cleanChordProgressionText (text), "^", false);
+    if (parts.size() < 2 || parts[0].isEmpty() || parts[1].isEmpty())
+        return false;
+    ChordProgressionFileData voiced;
+    readChordProgressionText (voiced, parts[1]);
+    for (const auto* holder : voiced.sequence)
+        if (holder->message.isNoteOn())
+            return true;
+    return false;
 }
 
 /** The text of a ".cps" file, or an empty text when it is missing, a folder or too large. */
@@ -219,11 +239,32 @@ void ChordProgressionModel::chooseProgressionFile (const juce::String& startFold
     dialogs->chooseFileToOpenAsync ("Choose a chord progression...", start, progressionFilter,
                                     [model = juce::WeakReference<ChordProgressionModel> (this)] (const juce::File& file)
                                     {
-                                        if (model == nullptr || file == juce::File())
+                                        if (model == nullptr || file == juce::File() || file.isDirectory())
                                             return;
-                                        if (model->setFromCpsText (readProgressionFile (file).trim(), false))
-                                            model->generatorDefinitions.clearRememberedName();
+                                        model->loadProgressionFile (file);
                                     });
+}
+
+bool ChordProgressionModel::loadProgressionFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+    {
+        showAttention ("Attention", fileFailureIntro + ("File not available: " + file.getFullPathName()));
+        return false;
+    }
+    return loadProgressionText (readProgressionFile (file), fileFailureIntro);
+}
+
+bool ChordProgressionModel::loadProgressionText (const juce::String& text, const juce::String& failureIntro)
+{
+    const auto trimmed = text.trim();
+    if (! progressionTextHasChords (trimmed) || ! setFromCpsText (trimmed, false))
+    {
+        showAttention ("Attention", failureIntro + incompatibleText);
+        return false;
+    }
+    generatorDefinitions.clearRememberedName();
+    return true;
 }
 
 void ChordProgressionModel::saveWithChooser()
@@ -260,8 +301,12 @@ void ChordProgressionModel::pasteFromClipboard()
         return;
 
     const auto block = firstProgressionBlock (dialogs->getClipboardText());
-    if (block.isNotEmpty() && setFromCpsText (decodeContainer (block).trim(), false))
-        generatorDefinitions.clearRememberedName();
+    if (block.isEmpty())
+    {
+        showAttention ("No Data", "Sorry, no compatible data was found.");
+        return;
+    }
+    loadProgressionText (decodeContainer (block), dataFailureIntro);
 }
 
 //==============================================================================
@@ -367,7 +412,7 @@ void ChordProgressionModel::showGeneratorMenu (bool withGenerators, bool withOpt
                        });
 }
 
-void ChordProgressionModel::generateProgression (const juce::String& generatorName)
+bool ChordProgressionModel::generateProgression (const juce::String& generatorName)
 {
     const bool locked = isScaleLocked (host) && currentSequence.getNumEvents() > 0;
 
@@ -382,7 +427,10 @@ void ChordProgressionModel::generateProgression (const juce::String& generatorNa
     }
 
     if (! generateChordProgression (generatorDefinitions, generatorName, originalMidiFile, originalSequence, scale, locked))
-        return;
+    {
+        showError (generatorFailureText);
+        return false;
+    }
 
     {
         auto& target = host.getScaleModel();
@@ -397,6 +445,7 @@ void ChordProgressionModel::generateProgression (const juce::String& generatorNa
     setOriginal (normaliseProgression (originalSequence, 0.5));
     applyNewProgression();
     notifyAvailable();
+    return true;
 }
 
 //==============================================================================

@@ -435,6 +435,12 @@ void ChordProgressionModel::showError (const juce::String& text) const
         dialogs->showWarning ("Error", text);
 }
 
+void ChordProgressionModel::showAttention (const juce::String& title, const juce::String& text) const
+{
+    if (auto* dialogs = getDialogs ())
+        dialogs->showMessage (title, text);
+}
+
 void ChordProgressionModel::handOverCurrent ()
 {
     host.playProgression (currentMidiFile);

@@ -80,8 +80,15 @@ public:
     // Files, clipboard, MIDI import, generator menu and recent progressions.
 
     /** Opens a ".cps" file chosen in an open dialog starting at the folder (none when it does
-        not exist); an unreadable or unusable file changes nothing. */
+        not exist); an unreadable or unusable file changes nothing and says why. */
     void chooseProgressionFile (const juce::String& startFolderPath);
+    /** Loads a ".cps" file (chosen, recent or factory) and announces it; clears the remembered
+        generator. A missing, unreadable or chordless file changes nothing and says why. */
+    bool loadProgressionFile (const juce::File& file);
+    /** Loads a whole progression text from outside the model as loadProgressionFile does; a text
+        without chords changes nothing and says why, after failureIntro ("Couldn't load file.
+        Reason:\n", "Couldn't load the data. Reason:\n"). */
+    bool loadProgressionText (const juce::String& text, const juce::String& failureIntro);
     /** Saves the progression as it is now to a ".cps" file chosen in a save dialog in the
         "own chord progressions" folder. */
     void saveWithChooser ();
@@ -89,15 +96,17 @@ public:
     void copyToClipboard ();
     /** True when the clipboard holds a valid "cps1" block (the first one counts). */
     bool canPasteFromClipboard ();
-    /** Loads the first "cps1" block of the clipboard; anything else on it changes nothing. */
+    /** Loads the first "cps1" block of the clipboard; anything else on it changes nothing and
+        says so. */
     void pasteFromClipboard ();
     /** Imports the chords of a standard MIDI file. A missing file does nothing; an unusable one
         shows why and changes nothing. */
     void loadMidiFileAsProgression (const juce::String& path);
     /** The generator menu: generators and/or the options (scale lock, save, copy). */
     void showGeneratorMenu (bool withGenerators, bool withOptions);
-    /** Runs the named generator; ORIGINAL, CURRENT and the scale change only when it made a progression. */
-    void generateProgression (const juce::String& generatorName);
+    /** Runs the named generator; ORIGINAL, CURRENT and the scale change only when it made a
+        progression. A run that makes none says so and returns false. */
+    bool generateProgression (const juce::String& generatorName);
     /** Stores the progression in the recent folder unless the newest recent file holds the same text. */
     void saveToRecentFolder (juce::Time now = juce::Time::getCurrentTime ());
     /** The names of the recent files (".cps" files directly in the recent folder) in ascending
@@ -130,6 +139,7 @@ public:
 private:
     UserDialogs* getDialogs () const;
     void showError (const juce::String& text) const;
+    void showAttention (const juce::String& title, const juce::String& text) const;
     void handOverCurrent ();
     void setOriginal (const juce::MidiMessageSequence& sequence);
     static void fillFile (juce::MidiFile& file, juce::MidiMessageSequence& sequence);

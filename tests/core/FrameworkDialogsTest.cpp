@@ -74,4 +74,21 @@ TEST (FrameworkDialogs, MenuEntriesBecomeTheFrameworkMenu)
                                                 + (item.isTicked ? " ticked" : ""));
     }
     EXPECT_EQ (items, juce::StringArray ("# Settings:", "424242 Lock scale ticked", "---", "1 No options available. disabled"));
+
+    // Submenus nest, ticked and disabled as their entries say; their items keep their ids.
+    const auto nested = FrameworkDialogs::makePopupMenu (
+        { Entry::item (1, "Top"),
+          Entry::subMenu ("Recent",
+                          { Entry::item (100, "First"), Entry::subMenu ("Deeper", { Entry::item (1000, "Deep") }, true, true) }),
+          Entry::subMenu ("Empty", {}, false) });
+    juce::StringArray tree;
+    for (juce::PopupMenu::MenuItemIterator it (nested, true); it.next();)
+    {
+        const auto& item = it.getItem();
+        tree.add (item.subMenu != nullptr
+                      ? "> " + item.text + (item.isTicked ? " ticked" : "") + (item.isEnabled ? "" : " disabled")
+                      : juce::String (item.itemID) + " " + item.text);
+    }
+    EXPECT_EQ (tree,
+               juce::StringArray ({ "1 Top", "> Recent", "100 First", "> Deeper ticked", "1000 Deep", "> Empty disabled" }));
 }

@@ -130,7 +130,7 @@ TEST_F (FactoryVariables, IntegersDoublesAndColours)
                                                  { "showTagSearchField", 1 },
                                                  { "showSwingAndOctaveField", 1 },
                                                  { "showTempoField025", 1 },
-                                                 { "factoryChordProgressionsAvailable", 0 },
+                                                 { "factoryChordProgressionsAvailable", 1 },
                                                  { "alwaysCalculateNumberOfBeatsAutomatically", 1 },
                                                  { "testInt", 4242 } };
     for (const auto& [name, value] : ints)

@@ -155,3 +155,47 @@ TEST (DawSyncedMidiFilePlayer, HandOversFromTwoThreadsWhileTheAudioThreadTicks)
     EXPECT_EQ (player.getLoopLength(), lastLength);
     EXPECT_EQ (player.getMidiFile().getNumTracks(), 1);
 }
+
+TEST (DawSyncedMidiFilePlayer, PlayStateIsReadAsOneSnapshotWhileLoopsChange)
+{
+    // Loops of very different lengths replace each other while the audio thread plays: a reader
+    // must never see the position of one loop with the length of the other.
+    DawSyncedMidiFilePlayer player;
+    const auto shortLoop = fileWithLastEventAt (96);     // one bar
+    const auto longLoop = fileWithLastEventAt (384 * 40); // forty bars
+    player.setLoopSequence (-1, longLoop);
+
+    std::atomic<bool> done { false };
+    std::thread audio (
+        [&]
+        {
+            juce::MidiBuffer unused;
+            for (juce::int64 t = 1; ! done.load(); ++t)
+                player.onClockTick (t, t, true, unused, 0.0, 0);
+        });
+
+    int torn = 0, seenPlaying = 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    for (int i = 0; seenPlaying < 200000 && juce::Time::getMillisecondCounter() < deadline; ++i)
+    {
+        if (i % 50 == 0)
+            player.setLoopSequence (-1, (i / 50) % 2 == 0 ? shortLoop : longLoop);
+        const auto state = player.getPlayState();
+        if (! state.isPlaying)
+            continue;
+        ++seenPlaying;
+        const bool knownLength = state.loopLength == 384 || state.loopLength == 384 * 40;
+        torn += (! knownLength || state.position > state.loopLength) ? 1 : 0;
+    }
+    done = true;
+    audio.join();
+    EXPECT_EQ (torn, 0);
+    EXPECT_GT (seenPlaying, 0);
+
+    // Stopped: the flag goes down with the position, in the same word.
+    juce::MidiBuffer unused;
+    player.onClockTick (0, 0, false, unused, 0.0, 0);
+    const auto stopped = player.getPlayState();
+    EXPECT_FALSE (stopped.isPlaying);
+    EXPECT_EQ (stopped.position, 0);
+}

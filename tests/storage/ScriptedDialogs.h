@@ -53,22 +53,35 @@ public:
     }
 
     /** Records the menu, one line per entry: "[id] text" for items ("-" prefix when disabled,
-        "*" when ticked), "# text" for section headers, "---" for separators. */
+        "*" when ticked), "# text" for section headers, "---" for separators, "> text" for a
+        submenu followed by its entries indented by two blanks. */
     void showMenu (const juce::Array<MenuEntry>& entries, std::function<void (int)> onResult) override
     {
         juce::StringArray lines;
-        for (const auto& entry : entries)
-        {
-            if (entry.kind == MenuEntry::Kind::separator)
-                lines.add ("---");
-            else if (entry.kind == MenuEntry::Kind::sectionHeader)
-                lines.add ("# " + entry.text);
-            else
-                lines.add (juce::String (entry.enabled ? "" : "-") + (entry.ticked ? "*" : "") + "[" + juce::String (entry.id)
-                           + "] " + entry.text);
-        }
+        describeMenu (entries.begin(), entries.end(), {}, lines);
         menus.add (lines.joinIntoString ("\n"));
         onResult (next (0));
+    }
+
+    template <typename Iterator>
+    static void describeMenu (Iterator begin, Iterator end, const juce::String& indent, juce::StringArray& lines)
+    {
+        for (auto it = begin; it != end; ++it)
+        {
+            const auto& entry = *it;
+            const juce::String flags = juce::String (entry.enabled ? "" : "-") + (entry.ticked ? "*" : "");
+            if (entry.kind == MenuEntry::Kind::separator)
+                lines.add (indent + "---");
+            else if (entry.kind == MenuEntry::Kind::sectionHeader)
+                lines.add (indent + "# " + entry.text);
+            else if (entry.kind == MenuEntry::Kind::subMenu)
+            {
+                lines.add (indent + flags + "> " + entry.text);
+                describeMenu (entry.children.begin(), entry.children.end(), indent + "  ", lines);
+            }
+            else
+                lines.add (indent + flags + "[" + juce::String (entry.id) + "] " + entry.text);
+        }
     }
 
     juce::String getClipboardText() override { return clipboard; }
