@@ -31,6 +31,17 @@ public:
     virtual bool askTwoButtons (const juce::String& title, const juce::String& text, const juce::String& firstButton,
                                 const juce::String& secondButton) = 0;
 
+    /** The same question without a modal loop: onAnswer gets true for the first button, false
+        for the second or when the box is closed, later on the message thread. The default asks
+        the modal question (scripted dialogs answer at once). */
+    virtual void askTwoButtonsAsync (const juce::String& title, const juce::String& text, const juce::String& firstButton,
+                                     const juce::String& secondButton, std::function<void (bool)> onAnswer)
+    {
+        const bool answer = askTwoButtons (title, text, firstButton, secondButton);
+        if (onAnswer)
+            onAnswer (answer);
+    }
+
     /** Three buttons; 1, 2 or 3 for the button chosen; closing the box counts as the third. */
     virtual int askThreeButtons (const juce::String& title, const juce::String& text, const juce::String& firstButton,
                                  const juce::String& secondButton, const juce::String& thirdButton) = 0;

@@ -55,6 +55,30 @@ bool FrameworkDialogs::askTwoButtons (const juce::String& title, const juce::Str
 #endif
 }
 
+void FrameworkDialogs::askTwoButtonsAsync (const juce::String& title, const juce::String& text, const juce::String& firstButton,
+                                           const juce::String& secondButton, std::function<void (bool)> onAnswer)
+{
+    if (! onMessageThread())
+    {
+        answerLater (onAnswer, false);
+        return;
+    }
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::NoIcon)
+                             .withTitle (title)
+                             .withMessage (text)
+                             .withButton (firstButton)
+                             .withButton (secondButton)
+                             .withAssociatedComponent (parentComponent.getComponent());
+    // The first button answers 1; the second and closing the box answer 0.
+    juce::AlertWindow::showAsync (options,
+                                  [onAnswer] (int result)
+                                  {
+                                      if (onAnswer)
+                                          onAnswer (result == 1);
+                                  });
+}
+
 int FrameworkDialogs::askThreeButtons (const juce::String& title, const juce::String& text, const juce::String& firstButton,
                                        const juce::String& secondButton, const juce::String& thirdButton)
 {

@@ -26,6 +26,8 @@ public:
     void showWarning (const juce::String& title, const juce::String& text) override;
     bool askTwoButtons (const juce::String& title, const juce::String& text, const juce::String& firstButton,
                         const juce::String& secondButton) override;
+    void askTwoButtonsAsync (const juce::String& title, const juce::String& text, const juce::String& firstButton,
+                             const juce::String& secondButton, std::function<void (bool)> onAnswer) override;
     int askThreeButtons (const juce::String& title, const juce::String& text, const juce::String& firstButton,
                          const juce::String& secondButton, const juce::String& thirdButton) override;
     juce::File chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& filter,

@@ -145,6 +145,11 @@ void PluginModel::actionListenerCallback (const juce::String& message)
 
 // The open window -----------------------------------------------------------------------------
 
+juce::Component* PluginModel::getEditorComponent() const
+{
+    return window != nullptr ? &window->getEditorComponent() : nullptr;
+}
+
 void PluginModel::setWindow (PluginWindow* newWindow)
 {
     window = newWindow;

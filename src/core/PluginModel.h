@@ -150,6 +150,7 @@ public:
     bool isLoading() const override { return loading.load() != 0; }
     /** Set by the patch generation for the length of a run; returns the previous value. */
     int setLoading (int shouldLoad) override { return loading.exchange (shouldLoad); }
+    juce::Component* getEditorComponent() const override;
     bool isDestroying() const noexcept override { return destroying.load(); }
 
     bool shouldReportChangeToHost() const override;

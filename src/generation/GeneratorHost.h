@@ -4,6 +4,10 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace juce
+{
+class Component;
+}
 class LoadSave;
 class PageModel;
 class PreviewSound;
@@ -26,6 +30,9 @@ public:
     /** Sets the loading flag (pages, patterns and steps send nothing while it is set); returns
         the previous value. */
     virtual int setLoading (int shouldLoad) = 0;
+
+    /** The open editor, which the export's progress window is centred on; null while closed. */
+    virtual juce::Component* getEditorComponent() const = 0;
 
     // Pages ------------------------------------------------------------------------------------
 

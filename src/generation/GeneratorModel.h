@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class GeneratorHost;
 class UserDialogs;
@@ -229,6 +230,9 @@ public:
     /** The outcome of the last export: files written and files that failed. */
     int getLastExportWritten() const noexcept { return lastExportWritten.load(); }
     int getLastExportFailed() const noexcept { return lastExportFailed.load(); }
+    /** The text of the box shown when an export ends. */
+    static juce::String makeExportReport (int written, const juce::StringArray& failures, const juce::String& folder,
+                                          bool cancelled);
 
     GeneratorTaskTimer& getDebounceTimer() noexcept { return debounceTimer; }
     /** Number of passes run so far (tests, benchmarks). */
@@ -270,7 +274,11 @@ private:
     void copySettingsToPages (const GenerationInputs& inputs);
     /** Before each patch: the plug-in's input transform neutral, the settings on every page. */
     void preparePages (const GenerationInputs& inputs);
-    void reportExport();
+    /** Reports the export that ended and asks for the tiles in view again (message thread). */
+    void finishExport (bool cancelled);
+    void reportExport (bool cancelled);
+    /** Keeps an export asked for during a pass until the pass has ended. */
+    void deferExport (bool all, const juce::String& folder);
     void handleAsyncUpdate() override;
 
     // ChordProgressionHost: the instance's settings and dialogs, the notify flag, the hand-over.
@@ -318,6 +326,15 @@ private:
     std::atomic<int> lastExportWritten{ 0 };
     std::atomic<int> lastExportFailed{ 0 };
     juce::StringArray lastExportFailures;
+    juce::String lastExportFolder;
+    /** An export asked for while a pass ran; started when it ends. */
+    struct ExportRequest
+    {
+        bool all = true;
+        juce::String folder;
+    };
+    std::optional<ExportRequest> pendingExport;
+    std::mutex pendingExportLock;
     std::unique_ptr<GeneratorTask> task;
 
     // Tags and filter

@@ -17,6 +17,14 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     if (folder.isEmpty())
         invisible = true;
 
+    // An export asked for while a pass runs starts when the pass has ended; a background pass is
+    // cut short for it.
+    if (async && ! invisible && generationRunning.load())
+    {
+        deferExport (all, folder);
+        return;
+    }
+
     if (! all)
     {
         bool anyDue = false;
@@ -58,6 +66,7 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     lastExportWritten = 0;
     lastExportFailed = 0;
     lastExportFailures.clear();
+    lastExportFolder = folder;
 
     // Without a display there is no window to show: the pass runs on the generation thread and
     // reports when it ends.
@@ -70,9 +79,30 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     }
 
     task.reset();
-    task = std::make_unique<GeneratorTask> (*this, all, nullptr, folder);
-    task->onFinished = [this] (bool) { reportExport(); };
+    task = std::make_unique<GeneratorTask> (*this, all, host.getEditorComponent(), folder);
+    task->onFinished = [this] (bool cancelled) { finishExport (cancelled); };
     task->launchThread (juce::Thread::Priority::low);
+}
+
+void GeneratorModel::finishExport (bool cancelled)
+{
+    reportExport (cancelled);
+    // The tiles in view that the export left out of date (a cancelled one, or settings changed
+    // meanwhile) are rendered again in the background.
+    runAgain = false;
+    startGeneration (true, true, false, {});
+}
+
+void GeneratorModel::deferExport (bool all, const juce::String& folder)
+{
+    {
+        const std::lock_guard<std::mutex> guard (pendingExportLock);
+        pendingExport = ExportRequest{ all, folder };
+    }
+    if (task == nullptr || ! task->isThreadRunning())
+        host.requestStop();
+    // The pass hands back to the message thread when it ends; this covers one that just ended.
+    triggerAsyncUpdate();
 }
 
 void GeneratorModel::startInvisiblePass()
@@ -100,8 +130,23 @@ void GeneratorModel::stopGeneration()
 
 void GeneratorModel::handleAsyncUpdate()
 {
+    if (generationRunning.load())
+        return; // the pass triggers again when it ends
+
     if (exportWithoutWindow.exchange (false))
-        reportExport();
+        finishExport (false);
+
+    std::optional<ExportRequest> request;
+    {
+        const std::lock_guard<std::mutex> guard (pendingExportLock);
+        request.swap (pendingExport);
+    }
+    if (request.has_value())
+    {
+        startGeneration (true, false, request->all, request->folder);
+        return;
+    }
+
     if (runAgain.exchange (false))
         startGeneration (true, true, false, {});
 }
@@ -127,19 +172,46 @@ void GeneratorModel::startMidiExport (const juce::String& folder)
                                        auto& model = *safe;
                                        model.host.setStringVariable ("lastMidiExportFolder", chosen.getFullPathName());
                                        model.host.getLoadSave().writeSettings();
-                                       if (auto* questions = model.host.getLoadSave().getUserDialogs())
-                                           model.writeToSubfolders = questions->askTwoButtons (
-                                               "Export option", "Write the files to different subfolders?", "Yes", "No");
-                                       model.startGeneration (true, false, true, chosen.getFullPathName());
+                                       auto* questions = model.host.getLoadSave().getUserDialogs();
+                                       if (questions == nullptr)
+                                           return;
+                                       const auto folder = chosen.getFullPathName();
+                                       questions->askTwoButtonsAsync ("Export option", "Write the files to different subfolders?",
+                                                                      "Yes", "No",
+                                                                      [safe, folder] (bool subfolders)
+                                                                      {
+                                                                          if (safe == nullptr)
+                                                                              return;
+                                                                          safe->writeToSubfolders = subfolders;
+                                                                          safe->startGeneration (true, false, true, folder);
+                                                                      });
                                    });
 }
 
-void GeneratorModel::reportExport()
+juce::String GeneratorModel::makeExportReport (int written, const juce::StringArray& failures, const juce::String& folder,
+                                               bool cancelled)
 {
-    if (lastExportFailed == 0)
-        return;
+    juce::String text;
+    if (cancelled)
+        text << "The export was cancelled.\n\n";
+    text << written << (written == 1 ? " MIDI file was written to:\n" : " MIDI files were written to:\n") << folder;
+    if (! failures.isEmpty())
+    {
+        constexpr int maxListed = 12;
+        text << "\n\n" << failures.size() << (failures.size() == 1 ? " file" : " files") << " could not be written:";
+        for (int i = 0; i < juce::jmin (maxListed, failures.size()); ++i)
+            text << "\n" << failures[i];
+        if (failures.size() > maxListed)
+            text << "\n… and " << (failures.size() - maxListed) << " more";
+    }
+    return text;
+}
+
+void GeneratorModel::reportExport (bool cancelled)
+{
     if (auto* dialogs = host.getLoadSave().getUserDialogs())
-        dialogs->showMessage ("Attention", "These MIDI files could not be written:\n" + lastExportFailures.joinIntoString ("\n"));
+        dialogs->showMessage ("MIDI export",
+                              makeExportReport (lastExportWritten, lastExportFailures, lastExportFolder, cancelled));
 }
 
 //==============================================================================

@@ -69,11 +69,24 @@ GeneratorTask::GeneratorTask (GeneratorModel& model, bool allPatches, juce::Comp
     // Cancelling asks the running render to stop at its next tick, well before the window would
     // give up waiting for the thread.
     addListener (this);
+    cancelWatch.onTick = [this] { checkForCancel(); };
+    cancelWatch.startTimer (20);
 }
 
 GeneratorTask::~GeneratorTask()
 {
+    cancelWatch.stopTimer();
     removeListener (this);
+}
+
+void GeneratorTask::checkForCancel()
+{
+    // The window is modal from the launch until it is cancelled or closed.
+    auto* window = getAlertWindow();
+    if (window == nullptr || ! isThreadRunning() || window->isCurrentlyModal (false) || threadShouldExit())
+        return;
+    signalThreadShouldExit();
+    cancelWatch.stopTimer();
 }
 
 void GeneratorTask::run()
@@ -89,6 +102,8 @@ void GeneratorTask::exitSignalSent()
 
 void GeneratorTask::threadComplete (bool userPressedCancel)
 {
+    cancelWatch.stopTimer();
+    // Cancelled is what the user asked for, also when the pass noticed it before the window did.
     if (onFinished)
-        onFinished (userPressedCancel);
+        onFinished (userPressedCancel || threadShouldExit());
 }

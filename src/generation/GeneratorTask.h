@@ -82,10 +82,20 @@ public:
 
 private:
     void exitSignalSent() override;
+    /** Asks the pass to stop as soon as the window's cancel button was pressed, so that the
+        window, when it next looks, finds the thread ended instead of waiting for it. */
+    void checkForCancel();
+
+    struct CancelWatch : juce::Timer
+    {
+        std::function<void()> onTick;
+        void timerCallback() override { onTick(); }
+    };
 
     GeneratorModel& owner;
     bool all;
     juce::String folder;
+    CancelWatch cancelWatch;
 
     JUCE_DECLARE_NON_COPYABLE (GeneratorTask)
 };

@@ -6,7 +6,8 @@
 
 GeneratorMainComponent::GeneratorMainComponent (PluginModel& model)
     : pluginModel (model),
-      generatorModel (model.getGeneratorModel())
+      generatorModel (model.getGeneratorModel()),
+      sidePanel (model)
 {
     for (auto* patch : generatorModel.getPatches())
         addAndMakeVisible (tiles.add (new PatchComponent (pluginModel, *patch)));

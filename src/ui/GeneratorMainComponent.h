@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ModificatorComponentsHolder.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
@@ -67,7 +69,7 @@ private:
     GeneratorModel& generatorModel;
     juce::OwnedArray<PatchComponent> tiles;
     mutable std::vector<int> tileTops;
-    juce::Component sidePanel;
+    ModificatorComponentsHolder sidePanel;
     int viewTop = 0;
     int viewHeight = 660;
 

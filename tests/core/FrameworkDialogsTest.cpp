@@ -15,6 +15,7 @@ TEST (FrameworkDialogs, QuestionsOffTheMessageThreadAnswerAsClosed)
     juce::File chosen ("/tmp");
     juce::Array<juce::File> chosenLater;
     juce::Array<int> menuResults;
+    juce::Array<bool> questionAnswers;
     int answersOnTheMessageThread = 0;
     const auto onFile = [&] (const juce::File& file)
     {
@@ -30,6 +31,13 @@ TEST (FrameworkDialogs, QuestionsOffTheMessageThreadAnswerAsClosed)
             chosen = dialogs.chooseFileToSave ("Overwrite file", juce::File ("/tmp/x.pge"), "*.pge", true);
             dialogs.chooseFileToOpenAsync ("Open", juce::File ("/tmp"), "*.cps", onFile);
             dialogs.chooseFileToSaveAsync ("Save", juce::File ("/tmp/x.cps"), "*.cps", false, onFile);
+            dialogs.askTwoButtonsAsync ("Export option", "text", "Yes", "No",
+                                        [&] (bool yes)
+                                        {
+                                            questionAnswers.add (yes);
+                                            answersOnTheMessageThread +=
+                                                juce::MessageManager::getInstance()->isThisTheMessageThread() ? 1 : 0;
+                                        });
             dialogs.showMenu ({ FrameworkDialogs::MenuEntry::item (1, "One") },
                               [&] (int result)
                               {
@@ -43,7 +51,8 @@ TEST (FrameworkDialogs, QuestionsOffTheMessageThreadAnswerAsClosed)
     EXPECT_EQ (threeWay, 3);
     EXPECT_EQ (chosen, juce::File());
 
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return answersOnTheMessageThread == 3; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return answersOnTheMessageThread == 4; }));
+    EXPECT_EQ (questionAnswers, juce::Array<bool> ({ false }));
     EXPECT_EQ (chosenLater, juce::Array<juce::File> ({ juce::File(), juce::File() }));
     EXPECT_EQ (menuResults, juce::Array<int> ({ 0 }));
 }

@@ -1,0 +1,94 @@
+// The side panel in a real window, driven through the X server: the swing bar dragged with the
+// mouse, and the export's progress window cancelled with a click on its own window.
+#include "base/UserFolders.h"
+#include "core/OmnivexAudioProcessor.h"
+#include "core/PluginModel.h"
+#include "generation/GeneratorModel.h"
+#include "storage/LoadSave.h"
+#include "storage/ScriptedDialogs.h"
+#include "support/MessageRecorder.h"
+#include "support/RealWindow.h"
+#include "support/StrictMidiFileReader.h"
+#include "ui/FullScreenComponent.h"
+#include "ui/GeneratorMainComponent.h"
+#include "ui/GeneratorViewWrapperComponent.h"
+#include "ui/ModificatorComponentsHolder.h"
+#include "ui/OmnivexAudioProcessorEditor.h"
+#include "ui/SwingAndOctavePanel.h"
+
+#include <gtest/gtest.h>
+
+TEST (SidePanelWindow, SwingDragAndExportCancelThroughTheDisplay)
+{
+    SKIP_WITHOUT_REAL_WINDOWS();
+    getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
+
+    OmnivexAudioProcessor processor;
+    auto& model = processor.getPluginModel();
+    auto& generator = model.getGeneratorModel();
+    ScriptedDialogs dialogs;
+    model.getLoadSave().setUserDialogs (&dialogs);
+    generator.getChordProgressionModel().setExampleProgression();
+    RealWindow::pumpFor (100);
+    generator.setPageIndex (2);
+
+    std::unique_ptr<OmnivexAudioProcessorEditor> editor (dynamic_cast<OmnivexAudioProcessorEditor*> (processor.createEditor()));
+    auto& full = dynamic_cast<FullScreenComponent&> (editor->getFullScreenComponent());
+    auto& holder = dynamic_cast<ModificatorComponentsHolder&> (full.getGeneratorView().getPatchesPage().getSidePanel());
+    ASSERT_NE (holder.getSwingAndOctavePanel(), nullptr);
+    RealWindow window (*editor, "Corvalis");
+    ASSERT_TRUE (window.isShown());
+    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return holder.isShowing(); }));
+    MessageRecorder messages (generator);
+
+    // The swing bar from 0.5 to 0.63: one change, when the button is released.
+    auto& swing = holder.getSwingAndOctavePanel()->getSwingSlider();
+    const auto bar = editor->getLocalArea (&swing, swing.getLocalBounds());
+    const auto xFor = [&] (double value)
+    { return bar.getX() + 1 + juce::roundToInt ((value - 0.5) / 0.3 * (bar.getWidth() - 2)); };
+    ASSERT_TRUE (window.drag ({ xFor (0.5), bar.getCentreY() }, { xFor (0.63), bar.getCentreY() }));
+    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return std::abs (generator.getSwing() - 0.63) < 0.015; }));
+    EXPECT_EQ (messages.count ("gmSwingChange"), 1);
+    EXPECT_EQ (holder.getSwingAndOctavePanel()->getSwingCaption().getText(), "Swing");
+
+    // "Export" into a folder; its progress window is cancelled once a few files are written.
+    const auto folder = TestHome::folder().getChildFile ("window export");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    dialogs.chosenFiles.push_back (folder);
+    dialogs.answers.push_back (0); // no subfolders
+    const auto exportButton = editor->getLocalArea (&holder.getExportButton(), holder.getExportButton().getLocalBounds());
+    ASSERT_TRUE (window.click (exportButton.getCentre()));
+    const auto files = [&] { return folder.findChildFiles (juce::File::findFiles, true); };
+    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return files().size() >= 3; }, 60000));
+    auto* progress = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (progress, nullptr);
+    EXPECT_EQ (progress->getName(), "Corvalis: Generating new content...");
+    // Centred on the editor.
+    EXPECT_LT (progress->getScreenBounds().getCentre().getDistanceFrom (editor->getScreenBounds().getCentre()), 40);
+    juce::Button* cancel = nullptr;
+    for (auto* child : progress->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            cancel = button;
+    ASSERT_NE (cancel, nullptr);
+    const auto at = cancel->getScreenBounds().getCentre();
+    const auto clicked = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (RealWindow::runXdotool ({ "mousemove", "--sync", juce::String (at.x), juce::String (at.y), "click", "1" }));
+    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return ! dialogs.messages.isEmpty(); }, 5000));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - clicked, 1000.0);
+
+    const auto written = files();
+    EXPECT_LT (written.size(), generator.getNumPatches());
+    ASSERT_EQ (dialogs.messages.size(), 1);
+    EXPECT_EQ (dialogs.messages[0], "MIDI export: The export was cancelled.\n\n" + juce::String (written.size())
+                                        + " MIDI files were written to:\n" + folder.getFullPathName());
+    for (const auto& file : written)
+    {
+        juce::MemoryBlock bytes;
+        StrictMidiFileReader reader;
+        EXPECT_TRUE (file.getFileExtension() == ".mid" && file.loadFileAsData (bytes) && reader.read (bytes))
+            << file.getFileName() << ": " << reader.error;
+    }
+
+    model.getLoadSave().setUserDialogs (nullptr);
+}
