@@ -178,7 +178,7 @@ TEST_F (FactoryVariables, Texts)
     EXPECT_EQ (store.getString ("tagClusters", "missing"), "");
     EXPECT_EQ (store.getString ("generalTagName", ""), "Tags");
     EXPECT_EQ (store.getString ("loadPatchesInWkqDirectory", "missing"), "");
-    EXPECT_EQ (store.getString ("demoFileName", "missing"), "");
+    EXPECT_EQ (store.getString ("demoFileName", "missing"), "4 bars Minor trance euphoric 01.cps");
     EXPECT_EQ (store.getString ("chordProgressionGeneratorsInvisible", "missing"), "");
     EXPECT_EQ (store.getString ("chordProgressionGenerators", ""),
                "generator4barsStandard; generator8barsStandard; generator4barsGoUp; generator8barsGoUp1; generator8barsGoUp2");

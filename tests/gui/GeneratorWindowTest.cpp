@@ -167,7 +167,8 @@ TEST_F (InProcessWindow, BoardingWindowShowsOnceAndOkClosesIt)
         ASSERT_TRUE (window.isShown());
         ASSERT_TRUE (RealWindow::pumpUntil ([&] { return editor->getBoardingWindow() != nullptr; }));
         auto* boarding = dynamic_cast<BoardingWindow*> (editor->getBoardingWindow());
-        EXPECT_EQ (boarding->getExampleButton(), nullptr);
+        // The factory settings name a demo progression, so the example chords are offered too.
+        EXPECT_NE (boarding->getExampleButton(), nullptr);
         ASSERT_TRUE (window.waitUntilAtRest());
 
         // A click outside the boarding window is held off; "OK" closes it.

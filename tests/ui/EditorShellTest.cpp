@@ -141,12 +141,14 @@ TEST_F (EditorFixture, FirstEditorEverOpenedShowsTheBoardingWindowOnce)
 {
     boardingMarker().deleteFile();
     ensureBoardingImage();
+    // Without a demo file the window offers "OK" alone.
+    model.setStringVariable ("demoFileName", {});
 
     {
         auto editor = openEditor();
         EXPECT_TRUE (boardingMarker().existsAsFile());
         EXPECT_EQ (model.getMainScreenPage(), 2);
-        // Shown at the window's first layout, with "OK" only under the factory settings.
+        // Shown at the window's first layout.
         ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() != nullptr; }));
         auto* boarding = dynamic_cast<BoardingWindow*> (editor->getBoardingWindow());
         ASSERT_NE (boarding, nullptr);
@@ -165,22 +167,22 @@ TEST_F (EditorFixture, FirstEditorEverOpenedShowsTheBoardingWindowOnce)
 
 TEST_F (EditorFixture, ExampleChordsButtonLoadsTheDemoProgression)
 {
-    const auto progressions = getDataFolder().getChildFile ("chord progressions");
-    const auto demo = progressions.findChildFiles (juce::File::findFiles, false, "*.cps");
-    if (demo.isEmpty())
-        GTEST_SKIP() << "no factory progressions installed";
-    model.setStringVariable ("demoFileName", demo.getFirst().getFileName());
+    // The factory settings name a factory progression as the demo file.
+    const auto demoName = model.getStringVariable ("demoFileName", {});
+    const auto demo = getDataFolder().getChildFile ("chord progressions").getChildFile (demoName);
+    ASSERT_TRUE (demo.existsAsFile()) << demo.getFullPathName();
     boardingMarker().deleteFile();
     ensureBoardingImage();
     auto editor = openEditor();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() != nullptr; }));
     auto* boarding = dynamic_cast<BoardingWindow*> (editor->getBoardingWindow());
     ASSERT_NE (boarding->getExampleButton(), nullptr);
+    EXPECT_EQ (boarding->getExampleButton()->getButtonText(), "Start with example chords");
     EXPECT_EQ (boarding->getOkButton().getX(), boarding->getCard().getWidth() / 2 - 142);
-    const auto before = model.getGeneratorModel().getChordProgressionModel().toCpsText();
     boarding->getExampleButton()->triggerClick();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() == nullptr; }));
-    EXPECT_NE (model.getGeneratorModel().getChordProgressionModel().toCpsText(), before);
+    EXPECT_EQ (model.getGeneratorModel().getChordProgressionModel().toCpsText(), demo.loadFileAsString().trim());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return model.getGeneratorModel().getPageIndex() == 1; }));
 }
 
 TEST_F (EditorFixture, ClosingTheEditorLeavesTheModelWithoutAWindow)
