@@ -7,7 +7,6 @@
 
 GeneratorViewWrapperComponent::GeneratorViewWrapperComponent (PluginModel& model)
     : juce::Viewport (juce::String()),
-      pluginModel (model),
       generatorModel (model.getGeneratorModel()),
       choosePage (model),
       editPage (model),

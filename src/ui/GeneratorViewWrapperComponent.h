@@ -44,7 +44,6 @@ public:
 private:
     void handViewAreaToPatchesPage();
 
-    PluginModel& pluginModel;
     GeneratorModel& generatorModel;
     ChordProgressionChooseComponent choosePage;
     ChordProgressionEditComponent editPage;
