@@ -8,6 +8,7 @@
 #include "generation/GeneratorModel.h"
 #include "host/HostRunner.h"
 #include "support/RealWindow.h"
+#include "support/TestSupport.h"
 #include "ui/BoardingWindow.h"
 #include "ui/OmnivexAudioProcessorEditor.h"
 
@@ -188,14 +189,9 @@ TEST_F (InProcessWindow, BoardingWindowShowsOnceAndOkClosesIt)
 
 TEST_F (InProcessWindow, UnwritableSettingsFolderShowsTheErrorText)
 {
-    auto settings = getSettingsFolder();
-    settings.getChildFile ("testWrite").deleteFile();
-    const auto moved = settings.getSiblingFile ("settings-moved");
-    ASSERT_TRUE (settings.moveFileTo (moved));
-    ASSERT_TRUE (settings.replaceWithText ("not a folder"));
-    OmnivexAudioProcessor broken;
-    settings.deleteFile();
-    ASSERT_TRUE (moved.moveFileTo (settings));
+    std::unique_ptr<OmnivexAudioProcessor> instance;
+    ASSERT_TRUE (whileSettingsFolderIsUnwritable ([&] { instance = std::make_unique<OmnivexAudioProcessor>(); }));
+    auto& broken = *instance;
 
     auto editor = openEditor (broken);
     RealWindow window (*editor, "Corvalis");

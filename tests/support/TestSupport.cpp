@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "base/UserFolders.h"
+
 #include <cstdlib>
 
 namespace
@@ -14,8 +16,8 @@ juce::File& homeFolder()
 void TestHome::installForProcess()
 {
     auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getChildFile ("corvalis-test-home-" + juce::String (juce::Time::currentTimeMillis())
-                                  + "-" + juce::String::toHexString (juce::Random().nextInt()));
+                   .getChildFile ("corvalis-test-home-" + juce::String (juce::Time::currentTimeMillis()) + "-"
+                                  + juce::String::toHexString (juce::Random().nextInt()));
     dir.createDirectory();
     dir.getChildFile ("Documents").createDirectory();
     setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1);
@@ -34,7 +36,7 @@ juce::MidiFile makeMidiFile (const std::vector<TestNote>& notes)
     juce::MidiMessageSequence track;
     for (const auto& n : notes)
     {
-        track.addEvent (juce::MidiMessage::noteOn (n.channel, n.note, (juce::uint8) n.velocity), n.start);
+        track.addEvent (juce::MidiMessage::noteOn (n.channel, n.note, (juce::uint8)n.velocity), n.start);
         track.addEvent (juce::MidiMessage::noteOff (n.channel, n.note), n.end);
     }
     track.updateMatchedPairs();
@@ -61,4 +63,16 @@ void TestHome::keepOffOtherDisplays()
 {
     if (std::getenv ("DISPLAY") == nullptr)
         setenv ("DISPLAY", ":headless-test-process", 0);
+}
+
+bool whileSettingsFolderIsUnwritable (const std::function<void()>& make)
+{
+    const auto settings = getSettingsFolder();
+    settings.getChildFile ("testWrite").deleteFile();
+    const auto moved = settings.getSiblingFile ("settings-moved");
+    if (! settings.moveFileTo (moved) || ! settings.replaceWithText ("not a folder"))
+        return false;
+    make();
+    settings.deleteFile();
+    return moved.moveFileTo (settings);
 }

@@ -26,6 +26,11 @@ struct TestNote
 };
 juce::MidiFile makeMidiFile (const std::vector<TestNote>& notes);
 
+/** Runs make while the settings folder is a plain file, so that nothing can be written below it
+    (also as root); the folder, without its write marker, is back afterwards. False when the
+    folder could not be swapped. */
+bool whileSettingsFolderIsUnwritable (const std::function<void()>& make);
+
 /** Pumps the message loop until the condition holds or the time-out passes. */
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
 

@@ -111,17 +111,9 @@ TEST_F (EditorFixture, ShowsThePageOfTheGeneratorModel)
 
 TEST_F (EditorFixture, UnwritableSettingsFolderShowsTheErrorInsteadOfTheView)
 {
-    auto settings = getSettingsFolder();
-    auto marker = settings.getChildFile ("testWrite");
-    marker.deleteFile();
-    // A file where the folder should be: nothing can be written below it (also as root).
-    const auto moved = settings.getSiblingFile ("settings-moved");
-    ASSERT_TRUE (settings.moveFileTo (moved));
-    ASSERT_TRUE (settings.replaceWithText ("not a folder"));
-
-    OmnivexAudioProcessor broken;
-    settings.deleteFile();
-    ASSERT_TRUE (moved.moveFileTo (settings));
+    std::unique_ptr<OmnivexAudioProcessor> instance;
+    ASSERT_TRUE (whileSettingsFolderIsUnwritable ([&] { instance = std::make_unique<OmnivexAudioProcessor>(); }));
+    auto& broken = *instance;
 
     ASSERT_TRUE (broken.getPluginModel().hasFatalSettingsError());
     std::unique_ptr<OmnivexAudioProcessorEditor> editor (dynamic_cast<OmnivexAudioProcessorEditor*> (broken.createEditor()));
