@@ -5,6 +5,7 @@
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "support/RealWindow.h"
+#include "support/TestSupport.h"
 #include "ui/FullScreenComponent.h"
 #include "ui/GeneratorViewWrapperComponent.h"
 #include "ui/OmnivexAudioProcessorEditor.h"
@@ -52,16 +53,6 @@ bool clickMenuItem (RealWindow& window, juce::Component& content, const juce::St
     RealWindow::pumpFor (400); // a menu takes no click in its first moments
     const auto centre = content.getLocalPoint (nullptr, item->getScreenBounds().getCentre());
     return window.click (centre);
-}
-
-std::set<int> soundingAt (const juce::MidiMessageSequence& notes, double tick)
-{
-    std::set<int> pitches;
-    for (const auto* holder : notes)
-        if (holder->message.isNoteOn() && holder->noteOffObject != nullptr && holder->message.getTimeStamp() <= tick
-            && tick < holder->noteOffObject->message.getTimeStamp())
-            pitches.insert (holder->message.getNoteNumber());
-    return pitches;
 }
 } // namespace
 

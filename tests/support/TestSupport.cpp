@@ -76,3 +76,13 @@ bool whileSettingsFolderIsUnwritable (const std::function<void()>& make)
     settings.deleteFile();
     return moved.moveFileTo (settings);
 }
+
+std::set<int> soundingAt (const juce::MidiMessageSequence& notes, double tick)
+{
+    std::set<int> pitches;
+    for (const auto* holder : notes)
+        if (holder->message.isNoteOn() && holder->noteOffObject != nullptr && holder->message.getTimeStamp() <= tick
+            && tick < holder->noteOffObject->message.getTimeStamp())
+            pitches.insert (holder->message.getNoteNumber());
+    return pitches;
+}

@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <ostream>
+#include <set>
 
 /** The temporary home folder of this test process (HOME points at it). */
 struct TestHome
@@ -30,6 +31,9 @@ juce::MidiFile makeMidiFile (const std::vector<TestNote>& notes);
     (also as root); the folder, without its write marker, is back afterwards. False when the
     folder could not be swapped. */
 bool whileSettingsFolderIsUnwritable (const std::function<void()>& make);
+
+/** The pitches of the notes that sound at the tick (paired notes only). */
+std::set<int> soundingAt (const juce::MidiMessageSequence& notes, double tick);
 
 /** Pumps the message loop until the condition holds or the time-out passes. */
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 2000);

@@ -31,17 +31,6 @@ protected:
         settle();
     }
 
-    /** Pitches of the notes sounding at a tick of a sequence. */
-    static std::set<int> soundingAt (const juce::MidiMessageSequence& notes, double tick)
-    {
-        std::set<int> pitches;
-        for (const auto* holder : notes)
-            if (holder->message.isNoteOn() && holder->noteOffObject != nullptr && holder->message.getTimeStamp() <= tick
-                && tick < holder->noteOffObject->message.getTimeStamp())
-                pitches.insert (holder->message.getNoteNumber());
-        return pitches;
-    }
-
     juce::MidiMessageSequence playedChords()
     {
         const auto file = generator.getDawSyncedMidiFilePlayer().getMidiFile();
