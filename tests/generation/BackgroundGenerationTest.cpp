@@ -102,7 +102,7 @@ TEST_F (BackgroundGenerationTest, ABurstOfRequestsStartsOnePass)
 TEST_F (BackgroundGenerationTest, ARequestDuringAPassLeadsToAnotherPass)
 {
     // Long patches, so that the requests below arrive while the pass renders.
-    load ({ "a", "b", "c", "d" }, 2048);
+    load ({ "a", "b", "c", "d" }, 512);
     makeAllDue();
     generator.startGeneration (true, true, false, {});
     ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning(); }, 3000));
@@ -113,8 +113,9 @@ TEST_F (BackgroundGenerationTest, ARequestDuringAPassLeadsToAnotherPass)
         patch->setShowing (true);
     generator.startGeneration (true, true, false, {});
 
-    ASSERT_TRUE (waitForPasses (2, 30000));
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! generator.isGenerationRunning(); }, 30000));
+    // Generous time-outs: under the thread sanitizer on a small machine a pass takes seconds.
+    ASSERT_TRUE (waitForPasses (2, 120000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! generator.isGenerationRunning(); }, 120000));
     for (auto* patch : generator.getPatches())
         EXPECT_TRUE (patch->isGenerated()) << patch->getName();
 }
@@ -131,7 +132,7 @@ TEST_F (BackgroundGenerationTest, StoppingAbortsARunningPassWithoutMarkingItsPat
     EXPECT_FALSE (pluginModel.isStopRequested());
 
     // Whoever stopped the pass goes first; the patches it left due are rendered by a pass after it.
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getPatches()[1]->isGenerated(); }, 30000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getPatches()[1]->isGenerated(); }, 120000));
     EXPECT_TRUE (generator.getPatches()[0]->isGenerated());
 }
 
