@@ -2,6 +2,7 @@
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "ui/GeneratorViewWrapperComponent.h"
+#include "ui/FullScreenComponent.h"
 #include "ui/OmnivexAudioProcessorEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -62,4 +63,27 @@ void BM_PagePaint (benchmark::State& state)
     }
 }
 BENCHMARK (BM_PagePaint)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+/** The window opened with the sequencer screens bound at once (as if shown), against the lazy
+    opening above that builds nothing of them. */
+void BM_EditorOpenWarmWithBoundScreens (benchmark::State& state)
+{
+    OmnivexAudioProcessor processor;
+    processor.getPluginModel().getGeneratorModel().stopGeneration();
+    openAndPaint (processor);
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        auto& full = dynamic_cast<FullScreenComponent&> (dynamic_cast<OmnivexAudioProcessorEditor&> (*editor).getFullScreenComponent());
+        full.getMainScreen().bind();
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (1, 1));
+    }
+}
+BENCHMARK (BM_EditorOpenWarmWithBoundScreens)->Unit (benchmark::kMillisecond);
 } // namespace

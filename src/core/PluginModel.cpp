@@ -12,6 +12,7 @@
 #include "patterns/PatternModel.h"
 #include "patterns/PatternPlayer.h"
 #include "storage/LoadSave.h"
+#include "storage/PageFileService.h"
 #include "subprojects/ScratchPageHolder.h"
 
 PluginModel::PluginModel()
@@ -24,6 +25,7 @@ PluginModel::PluginModel()
     loadSave = std::make_unique<LoadSave> (*this, "Dawnhollow", "1.0");
     dialogs = std::make_unique<FrameworkDialogs>();
     loadSave->setUserDialogs (dialogs.get());
+    pageFiles = std::make_unique<PageFileService> (*loadSave, *this, *this);
     createUserFolders();
     loadSave->readSettings();
     creationTime = juce::Time::getMillisecondCounterHiRes();
@@ -69,6 +71,7 @@ PluginModel::~PluginModel()
     pages.clear();
     patternPool.clear();
     midiFileRecorder.reset();
+    pageFiles.reset();
     loadSave.reset();
     dialogs.reset();
     versionManager.reset();
@@ -129,6 +132,12 @@ void PluginModel::setMainScreenPage (int page)
         return;
     mainScreenPage = page;
     sendActionMessage ("mainScreenPageChange");
+}
+
+void PluginModel::showMidiConverterForPattern (PatternModel& pattern)
+{
+    if (window != nullptr)
+        window->showMidiConverter (pattern);
 }
 
 void PluginModel::actionListenerCallback (const juce::String& message)

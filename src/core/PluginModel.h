@@ -24,6 +24,7 @@ class MidiFileRecorder;
 class PageModel;
 class PatternModel;
 class PatternPlayer;
+class PageFileService;
 class PluginWindow;
 struct PlayerOutput;
 class ScratchPageHolder;
@@ -164,6 +165,12 @@ public:
     int getMainScreenPage() const noexcept { return mainScreenPage; }
     void setMainScreenPage (int page);
 
+    /** Pattern and page files and the copy buffers of this instance (the sequencer screens' menus). */
+    PageFileService& getPageFiles() noexcept { return *pageFiles; }
+    /** Hands the pattern to the MIDI converter and shows the converter screen (the sequencer
+        screens' "Import"); nothing while no window is open. */
+    void showMidiConverterForPattern (PatternModel& pattern);
+
     // Page engine ------------------------------------------------------------------------------
 
     /** Selects the page; an index outside the twelve pages is refused (false, nothing changes
@@ -248,6 +255,7 @@ private:
     VariablesStore uiVariables;
     juce::String inputTransformText;
     std::unique_ptr<LoadSave> loadSave;
+    std::unique_ptr<PageFileService> pageFiles;
     std::unique_ptr<FrameworkDialogs> dialogs;
     bool devMode = false;
     std::unique_ptr<VersionManager> versionManager;

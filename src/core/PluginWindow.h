@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class PatternModel;
 class PluginTheme;
 
 /**
@@ -29,6 +30,9 @@ public:
     /** Shows the boarding instructions over the window; onClose gets 2 for "OK" and 3 for
         "Start with example chords" (offered only with offerExample). Asynchronous. */
     virtual void showBoardingWindow (const juce::Image& instructions, bool offerExample, std::function<void (int)> onClose) = 0;
+
+    /** Hands the pattern to the window's MIDI converter screen and shows it. */
+    virtual void showMidiConverter (PatternModel& pattern) { juce::ignoreUnused (pattern); }
 };
 
 /** Builds the editor of a processor; defined by the user interface. */

@@ -6,7 +6,12 @@
 
 #include <vector>
 
+class PageHost;
 class ScaleModel;
+namespace juce
+{
+class Component;
+}
 
 /**
     Turns the chord notes that reach the note engine into the notes the patterns play: a chain of
@@ -71,6 +76,11 @@ public:
     static juce::Array<int> closedRootPosition (const juce::Array<int>& notes, int baseNote, int target);
     /** Every value in decimal followed by ",": {0, 4, 7} gives "0,4,7,". */
     static juce::String chordShapeKey (const juce::Array<int>& pitchClasses);
+
+    /** The editor window of a transformer text (InputTransformerMenu::show): asynchronous; onResult
+        gets "cancel" or the new text on the message thread. */
+    static void showMenu (const juce::String& text, juce::Component* relativeTo, PageHost* host, bool withChordChangeAction,
+                          std::function<void (const juce::String&)> onResult);
 
     /** Number of results in the process-wide cache. */
     static int countCachedResults();

@@ -49,6 +49,9 @@ public:
     /** Reads the chosen buffer with the page's playback settings and counts a change. */
     bool pastePageFromBuffer (PageModel& page, bool secondBuffer);
 
+    /** Empties a page buffer (the second one once an edit has been handed back). */
+    void clearPageBuffer (bool secondBuffer) { (secondBuffer ? secondPageBuffer : pageBuffer).clear(); }
+
     const juce::String& getPatternBuffer() const noexcept { return patternBuffer; }
     const juce::String& getPageBuffer (bool secondBuffer) const noexcept { return secondBuffer ? secondPageBuffer : pageBuffer; }
 

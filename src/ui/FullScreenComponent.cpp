@@ -2,6 +2,7 @@
 
 #include "core/PluginModel.h"
 #include "ui/GeneratorViewWrapperComponent.h"
+#include "ui/sequencer/ExtraDataEditorRegistry.h"
 #include "ui/sequencer/MidiConverterComponent.h"
 
 FullScreenComponent::FullScreenComponent (PluginModel& model)
@@ -22,12 +23,15 @@ FullScreenComponent::FullScreenComponent (PluginModel& model)
 
 FullScreenComponent::~FullScreenComponent()
 {
+    // The instance's extra-data editor lives in this component and goes with it.
+    deleteExtraDataComponentFor (&pluginModel);
     generatorView.reset();
     midiConverter.reset();
 }
 
 void FullScreenComponent::paint (juce::Graphics& g)
 {
+    createExtraDataComponentFor (&pluginModel, *this);
     if (! pluginModel.hasFatalSettingsError())
         return;
     g.setColour (juce::Colours::white);

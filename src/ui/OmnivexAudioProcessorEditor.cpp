@@ -6,6 +6,7 @@
 #include "generation/GeneratorMidiPlayer.h"
 #include "generation/GeneratorModel.h"
 #include "ui/BoardingWindow.h"
+#include "ui/sequencer/ExtraDataEditorRegistry.h"
 #include "ui/sequencer/MidiConverterComponent.h"
 #include "ui/sequencer/PatternPageComponent.h"
 
@@ -65,6 +66,7 @@ OmnivexAudioProcessorEditor::~OmnivexAudioProcessorEditor()
     // The hidden editing screens hand their work back before they go.
     if (auto& patternPage = fullScreenComponent.getPatternPage(); patternPage.isVisible())
     {
+        hideExtraDataComponentFor (&model);
         patternPage.finishEditing();
         patternPage.setVisible (false);
     }

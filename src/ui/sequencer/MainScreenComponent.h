@@ -1,21 +1,177 @@
 #pragma once
 
+#include "ui/sequencer/PageComponent.h"
+#include "ui/sequencer/RecorderMidiDragDropComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 class PluginModel;
 
-/** The step-sequencer main screen, kept hidden. It runs the first-start hook of the instance at
-    every layout of the window ("calledByFullscreenPaint"). */
+/** An invisible click area with a hand cursor; it fills itself black at its opacity. */
+class OverlayComponent : public juce::Button
+{
+public:
+    explicit OverlayComponent (float opacity);
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+private:
+    float opacity;
+};
+
+/** The header bar of the sequencer: page buttons, the screen switch, the preview-sound buttons,
+    the version label and the recorder's MIDI field. */
+class MainScreenBorderComponent : public juce::Component, public juce::ActionListener
+{
+public:
+    explicit MainScreenBorderComponent (PluginModel& model);
+    ~MainScreenBorderComponent() override;
+
+    /** Starts listening to the model, the preview sound and the recorder. */
+    void bind();
+    void updateButtons();
+
+    /** The sound button: off when on, else the SoundFont sound. */
+    void toggleSound();
+    void selectScreen (int screen);
+
+    juce::TextButton& getPageButton (int index) { return *pageButtons[index]; }
+    juce::TextButton& getScreenButton (int screen) { return *screenButtons[screen]; }
+    RecorderMidiDragDropComponent& getMidiField() noexcept { return midiField; }
+
+    void actionListenerCallback (const juce::String& message) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void showSoundMenu();
+    void showAboutBox();
+
+    PluginModel& pluginModel;
+    bool bound = false;
+    juce::OwnedArray<juce::TextButton> pageButtons;
+    juce::DrawableButton soundButton{ "soundButton", juce::DrawableButton::ImageOnButtonBackground };
+    juce::TextButton soundMenuButton{ "..." };
+    RecorderMidiDragDropComponent midiField;
+    juce::OwnedArray<juce::TextButton> screenButtons;
+    juce::Label versionLabel;
+
+    JUCE_DECLARE_NON_COPYABLE (MainScreenBorderComponent)
+};
+
+/**
+    Holds the page view of the current page. The view is made and bound to its page only when the
+    screen is first shown: a patch render selects and rewrites pages on the generation thread, and
+    a hidden view must not walk the step lists it writes. Until then "pageChange" only remembers
+    the index. An index outside the pages leaves the view on its page.
+*/
+class MainScreenPagesComponent : public juce::Component, public juce::ActionListener
+{
+public:
+    explicit MainScreenPagesComponent (PluginModel& model);
+    ~MainScreenPagesComponent() override;
+
+    /** Makes the page view of the current page (once); a running generation is stopped first. */
+    void bind();
+    bool isBound() const noexcept { return pageView != nullptr; }
+    PageComponent* getPageView() const noexcept { return pageView.get(); }
+    int getShownPageIndex() const noexcept { return shownPageIndex; }
+
+    void actionListenerCallback (const juce::String& message) override;
+    void resized() override;
+
+private:
+    void showPage (int index);
+
+    PluginModel& pluginModel;
+    std::unique_ptr<PageComponent> pageView;
+    int shownPageIndex = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (MainScreenPagesComponent)
+};
+
+/** The preset browser screen. The tag browser view is placed into it by its owner (see
+    setBrowser); until then it shows the window background. */
+class MainScreenPresetsComponent : public juce::Component
+{
+public:
+    explicit MainScreenPresetsComponent (PluginModel& model);
+
+    /** Puts the tag browser view in place (not owned; null removes it). */
+    void setBrowser (juce::Component* browser);
+    juce::Component* getBrowser() const noexcept { return browser; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    PluginModel& pluginModel;
+    juce::Component* browser = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (MainScreenPresetsComponent)
+};
+
+/** The "More" screen: help links over the background picture and the about line. */
+class MainScreenSettingsComponent : public juce::Component
+{
+public:
+    explicit MainScreenSettingsComponent (PluginModel& model);
+
+    static juce::URL helpAddress (int overlay);
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    PluginModel& pluginModel;
+    OverlayComponent overlays[4] = { OverlayComponent (0.0f), OverlayComponent (0.0f), OverlayComponent (0.0f),
+                                     OverlayComponent (0.0f) };
+    juce::Label aboutLabel;
+
+    JUCE_DECLARE_NON_COPYABLE (MainScreenSettingsComponent)
+};
+
+/**
+    The frame of the step-sequencer screens: the header and one of the page view, the preset
+    browser and the settings screen, chosen by the instance's main-screen page. The full-window
+    component keeps it hidden. It runs the first-start hook of the instance at every layout of the
+    window ("calledByFullscreenPaint").
+
+    Nothing of it reads the pages, the recorder or the preview sound until it is first shown.
+*/
 class MainScreenComponent : public juce::Component, public juce::ActionListener
 {
 public:
     explicit MainScreenComponent (PluginModel& pluginModel);
     ~MainScreenComponent() override;
 
+    void showCurrentPage();
+    /** Binds the screens to their models (done when first shown). */
+    void bind();
+    bool isBound() const noexcept { return bound; }
+
+    MainScreenBorderComponent& getHeader() noexcept { return header; }
+    MainScreenPagesComponent& getPages() noexcept { return pages; }
+    MainScreenSettingsComponent& getSettingsScreen() noexcept { return settingsScreen; }
+    /** The place of the tag browser view. */
+    MainScreenPresetsComponent& getPresetsScreen() noexcept { return presetsScreen; }
+
     void actionListenerCallback (const juce::String& message) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
 
 private:
+    void bindIfShowing();
+
     PluginModel& pluginModel;
+    MainScreenBorderComponent header;
+    MainScreenPagesComponent pages;
+    MainScreenSettingsComponent settingsScreen;
+    MainScreenPresetsComponent presetsScreen;
+    bool bound = false;
 
     JUCE_DECLARE_NON_COPYABLE (MainScreenComponent)
 };
