@@ -13,6 +13,7 @@
 #include "patterns/PatternPlayer.h"
 #include "storage/LoadSave.h"
 #include "storage/PageFileService.h"
+#include "storage/TagBrowserDataModel.h"
 #include "subprojects/ScratchPageHolder.h"
 
 PluginModel::PluginModel()
@@ -36,6 +37,8 @@ PluginModel::PluginModel()
     versionManager = std::make_unique<VersionManager> (getProductFolder(), this);
     if (versionManager->needsFactoryContent())
         versionManager->extractFactoryContentIfNeeded (true);
+    tagBrowserDataModel =
+        std::make_unique<TagBrowserDataModel> (getPresetsFolder(), "*.pge", "newPresetSelected", loadSave.get());
     midiFileRecorder = std::make_unique<MidiFileRecorder>();
 
     // Twelve pages of thirty patterns: page k holds ids 30 + 30k … 59 + 30k.
@@ -72,6 +75,8 @@ PluginModel::~PluginModel()
     patternPool.clear();
     midiFileRecorder.reset();
     pageFiles.reset();
+    // The tag index goes before the load/save service: a scan still running reads presets through it.
+    tagBrowserDataModel.reset();
     loadSave.reset();
     dialogs.reset();
     versionManager.reset();
@@ -130,6 +135,8 @@ void PluginModel::setMainScreenPage (int page)
 {
     if (page == mainScreenPage)
         return;
+    if (page == 1 && tagBrowserDataModel != nullptr)
+        tagBrowserDataModel->rescanOnce();
     mainScreenPage = page;
     sendActionMessage ("mainScreenPageChange");
 }
@@ -150,6 +157,24 @@ void PluginModel::actionListenerCallback (const juce::String& message)
         if (window != nullptr)
             window->getFullScreenComponent().repaint();
     }
+    else if (message == "newPresetSelected")
+    {
+        loadSelectedPreset();
+    }
+    else if (message == "tagBrowserDoubleclick")
+    {
+        setMainScreenPage (0);
+    }
+}
+
+void PluginModel::loadSelectedPreset()
+{
+    const juce::File file (tagBrowserDataModel->getSelectedPreset());
+    auto* page = getCurrentPage();
+    if (page != nullptr && juce::File::isAbsolutePath (tagBrowserDataModel->getSelectedPreset()) && file.existsAsFile()
+        && isInsideFolder (file, tagBrowserDataModel->getFolder()))
+        PageFileService (*loadSave, *this, *this).loadPresetFile (*page, file);
+    sendActionMessage ("scrollSequencerPageToTop");
 }
 
 // The open window -----------------------------------------------------------------------------
@@ -244,9 +269,29 @@ void PluginModel::refreshFactoryContentAndPackages()
     if (factoryCheckDone)
         return;
     factoryCheckDone = true;
-    if (! versionManager->needsFactoryContent())
+
+    const auto announce = [this] { tagBrowserDataModel->sendActionMessage ("rescanPackageBrowser"); };
+    if (versionManager->needsFactoryContent() && ! versionManager->isExtractionRunning())
+    {
+        // New content may bring presets: the cache is read again and the scan shows its window.
+        versionManager->extractFactoryContentIfNeeded (false,
+                                                       [this, announce]
+                                                       {
+                                                           synthAudioSource.rescanSoundNames();
+                                                           tagBrowserDataModel->loadFileData();
+                                                           tagBrowserDataModel->startRescan (hasPresetsToScan(), announce);
+                                                       });
         return;
-    versionManager->extractFactoryContentIfNeeded (false, [this] { synthAudioSource.rescanSoundNames(); });
+    }
+
+    // Without a cache every preset is analysed: that takes the window (an empty folder does not).
+    const bool withWindow = ! tagBrowserDataModel->getCacheFile().existsAsFile() && hasPresetsToScan();
+    tagBrowserDataModel->startRescan (withWindow, announce);
+}
+
+bool PluginModel::hasPresetsToScan() const
+{
+    return ! TagBrowserDataModel::findPresetFiles (tagBrowserDataModel->getFolder(), tagBrowserDataModel->getWildcard()).empty();
 }
 
 juce::String PluginModel::settingsFolderErrorText (const juce::File& settingsFolder)

@@ -28,6 +28,7 @@ class PageFileService;
 class PluginWindow;
 struct PlayerOutput;
 class ScratchPageHolder;
+class TagBrowserDataModel;
 class VersionManager;
 
 /**
@@ -106,8 +107,13 @@ public:
     bool hasFatalSettingsError() const noexcept { return fatalSettingsError; }
     const juce::String& getFatalSettingsErrorText() const noexcept { return fatalSettingsErrorText; }
 
-    /** Once per model (when an editor opens): installs missing factory content in a progress window. */
+    /** Once per model (when an editor opens): installs missing factory content in a progress window,
+        then rescans the preset database (behind a progress window when there was no cache yet or new
+        content came in) and sends "rescanPackageBrowser" through the tag browser model. */
     void refreshFactoryContentAndPackages();
+
+    /** The index of the preset folder's tags behind the preset browser. */
+    TagBrowserDataModel& getTagBrowserDataModel() noexcept { return *tagBrowserDataModel; }
 
     // The open window ------------------------------------------------------------------------
 
@@ -163,6 +169,8 @@ public:
     void setCreationTimeForTesting (double milliseconds) { creationTime = milliseconds; }
 
     int getMainScreenPage() const noexcept { return mainScreenPage; }
+    /** Selects the page of the sequencer screens ("mainScreenPageChange"); the first visit of the
+        preset browser (page 1) starts the first scan of the preset database. */
     void setMainScreenPage (int page);
 
     /** Pattern and page files and the copy buffers of this instance (the sequencer screens' menus). */
@@ -170,6 +178,9 @@ public:
     /** Hands the pattern to the MIDI converter and shows the converter screen (the sequencer
         screens' "Import"); nothing while no window is open. */
     void showMidiConverterForPattern (PatternModel& pattern);
+    /** Loads the preset chosen in the tag browser into the current page ("newPresetSelected"); a
+        path that is not a file below the presets folder is ignored. Then "scrollSequencerPageToTop". */
+    void loadSelectedPreset();
 
     // Page engine ------------------------------------------------------------------------------
 
@@ -239,6 +250,7 @@ private:
     };
     using NoteKey = std::pair<int, int>; // channel 1 … 16, note
 
+    bool hasPresetsToScan() const;
     void restartHeldInputs();
     void recomputeInputsWithoutPlayer();
     void startPlayersForHeldInputs (juce::int64 tick, int mode);
@@ -259,6 +271,7 @@ private:
     std::unique_ptr<FrameworkDialogs> dialogs;
     bool devMode = false;
     std::unique_ptr<VersionManager> versionManager;
+    std::unique_ptr<TagBrowserDataModel> tagBrowserDataModel;
     bool fatalSettingsError = false;
     juce::String fatalSettingsErrorText;
     bool factoryCheckDone = false;

@@ -93,8 +93,8 @@ void PatchModel::addTagsFromGeneratedPages()
             continue;
         if (const int pitch = pageScripts[i]->pitch; pitch != 0)
             addPitch (*page, pitch);
-        // The page's own tags stand in for the tags a tag generator would derive from it.
-        addTagsFromText (page->getTags());
+        // The words the tag generator derives from what the scripts made of the page.
+        addTags (TagGenerator::generateTags (*page));
     }
     host.setCurrentPage (0, false);
 }

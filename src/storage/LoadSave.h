@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/TagGenerator.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -16,8 +18,8 @@ class ContainerEntry;
 void createUserFolders();
 
 /** The load/save service of one plug-in instance; the settings file reads and writes the
-    instance's settings through its SettingsHost. */
-class LoadSave
+    instance's settings through its SettingsHost. It is the preset browser's tag generator. */
+class LoadSave : public TagGenerator
 {
 public:
     LoadSave (SettingsHost& settings, const juce::String& productWord, const juce::String& versionText);
@@ -93,6 +95,23 @@ public:
         written, each followed by "\n". announceOn, when given, is the page that tells the preset
         list about the new files. */
     juce::String saveContainerFiles (juce::Array<ContainerEntry> entries, PageModel* announceOn, bool askFirst);
+
+    //==============================================================================
+    // Tags of preset files (the preset browser's tag generator).
+
+    /** Reads the file into a scratch page of its own (made and released within the call, with a
+        pattern pool of its own, so the instance's pages, pool and page engine stay untouched) and
+        returns the page's own tags followed by "Trigger:", "Patterns:", "Rhythm:" and "Melody:"
+        tags and the package tag. Empty when the file cannot be read as a page. */
+    juce::StringArray getTagsForFile (const juce::File& file, const juce::String& folder) override;
+
+    /** The package a preset file (or a folder) belongs to, judged by the folder names above it:
+        "Package:" + the name of the folder directly inside a folder named "presets" that holds it
+        directly or one folder deeper; "" for anything else. */
+    juce::String getPackageTag (const juce::File& file) const override;
+
+    /** The "Trigger:" … "Melody:" tags of a page that holds at least one active pattern. */
+    static juce::StringArray getContentTags (const PageModel& page);
 
     //==============================================================================
     // Plug-in state element: root named after the product word, a "general" child and one

@@ -527,14 +527,16 @@ TEST_F (PatchPageScriptTest, ApplyToPagesReadsAPageFile)
     file.deleteFile();
 }
 
-TEST_F (PatchPageScriptTest, TagsFromGeneratedPagesComeFromThePagesTags)
+TEST_F (PatchPageScriptTest, TagsFromGeneratedPagesComeFromTheTagGenerator)
 {
-    const auto tagged = [this] (const juce::String& tags)
-    { return presetData ({ "0" }, [tags] (PageModel& page) { page.setTags (tags); }); };
-    auto patch = makePatchFromText ("Name: tagged\nTags: bass\nPage 1:\nPitch: 1\nPreset data: " + tagged ("dark, bass,, ")
-                                    + "\nPage 2:\nPreset data: " + tagged ("rolling") + "\n");
+    // The pages' own tag texts are not what counts: the generator reads the patterns.
+    const auto page = [this] (const juce::String& pattern, const juce::String& tags)
+    { return presetData ({ pattern }, [tags] (PageModel& p) { p.setTags (tags); }); };
+    auto patch = makePatchFromText ("Name: tagged\nTags: bass\nPage 1:\nPitch: 1\nPreset data: " + page ("0", "dark")
+                                    + "\nPage 2:\nPreset data: " + page ("1|2|3|-", "rolling") + "\n");
     patch->addTagsFromGeneratedPages();
-    EXPECT_EQ (patch->getTags(), juce::StringArray ({ "bass", "dark", "rolling" }));
+    EXPECT_EQ (patch->getTags(), juce::StringArray ({ "bass", "monophonic", "beatFocused", "legato", "monotonic", "stabs",
+                                                      "syncopated", "melodic", "upwardMelody" }));
     EXPECT_EQ (pluginModel.getPage (0)->getOctShift(), 1);
     EXPECT_EQ (pluginModel.getCurrentPageIndex(), 0);
 }

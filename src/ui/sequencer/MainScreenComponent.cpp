@@ -9,6 +9,7 @@
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"
 #include "ui/SvgIcons.h"
+#include "ui/sequencer/TagBrowserComponent.h"
 
 namespace
 {
@@ -286,7 +287,27 @@ void MainScreenPagesComponent::resized()
 MainScreenPresetsComponent::MainScreenPresetsComponent (PluginModel& model)
     : pluginModel (model)
 {
-    juce::ignoreUnused (pluginModel);
+}
+
+MainScreenPresetsComponent::~MainScreenPresetsComponent()
+{
+    if (tagBrowser != nullptr)
+        tagBrowser->removeActionListener (&pluginModel);
+}
+
+void MainScreenPresetsComponent::visibilityChanged()
+{
+    buildBrowserIfShowing();
+}
+
+void MainScreenPresetsComponent::buildBrowserIfShowing()
+{
+    if (! isShowing() || tagBrowser != nullptr)
+        return;
+    tagBrowser = std::make_unique<TagBrowserComponent> (pluginModel.getTagBrowserDataModel(), pluginModel.getDialogs());
+    // The plug-in model loads the chosen preset ("newPresetSelected", "tagBrowserDoubleclick").
+    tagBrowser->addActionListener (&pluginModel);
+    setBrowser (tagBrowser.get());
 }
 
 void MainScreenPresetsComponent::setBrowser (juce::Component* newBrowser)
@@ -398,6 +419,7 @@ void MainScreenComponent::bind()
     header.bind();
     if (pluginModel.getMainScreenPage() == 0)
         pages.bind();
+    presetsScreen.buildBrowserIfShowing();
 }
 
 void MainScreenComponent::bindIfShowing()

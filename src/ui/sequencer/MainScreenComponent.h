@@ -8,6 +8,7 @@
 #include <memory>
 
 class PluginModel;
+class TagBrowserComponent;
 
 /** An invisible click area with a hand cursor; it fills itself black at its opacity. */
 class OverlayComponent : public juce::Button
@@ -92,23 +93,31 @@ private:
     JUCE_DECLARE_NON_COPYABLE (MainScreenPagesComponent)
 };
 
-/** The preset browser screen. The tag browser view is placed into it by its owner (see
-    setBrowser); until then it shows the window background. */
+/** The preset browser screen. It builds its tag browser the first time it is shown (the screens
+    are kept hidden, and a hidden browser would only cost the editor's opening time); setBrowser
+    puts another view in its place. */
 class MainScreenPresetsComponent : public juce::Component
 {
 public:
     explicit MainScreenPresetsComponent (PluginModel& model);
+    ~MainScreenPresetsComponent() override;
 
     /** Puts the tag browser view in place (not owned; null removes it). */
     void setBrowser (juce::Component* browser);
     juce::Component* getBrowser() const noexcept { return browser; }
 
+    /** Builds the tag browser once this screen is really on the display. */
+    void buildBrowserIfShowing();
+    TagBrowserComponent* getTagBrowser() const noexcept { return tagBrowser.get(); }
+
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
 
 private:
     PluginModel& pluginModel;
     juce::Component* browser = nullptr;
+    std::unique_ptr<TagBrowserComponent> tagBrowser;
 
     JUCE_DECLARE_NON_COPYABLE (MainScreenPresetsComponent)
 };

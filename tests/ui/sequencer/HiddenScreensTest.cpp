@@ -103,6 +103,7 @@ TEST (HiddenScreens, OpeningAndClosingWhileGeneratingLeavesNothingBehind)
         // Hidden, the sequencer screens read no page: nothing is built on them.
         EXPECT_FALSE (full.getMainScreen().isBound());
         EXPECT_FALSE (full.getMainScreen().getPages().isBound());
+        EXPECT_EQ (full.getMainScreen().getPresetsScreen().getTagBrowser(), nullptr);
         if (cycle % 10 == 0)
             model.setCurrentPage (cycle / 10, false);
         pumpMessagesUntil ([] { return false; }, cycle % 5 == 0 ? 120 : 10);

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "storage/TagPair.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+
+class ScanJob;
+class QuietScanTask;
+class ScanTask;
+class TagGenerator;
+
+/**
+    The searchable index of the preset files below a folder: each file's tags, derived once by the
+    tag generator and cached in "fileData.xml" in the folder with a stamp of the file's modification
+    time, so that a rescan analyses only new and changed files. On top of the cache: the tag index
+    (names with their sorted values), the user's tag selection and search text, and the files that
+    match them.
+
+    Threads: everything but the scan itself belongs to the message thread. A rescan works on a copy
+    of the cache (on a ScanTask thread behind a progress window, or on the calling thread) and the
+    result replaces the cache on the message thread, so views read the cache and the index at any
+    time without seeing a half-done scan. A rescan asked for while one runs is refused.
+
+    Only files below the folder are ever listed or read: links are followed while they lead to
+    folders inside it, each folder at most once; cache entries that name anything else are dropped.
+
+    Messages: "tagDataChange" after a rescan that changed the cache or the index, "searchTagChange",
+    "searchStringChange".
+*/
+class TagBrowserDataModel : public juce::ActionBroadcaster
+{
+public:
+    struct CacheEntry
+    {
+        juce::String stamp;
+        juce::Array<TagPair> tags;
+    };
+    using Cache = std::map<juce::String, CacheEntry>;
+    using TagIndex = std::map<juce::String, juce::StringArray>;
+
+    /** Where a running scan reports how far it is (0 … 1). */
+    class ProgressSink
+    {
+    public:
+        virtual ~ProgressSink() = default;
+        virtual void setScanProgress (double progress) = 0;
+    };
+
+    /** generator may be null (files then get entries without tags). Reads "fileData.xml" at once. */
+    TagBrowserDataModel (const juce::File& folder, const juce::String& wildcard, const juce::String& selectionMessage,
+                         TagGenerator* generator);
+    /** Waits for a running scan thread to stop (it is told to stop at its next file). */
+    ~TagBrowserDataModel() override;
+
+    //==============================================================================
+    /** Replaces the cache with the file's entries; a missing file, one that does not parse or one
+        with a root other than "files" leaves the cache as it is. Entries without "fileName",
+        "hashData" or "tags", or naming a path outside the folder, are skipped. */
+    void loadFileData();
+    /** Writes the cache to "fileData.xml", replacing it; false when that failed. */
+    bool saveFileData() const;
+    juce::File getCacheFile() const { return folder.getChildFile (cacheFileName); }
+
+    /** Rescans on the calling thread; returns true when the cache or the index changed. Refused
+        (false) while a scan runs. */
+    bool rescan (ProgressSink* progress = nullptr);
+
+    /** With the window the scan runs on a thread of its own behind the progress window
+        "Corvalis: Updating preset database..." (without a display, on the thread alone) and the
+        call returns at once; without it, it runs here. onDone (message thread) follows when the result is in place. Returns
+       false, without calling onDone, when a scan is already running. Either way the scanned flag is set. */
+    bool startRescan (bool withWindow, std::function<void()> onDone = {});
+    /** startRescan with the window unless a rescan has been started before. */
+    void rescanOnce (std::function<void()> onDone = {});
+    bool hasScanned() const noexcept { return scanned; }
+    bool isBusy() const noexcept { return busy.load(); }
+
+    //==============================================================================
+    void updateFoundFiles();
+    /** updateFoundFiles, then a copy of the found files. */
+    juce::Array<juce::File> getFoundFiles();
+
+    /** Adds the pair to the selection or removes it; sends "searchTagChange". */
+    void toggleTag (const TagPair& pair);
+    bool isTagSelected (const TagPair& pair) const;
+    juce::Array<TagPair> getSelectedTagsOfName (const juce::String& name) const;
+    const juce::Array<TagPair>& getSelectedTags() const noexcept { return selectedTags; }
+
+    /** Stores the text and sends "searchStringChange" when it differs. */
+    void setSearchString (const juce::String& text);
+    const juce::String& getSearchString() const noexcept { return searchString; }
+    /** Empty search text (as setSearchString does), no selected tags, then "searchTagChange". */
+    void clearSelection();
+
+    /** The full path of the preset the user chose in the browser. */
+    void setSelectedPreset (const juce::String& path) { selectedPreset = path; }
+    const juce::String& getSelectedPreset() const noexcept { return selectedPreset; }
+
+    //==============================================================================
+    const juce::File& getFolder() const noexcept { return folder; }
+    const juce::String& getWildcard() const noexcept { return wildcard; }
+    const juce::String& getSelectionMessage() const noexcept { return selectionMessage; }
+    TagGenerator* getTagGenerator() const noexcept { return tagGenerator; }
+
+    const juce::StringArray& getTagNames() const noexcept { return tagNames; }
+    juce::StringArray getTagValues (const juce::String& name) const;
+    const Cache& getCache() const noexcept { return cache; }
+
+    /** The path of the file relative to the folder (the folder's path and one separator removed). */
+    juce::String getKey (const juce::File& file) const;
+    static juce::String makeKey (const juce::File& folder, const juce::File& file);
+    juce::File getFile (const juce::String& key) const { return folder.getChildFile (key); }
+    /** A key names a file below the folder: relative, no "..", no drive or root. */
+    bool isValidKey (const juce::String& key) const;
+
+    /** The stamp of a modification time: "5 Mar 2024 14:03:07" in local time. */
+    static juce::String makeStamp (juce::Time modificationTime);
+
+    static constexpr const char* cacheFileName = "fileData.xml";
+
+    //==============================================================================
+    /** What a scan finds; made off the message thread, put in place on it. */
+    struct ScanResult
+    {
+        Cache cache;
+        juce::StringArray tagNames;
+        TagIndex tagIndex;
+        bool changed = false;
+        bool indexChanged = false;
+        bool abandoned = false;
+    };
+
+    /** The files matching the wildcard below the folder (links followed while they stay inside,
+        each folder once), sorted, each with its modification time. */
+    static std::vector<std::pair<juce::File, juce::Time>> findPresetFiles (const juce::File& folder,
+                                                                           const juce::String& wildcard);
+
+private:
+    friend class ScanJob;
+    friend class ScanTask;
+    friend class QuietScanTask;
+
+    struct ScanInput
+    {
+        juce::File folder;
+        juce::String wildcard;
+        juce::String selectionMessage;
+        TagGenerator* generator = nullptr;
+        Cache cache;
+        juce::StringArray tagNames;
+        TagIndex tagIndex;
+    };
+
+    ScanInput makeScanInput() const;
+    static ScanResult scan (ScanInput input, ProgressSink* progress, const std::function<bool()>& shouldStop);
+    static bool writeCacheFile (const juce::File& file, const Cache& cache);
+    void applyScanResult (ScanResult&& result);
+
+    juce::File folder;
+    juce::String wildcard;
+    juce::String selectionMessage;
+    TagGenerator* tagGenerator = nullptr;
+
+    Cache cache;
+    juce::StringArray tagNames;
+    TagIndex tagIndex;
+
+    std::atomic<bool> busy{ false };
+    juce::String searchString;
+    juce::Array<TagPair> selectedTags;
+    juce::Array<juce::File> foundFiles;
+    juce::String selectedPreset;
+    bool scanned = false;
+
+    std::unique_ptr<ScanJob> scanTask;
+
+    JUCE_DECLARE_NON_COPYABLE (TagBrowserDataModel)
+};

@@ -1,0 +1,184 @@
+#include "ui/sequencer/PackageBrowserComponent.h"
+
+#include "base/EmbeddedResources.h"
+#include "base/TextUtilities.h"
+#include "storage/RealPaths.h"
+#include "storage/TagGenerator.h"
+
+namespace
+{
+void setButtonImage (juce::ImageButton& button, const juce::Image& image)
+{
+    button.setImages (false, true, true, image, 1.0f, {}, image, 0.8f, {}, image, 0.6f, {});
+}
+
+/** Width and height from the header of a PNG file, or {0, 0} when it is none. */
+juce::Point<juce::int64> pngSize (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::uint8 header[24] = {};
+    if (! in.openedOk() || in.read (header, (int)sizeof (header)) != (int)sizeof (header))
+        return {};
+    static const juce::uint8 signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    if (std::memcmp (header, signature, sizeof (signature)) != 0 || std::memcmp (header + 12, "IHDR", 4) != 0)
+        return {};
+    const auto width = (juce::int64)juce::ByteOrder::bigEndianInt (header + 16);
+    const auto height = (juce::int64)juce::ByteOrder::bigEndianInt (header + 20);
+    return { width, height };
+}
+} // namespace
+
+PackageBrowserComponent::PackageBrowserComponent() = default;
+
+PackageBrowserComponent::~PackageBrowserComponent()
+{
+    clear();
+}
+
+juce::Image PackageBrowserComponent::builtInImage (const juce::String& name)
+{
+    int size = 0;
+    if (const auto* data = getEmbeddedResource (name.toRawUTF8(), size); data != nullptr && size > 0)
+    {
+        auto image = juce::ImageFileFormat::loadFrom (data, (size_t)size);
+        if (image.isValid())
+            return image;
+    }
+
+    // A plain stand-in of the plug-in's colours, so that the grid never shows a hole.
+    const bool info = name.startsWith ("presetsinfo");
+    const int width = info ? 450 : buttonWidth;
+    const int height = info ? 186 : buttonHeight;
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF2B3A55), 0.0f, 0.0f, juce::Colour (0xFF586C8C), (float)width,
+                                             (float)height, false));
+    g.fillRoundedRectangle (image.getBounds().toFloat().reduced (1.0f), 6.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.85f));
+    g.setFont ((float)juce::jmin (20, height / 3));
+    const auto text = info ? juce::String ("Presets")
+                           : (name.startsWith ("packagesViewAll") ? juce::String ("All presets") : juce::String ("Package"));
+    g.drawFittedText (text, image.getBounds().reduced (6), juce::Justification::centred, 2);
+    return image;
+}
+
+juce::Image PackageBrowserComponent::loadCover (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > maxCoverFileBytes)
+        return builtInImage ("cover_png");
+
+    const auto size = pngSize (file);
+    if (size.x <= 0 || size.y <= 0 || size.x > maxCoverSide || size.y > maxCoverSide || size.x * size.y > maxCoverPixels)
+        return builtInImage ("cover_png");
+
+    auto image = juce::PNGImageFormat().loadFrom (file);
+    if (! image.isValid())
+        return builtInImage ("cover_png");
+
+    // Kept no larger than the grid can show it sharply.
+    const int maxWidth = 2 * buttonWidth, maxHeight = 2 * buttonHeight;
+    if (image.getWidth() > maxWidth || image.getHeight() > maxHeight)
+    {
+        const auto scale = juce::jmin ((double)maxWidth / image.getWidth(), (double)maxHeight / image.getHeight());
+        image = image.rescaled (juce::jmax (1, juce::roundToInt (image.getWidth() * scale)),
+                                juce::jmax (1, juce::roundToInt (image.getHeight() * scale)),
+                                juce::Graphics::mediumResamplingQuality);
+    }
+    return image;
+}
+
+juce::String PackageBrowserComponent::loadDescription (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, maxDescriptionBytes);
+    return textFromUtf8Bytes (data.getData(), data.getSize());
+}
+
+juce::ImageButton* PackageBrowserComponent::addButton (const juce::Image& image, const juce::String& tag,
+                                                       const juce::String& description)
+{
+    auto button = std::make_unique<juce::ImageButton>();
+    setButtonImage (*button, image);
+    button->onClick = [this, image, tag, description]
+    {
+        clickedTag = tag;
+        clickedDescription = description;
+        clickedImage = image;
+        sendActionMessage ("packageClicked");
+    };
+    addAndMakeVisible (*button);
+    auto* raw = button.get();
+    buttons.push_back (std::move (button));
+    return raw;
+}
+
+int PackageBrowserComponent::loadPackages (const juce::File& folder, TagGenerator* tagGenerator)
+{
+    // Packages are folders of the presets folder; a link leading elsewhere is none.
+    juce::Array<juce::File> folders;
+    for (const auto& child : folder.findChildFiles (juce::File::findDirectories, false))
+        if (staysInsideOnDisk (child, folder))
+            folders.add (child);
+    folders.sort();
+    clear();
+
+    const auto viewAllImage = builtInImage ("packagesViewAll_png");
+    viewAllButton = std::make_unique<juce::ImageButton>();
+    setButtonImage (*viewAllButton, viewAllImage);
+    viewAllButton->onClick = [this, viewAllImage]
+    {
+        clickedTag.clear();
+        clickedDescription.clear();
+        clickedImage = viewAllImage;
+        sendActionMessage ("packageClicked");
+    };
+    addAndMakeVisible (*viewAllButton);
+
+    for (const auto& package : folders)
+    {
+        auto tag = tagGenerator != nullptr ? tagGenerator->getPackageTag (package) : juce::String();
+        if (tag.isEmpty())
+            tag = "Package:" + package.getFileName();
+        auto* button =
+            addButton (loadCover (package.getChildFile ("cover.png")), tag, loadDescription (package.getChildFile ("info.txt")));
+        buttonsByTag[tag] = button;
+    }
+
+    resized();
+    const int rows = (folders.size() + 1 + 1) / 2;
+    return (buttonHeight + gap) * rows;
+}
+
+void PackageBrowserComponent::clear()
+{
+    for (auto& button : buttons)
+        removeChildComponent (button.get());
+    buttons.clear();
+    buttonsByTag.clear();
+    if (viewAllButton != nullptr)
+        removeChildComponent (viewAllButton.get());
+    viewAllButton.reset();
+}
+
+juce::ImageButton* PackageBrowserComponent::getButtonForTag (const juce::String& tag) const
+{
+    const auto it = buttonsByTag.find (tag);
+    return it != buttonsByTag.end() ? it->second : nullptr;
+}
+
+void PackageBrowserComponent::resized()
+{
+    const int x0 = (getWidth() - 2 * buttonWidth - gap) / 2;
+    const auto place = [x0] (juce::Component& button, int j)
+    { button.setBounds (x0 + (buttonWidth + gap) * (j % 2), gap + (buttonHeight + gap) * (j / 2), buttonWidth, buttonHeight); };
+
+    if (viewAllButton != nullptr)
+        place (*viewAllButton, 0);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        place (*buttons[i], (int)i + 1);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "patterns/PageModel.h"
+#include "patterns/PatternModel.h"
+#include "patterns/TestPageHost.h"
+#include "storage/LoadSave.h"
+#include "storage/SettingsHost.h"
+
+/** A settings host that keeps nothing: enough for a load/save service that reads and writes pages. */
+class NullSettingsHost : public SettingsHost
+{
+public:
+    juce::String getStringVariable (const juce::String&, const juce::String& defaultValue) const override { return defaultValue; }
+    void setStringVariable (const juce::String&, const juce::String&) override {}
+    double getDoubleVariable (const juce::String&, double defaultValue) const override { return defaultValue; }
+    void setDoubleVariable (const juce::String&, double) override {}
+    const juce::String& getInputTransformText() const override { return transform; }
+    void setInputTransformText (const juce::String& text) override { transform = text; }
+    void announceSettingsChange() override {}
+
+private:
+    juce::String transform;
+};
+
+/**
+    Writes a tree of preset files below a folder: preset i lies in "Pack (i % 10)" (one folder deeper,
+    in "sub", when i % 7 == 0), is named "Bass" when i % 3 == 0 and "Lead" otherwise, and holds:
+    trigger type i % 3; a strum on its first step when i is odd; a stop when i % 5 == 0; a second,
+    chord pattern when i % 4 == 0.
+*/
+struct PresetTree
+{
+    static juce::File fileOf (const juce::File& folder, int i)
+    {
+        auto parent = folder.getChildFile ("Pack " + juce::String (i % 10));
+        if (i % 7 == 0)
+            parent = parent.getChildFile ("sub");
+        return parent.getChildFile ((i % 3 == 0 ? "Bass " : "Lead ") + juce::String (i).paddedLeft ('0', 4) + ".pge");
+    }
+
+    static bool hasStrum (int i) { return i % 2 == 1; }
+    static int triggerType (int i) { return i % 3; }
+
+    static juce::String pageText (LoadSave& loadSave, int i, int triggerTypeToUse)
+    {
+        TestPageHost host;
+        PageModel page (host, 0);
+        page.setPatternTriggerType (triggerTypeToUse);
+        auto* first = page.getPattern (0);
+        first->setFromText (juce::String (hasStrum (i) ? "0S(2)" : "0") + (i % 5 == 0 ? "|#" : "|-") + "|1|-");
+        first->setActive (1, true);
+        if (i % 4 == 0)
+        {
+            auto* second = page.getPattern (1);
+            second->setFromText ("0|-|-|-");
+            second->setMode (2);
+            second->setActive (1, true);
+        }
+        return LoadSave::toDocumentText (*loadSave.writePageXml (page, 0, false));
+    }
+
+    static void write (LoadSave& loadSave, const juce::File& folder, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto file = fileOf (folder, i);
+            file.getParentDirectory().createDirectory();
+            file.replaceWithText (pageText (loadSave, i, triggerType (i)), false, false, "\r\n");
+        }
+    }
+};
