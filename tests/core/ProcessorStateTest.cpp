@@ -1,4 +1,5 @@
 #include "core/OmnivexAudioProcessor.h"
+#include "core/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "support/TestSupport.h"
 
@@ -57,4 +58,35 @@ TEST (ProcessorState, AStateRoundTripsThroughTheProcessor)
     juce::MemoryBlock again;
     restored.getStateInformation (again);
     EXPECT_EQ (again, saved);
+}
+
+TEST (DeveloperHooks, TheEnvironmentIsHeardOnlyInDeveloperMode)
+{
+    const auto loop = TestHome::folder().getChildFile ("developer-loop.mid");
+    {
+        juce::FileOutputStream out (loop);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (makeMidiFile ({ { 60, 0, 96 }, { 64, 96, 192 } }).writeTo (out));
+    }
+    setenv ("CORVALIS_DEV_LOOP", loop.getFullPathName().toRawUTF8(), 1);
+    setenv ("CORVALIS_DEV_SOUND_TYPE", "0", 1);
+    const auto flag = getSettingsFolder().getChildFile ("devMode.txt");
+
+    for (const auto developer : { false, true })
+    {
+        SCOPED_TRACE (developer);
+        if (developer)
+        {
+            ASSERT_TRUE (flag.create());
+        }
+        OmnivexAudioProcessor processor;
+        auto& model = processor.getPluginModel();
+        const auto looped = model.getGeneratorModel().getDawSyncedMidiFilePlayer().getMidiFile();
+        EXPECT_EQ (looped.getNumTracks() > 0, developer);
+        EXPECT_EQ (model.getSynthAudioSource().getSoundType() == SynthAudioSource::soundOff, developer);
+    }
+
+    flag.deleteFile();
+    unsetenv ("CORVALIS_DEV_LOOP");
+    unsetenv ("CORVALIS_DEV_SOUND_TYPE");
 }
