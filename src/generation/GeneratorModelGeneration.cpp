@@ -27,11 +27,15 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
             return;
     }
 
-    // A request during a pass is kept: the pass arms the debounce again when it ends.
+    const bool exportRequest = ! invisible;
     if (generationRunning.load())
     {
+        // A request during a pass is kept: the pass arms the debounce again when it ends. An
+        // export asked for during a background pass goes first; the pass runs again after it.
         runAgain = true;
-        return;
+        if (! exportRequest || exportRunning.load())
+            return;
+        stopGeneration();
     }
 
     pluginModel.updateTempo (false);
@@ -55,10 +59,9 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     generationThread.stopThread (-1);
     passInputs = captureInputs();
     generationRunning = true;
+    exportRunning = true;
+    exportStopReason.clear();
     pluginModel.clearStopRequest();
-    lastExportWritten = 0;
-    lastExportFailed = 0;
-    lastExportFailures.clear();
 
     // Without a display there is no window to show: the pass runs on the generation thread and
     // reports when it ends.
@@ -85,11 +88,14 @@ void GeneratorModel::startInvisiblePass()
     generationThread.startThread (juce::Thread::Priority::low);
 }
 
-void GeneratorModel::stopGeneration()
+void GeneratorModel::stopGeneration (const juce::String& reason)
 {
     const bool threadRunning = generationThread.isThreadRunning() || (task != nullptr && task->isThreadRunning());
     if (threadRunning || generationRunning.load())
     {
+        // An export stopped here tells why when it reports.
+        if (exportRunning.load())
+            exportStopReason = reason.isNotEmpty() ? reason : juce::String ("the plug-in needed the generator for other work");
         pluginModel.requestStop();
         generationThread.stopThread (-1);
         if (task != nullptr)
@@ -125,22 +131,40 @@ void GeneratorModel::startMidiExport (const juce::String& folder)
                                    {
                                        if (safe == nullptr || chosen == juce::File())
                                            return;
-                                       auto& model = *safe;
-                                       model.pluginModel.setStringVariable ("lastMidiExportFolder", chosen.getFullPathName());
-                                       model.pluginModel.getLoadSave().writeSettings();
-                                       if (auto* questions = model.pluginModel.getLoadSave().getUserDialogs())
-                                           model.writeToSubfolders = questions->askTwoButtons (
+                                       safe->pluginModel.setStringVariable ("lastMidiExportFolder", chosen.getFullPathName());
+                                       safe->pluginModel.getLoadSave().writeSettings();
+                                       bool subfolders = safe->writeToSubfolders;
+                                       if (auto* questions = safe->pluginModel.getLoadSave().getUserDialogs())
+                                           subfolders = questions->askTwoButtons (
                                                "Export option", "Write the files to different subfolders?", "Yes", "No");
-                                       model.startGeneration (true, false, true, chosen.getFullPathName());
+                                       // The host may have closed the instance while the question was open.
+                                       if (safe == nullptr)
+                                           return;
+                                       safe->writeToSubfolders = subfolders;
+                                       safe->startGeneration (true, false, true, chosen.getFullPathName());
                                    });
 }
 
 void GeneratorModel::reportExport()
 {
-    if (lastExportFailed == 0)
+    juce::StringArray parts;
+    const int written = lastExportWritten.load(), failed = lastExportFailed.load(), total = lastExportTotal.load();
+    if (written + failed < total)
+    {
+        const auto why = exportCancelled.load()          ? juce::String ("it was cancelled")
+                         : exportStopReason.isNotEmpty() ? exportStopReason
+                                                         : juce::String ("it was stopped");
+        parts.add ("The MIDI export stopped after " + juce::String (written) + " of " + juce::String (total) + " files: " + why
+                   + ".");
+    }
+    if (failed > 0)
+        parts.add ("These MIDI files could not be written:\n" + lastExportFailures.joinIntoString ("\n"));
+    exportStopReason.clear();
+
+    if (parts.isEmpty())
         return;
     if (auto* dialogs = pluginModel.getLoadSave().getUserDialogs())
-        dialogs->showMessage ("Attention", "These MIDI files could not be written:\n" + lastExportFailures.joinIntoString ("\n"));
+        dialogs->showMessage ("Attention", parts.joinIntoString ("\n\n"));
 }
 
 //==============================================================================
@@ -195,86 +219,118 @@ void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce
     const bool exporting = exportFolder != juce::File() && exportFolder.isDirectory();
 
     generationRunning = true;
-    int count = 0;
-    if (progress != nullptr)
-    {
-        if (all)
-            for (auto* patch : patches)
-                patch->setGenerated (false, true);
+    if (progress != nullptr && all)
         for (auto* patch : patches)
-            count += isDue (*patch, all) ? 1 : 0;
+            patch->setGenerated (false, true);
+
+    // The patches of this pass are those due now; the filter or the page may change meanwhile.
+    juce::Array<PatchModel*> due;
+    for (auto* patch : patches)
+        if (isDue (*patch, all))
+            due.add (patch);
+
+    if (exporting)
+    {
+        lastExportWritten = 0;
+        lastExportFailed = 0;
+        lastExportTotal = due.size();
+        lastExportFailures.clear();
+        exportCancelled = false;
+        exportRunning = true;
     }
 
     // A stop request was cleared by whoever started the pass, before it started: one made since
     // then (the message thread stopping this pass) stands.
     const std::lock_guard<std::recursive_mutex> lock (generationLock);
 
-    PatchModel* firstDue = nullptr;
     bool activeRendered = false;
     bool stale = false;
+    bool stopped = false;
     int k = 0;
-    for (auto* patch : patches)
+    for (auto* patch : due)
     {
-        if (! isDue (*patch, all))
-            continue;
         if (progress != nullptr)
         {
-            progress->setProgress ((double)++k / (double)juce::jmax (1, count));
+            progress->setProgress ((double)++k / (double)juce::jmax (1, due.size()));
             if (progress->shouldExit())
+            {
+                exportCancelled = exporting;
                 break;
+            }
         }
         const bool isActive = patch == activePatch.load();
-        if (firstDue == nullptr)
-            firstDue = patch;
 
         preparePages (inputs);
         const bool rendered = ! juce::Thread::currentThreadShouldExit() && renderPatch (*patch, inputs);
         if (pluginModel.isStopRequested() || juce::Thread::currentThreadShouldExit())
         {
-            generationRunning = false;
-            return;
-        }
-        if (inputVersion.load() != inputs.version)
-        {
-            // The settings or chords changed during the pass: what is left would be stale too.
-            stale = true;
+            stopped = true;
             break;
         }
-        if (rendered)
+
+        // One step against the setters, which change the inputs, clear the generated flags and
+        // empty the loop under the same lock: a result is taken as current only while its inputs are.
         {
-            if (! patch->isGenerated())
-                patch->setGenerated (true, false);
-            activeRendered = activeRendered || isActive;
+            const std::lock_guard<std::recursive_mutex> results (handOverLock);
+            const bool current = inputVersion.load() == inputs.version;
+            if (resultCheckHook)
+                resultCheckHook (*patch);
+            if (current && rendered)
+            {
+                if (! patch->isGenerated())
+                    patch->setGenerated (true, false);
+                activeRendered = activeRendered || isActive;
+            }
+            stale = stale || ! current;
         }
+
         if (exporting)
         {
-            if (exportPatch (*patch, exportFolder))
+            // The files are those of the inputs the export started with, whatever changed since.
+            if (! rendered)
+                lastExportFailures.add (patch->getName());
+            if (rendered && exportPatch (*patch, exportFolder))
                 ++lastExportWritten;
             else
                 ++lastExportFailed;
         }
+        else if (stale)
+        {
+            // The settings or chords changed during the pass: what is left would be stale too.
+            break;
+        }
     }
 
-    if (! stale)
+    if (! stopped)
     {
         const std::lock_guard<std::recursive_mutex> handOver (handOverLock);
-        PatchModel* expected = nullptr;
-        if (firstDue != nullptr && activePatch.compare_exchange_strong (expected, firstDue))
+        // The hand-over, too, only while the inputs are current: a setter that emptied the loop
+        // meanwhile is not undone, and the pass runs again for the new inputs.
+        stale = stale || inputVersion.load() != inputs.version;
+        if (! stale)
         {
-            handOverPatch (*firstDue, inputs.chordFile);
-            sendActionMessageIfListening ("gmActivePatchModelChanged");
-        }
-        else if (activeRendered && pageIndex.load() != 1)
-        {
-            // The chord-editing page plays the chords, not the patch.
-            if (auto* active = activePatch.load(); active != nullptr && active->isGenerated())
-                handOverPatch (*active, inputs.chordFile);
+            // Without an active patch, the first of the pass becomes active once it is rendered.
+            auto* first = due.isEmpty() ? nullptr : due.getUnchecked (0);
+            PatchModel* expected = nullptr;
+            if (first != nullptr && first->isGenerated() && activePatch.compare_exchange_strong (expected, first))
+            {
+                handOverPatch (*first, inputs.chordFile);
+                sendActionMessageIfListening ("gmActivePatchModelChanged");
+            }
+            else if (activeRendered && pageIndex.load() != 1)
+            {
+                // The chord-editing page plays the chords, not the patch.
+                if (auto* active = activePatch.load(); active != nullptr && active->isGenerated())
+                    handOverPatch (*active, inputs.chordFile);
+            }
         }
     }
 
-    ++numPassesRun;
+    if (! stopped)
+        ++numPassesRun;
+    exportRunning = false;
     generationRunning = false;
-    if (stale)
+    if (stale && ! stopped)
         runAgain = true;
     if (runAgain.load() || exportWithoutWindow.load())
         triggerAsyncUpdate();
