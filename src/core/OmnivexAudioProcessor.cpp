@@ -136,6 +136,11 @@ void OmnivexAudioProcessor::loadDeveloperLoop()
     // CORVALIS_DEV_SOUND_TYPE selects the preview sound type (0 off, 2 sine, 3 SoundFont);
     // CORVALIS_DEV_SOUND (a sound name) and CORVALIS_DEV_SOUND_GAIN hand the loop over the way
     // the generator does, with that preview sound, its high-pass and its gain.
+    // Only in developer mode ("devMode.txt" in the settings folder): otherwise whatever
+    // environment the host runs in could make the instance read any file.
+    if (! pluginModel.isDevMode())
+        return;
+
     auto& preview = pluginModel.getSynthAudioSource();
     const auto soundType = juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_SOUND_TYPE", {});
     if (soundType.containsOnly ("0123456789") && soundType.isNotEmpty())

@@ -10,7 +10,13 @@ namespace
 // The double nearest 1/96: positions are divided by it, not multiplied by 96, so that
 // ticks land on the same samples as the original arithmetic.
 constexpr double oneTick = 1.0 / 96.0;
-constexpr int outputCapacityBytes = 64 * 1024;
+
+// What one event costs in a MIDI buffer besides its bytes: its sample position and its size.
+constexpr int eventOverheadBytes = static_cast<int> (sizeof (juce::int32) + sizeof (juce::uint16));
+constexpr int noteOffBytes = 3 + eventOverheadBytes;
+
+static_assert (ProcessorClock::outputCapacityBytes <= SynthAudioSource::queueCapacityBytes,
+               "the preview queue takes every message the output takes");
 
 juce::int64 low32 (juce::int64 value) noexcept
 {
@@ -136,7 +142,7 @@ const juce::MidiBuffer& ProcessorClock::processClockBlock (int n, juce::MidiBuff
     for (const auto meta : hostMidi)
     {
         const auto type = meta.numBytes > 0 ? (meta.data[0] & 0xF0) : 0;
-        if (type != 0x80 && type != 0x90)
+        if (type != 0x80 && type != 0x90 && admit (meta.data, meta.numBytes))
             output.addEvent (meta.data, meta.numBytes, meta.samplePosition);
     }
 
@@ -216,9 +222,46 @@ void ProcessorClock::distributeClockTicks (juce::int64 tick, juce::int64 running
 
         for (const auto& message : messages)
         {
+            // The preview queue takes the same messages as the output and is as large: what
+            // fits one fits the other.
+            if (! admit (message.getRawData(), message.getRawDataSize()))
+                continue;
             output.addEvent (message, samplePosition);
             if (soundSource != nullptr)
                 soundSource->addMessageToQueue (message, samplePosition);
         }
     }
+}
+
+bool ProcessorClock::admit (const juce::uint8* data, int size) noexcept
+{
+    const auto bytes = size + eventOverheadBytes;
+    const auto free = outputCapacityBytes - static_cast<int> (output.data.size());
+    const auto reserved = numSounding * noteOffBytes;
+
+    const auto status = size >= 3 ? data[0] : 0;
+    const auto type = status & 0xF0;
+    if (type != 0x80 && type != 0x90)
+        return free - bytes >= reserved;
+
+    auto& count = soundingCounts[static_cast<size_t> ((status & 0x0F) * 128 + (data[1] & 0x7F))];
+    if (type == 0x90 && data[2] > 0)
+    {
+        // A note starts only when its note-off will fit as well.
+        if (free - bytes < reserved + noteOffBytes || count == std::numeric_limits<juce::uint16>::max())
+            return false;
+        ++count;
+        ++numSounding;
+        return true;
+    }
+
+    // A note-off of a sounding note always fits: its room was kept.
+    if (count > 0)
+    {
+        --count;
+        --numSounding;
+        return true;
+    }
+    // A note-off for a note that is not sounding (its note-on did not fit) changes nothing.
+    return free - bytes >= reserved;
 }

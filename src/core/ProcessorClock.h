@@ -3,6 +3,7 @@
 #include "playback/ClockTickSubscriber.h"
 #include "playback/TransportPosition.h"
 
+#include <array>
 #include <vector>
 
 class SynthAudioSource;
@@ -16,6 +17,11 @@ class SynthAudioSource;
     sound, which the clock renders into the block's audio. Non-note MIDI from the host
     passes through. Everything but construction, prepare and release runs on the audio
     thread and allocates nothing.
+
+    A block's messages fit a fixed buffer (outputCapacityBytes, the preview queue's size).
+    The clock keeps count of the notes it has started and not yet ended, and always keeps
+    room for their note-offs: when a block fills up, note-ons (and the host's messages) are
+    dropped first, and a note-off for a sounding note is never dropped.
 */
 class ProcessorClock
 {
@@ -52,7 +58,15 @@ public:
     juce::int64 getRunningTickCount() const noexcept { return runningTickCount; }
     int getBackwardJumpCount() const noexcept { return backwardJumpCount; }
 
+    /** Bytes of MIDI one block holds at most. */
+    static constexpr int outputCapacityBytes = 64 * 1024;
+    /** Notes started and not yet ended, as the host and the preview heard them. */
+    int getNumSoundingNotes() const noexcept { return numSounding; }
+
 private:
+    /** Whether a message of this many bytes still fits the block, keeping room for the
+        note-offs of the sounding notes; counts the notes it lets start and end. */
+    bool admit (const juce::uint8* data, int size) noexcept;
     void updateTempoAndPosition (bool withPosition);
     void computeTickOrigin();
     void distributeClockTicks (juce::int64 tick, juce::int64 runningCount, bool playing, double sampleOffset);
@@ -76,6 +90,8 @@ private:
     SynthAudioSource* soundSource = nullptr;
     std::vector<ClockTickSubscriber*> subscribers;
     juce::MidiBuffer output;
+    std::array<juce::uint16, 16 * 128> soundingCounts {}; // per channel and note
+    int numSounding = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ProcessorClock)
 };

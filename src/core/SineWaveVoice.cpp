@@ -2,23 +2,20 @@
 
 #include <cmath>
 
-bool SineWaveVoice::canPlaySound (juce::SynthesiserSound* sound)
+void SineWaveVoice::startNote (int midiChannel, int midiNoteNumber, float velocity, juce::uint32 startOrder) noexcept
 {
-    return dynamic_cast<SineWaveSound*> (sound) != nullptr;
-}
-
-void SineWaveVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
-{
+    channel = midiChannel;
+    note = midiNoteNumber;
+    order = startOrder;
     currentAngle = 0.0;
     level = velocity * 0.15;
     tailOff = 0.0;
 
     const auto frequency = 440.0 * std::pow (2.0, (midiNoteNumber - 69) / 12.0);
-    const auto rate = getSampleRate();
-    angleDelta = rate > 0.0 ? frequency / rate * juce::MathConstants<double>::twoPi : 0.0;
+    angleDelta = sampleRate > 0.0 ? frequency / sampleRate * juce::MathConstants<double>::twoPi : 0.0;
 }
 
-void SineWaveVoice::stopNote (float, bool allowTailOff)
+void SineWaveVoice::stopNote (bool allowTailOff) noexcept
 {
     if (allowTailOff)
     {
@@ -28,11 +25,11 @@ void SineWaveVoice::stopNote (float, bool allowTailOff)
         return;
     }
 
-    clearCurrentNote();
     angleDelta = 0.0;
+    tailOff = 0.0;
 }
 
-void SineWaveVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+void SineWaveVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
 {
     if (angleDelta == 0.0)
         return;
@@ -48,14 +45,14 @@ void SineWaveVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int
         }
 
         const auto sample = static_cast<float> (std::sin (currentAngle) * amplitude);
-        for (int channel = 0; channel < channels; ++channel)
-            outputBuffer.addSample (channel, i, sample);
+        for (int c = 0; c < channels; ++c)
+            outputBuffer.addSample (c, i, sample);
         currentAngle += angleDelta;
 
         if (tailOff > 0.0 && tailOff <= 0.005)
         {
-            clearCurrentNote();
             angleDelta = 0.0;
+            tailOff = 0.0;
             break;
         }
     }

@@ -2,29 +2,37 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-/** The sound of the sine preview: plays every note on every MIDI channel. */
-class SineWaveSound : public juce::SynthesiserSound
+/** One voice of the sine preview: a plain sine at the note's pitch, level 0.15 × velocity, with
+    a short exponential release. Plain data: starting, stopping and rendering a voice neither
+    allocate, free nor lock, so the audio thread handles the voices itself. */
+class SineWaveVoice
 {
 public:
-    bool appliesToNote (int) override { return true; }
-    bool appliesToChannel (int) override { return true; }
-};
+    void setSampleRate (double rate) noexcept { sampleRate = rate; }
 
-/** A plain sine at the note's pitch, level 0.15 × velocity, with a short exponential release. */
-class SineWaveVoice : public juce::SynthesiserVoice
-{
-public:
-    bool canPlaySound (juce::SynthesiserSound* sound) override;
-    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
-    void stopNote (float velocity, bool allowTailOff) override;
-    void pitchWheelMoved (int) override {}
-    void controllerMoved (int, int) override {}
-    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
-    using juce::SynthesiserVoice::renderNextBlock;
+    /** Starts the note (velocity 0..1) on the MIDI channel; order tells older voices from newer. */
+    void startNote (int midiChannel, int midiNoteNumber, float velocity, juce::uint32 order) noexcept;
+    /** With tail-off the note fades out (a release already running continues); without, it ends
+        at once. */
+    void stopNote (bool allowTailOff) noexcept;
+    /** Adds the voice to every channel of the range. */
+    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept;
+
+    /** Sounding, in its release or not. */
+    bool isActive() const noexcept { return angleDelta != 0.0; }
+    /** Sounding and not yet released. */
+    bool isHeld() const noexcept { return isActive() && tailOff == 0.0; }
+    int getChannel() const noexcept { return channel; }
+    int getNote() const noexcept { return note; }
+    juce::uint32 getOrder() const noexcept { return order; }
 
 private:
+    double sampleRate = 0.0;
     double currentAngle = 0.0;
     double angleDelta = 0.0;
     double level = 0.0;
     double tailOff = 0.0;
+    int channel = 0;
+    int note = -1;
+    juce::uint32 order = 0;
 };

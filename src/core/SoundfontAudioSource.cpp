@@ -251,6 +251,13 @@ void SoundfontAudioSource::renderNextBlock (juce::AudioBuffer<float>& buffer, co
             buffer.applyGain (channel, startSample, end - startSample, g);
 }
 
+void SoundfontAudioSource::silence() noexcept
+{
+    // The one that sounded; one still pending was made or reset clean by its loader.
+    if (current != nullptr)
+        fluid_synth_all_sounds_off (current->synth, -1);
+}
+
 void SoundfontAudioSource::renderRange (Synth& synth, juce::AudioBuffer<float>& buffer, int start, int length) noexcept
 {
     const auto channels = buffer.getNumChannels();

@@ -61,6 +61,10 @@ public:
         and the events are dropped. */
     void renderNextBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& events, int startSample, int numSamples);
 
+    /** Audio thread: every voice of the current synthesiser ends at once, so that nothing of
+        it sounds when it renders again. */
+    void silence() noexcept;
+
 private:
     struct Synth;
 

@@ -5,9 +5,10 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+
 namespace
 {
-constexpr int queueCapacityBytes = 64 * 1024;
 constexpr double filterThreshold = 20.0;
 
 juce::File soundsFolderIn (bool commonDocuments)
@@ -28,14 +29,6 @@ SynthAudioSource::SynthAudioSource (const juce::File& userFolder, const juce::Fi
 {
     queue.ensureSize (queueCapacityBytes);
     soundNames = scanSoundNames (userSoundsFolder, commonSoundsFolder);
-
-    for (int i = 0; i < numSineVoices; ++i)
-        synthesiser.addVoice (new SineWaveVoice());
-    // The one sine sound stays for the source's lifetime: the audio thread never sees sounds come and go.
-    synthesiser.addSound (new SineWaveSound());
-    // Every message starts at its own sample.
-    synthesiser.setMinimumRenderingSubdivisionSize (1, true);
-
     switchSoundOff();
 }
 
@@ -266,7 +259,7 @@ void SynthAudioSource::useSineSound()
 void SynthAudioSource::useSineSoundLocked()
 {
     // The audio thread stops every sine note, without tail-off, before it renders the next block.
-    stopSineNotes.store (true, std::memory_order_release);
+    sineNotesToStop.store (true, std::memory_order_release);
     soundType.store (sineSound, std::memory_order_release);
     muted.store (false, std::memory_order_release);
     sendActionMessage ("synthChange");
@@ -308,10 +301,15 @@ void SynthAudioSource::prepareToPlay (int samplesPerBlockExpected, double newSam
     queue.clear();
     filterState = {};
 
-    if (newSampleRate > 0.0 && std::isfinite (newSampleRate))
+    if (newSampleRate > 0.0 && std::isfinite (newSampleRate) && newSampleRate != sampleRate)
     {
+        // Notes started at another rate would sound at other pitches.
         sampleRate = newSampleRate;
-        synthesiser.setCurrentPlaybackSampleRate (sampleRate);
+        for (auto& voice : sineVoices)
+        {
+            voice.stopNote (false);
+            voice.setSampleRate (sampleRate);
+        }
     }
     updateFilter();
 
@@ -344,20 +342,34 @@ void SynthAudioSource::renderBlock (juce::AudioBuffer<float>& buffer, int startS
     numSamples = juce::jlimit (0, buffer.getNumSamples() - startSample, numSamples);
     buffer.clear (startSample, numSamples);
 
-    if (stopSineNotes.exchange (false, std::memory_order_acq_rel))
-        synthesiser.allNotesOff (0, false);
+    if (sineNotesToStop.exchange (false, std::memory_order_acq_rel))
+        stopSineNotes (0, -1, false);
 
-    if (muted.load (std::memory_order_acquire) || numSamples == 0)
+    const auto muteNow = muted.load (std::memory_order_acquire);
+    const auto type = muteNow ? static_cast<int> (soundOff) : soundType.load (std::memory_order_acquire);
+
+    // A sound left behind is silenced: the note-offs of its notes go elsewhere from now on. The
+    // filter starts afresh too, or what it held of the old sound would click in the new one.
+    if (type != renderedSound)
+    {
+        if (renderedSound == soundFontSound)
+            soundFontSource.silence();
+        else if (renderedSound == sineSound)
+            stopSineNotes (0, -1, false);
+        renderedSound = type;
+        filterState = {};
+    }
+
+    if (type == soundOff || numSamples == 0)
     {
         queue.clear();
         return;
     }
 
-    const auto type = soundType.load (std::memory_order_acquire);
     if (type == soundFontSound)
         soundFontSource.renderNextBlock (buffer, queue, startSample, numSamples);
     else if (type == sineSound)
-        synthesiser.renderNextBlock (buffer, queue, startSample, numSamples);
+        renderSine (buffer, startSample, numSamples);
     queue.clear();
 
     updateFilter();
@@ -367,6 +379,92 @@ void SynthAudioSource::renderBlock (juce::AudioBuffer<float>& buffer, int startS
     const auto gain = gainTarget.load (std::memory_order_relaxed);
     if (gain != 1.0f)
         buffer.applyGain (startSample, numSamples, gain);
+}
+
+void SynthAudioSource::renderSine (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    // Every message takes effect at its own sample; those outside the range at its edges.
+    const auto end = startSample + numSamples;
+    auto position = startSample;
+    for (const auto meta : queue)
+    {
+        const auto at = juce::jlimit (startSample, end, meta.samplePosition);
+        if (at > position)
+        {
+            for (auto& voice : sineVoices)
+                voice.renderNextBlock (buffer, position, at - position);
+            position = at;
+        }
+        handleSineEvent (meta.data, meta.numBytes);
+    }
+    if (end > position)
+        for (auto& voice : sineVoices)
+            voice.renderNextBlock (buffer, position, end - position);
+}
+
+void SynthAudioSource::handleSineEvent (const juce::uint8* data, int size) noexcept
+{
+    if (size < 3 || data[0] < 0x80 || data[0] >= 0xF0)
+        return;
+
+    const auto channel = (data[0] & 0x0F) + 1;
+    const auto type = data[0] & 0xF0;
+    const auto note = data[1] & 0x7F;
+    const auto value = data[2] & 0x7F;
+
+    if (type == 0x90 && value > 0)
+        startSineNote (channel, note, static_cast<float> (value) / 127.0f);
+    else if (type == 0x80 || type == 0x90)
+        stopSineNotes (channel, note, true);
+    else if (type == 0xB0 && (note == 120 || note == 123)) // all sound off, all notes off
+        stopSineNotes (channel, -1, true);
+}
+
+void SynthAudioSource::startSineNote (int channel, int note, float velocity) noexcept
+{
+    // The same note again: the sounding one fades out, a new voice starts.
+    stopSineNotes (channel, note, true);
+
+    // A silent voice; else the oldest released one; else the oldest that is neither the lowest
+    // nor the highest note held, so that a melody's outer voices keep sounding.
+    SineWaveVoice* chosen = nullptr;
+    auto older = [] (const SineWaveVoice* a, const SineWaveVoice& b) { return a == nullptr || b.getOrder() < a->getOrder(); };
+    for (auto& voice : sineVoices)
+        if (! voice.isActive())
+        {
+            chosen = &voice;
+            break;
+        }
+    if (chosen == nullptr)
+        for (auto& voice : sineVoices)
+            if (! voice.isHeld() && older (chosen, voice))
+                chosen = &voice;
+    if (chosen == nullptr)
+    {
+        int lowest = 128, highest = -1;
+        for (const auto& voice : sineVoices)
+        {
+            lowest = std::min (lowest, voice.getNote());
+            highest = std::max (highest, voice.getNote());
+        }
+        for (auto& voice : sineVoices)
+            if (voice.getNote() != lowest && voice.getNote() != highest && older (chosen, voice))
+                chosen = &voice;
+        for (auto& voice : sineVoices)
+            if (chosen == nullptr && voice.getNote() == highest)
+                chosen = &voice;
+    }
+
+    chosen->stopNote (false);
+    chosen->startNote (channel, note, velocity, ++sineNotesStarted);
+}
+
+void SynthAudioSource::stopSineNotes (int channel, int note, bool allowTailOff) noexcept
+{
+    // Channel 0 stands for every channel, note -1 for every note.
+    for (auto& voice : sineVoices)
+        if (voice.isActive() && (note < 0 || voice.getNote() == note) && (channel == 0 || voice.getChannel() == channel))
+            voice.stopNote (allowTailOff);
 }
 
 void SynthAudioSource::updateFilter() noexcept
@@ -396,6 +494,12 @@ void SynthAudioSource::applyFilter (juce::AudioBuffer<float>& buffer, int startS
     const auto b0 = coefficients[0], b1 = coefficients[1], b2 = coefficients[2];
     const auto a1 = coefficients[3], a2 = coefficients[4];
     const auto flush = [] (float v) { return std::abs (v) < 1.0e-8f ? 0.0f : v; };
+    // The two state values only together: one set to zero alone leaves the other without its
+    // counterweight, and the filter rings up instead of dying away (at every block end, which
+    // with one-sample blocks is every sample).
+    const auto settle = [] (float a, float b) {
+        return std::abs (a) < 1.0e-8f && std::abs (b) < 1.0e-8f ? std::array<float, 2>{} : std::array<float, 2>{ a, b };
+    };
 
     const auto runOne = [&] (float* samples, std::array<float, 2>& state) {
         auto [s1, s2] = state;
@@ -407,7 +511,7 @@ void SynthAudioSource::applyFilter (juce::AudioBuffer<float>& buffer, int startS
             s2 = b2 * x - a2 * y;
             samples[i] = flush (y);
         }
-        state = { flush (s1), flush (s2) };
+        state = settle (s1, s2);
     };
 
     if (buffer.getNumChannels() == 1)
@@ -436,6 +540,6 @@ void SynthAudioSource::applyFilter (juce::AudioBuffer<float>& buffer, int startS
         right[i] = flush (yr);
     }
     // Keep denormals out of the state.
-    filterState[0] = { flush (l1), flush (l2) };
-    filterState[1] = { flush (r1), flush (r2) };
+    filterState[0] = settle (l1, l2);
+    filterState[1] = settle (r1, r2);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SineWaveVoice.h"
 #include "core/SoundfontAudioSource.h"
 #include "generation/PreviewSound.h"
 
@@ -10,8 +11,8 @@
 #include <atomic>
 
 /** The preview sound: renders the clock's MIDI into the block's audio, through nothing
-    (sound off), the framework's synthesiser with a sine voice, or a SoundFont; then a
-    second-order high-pass and the gain.
+    (sound off), twelve sine voices, or a SoundFont; then a second-order high-pass and the
+    gain.
 
     The clock queues each message with its sample position inside the block on the audio
     thread, then renders the block; both run on the audio thread, so the queue is a plain
@@ -20,8 +21,13 @@
     Threads: the sound type, name, gains and high-pass are set on the message or the
     generation thread (serialised by a lock the audio thread never takes) and reach the
     audio thread through atomics; the audio thread computes the filter coefficients itself
-    when they change and touches the sine synthesiser alone. SoundFonts load off the audio
-    thread (SoundfontAudioSource). "synthChange" is sent whenever the sound changes.
+    when they change and handles the sine voices alone, without allocating, freeing or
+    locking. SoundFonts load off the audio thread (SoundfontAudioSource). "synthChange" is
+    sent whenever the sound changes.
+
+    When the audio thread leaves a sound (another sound, or none), it silences the one it
+    leaves: the note-offs that come meanwhile go elsewhere, so a note of it must not sound
+    again when it comes back.
 */
 class SynthAudioSource : public juce::AudioSource,
                          public juce::ActionBroadcaster,
@@ -36,6 +42,8 @@ public:
     };
 
     static constexpr int numSineVoices = 12;
+    /** Bytes of MIDI queued for one block at most; messages beyond are dropped. */
+    static constexpr int queueCapacityBytes = 64 * 1024;
     static constexpr const char* defaultSoundName = "Grand Piano";
 
     /** Looks for SoundFonts in <documents>/Brightmoss/Corvalis/data/sounds, first in the
@@ -123,6 +131,10 @@ private:
     bool findPreviewSoundFontLocked();
     void useSineSoundLocked();
     juce::File findSoundFontFile (const juce::String& name) const;
+    void handleSineEvent (const juce::uint8* data, int size) noexcept;
+    void startSineNote (int channel, int note, float velocity) noexcept;
+    void stopSineNotes (int channel, int note, bool allowTailOff) noexcept;
+    void renderSine (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     void updateFilter() noexcept;
     void applyFilter (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
@@ -139,7 +151,7 @@ private:
     // Hand-over to the audio thread.
     std::atomic<int> soundType { soundOff };
     std::atomic<bool> muted { true };
-    std::atomic<bool> stopSineNotes { false };
+    std::atomic<bool> sineNotesToStop { false };
     std::atomic<float> outputGain { 1.0f };
     std::atomic<float> soundGain { 1.0f };
     std::atomic<float> gainTarget { 1.0f };
@@ -148,7 +160,9 @@ private:
 
     // Audio thread (and prepareToPlay while no block is rendered).
     juce::MidiBuffer queue;
-    juce::Synthesiser synthesiser;
+    std::array<SineWaveVoice, numSineVoices> sineVoices;
+    juce::uint32 sineNotesStarted = 0;
+    int renderedSound = soundOff; // what the last block sounded through
     SoundfontAudioSource soundFontSource;
     double sampleRate = 0.0;
     double filterFrequency = 0.0, filterQ = 0.0, filterSampleRate = 0.0;

@@ -70,21 +70,20 @@ void GeneratorModel::markInputsChanged()
     ++inputVersion;
 }
 
-void GeneratorModel::stopPreviewAndClearLoop()
-{
-    if (previewPlayer != nullptr)
-        previewPlayer->stop();
-    const std::lock_guard<std::recursive_mutex> lock (handOverLock);
-    dawPlayer.setLoopSequence (-1, juce::MidiFile());
-}
-
 template <typename Value> void GeneratorModel::changeSetting (std::atomic<Value>& setting, Value value, const char* message)
 {
     if (value == setting.load())
         return;
-    stopPreviewAndClearLoop();
-    setting = value;
-    resetGeneratedState();
+    if (previewPlayer != nullptr)
+        previewPlayer->stop();
+    {
+        // One step against a pass taking its results: it sees either the old inputs with its
+        // results still to be taken, or the new ones.
+        const std::lock_guard<std::recursive_mutex> lock (handOverLock);
+        dawPlayer.setLoopSequence (-1, juce::MidiFile());
+        setting = value;
+        resetGeneratedState();
+    }
     sendActionMessageIfListening (message);
 }
 
@@ -119,7 +118,9 @@ void GeneratorModel::setHashCodeForChordsAndScale (int hash)
 
 void GeneratorModel::resetGeneratedState()
 {
-    // Whatever a running pass renders now belongs to inputs that are out of date.
+    // Whatever a running pass renders now belongs to inputs that are out of date; it checks that
+    // and marks its results under the same lock.
+    const std::lock_guard<std::recursive_mutex> lock (handOverLock);
     markInputsChanged();
     auto* active = activePatch.load();
     for (auto* patch : patches)
@@ -137,19 +138,23 @@ void GeneratorModel::setPageIndex (int index)
         return;
     if (previewPlayer != nullptr)
         previewPlayer->stop();
-    {
-        const std::lock_guard<std::recursive_mutex> lock (handOverLock);
-        dawPlayer.setLoopSequence (-1, juce::MidiFile());
-        pageIndex = index;
-    }
+    showPage (index);
+    sendActionMessageIfListening ("gmPageIndex");
+}
 
+void GeneratorModel::showPage (int index)
+{
+    // The page and what the host hears change in one step, and the loop is replaced once: an
+    // empty loop in between would cut the notes that sound.
+    const std::lock_guard<std::recursive_mutex> lock (handOverLock);
+    pageIndex = index;
+    auto* patch = activePatch.load();
     if (index == 1)
         setMidiFileForDawPlay ({ -1, {}, chordProgression.getCurrentSequence() }, 1.0f);
-    else if (index == 2)
-        if (auto* patch = activePatch.load())
-            handOverPatch (*patch, chordProgression.getCurrentSequence());
-
-    sendActionMessageIfListening ("gmPageIndex");
+    else if (index == 2 && patch != nullptr)
+        handOverPatch (*patch, chordProgression.getCurrentSequence());
+    else
+        dawPlayer.setLoopSequence (-1, juce::MidiFile());
 }
 
 void GeneratorModel::actionListenerCallback (const juce::String& message)
@@ -194,9 +199,13 @@ void GeneratorModel::setActivePatchModel (PatchModel* patch)
 {
     if (patch == activePatch.load())
         return;
-    activePatch = patch;
-    if (patch != nullptr)
-        handOverPatch (*patch, chordProgression.getCurrentSequence());
+    {
+        // Against the end of a pass, which may make its first patch active and hand it over.
+        const std::lock_guard<std::recursive_mutex> lock (handOverLock);
+        activePatch = patch;
+        if (patch != nullptr)
+            handOverPatch (*patch, chordProgression.getCurrentSequence());
+    }
     sendActionMessageIfListening ("gmActivePatchModelChanged");
 }
 

@@ -12,6 +12,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -132,6 +133,13 @@ public:
     /** Builds the patch list from the given library text (tests, the authoring tool). */
     void loadPatchLibraryFromText (const juce::String& libraryText);
 
+    /** The most patches one library definition makes ("Spawn loop:", "Spawn collection:"). */
+    static constexpr int maxSpawnCount = 256;
+    /** The most entries a collection of the library holds. */
+    static constexpr int maxCollectionEntries = 1024;
+    /** What the last load of the library could not take as written, one line each. */
+    juce::StringArray getLibraryProblems() const { return libraryProblems; }
+
     void deleteAllPatches();
     void sortPatchesByName();
     /** The base name on its first use, else "002 " + base name and so on. */
@@ -216,8 +224,9 @@ public:
     /** One pass over the due patches (every available patch with all), now, on the thread that
         owns the model. */
     void generateAllPatches (bool all, GenerationProgress* progress, const juce::String& folder);
-    /** Aborts a running pass and waits for its thread to end (message thread). */
-    void stopGeneration() override;
+    /** Aborts a running pass and waits for its thread to end (message thread). An export
+        stopped so reports, with the reason given, how many files it wrote. */
+    void stopGeneration (const juce::String& reason = {}) override;
     bool isGenerationRunning() const noexcept { return generationRunning.load(); }
 
     /** Renders the chords through the built-in voicing patch (one page playing every
@@ -230,9 +239,17 @@ public:
     /** The outcome of the last export: files written and files that failed. */
     int getLastExportWritten() const noexcept { return lastExportWritten.load(); }
     int getLastExportFailed() const noexcept { return lastExportFailed.load(); }
-    /** The text of the box shown when an export ends. */
+    /** The files the last export set out to write. */
+    int getLastExportTotal() const noexcept { return lastExportTotal.load(); }
+    /** The text of the box shown when an export ends. An export that ended before all of its
+        total files were tried says how far it got and why (stopReason; cancelled says it was
+        the user). */
     static juce::String makeExportReport (int written, const juce::StringArray& failures, const juce::String& folder,
-                                          bool cancelled);
+                                          bool cancelled, int total = 0, const juce::String& stopReason = {});
+
+    /** Tests: runs on the generating thread when a rendered patch's result is taken, between
+        the check that its inputs are still current and its marking as generated. */
+    std::function<void (PatchModel&)> resultCheckHook;
 
     GeneratorTaskTimer& getDebounceTimer() noexcept { return debounceTimer; }
     /** Number of passes run so far (tests, benchmarks). */
@@ -261,12 +278,14 @@ private:
     /** A pass over copied inputs; the starter of the pass has cleared the stop request. */
     void runPass (bool all, GenerationProgress* progress, const juce::String& folder, const GenerationInputs& inputs);
 
-    void stopPreviewAndClearLoop();
     /** The sequence of every generation setting: stop the preview, empty the DAW loop, store,
         mark every patch out of date, announce. Nothing when the value is unchanged. */
     template <typename Value> void changeSetting (std::atomic<Value>& setting, Value value, const char* message);
     void markInputsChanged();
     void handOverPatch (PatchModel& patch, const juce::MidiFile& chordFile);
+    /** Stores the page index and gives the host what the page plays: nothing (choose chords),
+        the chords (edit chords) or the active patch's part (patches). */
+    void showPage (int index);
     bool isDue (const PatchModel& patch, bool all) const;
     /** Starts the generation thread for the request kept by the timer (message thread). */
     void startInvisiblePass();
@@ -290,6 +309,9 @@ private:
     void playProgression (const juce::MidiFile& progression) override;
 
     void readPatchLibraryText (const juce::String& text, bool tagGeneration);
+    /** Holds a spawn count to maxSpawnCount, noting the library line that asked for more. */
+    void limitSpawnCount (int& count, const juce::String& line, int index);
+    void noteCollectionCut (const juce::String& name);
     bool loadPatchFiles();
 
     GeneratorHost& host;
@@ -319,12 +341,20 @@ private:
     std::atomic<int> numPassesRun{ 0 };
     /** One generation at a time. */
     std::recursive_mutex generationLock;
-    /** Serialises hand-overs to the DAW loop between the message and the generation thread. */
+    /** Serialises hand-overs to the DAW loop between the message thread and the generation
+        thread, and makes each of these one step: a setter's change of the inputs with the
+        clearing of the generated flags and of the loop; a pass's check that its inputs are
+        current with the marking of a result, or with its hand-over. */
     std::recursive_mutex handOverLock;
     /** The inputs of the pass the thread will run (written before it starts). */
     GenerationInputs passInputs;
     std::atomic<int> lastExportWritten{ 0 };
     std::atomic<int> lastExportFailed{ 0 };
+    std::atomic<int> lastExportTotal{ 0 };
+    std::atomic<bool> exportRunning{ false };
+    std::atomic<bool> exportCancelled{ false };
+    /** Why an export was stopped (message thread). */
+    juce::String exportStopReason;
     juce::StringArray lastExportFailures;
     juce::String lastExportFolder;
     /** An export asked for while a pass ran; started when it ends. */
@@ -348,6 +378,7 @@ private:
     juce::HashMap<juce::String, juce::Colour> tagTextColours{ 101 };
     juce::HashMap<juce::String, int> nameCounts{ 101 };
     juce::HashMap<juce::String, juce::StringArray> tagsForName{ 101 };
+    juce::StringArray libraryProblems;
 
     const juce::Array<juce::MidiMessage> noMessages;
 

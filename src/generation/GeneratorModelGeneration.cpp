@@ -34,11 +34,15 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
             return;
     }
 
-    // A request during a pass is kept: when the pass has ended, the message thread asks again.
     if (generationRunning.load())
     {
+        // A request during a pass is kept: when the pass has ended, the message thread asks again.
+        // An export asked for here (on the thread that waits for it) goes first unless another
+        // export runs; the background pass runs again after it.
         runAgain = true;
-        return;
+        if (invisible || exportRunning.load())
+            return;
+        stopGeneration();
     }
 
     host.updateTempo (false);
@@ -62,9 +66,12 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     generationThread.stopThread (-1);
     passInputs = captureInputs();
     generationRunning = true;
+    exportRunning = true;
+    exportStopReason.clear();
     host.clearStopRequest();
     lastExportWritten = 0;
     lastExportFailed = 0;
+    lastExportTotal = 0;
     lastExportFailures.clear();
     lastExportFolder = folder;
 
@@ -99,7 +106,8 @@ void GeneratorModel::deferExport (bool all, const juce::String& folder)
         const std::lock_guard<std::mutex> guard (pendingExportLock);
         pendingExport = ExportRequest{ all, folder };
     }
-    if (task == nullptr || ! task->isThreadRunning())
+    // A background pass is cut short; an export that runs finishes first.
+    if (! exportRunning.load() && (task == nullptr || ! task->isThreadRunning()))
         host.requestStop();
     // The pass hands back to the message thread when it ends; this covers one that just ended.
     triggerAsyncUpdate();
@@ -114,16 +122,20 @@ void GeneratorModel::startInvisiblePass()
     generationThread.startThread (juce::Thread::Priority::low);
 }
 
-void GeneratorModel::stopGeneration()
+void GeneratorModel::stopGeneration (const juce::String& reason)
 {
     const bool threadRunning = generationThread.isThreadRunning() || (task != nullptr && task->isThreadRunning());
     if (threadRunning || generationRunning.load())
     {
+        // An export stopped here tells why when it reports.
+        if (exportRunning.load())
+            exportStopReason = reason.isNotEmpty() ? reason : juce::String ("the plug-in needed the generator for other work");
         host.requestStop();
         generationThread.stopThread (-1);
         if (task != nullptr)
             task->stopThread (-1);
     }
+    exportRunning = false;
     // Nothing renders any more: a stop request must not cut the next render short.
     host.clearStopRequest();
 }
@@ -189,11 +201,14 @@ void GeneratorModel::startMidiExport (const juce::String& folder)
 }
 
 juce::String GeneratorModel::makeExportReport (int written, const juce::StringArray& failures, const juce::String& folder,
-                                               bool cancelled)
+                                               bool cancelled, int total, const juce::String& stopReason)
 {
     juce::String text;
     if (cancelled)
         text << "The export was cancelled.\n\n";
+    else if (total > written + failures.size())
+        text << "The MIDI export stopped after " << written << " of " << total << " files: "
+             << (stopReason.isNotEmpty() ? stopReason : juce::String ("it was stopped")) << ".\n\n";
     text << written << (written == 1 ? " MIDI file was written to:\n" : " MIDI files were written to:\n") << folder;
     if (! failures.isEmpty())
     {
@@ -209,9 +224,14 @@ juce::String GeneratorModel::makeExportReport (int written, const juce::StringAr
 
 void GeneratorModel::reportExport (bool cancelled)
 {
+    // An export the plug-in stopped (its window's thread then reads as cancelled) says why; one
+    // the user cancelled says so.
+    const auto stopReason = exportStopReason;
+    exportStopReason.clear();
+    const bool byUser = (cancelled || exportCancelled.load()) && stopReason.isEmpty();
     if (auto* dialogs = host.getLoadSave().getUserDialogs())
-        dialogs->showMessage ("MIDI export",
-                              makeExportReport (lastExportWritten, lastExportFailures, lastExportFolder, cancelled));
+        dialogs->showMessage ("MIDI export", makeExportReport (lastExportWritten, lastExportFailures, lastExportFolder,
+                                                                byUser, lastExportTotal, stopReason));
 }
 
 //==============================================================================
@@ -266,89 +286,119 @@ void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce
     const bool exporting = exportFolder != juce::File() && exportFolder.isDirectory();
 
     generationRunning = true;
-    int count = 0;
-    if (progress != nullptr)
-    {
-        if (all)
-            for (auto* patch : patches)
-                patch->setGenerated (false, true);
+    if (progress != nullptr && all)
         for (auto* patch : patches)
-            count += isDue (*patch, all) ? 1 : 0;
+            patch->setGenerated (false, true);
+
+    // The patches of this pass are those due now; the filter or the page may change meanwhile.
+    juce::Array<PatchModel*> due;
+    for (auto* patch : patches)
+        if (isDue (*patch, all))
+            due.add (patch);
+
+    if (exporting)
+    {
+        lastExportWritten = 0;
+        lastExportFailed = 0;
+        lastExportTotal = due.size();
+        lastExportFailures.clear();
+        exportCancelled = false;
+        exportRunning = true;
     }
 
     // A stop request was cleared by whoever started the pass, before it started: one made since
     // then (the message thread stopping this pass) stands.
     const std::lock_guard<std::recursive_mutex> lock (generationLock);
 
-    PatchModel* firstDue = nullptr;
     bool activeRendered = false;
     bool stale = false;
+    bool stopped = false;
     int k = 0;
-    for (auto* patch : patches)
+    for (auto* patch : due)
     {
-        if (! isDue (*patch, all))
-            continue;
         if (progress != nullptr)
         {
-            progress->setProgress ((double)++k / (double)juce::jmax (1, count));
+            progress->setProgress ((double)++k / (double)juce::jmax (1, due.size()));
             if (progress->shouldExit())
+            {
+                exportCancelled = exporting;
                 break;
+            }
         }
         const bool isActive = patch == activePatch.load();
-        if (firstDue == nullptr)
-            firstDue = patch;
 
         preparePages (inputs);
         const bool rendered = ! juce::Thread::currentThreadShouldExit() && renderPatch (*patch, inputs);
         if (host.isStopRequested() || juce::Thread::currentThreadShouldExit())
         {
             // Whatever stopped the pass came first; the patches still due get a pass after it.
-            generationRunning = false;
-            runAgain = true;
-            triggerAsyncUpdate();
-            return;
-        }
-        if (inputVersion.load() != inputs.version)
-        {
-            // The settings or chords changed during the pass: what is left would be stale too.
-            stale = true;
+            stopped = true;
             break;
         }
-        if (rendered)
+
+        // One step against the setters, which change the inputs, clear the generated flags and
+        // empty the loop under the same lock: a result is taken as current only while its inputs are.
         {
-            if (! patch->isGenerated())
-                patch->setGenerated (true, false);
-            activeRendered = activeRendered || isActive;
+            const std::lock_guard<std::recursive_mutex> results (handOverLock);
+            const bool current = inputVersion.load() == inputs.version;
+            if (resultCheckHook)
+                resultCheckHook (*patch);
+            if (current && rendered)
+            {
+                if (! patch->isGenerated())
+                    patch->setGenerated (true, false);
+                activeRendered = activeRendered || isActive;
+            }
+            stale = stale || ! current;
         }
+
         if (exporting)
         {
-            if (exportPatch (*patch, exportFolder))
+            // The files are those of the inputs the export started with, whatever changed since.
+            if (! rendered)
+                lastExportFailures.add (patch->getName());
+            if (rendered && exportPatch (*patch, exportFolder))
                 ++lastExportWritten;
             else
                 ++lastExportFailed;
         }
+        else if (stale)
+        {
+            // The settings or chords changed during the pass: what is left would be stale too.
+            break;
+        }
     }
 
-    if (! stale)
+    if (! stopped)
     {
         const std::lock_guard<std::recursive_mutex> handOver (handOverLock);
-        PatchModel* expected = nullptr;
-        if (firstDue != nullptr && activePatch.compare_exchange_strong (expected, firstDue))
+        // The hand-over, too, only while the inputs are current: a setter that emptied the loop
+        // meanwhile is not undone, and the pass runs again for the new inputs.
+        stale = stale || inputVersion.load() != inputs.version;
+        if (! stale)
         {
-            handOverPatch (*firstDue, inputs.chordFile);
-            sendActionMessageIfListening ("gmActivePatchModelChanged");
-        }
-        else if (activeRendered && pageIndex.load() != 1)
-        {
-            // The chord-editing page plays the chords, not the patch.
-            if (auto* active = activePatch.load(); active != nullptr && active->isGenerated())
-                handOverPatch (*active, inputs.chordFile);
+            // Without an active patch, the first of the pass becomes active once it is rendered.
+            auto* first = due.isEmpty() ? nullptr : due.getUnchecked (0);
+            PatchModel* expected = nullptr;
+            if (first != nullptr && first->isGenerated() && activePatch.compare_exchange_strong (expected, first))
+            {
+                handOverPatch (*first, inputs.chordFile);
+                sendActionMessageIfListening ("gmActivePatchModelChanged");
+            }
+            else if (activeRendered && pageIndex.load() != 1)
+            {
+                // The chord-editing page plays the chords, not the patch.
+                if (auto* active = activePatch.load(); active != nullptr && active->isGenerated())
+                    handOverPatch (*active, inputs.chordFile);
+            }
         }
     }
 
-    ++numPassesRun;
-    if (stale)
+    if (! stopped)
+        ++numPassesRun;
+    if (stale || stopped)
         runAgain = true;
+    exportRunning = false;
     generationRunning = false;
     // Always, after the pass is over: a request that saw the pass still running may set runAgain
     // only now, and the message thread looks at it after this.

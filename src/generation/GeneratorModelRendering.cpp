@@ -330,7 +330,7 @@ void GeneratorModel::generatePatch (PatchModel& patch, const juce::MidiFile& cho
                                     const juce::MidiMessageSequence& chordSequence)
 {
     // One generation at a time: a pass of the generation thread ends first.
-    stopGeneration();
+    stopGeneration ("a patch was rendered on its own");
     const std::lock_guard<std::recursive_mutex> lock (generationLock);
     host.clearStopRequest();
     auto inputs = captureInputs();
@@ -472,7 +472,7 @@ bool GeneratorModel::renderPatch (PatchModel& patch, const GenerationInputs& inp
 juce::MidiMessageSequence GeneratorModel::renderDefaultVoicing (const juce::MidiMessageSequence& chords,
                                                                 const juce::MidiFile& chordFile)
 {
-    stopGeneration();
+    stopGeneration ("the chord progression changed");
     const std::lock_guard<std::recursive_mutex> lock (generationLock);
 
     // One page whose only pattern plays every transformed input note at once, held to the end.

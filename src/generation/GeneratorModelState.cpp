@@ -62,7 +62,7 @@ void GeneratorModel::setStateFromXml (const juce::XmlElement& xml)
         return;
 
     // A pass still rendering for the old state ends first.
-    stopGeneration();
+    stopGeneration ("the host restored a saved state of the plug-in");
     notifyListeners = false;
     reset (true);
     int restoredPageIndex = 0;
@@ -125,19 +125,51 @@ void GeneratorModel::setStateFromXml (const juce::XmlElement& xml)
     markInputsChanged();
     host.updateTempo (false);
 
+    // The patches page shows the filtered list.
+    if (restoredPageIndex == 2)
+        filterPatches();
+
+    // What the restored page plays is ready before the host's next block: a host that plays
+    // at once after restoring (an offline bounce of a project just loaded) hears the part from
+    // its first block, the same in every run. The active patch is rendered now, whether or not
+    // it passes the filter; the other patches stay lazy. Without an active patch, the due
+    // patches are rendered and the first becomes active.
     if (auto* active = activePatch.load())
     {
         active->setGenerated (false, true);
         active->setShowing (true);
+        generatePatch (*active, chordProgression.getCurrentSequence(), chordProgression.getCurrentNotes());
+    }
+    else
+    {
+        startGeneration (false, true, false, {});
     }
 
-    // The active patch (or the first due one) is rendered now, so the host hears it at once.
-    startGeneration (false, true, false, {});
+    // The page opens here, not through a message of the chord progression: a message would
+    // come later, while the host may already be playing, and hand the part over again. The
+    // chord-editing page plays the chords; the others the active patch's part.
+    bool handedOver = true;
+    {
+        const std::lock_guard<std::recursive_mutex> lock (handOverLock);
+        pageIndex = restoredPageIndex;
+        if (restoredPageIndex == 1)
+            setMidiFileForDawPlay ({ -1, {}, chordProgression.getCurrentSequence() }, 1.0f);
+        else if (auto* active = activePatch.load())
+            handOverPatch (*active, chordProgression.getCurrentSequence());
+        else
+        {
+            dawPlayer.setLoopSequence (-1, juce::MidiFile());
+            handedOver = false;
+        }
+    }
     notifyListeners = true;
 
-    if (restoredPageIndex == 2)
-        chordProgression.notifyTransformedIsOK();
-    else
-        setPageIndex (restoredPageIndex);
+    // The messages of opening the page, as the views follow them.
+    if (restoredPageIndex != 0)
+    {
+        if (handedOver)
+            sendActionMessageIfListening ("gmSetMidiFileForDawPlay");
+        sendActionMessageIfListening ("gmPageIndex");
+    }
     sendActionMessageIfListening ("gmSetModelFromXml");
 }

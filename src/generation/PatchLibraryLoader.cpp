@@ -77,7 +77,7 @@ void GeneratorModel::loadPatchLibrary()
     const char* data = getEmbeddedResource ("extraDataCorvalis_txt", size);
     const auto text = data != nullptr ? withValidUtf8 (juce::String::fromUTF8 (data, size)) : juce::String();
 
-    stopGeneration();
+    stopGeneration ("the patch library was loaded again");
     const bool tagGeneration = host.getIntVariable ("generateTagsAndWriteThemToFile", 0) == 1;
     if (loadPatchFiles())
         return;
@@ -86,7 +86,7 @@ void GeneratorModel::loadPatchLibrary()
 
 void GeneratorModel::loadPatchLibraryFromText (const juce::String& libraryText)
 {
-    stopGeneration();
+    stopGeneration ("the patch library was loaded again");
     const bool tagGeneration = host.getIntVariable ("generateTagsAndWriteThemToFile", 0) == 1;
     readPatchLibraryText (withValidUtf8 (libraryText), tagGeneration);
 }
@@ -95,6 +95,7 @@ bool GeneratorModel::loadPatchFiles()
 {
     activePatch = nullptr;
     deleteAllPatches();
+    libraryProblems.clear();
 
     const auto value = host.getStringVariable ("loadPatchesInWkqDirectory", {});
     if (value.isEmpty())
@@ -145,6 +146,7 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
     collectionLineNumbers.clear();
     nameCounts.clear();
     tagsForName.clear();
+    libraryProblems.clear();
 
     const bool devMode = host.isDevMode();
     juce::StringArray lines = splitLines (text);
@@ -246,6 +248,7 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
             else if (trimmed.startsWith ("Spawn loop:"))
             {
                 reader.spawnCount = juce::jmax (0, parseLenientInt (trimmed.fromFirstOccurrenceOf (":", false, false)));
+                limitSpawnCount (reader.spawnCount, trimmed, index);
                 keepInText = false;
             }
             else if (trimmed.startsWith ("Spawn collection:"))
@@ -253,6 +256,7 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
                 const auto it = collections.find (trimmed.fromFirstOccurrenceOf (":", false, false).trim());
                 if (it != collections.end())
                     reader.spawnCount = it->second.size();
+                limitSpawnCount (reader.spawnCount, trimmed, index);
                 keepInText = false;
             }
             else if (trimmed.startsWith ("DEFINE"))
@@ -274,7 +278,11 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
             {
                 const auto [name, value] =
                     splitKeyValue (trimmed.fromFirstOccurrenceOf ("String for collection:", false, false), ",");
-                collections[name].add (value);
+                auto& collection = collections[name];
+                if (collection.size() < maxCollectionEntries)
+                    collection.add (value);
+                else
+                    noteCollectionCut (name);
                 if (devMode)
                 {
                     auto& numbers = collectionLineNumbers[value];
@@ -288,7 +296,14 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
                 const auto source = collections.find (other);
                 auto& target = collections[name];
                 if (source != collections.end())
-                    target.addArray (juce::StringArray (source->second));
+                {
+                    // A collection may take in itself or one that grew from it: copied first.
+                    const auto entries = source->second;
+                    const auto room = maxCollectionEntries - target.size();
+                    target.addArray (entries, 0, juce::jmin (room, entries.size()));
+                    if (entries.size() > room)
+                        noteCollectionCut (name);
+                }
             }
             else if (trimmed.startsWith ("Page "))
             {
@@ -306,4 +321,19 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
     }
 
     sortPatchesByName();
+}
+
+void GeneratorModel::limitSpawnCount (int& count, const juce::String& line, int index)
+{
+    if (count <= maxSpawnCount)
+        return;
+    libraryProblems.add ("Line " + juce::String (index + 1) + ": \"" + line + "\" would make " + juce::String (count)
+                         + " patches; a definition makes at most " + juce::String (maxSpawnCount) + ".");
+    count = maxSpawnCount;
+}
+
+void GeneratorModel::noteCollectionCut (const juce::String& name)
+{
+    libraryProblems.addIfNotAlreadyThere ("The collection \"" + name + "\" would hold more than "
+                                          + juce::String (maxCollectionEntries) + " entries; the rest is left out.");
 }

@@ -33,8 +33,9 @@ public:
     virtual ScaleModel& getScaleModel() = 0;
     /** Stores the hash of the chords and scale the patches are generated for. */
     virtual void setHashCodeForChordsAndScale (int hash) = 0;
-    /** Aborts a running generation and waits for it (before a voicing render). */
-    virtual void stopGeneration() = 0;
+    /** Aborts a running generation and waits for it (before a voicing render); an export cut
+        short gives the reason in its report. */
+    virtual void stopGeneration (const juce::String& reason) = 0;
     /** The chords rendered through the built-in voicing patch; empty when nothing rendered. */
     virtual juce::MidiMessageSequence renderDefaultVoicing (const juce::MidiMessageSequence& chords,
                                                             const juce::MidiFile& chordFile) = 0;

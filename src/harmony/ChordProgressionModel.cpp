@@ -250,7 +250,7 @@ void ChordProgressionModel::applyNewProgression ()
     if (bassChordCount == 0 && chordCount > 0)
     {
         // The voicing renders on the pages a background generation also uses: stop it first.
-        host.stopGeneration ();
+        host.stopGeneration ("the chord progression changed");
         const auto rendered = host.renderDefaultVoicing (currentSequence, currentMidiFile);
         if (rendered.getNumEvents () > 0)
         {

@@ -9,7 +9,14 @@
 namespace
 {
 constexpr int ticksPerQuarter = 96;
+
+// One tick sends at most: the release of every held note (maxHeldNotes) or, without a release,
+// the note-offs of the notes held before it (maxHeldNotes); maxNoteOnsPerTick note-ons; and a
+// note-off for each of those. The array is sized for that once and never grows on the audio
+// thread.
+constexpr int maxNoteOnsPerTick = DawSyncedMidiFilePlayer::maxHeldNotes;
 constexpr int messageCapacity = 3 * DawSyncedMidiFilePlayer::maxHeldNotes + 16;
+static_assert (DawSyncedMidiFilePlayer::maxHeldNotes + 2 * maxNoteOnsPerTick <= messageCapacity);
 
 int barLengthFor (const juce::MidiFile& file)
 {
@@ -146,6 +153,7 @@ void DawSyncedMidiFilePlayer::playEventsAt (int tick)
     auto it = std::lower_bound (events.begin(), events.end(), tick,
                                 [] (const Event& e, int t) { return e.tick < t; });
 
+    int noteOns = 0;
     for (; it != events.end() && it->tick == tick; ++it)
     {
         const auto note = it->note & 0x7F;
@@ -153,8 +161,11 @@ void DawSyncedMidiFilePlayer::playEventsAt (int tick)
 
         if (isNoteOn)
         {
-            if (numHeldNotes == maxHeldNotes)
+            // Beyond what can be held, or beyond the note-ons one tick sends, a note-on is not
+            // sent: every note sent can be released, and the messages fit their array.
+            if (numHeldNotes == maxHeldNotes || noteOns == maxNoteOnsPerTick)
                 continue;
+            ++noteOns;
             messages.add (juce::MidiMessage::noteOn (1, note, (juce::uint8) std::min<int> (it->velocity, 127)));
             heldNotes[numHeldNotes++] = note;
             continue;

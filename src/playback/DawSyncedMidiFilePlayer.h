@@ -20,7 +20,8 @@
 class DawSyncedMidiFilePlayer : public ClockTickSubscriber
 {
 public:
-    /** Notes held at once; note-ons beyond this are not sent, so every sent note can be released. */
+    /** Notes held at once, and note-ons sent at one tick; note-ons beyond either are not sent,
+        so every sent note can be released and a tick's messages never outgrow their array. */
     static constexpr int maxHeldNotes = 256;
 
     DawSyncedMidiFilePlayer();

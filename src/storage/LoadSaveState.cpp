@@ -40,8 +40,11 @@ void LoadSave::readState (const juce::XmlElement& state, PluginStateAccess& plug
             if (juce::isPositiveAndBelow (current, plugin.getNumPages()))
                 plugin.setCurrentPage (current, false);
             plugin.setInternalChangeNumber (child->getIntAttribute ("internalChangeNumber", 0));
-            plugin.setSoundType (child->getIntAttribute ("soundNumber", 0));
-            plugin.setSoundName (child->getStringAttribute ("soundName"));
+            // A state without a sound keeps the preview sound the instance has.
+            if (child->hasAttribute ("soundNumber"))
+                plugin.setSoundType (child->getIntAttribute ("soundNumber"));
+            if (child->hasAttribute ("soundName"))
+                plugin.setSoundName (child->getStringAttribute ("soundName"));
         }
         else if (child->getTagName() == "page" && child->hasAttribute ("index"))
         {

@@ -1,6 +1,7 @@
 // Counts heap allocations made on the audio thread inside processBlock, with the global
 // allocator replaced for this test program. Outside sanitizer builds the C allocator is
-// replaced as well, so that allocations inside FluidSynth (a C library) are counted too.
+// replaced as well, so that allocations inside FluidSynth (a C library) are counted too, and
+// so is every mutex the audio thread locks.
 #include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "generation/GeneratorModel.h"
@@ -11,13 +12,16 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <new>
+#include <pthread.h>
 #include <thread>
 
 namespace
 {
 thread_local bool armed = false;
 std::atomic<long> allocationsWhileArmed { 0 };
+std::atomic<long> locksWhileArmed { 0 };
 
 void* countedAlloc (std::size_t size)
 {
@@ -81,7 +85,21 @@ void free (void* p)
         allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
     __libc_free (p);
 }
+
+// The C library's own entry point, under the name it has kept for compatibility.
+int realMutexLock (pthread_mutex_t*);
+__asm__ (".symver realMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+
+int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    if (armed)
+        locksWhileArmed.fetch_add (1, std::memory_order_relaxed);
+    return realMutexLock (mutex);
 }
+}
+#define CORVALIS_COUNTS_LOCKS 1
+#else
+#define CORVALIS_COUNTS_LOCKS 0
 #endif
 
 void* operator new (std::size_t size) { return countedAlloc (size); }
@@ -240,4 +258,99 @@ TEST (AudioThread, PreviewSoundsAllocateNothingWhileSoundFontsSwitch)
 
     EXPECT_GT (loudest, 0.05f);
     EXPECT_EQ (allocationsWhileArmed.load(), 0);
+}
+
+namespace
+{
+/** Loops that ask the audio thread for more messages than any fixed buffer holds: at every
+    tick of a quarter, pairs of note-on and note-off of the same note (a note that starts and
+    ends at once), and long notes beyond the notes the player can hold. */
+juce::MidiFile denseLoop (bool pairs)
+{
+    juce::MidiMessageSequence track;
+    if (pairs)
+    {
+        for (int tick = 0; tick < 96; ++tick)
+            for (int k = 0; k < 300; ++k)
+            {
+                const auto note = 36 + (tick + k) % 60;
+                track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 90), tick);
+                track.addEvent (juce::MidiMessage::noteOff (1, note), tick);
+            }
+    }
+    else
+    {
+        for (int k = 0; k < 1200; ++k)
+        {
+            const auto note = k % 128;
+            const auto start = (k * 7) % 48;
+            track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 90), start);
+            track.addEvent (juce::MidiMessage::noteOff (1, note), start + 40);
+        }
+    }
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (96);
+    file.addTrack (track);
+    return file;
+}
+} // namespace
+
+TEST (AudioThread, DenseLoopsAtEveryBlockSizeNeitherAllocateNorLockNorLoseANoteOff)
+{
+    for (const auto blockSize : { 1, 64, 512, 4096 })
+        for (const auto pairs : { true, false })
+        {
+            SCOPED_TRACE ("block " + std::to_string (blockSize) + (pairs ? ", note pairs" : ", held notes"));
+            allocationsWhileArmed = 0;
+            locksWhileArmed = 0;
+
+            OmnivexAudioProcessor processor;
+            auto& preview = processor.getPluginModel().getSynthAudioSource();
+            preview.setSoundType (SynthAudioSource::sineSound);
+            MovingPlayHead playHead;
+            playHead.info.setBpm (240.0);
+            processor.setPlayHead (&playHead);
+            processor.prepareToPlay (48000.0, blockSize);
+            processor.getPluginModel().getGeneratorModel().getDawSyncedMidiFilePlayer().setLoopSequence (96, denseLoop (pairs));
+
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            midi.ensureSize (256 * 1024);
+            std::map<int, bool> sounding; // the last word the host got for each note
+            double ppq = 0.0;
+            float lastLevel = 1.0f;
+
+            // A second and a half of playing, then a second of standing still.
+            const int playing = 72000, total = 120000;
+            for (int pos = 0; pos < total; pos += blockSize)
+            {
+                playHead.info.setIsPlaying (pos < playing);
+                playHead.info.setPpqPosition (ppq);
+                midi.clear();
+
+                armed = true;
+                processor.processBlock (buffer, midi);
+                armed = false;
+
+                for (const auto meta : midi)
+                {
+                    const auto m = meta.getMessage();
+                    if (m.isNoteOnOrOff())
+                        sounding[m.getNoteNumber()] = m.isNoteOn();
+                }
+                if (pos < playing)
+                    ppq += blockSize * 240.0 / 60.0 / 48000.0;
+                lastLevel = buffer.getMagnitude (0, blockSize);
+            }
+            processor.setPlayHead (nullptr);
+
+            EXPECT_EQ (allocationsWhileArmed.load(), 0);
+#if CORVALIS_COUNTS_LOCKS
+            EXPECT_EQ (locksWhileArmed.load(), 0);
+#endif
+            EXPECT_FALSE (sounding.empty());
+            for (const auto& [note, on] : sounding)
+                EXPECT_FALSE (on) << "note " << note << " was left sounding in the host";
+            EXPECT_EQ (lastLevel, 0.0f) << "the preview still sounds after the stop";
+        }
 }

@@ -1,9 +1,12 @@
 #include "core/ProcessorClock.h"
+#include "playback/DawSyncedMidiFilePlayer.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace
 {
@@ -220,4 +223,56 @@ TEST (ProcessorClock, UntrustedHostValuesKeepTheClockSane)
         r.play (ppq, 2048);
         r.block (0.0, false);
     }
+}
+
+TEST (ProcessorClock, AJumpBackByLessThanABlockReleasesWhatIsHeldBeforeTheLoopReplays)
+{
+    // A host's pre-roll: the position moves back by less than a block as the roll starts.
+    const auto loop = makeMidiFile ({ { 60, 0, 300 }, { 64, 1, 200 }, { 67, 5, 50 } });
+    for (const auto blockSize : { 64, 512, 1000 })
+        for (const auto back : { 1, 17, 100, 249, 250, 251, 300, 999 })
+            for (const auto jumpAt : { 1, 2, 5 })
+            {
+                if (back >= blockSize)
+                    continue;
+                SCOPED_TRACE ("block " + std::to_string (blockSize) + ", back " + std::to_string (back) + " samples after block "
+                              + std::to_string (jumpAt));
+                DawSyncedMidiFilePlayer player;
+                player.setLoopSequence (384, loop);
+                ProcessorClock clock (nullptr);
+                clock.addSubscriber (&player);
+                clock.prepare (48000.0, blockSize);
+                clock.resetPosition();
+
+                juce::MidiBuffer hostMidi;
+                juce::AudioBuffer<float> audio (2, blockSize);
+                std::map<int, bool> sounding;
+                int replays = 0;
+                double ppq = 0.0;
+                for (int block = 0; block < 40; ++block)
+                {
+                    if (block == jumpAt || block == jumpAt + 1)
+                        ppq -= back / 24000.0;
+                    TransportPosition p;
+                    p.bpm = 120.0;
+                    p.ppqPosition = ppq;
+                    p.isPlaying = true;
+                    clock.setHostPosition (p);
+                    for (const auto meta : clock.processClockBlock (blockSize, hostMidi, audio))
+                    {
+                        const auto m = meta.getMessage();
+                        if (! m.isNoteOnOrOff())
+                            continue;
+                        if (m.isNoteOn())
+                        {
+                            EXPECT_FALSE (sounding[m.getNoteNumber()])
+                                << "a second note-on of " << m.getNoteNumber() << " in block " << block;
+                            replays += m.getNoteNumber() == 60 ? 1 : 0;
+                        }
+                        sounding[m.getNoteNumber()] = m.isNoteOn();
+                    }
+                    ppq += blockSize / 24000.0;
+                }
+                EXPECT_GE (replays, 1);
+            }
 }

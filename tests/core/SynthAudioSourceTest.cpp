@@ -396,6 +396,34 @@ TEST_F (PreviewSoundTest, SwitchingBackReusesTheSynthesiserAndTheSamePathKeepsNo
     EXPECT_EQ (fonts.getCurrentPath(), a.getFullPathName());
 }
 
+TEST_F (PreviewSoundTest, ANoteReleasedWhileAnotherSoundPlaysStaysReleased)
+{
+    // A state restore or the user switches the preview away while a SoundFont note sounds; its
+    // note-off goes to the other sound; the SoundFont comes back.
+    addSoundFont (user, "Grand Piano.sf2");
+    for (const auto away : { SynthAudioSource::sineSound, SynthAudioSource::soundOff })
+    {
+        SCOPED_TRACE (away);
+        auto source = makeSource (SynthAudioSource::soundFontSound);
+        ASSERT_EQ (source->getSoundType(), SynthAudioSource::soundFontSound);
+        const auto held = play (*source, { { 0, on (69) } }, 4800, 512);
+        ASSERT_GT (rms (held, 0, 2400, 2400), 0.01);
+
+        source->setSoundType (away);
+        play (*source, { { 100, off (69) } }, 4800, 512);
+        source->setSoundType (SynthAudioSource::soundFontSound);
+        ASSERT_EQ (source->getSoundType(), SynthAudioSource::soundFontSound);
+
+        const auto after = play (*source, {}, 96000, 512);
+        EXPECT_LT (rms (after, 0, 91200, 4800), 1.0e-5);
+        EXPECT_LT (rms (after, 0, 0, 4800), 1.0e-5) << "the released note came back";
+
+        // The SoundFont still plays what it gets afterwards.
+        const auto again = play (*source, { { 0, on (69) } }, 4800, 512);
+        EXPECT_GT (rms (again, 0, 2400, 2400), 0.01);
+    }
+}
+
 TEST_F (PreviewSoundTest, SoundFontsSwitchFromAnotherThreadWhileBlocksRender)
 {
     const auto a = addSoundFont (user, "A.sf2");

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 /** Progress of an export pass, cancelled after a number of patches when asked. */
@@ -92,8 +95,12 @@ TEST_F (BackgroundGenerationTest, ABurstOfRequestsStartsOnePass)
     }
     EXPECT_EQ (generator.getNumPassesRun(), 0);
     ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning() || generator.getNumPassesRun() > 0; }, 3000));
-    // The debounce of twelve 20 ms callbacks: no pass before about 240 ms have passed.
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastRequest, 200.0);
+    // The debounce of twelve 20 ms callbacks: the pass starts about 240 ms after the last request,
+    // not before 200 ms and, with one timer period of jitter, by 260 ms; a loaded machine may
+    // deliver the callbacks late, which the slack allows for.
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - lastRequest;
+    EXPECT_GE (waited, 200.0);
+    EXPECT_LE (waited, 240.0 + 20.0 + 400.0);
     ASSERT_TRUE (waitForPasses (1));
     pumpMessagesUntil ([] { return false; }, 400);
     EXPECT_EQ (generator.getNumPassesRun(), 1);
@@ -202,4 +209,158 @@ TEST_F (BackgroundGenerationTest, TheExportAsksForItsFolderAndRemembersIt)
     pumpMessagesUntil ([] { return false; }, 100);
     EXPECT_EQ (generator.getNumPassesRun(), 1);
     pluginModel.getLoadSave().setUserDialogs (nullptr);
+}
+
+namespace
+{
+juce::StringArray exportedFiles (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true))
+        names.add (file.getRelativePathFrom (folder));
+    names.sort (false);
+    return names;
+}
+} // namespace
+
+TEST_F (BackgroundGenerationTest, AnExportWritesEveryPatchFromTheInputsItStartedWith)
+{
+    load ({ "a", "b", "c", "d", "e", "f" });
+    const auto reference = TestHome::folder().getChildFile ("reference");
+    const auto changed = TestHome::folder().getChildFile ("changed");
+    for (const auto& folder : { reference, changed })
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+    }
+    RecordingProgress progress;
+    generator.generateAllPatches (true, &progress, reference.getFullPathName());
+    ASSERT_EQ (exportedFiles (reference).size(), 6);
+
+    // The swing changes while the third patch renders (as a user moves the slider, or a host
+    // restores a state on preset recall): the files stay those of the inputs of the start.
+    struct ChangingProgress : RecordingProgress
+    {
+        void setProgress (double value) override
+        {
+            RecordingProgress::setProgress (value);
+            if (values.size() == 3)
+                generator->setSwing (0.7);
+        }
+        GeneratorModel* generator = nullptr;
+    } changing;
+    changing.generator = &generator;
+    generator.generateAllPatches (true, &changing, changed.getFullPathName());
+
+    EXPECT_EQ (generator.getLastExportWritten(), 6);
+    const auto names = exportedFiles (changed);
+    ASSERT_EQ (names, exportedFiles (reference));
+    for (const auto& name : names)
+        EXPECT_TRUE (changed.getChildFile (name).hasIdenticalContentTo (reference.getChildFile (name))) << name;
+
+    // What was rendered for the old swing is not taken as up to date.
+    EXPECT_EQ (generator.getSwing(), 0.7);
+    for (auto* patch : generator.getPatches())
+        EXPECT_FALSE (patch->isGenerated()) << patch->getName();
+}
+
+TEST_F (BackgroundGenerationTest, AnExportThatIsStoppedSaysHowFarItGotAndWhy)
+{
+    load ({ "a", "b", "c", "d", "e", "f" }, 2048);
+    ScriptedDialogs dialogs;
+    pluginModel.getLoadSave().setUserDialogs (&dialogs);
+    const auto folder = TestHome::folder().getChildFile ("stopped");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    const auto state = generator.createStateXml();
+
+    generator.startGeneration (true, false, true, folder.getFullPathName());
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getLastExportWritten() >= 1; }, 20000));
+    // The host restores a state while the export runs.
+    generator.setStateFromXml (*state);
+    EXPECT_FALSE (generator.isGenerationRunning());
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! dialogs.messages.isEmpty(); }, 5000));
+    const auto written = generator.getLastExportWritten();
+    EXPECT_LT (written, 6);
+    EXPECT_EQ (exportedFiles (folder).size(), written);
+    EXPECT_TRUE (dialogs.messages[0].contains (juce::String (written) + " of 6")) << dialogs.messages[0];
+    EXPECT_TRUE (dialogs.messages[0].contains ("state")) << dialogs.messages[0];
+    pluginModel.getLoadSave().setUserDialogs (nullptr);
+}
+
+TEST_F (BackgroundGenerationTest, ASettingChangedWhileAResultIsTakenLeavesItOutOfDate)
+{
+    load ({ "a" });
+    makeAllDue();
+    auto* patch = generator.getPatches()[0];
+    // The patches page, where the host hears the active patch.
+    pumpMessagesUntil ([this] { return generator.getPageIndex() == 1; });
+    generator.setPageIndex (2);
+    generator.setActivePatchModel (patch);
+    auto& player = generator.getDawSyncedMidiFilePlayer();
+
+    // The pass has checked that its inputs are current; the swing changes before it marks the
+    // patch generated and hands the part over.
+    std::atomic<bool> checked{ false };
+    generator.resultCheckHook = [&checked] (PatchModel&)
+    {
+        checked = true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    };
+    generator.startGeneration (true, true, false, {});
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return checked.load(); }, 5000));
+    generator.setSwing (0.7);
+    ASSERT_TRUE (waitForPasses (1));
+    generator.resultCheckHook = nullptr;
+
+    EXPECT_FALSE (patch->isGenerated());
+    EXPECT_EQ (player.getMidiFile().getNumTracks(), 0) << "the pass refilled the loop the setter emptied";
+
+    // The patch page asks again, as it does after every setting's message; the next pass
+    // delivers the part for the new swing.
+    generator.startGeneration (true, true, false, {});
+    ASSERT_TRUE (waitForPasses (2, 10000));
+    EXPECT_TRUE (patch->isGenerated());
+    EXPECT_GT (player.getMidiFile().getNumTracks(), 0);
+}
+
+TEST_F (BackgroundGenerationTest, TheExportQuestionAnsweredAfterTheInstanceWasClosedTouchesNothing)
+{
+    /** Keeps the folder chooser and the question open until the test answers them. */
+    struct OpenDialogs : ScriptedDialogs
+    {
+        void chooseDirectoryAsync (const juce::String&, const juce::File&, FileCallback onChosen) override
+        {
+            pendingChoice = std::move (onChosen);
+        }
+        void askTwoButtonsAsync (const juce::String& title, const juce::String&, const juce::String&, const juce::String&,
+                                 std::function<void (bool)> onAnswer) override
+        {
+            questions.add (title);
+            pendingAnswer = std::move (onAnswer);
+        }
+        FileCallback pendingChoice;
+        std::function<void (bool)> pendingAnswer;
+    } dialogs;
+
+    auto instance = std::make_unique<PluginModel>();
+    auto& closing = instance->getGeneratorModel();
+    closing.loadPatchLibraryFromText ("Name: a\nPage 1:\n---\n");
+    instance->getLoadSave().setUserDialogs (&dialogs);
+    const auto folder = TestHome::folder().getChildFile ("closed");
+    folder.deleteRecursively();
+    folder.createDirectory();
+
+    closing.startMidiExport ({});
+    ASSERT_TRUE (dialogs.pendingChoice != nullptr);
+    dialogs.pendingChoice (folder);
+    ASSERT_TRUE (dialogs.pendingAnswer != nullptr);
+    EXPECT_EQ (dialogs.questions, juce::StringArray ({ "Export option" }));
+
+    // The host closes the instance while the question is open; then the user answers.
+    instance.reset();
+    dialogs.pendingAnswer (true);
+    pumpMessagesUntil ([] { return false; }, 200);
+    EXPECT_TRUE (exportedFiles (folder).isEmpty());
 }

@@ -211,3 +211,39 @@ TEST_F (PatchLibraryLoaderTest, PageFilesOfTheNamedFolderBecomePatches)
     folder.getParentDirectory().deleteRecursively();
     outside.deleteRecursively();
 }
+
+TEST_F (PatchLibraryLoaderTest, SpawnCountsAndCollectionsAreBounded)
+{
+    // Every line doubles the collection: without a bound, thirty lines would make a billion entries.
+    juce::String library = "String for collection: c1, 0|1\n";
+    for (int k = 1; k < 12; ++k)
+        library << "Collection for collection: c" << (k + 1) << ", c" << k << "\nCollection for collection: c" << (k + 1) << ", c"
+                << k << "\n";
+    library << "---\nName: loop\nPage 1:\nSpawn loop: 600\n---\nName: few\nPage 1:\nSpawn loop: 3\n---\n"
+               "Name: drawn\nPage 1:\nSpawn collection: c12\n---\n";
+    generator.loadPatchLibraryFromText (library);
+
+    const auto names = namesOf (generator);
+    auto count = [&names] (const juce::String& base)
+    {
+        int n = 0;
+        for (const auto& name : names)
+            n += name == base || name.endsWith (" " + base) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ (count ("loop"), GeneratorModel::maxSpawnCount);
+    EXPECT_EQ (count ("few"), 3);
+    EXPECT_EQ (count ("drawn"), GeneratorModel::maxSpawnCount);
+    ASSERT_NE (generator.getCollection ("c12"), nullptr);
+    EXPECT_EQ (generator.getCollection ("c12")->size(), GeneratorModel::maxCollectionEntries);
+
+    // Each cut is told, with the line it happened on.
+    const auto problems = generator.getLibraryProblems();
+    EXPECT_TRUE (problems.joinIntoString ("\n").contains ("\"Spawn loop: 600\"")) << problems.joinIntoString ("\n");
+    EXPECT_TRUE (problems.joinIntoString ("\n").contains ("\"Spawn collection: c12\""));
+    EXPECT_TRUE (problems.joinIntoString ("\n").contains ("\"c12\""));
+
+    // A library within the bounds loads without a word.
+    generator.loadPatchLibraryFromText ("Name: few\nPage 1:\nSpawn loop: 3\n---\n");
+    EXPECT_TRUE (generator.getLibraryProblems().isEmpty());
+}

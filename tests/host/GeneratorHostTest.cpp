@@ -73,4 +73,46 @@ TEST_P (GeneratorHostTest, ARestoredStatePlaysTheActivePatch)
         restored->getChildByName ("chordProgression")->isEquivalentTo (saved->getChildByName ("chordProgression"), false));
 }
 
+TEST_P (GeneratorHostTest, ARestoredStateGivesTheSameMidiInEveryRun)
+{
+    if (generator.getNumPatches() == 0)
+        GTEST_SKIP() << "the library has no patches";
+
+    // As an offline bounce right after a project is loaded: the state is restored and the host
+    // plays from its first block at once.
+    const auto cps = getDataFolder().getChildFile ("chord progressions/4 bars Minor pop 01.cps").loadFileAsString();
+    generator.getChordProgressionModel().setFromCpsText (cps, false);
+    generator.getChordProgressionModel().updateChordsAndScaleHash();
+    generator.setActivePatchModel (generator.getPatches()[generator.getNumPatches() / 3]);
+    auto saved = generator.createStateXml();
+    saved->getChildByName ("general")->setAttribute ("currentPageIndex", 2);
+    ASSERT_TRUE (host.writeGeneratorState ("in.state", *saved));
+
+    auto asText = [this]
+    {
+        juce::StringArray lines;
+        for (const auto& e : host.events())
+        {
+            juce::String line (e.sample);
+            for (const auto b : e.bytes)
+                line << " " << b;
+            lines.add (line);
+        }
+        return lines;
+    };
+    juce::StringArray first;
+    for (int run = 0; run < 10; ++run)
+    {
+        ASSERT_EQ (host.run ({ "--sample-rate", "48000", "--block", "512", "--bpm", "120", "--seconds", "2", "--state-xml",
+                               "in.state" }),
+                   0)
+            << host.output();
+        ASSERT_FALSE (host.noteOns().empty());
+        if (run == 0)
+            first = asText();
+        else
+            ASSERT_EQ (asText(), first) << "run " << run << " differs from the first";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Modules, GeneratorHostTest, ::testing::ValuesIn (HostRunner::pluginPaths()));

@@ -1,5 +1,7 @@
 #include "host/HostRunner.h"
 
+#include "base/UserFolders.h"
+
 std::vector<std::string> HostRunner::pluginPaths()
 {
     std::vector<std::string> paths { CORVALIS_VST3_PATH };
@@ -36,6 +38,17 @@ bool HostRunner::start (const juce::StringArray& options)
 
     juce::StringArray command { CORVALIS_HOST_PATH, "--plugin", plugin, "--events-out", eventsFile.getFullPathName() };
     command.addArray (options);
+
+    // The plug-in hears the host's developer hooks only in developer mode, which this test home
+    // turns on exactly for the runs that use them.
+    const auto developerFlag = getSettingsFolder().getChildFile ("devMode.txt");
+    bool developerOptions = false;
+    for (const auto* option : { "--loop", "--loop-notes", "--sound", "--sound-type" })
+        developerOptions = developerOptions || options.contains (option);
+    if (developerOptions)
+        developerFlag.create();
+    else
+        developerFlag.deleteFile();
 
     // The host runs in the scratch folder so relative paths land there.
     const auto previous = juce::File::getCurrentWorkingDirectory();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -113,6 +114,29 @@ TEST_P (PluginHostTest, BackwardJumpRestartsTheLoop)
     ASSERT_FALSE (atJump.empty());
     EXPECT_TRUE (atJump.back().isNoteOn());
     EXPECT_EQ (atJump.back().note(), 60);
+}
+
+TEST_P (PluginHostTest, APreRollThatMovesBackReleasesBeforeTheLoopReplays)
+{
+    // The host's position moves back by less than a block twice as the roll starts (a pre-roll):
+    // each time the loop starts again, and what it holds is released first.
+    const std::vector<TestNote> held { { 60, 0, 300 }, { 64, 1, 200 } };
+    ASSERT_EQ (runWithLoop (held, 384, { "--transport", "0:play,1024:jump=0.03,2048:jump=0.06", "--seconds", "1" }), 0)
+        << host.output();
+
+    std::map<int, bool> sounding;
+    int starts = 0;
+    for (const auto& e : host.events())
+    {
+        if (e.isNoteOn())
+        {
+            EXPECT_FALSE (sounding[e.note()]) << "a second note-on of " << e.note() << " at " << e.sample;
+            starts += e.note() == 60 ? 1 : 0;
+        }
+        if (e.isNoteOn() || e.isNoteOff())
+            sounding[e.note()] = e.isNoteOn();
+    }
+    EXPECT_EQ (starts, 3);
 }
 
 TEST_P (PluginHostTest, StopReleasesHeldNotesOnce)

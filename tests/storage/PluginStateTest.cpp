@@ -98,9 +98,12 @@ TEST_F (PluginState, ForeignRootsAndOddChildren)
     };
     const Case cases[] = {
         { R"(<Other><general currentPageNumber="2"/></Other>)", "" },
-        { R"(<Dawnhollow><general/></Dawnhollow>)", "page 0|change 0|sound 0|name |repaintEverything" },
+        // A state without a sound keeps the preview sound the instance has.
+        { R"(<Dawnhollow><general/></Dawnhollow>)", "page 0|change 0|repaintEverything" },
+        { R"(<Dawnhollow><general soundName="Strings"/></Dawnhollow>)", "page 0|change 0|name Strings|repaintEverything" },
+        { R"(<Dawnhollow><general soundNumber="2"/></Dawnhollow>)", "page 0|change 0|sound 2|repaintEverything" },
         { R"(<Dawnhollow><general currentPageNumber="12" internalChangeNumber="5"/></Dawnhollow>)",
-          "change 5|sound 0|name |repaintEverything" },
+          "change 5|repaintEverything" },
         { R"(<Dawnhollow><page tags="x"/><page index="99" tags="y"/><page index="-1"/></Dawnhollow>)", "repaintEverything" },
         { R"(<Dawnhollow><page index="4" tags="a"/><page index="4" tags="b"/></Dawnhollow>)", "repaintEverything" },
     };

@@ -148,6 +148,12 @@ TEST (ExportReport, SaysWhatWasWrittenAndWhatFailed)
     EXPECT_EQ (GeneratorModel::makeExportReport (1, {}, "/x", false), "1 MIDI file was written to:\n/x");
     EXPECT_EQ (GeneratorModel::makeExportReport (2, { "a", "b" }, "/x", true),
                "The export was cancelled.\n\n2 MIDI files were written to:\n/x\n\n2 files could not be written:\na\nb");
+    // Stopped by the plug-in before every file was tried: how far it got and why.
+    EXPECT_EQ (GeneratorModel::makeExportReport (2, { "a" }, "/x", false, 6, "the chord progression changed"),
+               "The MIDI export stopped after 2 of 6 files: the chord progression changed.\n\n2 MIDI files were written "
+               "to:\n/x\n\n1 file could not be written:\na");
+    EXPECT_EQ (GeneratorModel::makeExportReport (3, {}, "/x", false, 3, "ignored once all were tried"),
+               "3 MIDI files were written to:\n/x");
     juce::StringArray many;
     for (int i = 0; i < 20; ++i)
         many.add (juce::String (i));

@@ -58,6 +58,17 @@ std::unique_ptr<juce::AudioPluginInstance> HostSession::loadPlugin (juce::String
         options.loopFile = loopFromNotes->getFile().getFullPathName();
     }
 
+    // The plug-in reads these developer hooks only in its developer mode.
+    const bool developerOptions = options.loopFile.isNotEmpty() || options.soundName || options.soundType.isNotEmpty();
+    const auto developerFlag = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                   .getChildFile ("Brightmoss/Corvalis/settings/devMode.txt");
+    if (developerOptions && ! developerFlag.existsAsFile())
+    {
+        error = "--loop, --loop-notes, --sound and --sound-type need the plug-in's developer mode: create "
+                + developerFlag.getFullPathName();
+        return nullptr;
+    }
+
     if (options.loopFile.isNotEmpty())
     {
         setenv ("CORVALIS_DEV_LOOP", juce::File::getCurrentWorkingDirectory().getChildFile (options.loopFile).getFullPathName().toRawUTF8(), 1);

@@ -487,6 +487,10 @@ void checkLoadedPatches (PluginModel& model, const juce::String& libraryText, st
             findings.push_back ({ rule, 0, patch.getName(), text });
     };
 
+    // What the loader cut to its bounds.
+    for (const auto& problem : generator.getLibraryProblems())
+        findings.push_back ({ "bounds", 0, {}, problem });
+
     for (auto* patch : generator.getPatches())
     {
         if (patch->getTags().isEmpty() || patch->getSoundName().isEmpty())

@@ -33,7 +33,8 @@ class PluginModel;
     - [property-outside-page] "Velocity:", "Pitch:" or "Input:" above the first page section;
     - [duplicate-name] two definitions with the same "Name:";
     - [name-keywords] a patch whose name gives it no tag or no preview sound;
-    - [unknown-statement] a line or statement part that nothing reads (a misspelt keyword).
+    - [unknown-statement] a line or statement part that nothing reads (a misspelt keyword);
+    - [bounds] a spawn count or a collection beyond what the loader takes (it cuts them).
 */
 namespace LibraryLint
 {
