@@ -26,7 +26,7 @@ public:
     /** The pages' host: pattern pool, change number, page-engine resets. */
     virtual PageHost& getPageHost() = 0;
     /** The page the instance shows (0 … 11). */
-    virtual PageModel* getCurrentPage() = 0;
+    virtual PageModel* getCurrentPage() const = 0;
 
     /** Reads a ".pge" file into the page (the load/save service's page reader). */
     virtual bool loadPageFile (PageModel& page, const juce::File& file, bool fullSettings, bool withChannel) = 0;

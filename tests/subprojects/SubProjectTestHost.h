@@ -44,7 +44,7 @@ public:
     }
 
     PageHost& getPageHost() override { return pageHost; }
-    PageModel* getCurrentPage() override { return pages[(size_t)current].get(); }
+    PageModel* getCurrentPage() const override { return pages[(size_t)current].get(); }
     bool loadPageFile (PageModel& page, const juce::File& file, bool fullSettings, bool withChannel) override
     {
         return loadSave.loadPageFile (page, file, fullSettings, withChannel);
