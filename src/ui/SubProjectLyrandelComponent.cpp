@@ -1,5 +1,6 @@
 #include "ui/SubProjectLyrandelComponent.h"
 
+#include "base/EmbeddedResources.h"
 #include "subprojects/SubProjectLyrandel.h"
 #include "ui/SubProjectParameterViews.h"
 
@@ -107,4 +108,9 @@ void SubProjectLyrandelComponent::resized()
 void SubProjectLyrandelComponent::paint (juce::Graphics& g)
 {
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+
+    // A background of the product's own, when one is embedded under this name.
+    int size = 0;
+    if (const auto* data = getEmbeddedResource ("backgroundSubProjectCorvalis_png", size); data != nullptr && size > 0)
+        g.drawImageAt (juce::ImageCache::getFromMemory (data, size), 0, 0);
 }

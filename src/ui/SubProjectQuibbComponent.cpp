@@ -1,5 +1,6 @@
 #include "ui/SubProjectQuibbComponent.h"
 
+#include "base/EmbeddedResources.h"
 #include "subprojects/SubProjectQuibb.h"
 #include "ui/SubProjectParameterViews.h"
 
@@ -65,4 +66,9 @@ void SubProjectQuibbComponent::resized()
 void SubProjectQuibbComponent::paint (juce::Graphics& g)
 {
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+
+    // A background of the product's own, when one is embedded under this name.
+    int size = 0;
+    if (const auto* data = getEmbeddedResource ("backgroundSubProjectCorvalis_png", size); data != nullptr && size > 0)
+        g.drawImageAt (juce::ImageCache::getFromMemory (data, size), 0, 0);
 }
