@@ -103,7 +103,10 @@ void OmnivexAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // exactly (the framework's own comparison ignores case).
     if (const auto xml = readStateXml (data, sizeInBytes))
         if (xml->getTagName() == "Generator")
+        {
             pluginModel.getGeneratorModel().setStateFromXml (*xml);
+            pluginModel.refreshSubProject();
+        }
 }
 
 std::unique_ptr<juce::XmlElement> OmnivexAudioProcessor::readStateXml (const void* data, int sizeInBytes)

@@ -15,6 +15,7 @@
 #include "storage/PageFileService.h"
 #include "storage/TagBrowserDataModel.h"
 #include "subprojects/ScratchPageHolder.h"
+#include "subprojects/SubProject.h"
 
 PluginModel::PluginModel()
 {
@@ -66,6 +67,11 @@ PluginModel::PluginModel()
 PluginModel::~PluginModel()
 {
     destroying = true;
+    if (subProject != nullptr)
+    {
+        loadSave->setSubProject (nullptr);
+        subProject.reset();
+    }
     generatorModel.reset();
     {
         const juce::ScopedLock sl (engineLock);
@@ -219,6 +225,12 @@ void PluginModel::applyUiScaleFactor (double scale)
 
 void PluginModel::showFirstStartPage()
 {
+    if (subProject != nullptr && ! subProjectStarted)
+    {
+        subProjectStarted = true;
+        subProject->firstStart();
+    }
+
     if (generatorModel != nullptr)
         generatorModel->scrollToCurrentPatchIfPossible();
 
@@ -317,4 +329,34 @@ void PluginModel::checkSettingsFolderWritable()
         fatalSettingsError = true;
         fatalSettingsErrorText = settingsFolderErrorText (folder);
     }
+}
+
+// Sub-project -----------------------------------------------------------------------------------
+
+void PluginModel::installSubProjectForTesting (std::unique_ptr<SubProject> engine)
+{
+    loadSave->setSubProject (nullptr);
+    subProject = std::move (engine);
+    subProjectStarted = false;
+    if (subProject == nullptr)
+        return;
+    loadSave->setSubProject (subProject.get());
+    subProject->setPage (0, true);
+    subProject->refreshPageView();
+}
+
+void PluginModel::refreshSubProject()
+{
+    if (subProject != nullptr)
+        subProject->refreshPageView();
+}
+
+bool PluginModel::loadPageFile (PageModel& page, const juce::File& file, bool fullSettings, bool withChannel)
+{
+    return loadSave->loadPageFile (page, file, fullSettings, withChannel);
+}
+
+UserDialogs* PluginModel::getUserDialogs()
+{
+    return dialogs.get();
 }

@@ -8,6 +8,7 @@
 #include "patterns/PatternPool.h"
 #include "playback/TransportPosition.h"
 #include "storage/SettingsHost.h"
+#include "subprojects/SubProjectHost.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -29,6 +30,7 @@ class PluginWindow;
 struct PlayerOutput;
 class ScratchPageHolder;
 class TagBrowserDataModel;
+class SubProject;
 class VersionManager;
 
 /**
@@ -49,7 +51,8 @@ class PluginModel : public juce::ActionBroadcaster,
                     public juce::ActionListener,
                     public GeneratorHost,
                     public PatternPlayerHost,
-                    public SettingsHost
+                    public SettingsHost,
+                    public SubProjectHost
 {
 public:
     static constexpr int numPages = 12;
@@ -151,6 +154,21 @@ public:
     int getNumPages() const override { return numPages; }
     int getCurrentPageIndex() const noexcept { return currentPageIndex.load(); }
     ScratchPageHolder& getScratchPageHolder() noexcept { return *scratchPageHolder; }
+
+    // Sub-project ------------------------------------------------------------------------------
+
+    /** The installed sub-project engine; the product installs none, so this stays null and every
+        use is guarded. */
+    SubProject* getSubProject() const noexcept { return subProject.get(); }
+    /** Tests: installs an engine the way an instance would: its element goes into the pages, it
+        shows page 0 (forced) and its page view follows the current page. */
+    void installSubProjectForTesting (std::unique_ptr<SubProject> engine);
+    /** After the state was read: the sub-project's page view and generate button follow. */
+    void refreshSubProject();
+
+    PageHost& getPageHost() override { return *this; }
+    bool loadPageFile (PageModel& page, const juce::File& file, bool fullSettings, bool withChannel) override;
+    UserDialogs* getUserDialogs() override;
     MidiFileRecorder& getMidiFileRecorder() noexcept { return *midiFileRecorder; }
     InputTransformer* getInputTransformer() override { return &inputTransformer; }
 
@@ -187,6 +205,8 @@ public:
     /** Selects the page; an index outside the twelve pages is refused (false, nothing changes
         except that a different index may still count a change). "pageChange" on a selection. */
     bool setCurrentPage (int index, bool force) override;
+    /** setCurrentPage without the sub-project's page switch. */
+    bool selectPage (int index, bool force);
     bool isPageSelectionAllowed() const noexcept { return pageSelectionAllowed.load(); }
     void setPageSelectionAllowed (bool allowed) { pageSelectionAllowed = allowed; }
 
@@ -262,6 +282,8 @@ private:
     SynthAudioSource synthAudioSource;
     InputTransformer inputTransformer;
     std::unique_ptr<ScratchPageHolder> scratchPageHolder;
+    std::unique_ptr<SubProject> subProject;
+    bool subProjectStarted = false;
     std::unique_ptr<MidiFileRecorder> midiFileRecorder;
 
     VariablesStore uiVariables;

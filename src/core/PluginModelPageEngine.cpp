@@ -7,6 +7,7 @@
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
 #include "patterns/PatternPlayer.h"
+#include "subprojects/SubProject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +77,16 @@ int PluginModel::channelOfPattern (int patternId) const
 
 //==============================================================================
 bool PluginModel::setCurrentPage (int index, bool force)
+{
+    const bool selected = selectPage (index, force);
+    // The sub-project follows the user's page selection; it lives on the message thread and
+    // takes no part in a generation's page switches.
+    if (selected && subProject != nullptr && ! isLoading() && juce::MessageManager::existsAndIsCurrentThread())
+        subProject->setPage (index, false);
+    return selected;
+}
+
+bool PluginModel::selectPage (int index, bool force)
 {
     const juce::ScopedLock sl (engineLock);
     const int current = currentPageIndex.load();

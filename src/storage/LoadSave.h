@@ -10,6 +10,7 @@ class PageModel;
 class PatternModel;
 class PluginStateAccess;
 class SettingsHost;
+class SubProject;
 class UserDialogs;
 class ContainerEntry;
 
@@ -133,9 +134,14 @@ public:
     void dropKeptState() { keptState.reset(); }
     bool hasKeptState() const noexcept { return keptState != nullptr; }
 
+    //==============================================================================
+    /** The sub-project whose element "subProject" the pages of the instance (0 … 11) carry; null
+        (the product's case) writes pages as "3.0" without it. Not owned. */
+    void setSubProject (SubProject* engine) noexcept { subProject = engine; }
+    SubProject* getSubProject() const noexcept { return subProject; }
+
 private:
-    /** No sub-projects yet: pages are written as "3.0" and carry no "subProject" child. */
-    bool hasSubProject() const noexcept { return false; }
+    bool hasSubProject() const noexcept { return subProject != nullptr; }
     static bool isNewerPatternVersion (const juce::XmlElement& element);
     void setLastError (const juce::String& text) { lastError = text; }
 
@@ -145,6 +151,7 @@ private:
     std::unique_ptr<juce::XmlElement> keptState;
     juce::ThreadLocalValue<juce::String> lastError;
     UserDialogs* userDialogs = nullptr;
+    SubProject* subProject = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (LoadSave)
 };

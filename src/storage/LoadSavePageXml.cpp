@@ -4,6 +4,7 @@
 #include "patterns/PatternModel.h"
 #include "storage/LoadSave.h"
 #include "storage/StoredAttributes.h"
+#include "subprojects/SubProject.h"
 
 std::unique_ptr<juce::XmlElement> LoadSave::writePageXml (const PageModel& page, int index, bool withPresetName) const
 {
@@ -31,6 +32,11 @@ std::unique_ptr<juce::XmlElement> LoadSave::writePageXml (const PageModel& page,
     for (int slot = 0; slot < juce::jmin (PageModel::numSlots, ids.size()); ++slot)
         if (auto* pattern = page.getPattern (slot))
             element->addChildElement (writePatternXml (*pattern, slot).release());
+
+    // The sub-project keeps state for the instance's twelve pages only; scratch pages and buffers
+    // of other indices carry none.
+    if (hasSubProject() && juce::isPositiveAndBelow (page.getIndex(), SubProject::numPages))
+        element->addChildElement (subProject->createXml (page.getIndex()).release());
 
     return element;
 }
@@ -103,7 +109,21 @@ bool LoadSave::readPageXml (PageModel& page, const juce::XmlElement& element, bo
             readPatternXml (*pattern, *child, false, withChannel);
     }
 
-    return true;
+    // A preset read into a scratch page must not overwrite the state of the page the user sees:
+    // only the instance's own pages hand their element to the sub-project.
+    bool accepted = true;
+    if (hasSubProject() && juce::isPositiveAndBelow (page.getIndex(), SubProject::numPages))
+    {
+        for (auto* child : element.getChildIterator())
+        {
+            if (child->getTagName() == "subProject" && ! subProject->setFromXml (*child, page.getIndex()))
+            {
+                setLastError (subProject->getLastErrorText());
+                accepted = false;
+            }
+        }
+    }
+    return accepted;
 }
 
 bool LoadSave::loadPageFile (PageModel& page, const juce::File& file, bool fullSettings, bool withChannel)

@@ -8,7 +8,7 @@
 #include "patterns/PatternModel.h"
 #include "patterns/StepData.h"
 #include "storage/PageFileService.h"
-#include "ui/sequencer/CallBackReceiver.h"
+#include "subprojects/CallBackReceiver.h"
 #include "ui/sequencer/ExtraDataEditorRegistry.h"
 #include "ui/sequencer/SequencerFileDialogs.h"
 

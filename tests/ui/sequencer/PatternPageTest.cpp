@@ -8,7 +8,7 @@
 #include "support/TestSupport.h"
 #include "ui/FullScreenComponent.h"
 #include "ui/OmnivexAudioProcessorEditor.h"
-#include "ui/sequencer/CallBackReceiver.h"
+#include "subprojects/CallBackReceiver.h"
 #include "ui/sequencer/ExtraDataEditorRegistry.h"
 #include "ui/sequencer/PatternExtraDataComponent.h"
 #include "ui/sequencer/PatternPageComponent.h"

@@ -2,7 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-/** Receives the result of an editing screen: the value first, then a note of how it ended. */
+/** Receives the result of an editing screen (the pattern page editor, the input-transformer
+    dialog): the value first, then a note of how it ended. */
 class CallBackReceiver
 {
 public:

@@ -1,0 +1,116 @@
+#include "ui/SubProjectLyrandelComponent.h"
+
+#include "base/EmbeddedResources.h"
+#include "subprojects/SubProjectLyrandel.h"
+#include "ui/SubProjectParameterViews.h"
+
+namespace
+{
+const char* const rowNames[] = { "top", "chords", "bottom", "extra" };
+constexpr int rowBaseLines[] = { 100, 31, 169, 238 };
+} // namespace
+
+SubProjectLyrandelComponent& SubProjectLyrandelComponent::attachTo (SubProjectLyrandel& engine)
+{
+    auto component = std::make_unique<SubProjectLyrandelComponent> (engine);
+    auto& result = *component;
+    engine.setComponent (std::move (component));
+    engine.setGenerateButton (&result.generateButton);
+    engine.addParameterComponents (makeSubProjectParameterView);
+    result.setSize (engine.getWidth(), engine.getHeight());
+    engine.updateGenerateButton();
+    result.showPlaceholders();
+    return result;
+}
+
+SubProjectLyrandelComponent::SubProjectLyrandelComponent (SubProjectLyrandel& engineToUse)
+    : engine (engineToUse)
+{
+    generateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff5187ad));
+    generateButton.onClick = [this]
+    {
+        engine.newRandomSeed();
+        generateNewVariation();
+    };
+    addAndMakeVisible (generateButton);
+    busyBar.setPercentageDisplay (false);
+    addChildComponent (busyBar);
+
+    const juce::String texts[] = { "xxxxxx", "xxxxxxxxxxxxxxxxxxxxxxx", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxx" };
+    for (size_t i = 0; i < placeholders.size(); ++i)
+    {
+        auto& label = placeholders[i];
+        label.setText (texts[i % 3], juce::dontSendNotification);
+        label.setFont (juce::Font (14.0f));
+        label.setJustificationType (juce::Justification::centred);
+        label.setColour (juce::Label::textColourId, juce::Colours::black.withAlpha (0.5f));
+        addChildComponent (label);
+    }
+    engine.addActionListener (this);
+}
+
+SubProjectLyrandelComponent::~SubProjectLyrandelComponent()
+{
+    engine.removeActionListener (this);
+}
+
+void SubProjectLyrandelComponent::generateNewVariation()
+{
+    busyBar.setVisible (true);
+    progress = 2.0;
+    startTimer (700);
+    busyBar.repaint();
+    engine.generate();
+    showPlaceholders();
+}
+
+void SubProjectLyrandelComponent::actionListenerCallback (const juce::String& message)
+{
+    if (message == SubProject::changedMessage)
+        generateNewVariation();
+    engine.updateChordsRepeatVisibility();
+    showPlaceholders();
+}
+
+void SubProjectLyrandelComponent::showPlaceholders()
+{
+    for (int row = 0; row < 4; ++row)
+        for (int i = 0; i < 3; ++i)
+            getPlaceholder (row, i).setVisible (engine.isPlaceholderShown (rowNames[row]));
+}
+
+void SubProjectLyrandelComponent::timerCallback()
+{
+    if (engine.isGenerating())
+    {
+        startTimer (100);
+        return;
+    }
+    progress = 0.0;
+    stopTimer();
+    busyBar.setVisible (false);
+}
+
+void SubProjectLyrandelComponent::resized()
+{
+    engine.layOutComponents();
+    for (int row = 0; row < 4; ++row)
+    {
+        const int y = rowBaseLines[row] + 10;
+        getPlaceholder (row, 0).setBounds (93, y, 57, 25);
+        getPlaceholder (row, 1).setBounds (437, y, 175, 25);
+        getPlaceholder (row, 2).setBounds (654, y, 219, 25);
+    }
+    generateButton.setBounds (676, 345, 198, 31);
+    busyBar.setBounds (676, 376, 198, 7);
+}
+
+void SubProjectLyrandelComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+
+    // A background of the product's own, when one is embedded under this name.
+    int size = 0;
+    if (const auto* data = getEmbeddedResource ("backgroundSubProjectCorvalis_png", size); data != nullptr && size > 0)
+        g.drawImageAt (juce::ImageCache::getFromMemory (data, size), 0, 0);
+}

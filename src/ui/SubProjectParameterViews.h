@@ -1,0 +1,23 @@
+#pragma once
+
+#include "subprojects/SubProjectParameter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** A label that resets its parameter's shown page to the default when pressed. */
+class ResetClickLabel : public juce::Label
+{
+public:
+    explicit ResetClickLabel (SubProjectParameter& parameter);
+    void mouseDown (const juce::MouseEvent&) override;
+
+private:
+    SubProjectParameter& parameter;
+};
+
+/** The widget of a sub-project parameter by its kind and style: a linear-bar slider for numbers,
+    a combo box (separators for dash-only options), a two-state button, or the state button of
+    an engine; null for parameters without a widget (style "hidden"). */
+std::unique_ptr<SubProjectParameterView> makeSubProjectParameterView (SubProjectParameter& parameter);
