@@ -8,6 +8,8 @@
 #include "patterns/PatternModel.h"
 #include "storage/LoadSave.h"
 
+#include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <tuple>
@@ -332,19 +334,37 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
         }
     }
 
-    // The phrase: each bar's notes relative to the bar, each pitch as its pitch class above the
-    // chord's bass and its distance from the bar's first note (so that a bass moved by an octave
-    // or a chord voiced higher plays the same bar), then the shortest period over which the bars
-    // repeat.
+    // The phrase: each bar's notes relative to the bar, each pitch as what it is in the chord
+    // sounding at its start (the chord tone counted up from the bass, or else the scale step above
+    // the bass) and the octave it lies in above the bar's first note, so that one figure over
+    // other chords is the same bar; then the shortest period over which the bars repeat.
     stats.bars = juce::jmax (1, (part.lengthTicks + bar - 1) / bar);
-    auto chordBassAt = [&part] (int tick)
+    auto degreeOf = [&part, &scale] (int note, int tick)
     {
+        std::vector<int> chord; // pitch classes, the bass first
         int bass = -1;
         for (auto* event : part.chords)
             if (event->message.isNoteOn() && event->message.getTimeStamp() <= tick && event->noteOffObject != nullptr
                 && event->noteOffObject->message.getTimeStamp() > tick)
-                bass = bass < 0 ? event->message.getNoteNumber() : juce::jmin (bass, event->message.getNoteNumber());
-        return juce::jmax (bass, 0);
+            {
+                const int n = event->message.getNoteNumber();
+                bass = bass < 0 ? n : juce::jmin (bass, n);
+                chord.push_back (n % 12);
+            }
+        if (bass < 0)
+            return 1000 + note % 12;
+        auto above = [bass] (int pitchClass) { return ((pitchClass - bass) % 12 + 12) % 12; };
+        std::set<int> tones, steps;
+        for (auto pc : chord)
+            tones.insert (above (pc));
+        for (auto pc : scale)
+            steps.insert (above (pc));
+        const int interval = above (note);
+        if (tones.count (interval) != 0)
+            return (int)std::distance (tones.begin(), tones.find (interval));
+        if (steps.count (interval) != 0)
+            return 100 + (int)std::distance (steps.begin(), steps.find (interval));
+        return 200 + interval;
     };
     std::vector<std::vector<std::tuple<int, int, int, int, int>>> barNotes ((size_t)stats.bars);
     std::vector<int> firstOfBar ((size_t)stats.bars, -1), firstStartOfBar ((size_t)stats.bars, bar);
@@ -360,8 +380,8 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
     for (const auto& n : notes)
     {
         const auto b = (size_t)juce::jlimit (0, stats.bars - 1, n.start / bar);
-        barNotes[b].emplace_back (n.start % bar, n.end - n.start, n.velocity, ((n.note - chordBassAt (n.start)) % 12 + 12) % 12,
-                                  n.note - firstOfBar[b]);
+        const int octave = (int)std::floor ((n.note - firstOfBar[b]) / 12.0);
+        barNotes[b].emplace_back (n.start % bar, n.end - n.start, n.velocity, degreeOf (n.note, n.start), octave);
     }
     for (auto& b : barNotes)
         std::sort (b.begin(), b.end());
