@@ -49,7 +49,7 @@ struct Options
     /** The largest share of patches that play one velocity throughout. */
     double maxFlatShare = 0.25;
     /** Rules whose findings are notices, not faults: any of ruleNames(). */
-    juce::StringArray reportOnly{ "leaps", "flat" };
+    juce::StringArray reportOnly{ "leaps" };
 };
 
 /** The rules that Options::reportOnly can name: "layers" (stray note-offs and notes lost to a

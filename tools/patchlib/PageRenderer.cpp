@@ -321,7 +321,7 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
                 continue;
             int nearest = 128;
             for (const auto& previous : notes)
-                if (previous.start == before)
+                if (previous.start == before || (previous.start < onset && previous.start >= onset - bar && previous.end >= onset))
                     nearest = juce::jmin (nearest, std::abs (next.note - previous.note));
             leap = juce::jmax (leap, nearest);
         }

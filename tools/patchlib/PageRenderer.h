@@ -82,8 +82,9 @@ struct PartStatistics
     int firstLayerFault = -1; ///< the tick of the first stray note-off or collision
 
     /** Leaps at chord changes: for each chord onset after the first, the first notes after it
-        (within a beat) against the last notes that started before it (within a bar); a leap is
-        the largest distance in semitones from a new note to the nearest of the earlier ones. */
+        (within a beat) against the last notes that started before it and the notes held up to it
+        (within a bar); a leap is the largest distance in semitones from a new note to the nearest
+        of the earlier ones. */
     int changeLeaps = 0;
     int maxChangeLeap = 0;
     int changeLeapSum = 0;
