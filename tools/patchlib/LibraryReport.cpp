@@ -290,20 +290,28 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
             progress (row);
     }
 
-    // Phrase lengths over the longer runs (all runs when there are none of four bars or more).
+    // Phrase lengths over the runs of four bars or more at the patch's own speed (1), else over the
+    // runs of four bars or more at any speed, else over all runs.
     for (auto& summary : report.patches)
     {
-        bool anyLong = false;
-        for (const auto& row : report.rows)
-            anyLong = anyLong || (row.patch == summary.name && row.stats.bars >= 4);
-        bool first = true;
-        for (const auto& row : report.rows)
-            if (row.patch == summary.name && (row.stats.bars >= 4 || ! anyLong) && row.stats.notes > 0)
-            {
-                summary.minPhraseBars = first ? row.stats.phraseBars : juce::jmin (summary.minPhraseBars, row.stats.phraseBars);
-                summary.maxPhraseBars = juce::jmax (summary.maxPhraseBars, row.stats.phraseBars);
-                first = false;
-            }
+        auto counts = [&summary] (const RenderRow& row, int pass)
+        {
+            return row.patch == summary.name && row.stats.notes > 0
+                   && (pass == 2 || (row.stats.bars >= 4 && (pass == 1 || row.speed == 1.0)));
+        };
+        for (int pass = 0; pass < 3 && summary.maxPhraseBars == 0; ++pass)
+        {
+            bool first = true;
+            for (const auto& row : report.rows)
+                if (counts (row, pass))
+                {
+                    // In the patch's own bars: at speed 2 a bar of the patch takes half a bar of the run.
+                    const int phrase = juce::jmax (1, juce::roundToInt (row.stats.phraseBars * row.speed));
+                    summary.minPhraseBars = first ? phrase : juce::jmin (summary.minPhraseBars, phrase);
+                    summary.maxPhraseBars = juce::jmax (summary.maxPhraseBars, phrase);
+                    first = false;
+                }
+        }
     }
 
     std::map<std::vector<juce::int64>, juce::StringArray> byFingerprint;
@@ -453,7 +461,7 @@ juce::String LibraryReport::formatTable (const Report& report)
            "sounding at the note's start), scale|chord, change-tones (chord notes among the first notes after a chord change): "
            "the lowest share of any render; misses: chord changes started off the chord, all renders; * follows the chords; "
            "leap: largest/mean leap in semitones at a chord change, v: checked (voice-led); velocity: lowest-highest, = flat; "
-           "phrase: bars after which the part repeats, over the runs of four bars or more; layers: stray note-offs and "
+           "phrase: the patch's bars after which the part repeats, over the runs of four bars or more at speed 1; layers: stray note-offs and "
            "notes on a sounding note; similar: Jaccard similarity to the nearest other patch)\n\n";
 
     // A summary per tag (untagged parts under "-").

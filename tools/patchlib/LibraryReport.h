@@ -86,8 +86,9 @@ struct PatchSummary
     int layerFaults = 0; ///< stray note-offs and collisions of layers, all renders
     int maxChangeLeap = 0, changeLeaps = 0, changeLeapSum = 0;
     int lowestVelocity = 127, highestVelocity = 0;
-    /** The phrase length in bars, shortest and longest, over the renders of four bars or more (all
-        renders when there is none). */
+    /** The phrase length in the patch's own bars (the run's bars times the speed), shortest and
+        longest, over the renders of four bars or more at speed 1 (else at any speed, else over all
+        renders). */
     int minPhraseBars = 0, maxPhraseBars = 0;
     /** The most similar other patch and the Jaccard similarity of their notes. */
     juce::String mostSimilar;
