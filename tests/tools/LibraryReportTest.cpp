@@ -51,6 +51,7 @@ TEST_F (LibraryReportTest, RendersJudgeEachPartAndFindDuplicates)
     renderer.loadLibrary (library);
     LibraryReport::Options options;
     options.speeds = { 0.5, 1.0 };
+    options.reportOnly = LibraryReport::ruleNames();
     const auto report = LibraryReport::run (renderer, progressions, options);
 
     std::map<juce::String, juce::StringArray> faults;
@@ -83,13 +84,85 @@ TEST_F (LibraryReportTest, RendersJudgeEachPartAndFindDuplicates)
     for (const auto* name : { "offbeat bass", "copied bass", "silent bass", "passing bass", "passing melody" })
         EXPECT_TRUE (table.contains ("\n" + juce::String (name))) << name;
     EXPECT_TRUE (table.contains ("5 patches, 1 progressions, speeds 0.5, 1: 10 renders, 5 faults"));
+    EXPECT_TRUE (report.notices.contains ("near-duplicates (similarity 1.00): passing bass, passing melody"))
+        << report.notices.joinIntoString ("\n");
     EXPECT_EQ (juce::StringArray::fromLines (LibraryReport::formatCsv (report).trimEnd()).size(), 11);
+}
+
+// The rules over the whole library: a number in front of a name (the loader's name for the second
+// patch of one name), near-duplicates (the same onsets and pitch classes an octave apart) and too
+// many flat-velocity patches are faults, or notices when their rules report only.
+TEST_F (LibraryReportTest, LibraryRulesFindNamesNearDuplicatesAndFlatVelocities)
+{
+    const auto library = define ("offbeat", "transform: only-bass\npattern\n    mode: input\n    steps: -|-|0|#|-|-|0|#\n")
+                         + define ("accented", "transform: only-bass\npattern\n    mode: input\n    steps: 0V(120)|#|0V(60)|#\n")
+                         + define ("passing", "pattern\n    mode: scale\n    steps: 1|-|0|-|2|-|4|-\n")
+                         + define ("passing-high", "pattern\n    mode: scale\n    octave: 1\n    steps: 1|-|0|-|2|-|4|-\n")
+                         + "---\n" + patch ("offbeat bass", "offbeat") + patch ("offbeat bass", "offbeat")
+                         + patch ("accented bass", "accented") + patch ("passing melody", "passing")
+                         + patch ("passing high melody", "passing-high");
+
+    std::vector<ProgressionFile> progressions;
+    ASSERT_TRUE (loadProgressionFiles (sourceTree.getChildFile ("resources/factory/data/chord progressions"),
+                                       { "4 bars Minor pop 01" }, progressions)
+                     .wasOk());
+    LibraryRender renderer (model);
+    renderer.loadLibrary (library);
+    LibraryReport::Options options;
+    options.speeds = { 1.0 };
+    options.checkDeterminism = false;
+    options.maxChangeLeap = 127;
+    options.reportOnly.clear();
+
+    const juce::StringArray expected{ "002 offbeat bass: a number in front of the name",
+                                      "the same parts in every render: 002 offbeat bass, offbeat bass",
+                                      "near-duplicates (similarity 1.00): passing high melody, passing melody",
+                                      "4 of 5 patches (80.0%) play one velocity throughout (at most 25.0%)" };
+    const auto strict = LibraryReport::run (renderer, progressions, options);
+    EXPECT_EQ (strict.faults, expected) << strict.faults.joinIntoString ("\n");
+    EXPECT_TRUE (strict.notices.isEmpty());
+    EXPECT_EQ (strict.flatPatches, 4);
+    for (const auto& summary : strict.patches)
+        if (summary.name == "passing melody")
+        {
+            EXPECT_EQ (summary.mostSimilar, "passing high melody");
+            EXPECT_DOUBLE_EQ (summary.similarity, 1.0);
+            EXPECT_TRUE (summary.voiceLed);
+        }
+        else if (summary.name == "accented bass")
+        {
+            EXPECT_FALSE (summary.flat());
+            EXPECT_EQ (summary.minPhraseBars, 1);
+        }
+
+    options.reportOnly = { "names", "similar", "flat" };
+    const auto lenient = LibraryReport::run (renderer, progressions, options);
+    EXPECT_EQ (lenient.faults, juce::StringArray ("the same parts in every render: 002 offbeat bass, offbeat bass"));
+    auto notices = expected;
+    notices.remove (1);
+    EXPECT_EQ (lenient.notices, notices);
+    EXPECT_TRUE (LibraryReport::formatTable (lenient).contains ("3 notices, 4 flat-velocity patches (80.0%)"));
+}
+
+TEST (LibraryReportRules, JaccardSimilarityAndNumberPrefixes)
+{
+    using Set = std::vector<juce::int64>;
+    EXPECT_DOUBLE_EQ (LibraryReport::jaccard (Set{}, Set{}), 0.0);
+    EXPECT_DOUBLE_EQ (LibraryReport::jaccard (Set{ 1, 2, 3 }, Set{ 1, 2, 3 }), 1.0);
+    EXPECT_DOUBLE_EQ (LibraryReport::jaccard (Set{ 1, 2, 3, 4 }, Set{ 3, 4, 5, 6 }), 2.0 / 6.0);
+    EXPECT_DOUBLE_EQ (LibraryReport::jaccard (Set{ 1 }, Set{ 2 }), 0.0);
+
+    for (const auto* name : { "002 offbeat bass", "12 bar blues", "1 bass", "808 sub" })
+        EXPECT_TRUE (LibraryReport::hasNumberPrefix (name)) << name;
+    for (const auto* name : { "offbeat bass", "2-step bass", "bass 002", "7th chords", "42" })
+        EXPECT_FALSE (LibraryReport::hasNumberPrefix (name)) << name;
 }
 
 // The rules of one render, on statistics.
 TEST (LibraryReportFaults, EachRuleOnStatistics)
 {
     LibraryReport::Options options;
+    options.reportOnly.clear();
     PartStatistics good;
     good.notes = 10;
     good.inScaleOrChord = 0.95;
@@ -112,11 +185,32 @@ TEST (LibraryReportFaults, EachRuleOnStatistics)
           true,
           { "no chord tone at 2 chord change(s), first at tick 384" } },
         { "a miss, not following", [] (PartStatistics& s) { s.changeMisses = 2; }, false, {} },
+        { "layers",
+          [] (PartStatistics& s) { s.strayNoteOffs = 1, s.layerCollisions = 2, s.firstLayerFault = 96; },
+          false,
+          { "1 stray note-off(s) and 2 note(s) on a sounding note, first at tick 96" } },
+        { "a leap of a fifth", [] (PartStatistics& s) { s.maxChangeLeap = 7; }, true, {} },
+        { "a leap of a sixth",
+          [] (PartStatistics& s) { s.maxChangeLeap = 8, s.firstLargestLeap = 768; },
+          true,
+          { "a leap of 8 semitones at the chord change at tick 768 (at most 7)" } },
     };
     for (const auto& c : cases)
     {
         auto stats = good;
         c.change (stats);
-        EXPECT_EQ (LibraryReport::faultsOf (stats, c.chordFollowing, options), c.faults) << c.what;
+        EXPECT_EQ (LibraryReport::faultsOf (stats, c.chordFollowing, options, true), c.faults) << c.what;
+
+        // Report-only: the same findings of the new rules as notices; the leaps of a part that is
+        // not voice-led are not judged.
+        auto lenient = options;
+        lenient.reportOnly = LibraryReport::ruleNames();
+        juce::StringArray notices;
+        const auto faults = LibraryReport::faultsOf (stats, c.chordFollowing, lenient, true, &notices);
+        EXPECT_EQ (faults.size() + notices.size(), c.faults.size()) << c.what;
+        EXPECT_TRUE (LibraryReport::faultsOf (stats, c.chordFollowing, options, false).size() <= c.faults.size());
     }
+    auto leap = good;
+    leap.maxChangeLeap = 12;
+    EXPECT_TRUE (LibraryReport::faultsOf (leap, false, options, false).isEmpty());
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <tuple>
 #include <vector>
 
@@ -148,4 +149,84 @@ TEST (PartStatistics, MeasuresScaleChordsAndChanges)
     EXPECT_EQ (missed.firstChangeMiss, 384);
     EXPECT_DOUBLE_EQ (missed.changeTones, 0.5);
     EXPECT_DOUBLE_EQ (missed.inScaleOrChord, 1.0);
+}
+
+// Two layers on one note: a note-on of a pitch that still sounds, and a note-off that ends nothing.
+// A note of no length (its note-off on its own tick) and a note that starts where the last one of
+// its pitch ends are fine, as are one pitch on two channels.
+TEST (PartStatistics, CountsStrayNoteOffsAndCollisionsOfLayers)
+{
+    Progression progression;
+    progression.chords = *makeMidiFile ({ { 48, 0, 768 } }).getTrack (0);
+    RenderedPart part;
+    part.chords = progression.chords;
+    part.chords.updateMatchedPairs();
+    part.lengthTicks = 768;
+
+    part.file = makeMidiFile ({ { 60, 0, 96 }, { 60, 96, 192 }, { 62, 200, 200 }, { 64, 0, 384, 1 }, { 64, 0, 384, 2 } });
+    auto clean = analysePart (part, progression);
+    EXPECT_EQ (clean.strayNoteOffs, 0);
+    EXPECT_EQ (clean.layerCollisions, 0);
+    EXPECT_EQ (clean.firstLayerFault, -1);
+
+    // The held bass note meets the same note of the upper layer at 192: one collision, and the
+    // second note-off (at 384) ends nothing, as the recorder writes it.
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8)100), 0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8)100), 192);
+    track.addEvent (juce::MidiMessage::noteOff (1, 48), 288);
+    track.addEvent (juce::MidiMessage::noteOff (1, 48), 384);
+    track.addEvent (juce::MidiMessage::noteOff (1, 50), 500);
+    part.file = juce::MidiFile();
+    part.file.setTicksPerQuarterNote (96);
+    part.file.addTrack (track);
+    const auto faulty = analysePart (part, progression);
+    EXPECT_EQ (faulty.layerCollisions, 1);
+    EXPECT_EQ (faulty.strayNoteOffs, 1); // the note-off of 50; the two of 48 end the two note-ons
+    EXPECT_EQ (faulty.firstLayerFault, 192);
+}
+
+// Leaps at chord changes, velocities and the phrase length, over C - F - C - F (a bar each, the
+// chords given by their bass notes).
+TEST (PartStatistics, MeasuresLeapsVelocitiesAndPhrases)
+{
+    Progression progression;
+    progression.scaleRoot = 0;
+    progression.scaleNumber = 0;
+    progression.chords = *makeMidiFile ({ { 60, 0, 384 }, { 53, 384, 768 }, { 60, 768, 1152 }, { 53, 1152, 1536 } }).getTrack (0);
+    RenderedPart part;
+    part.chords = progression.chords;
+    part.chords.updateMatchedPairs();
+    part.lengthTicks = 1536;
+
+    // A root-position arpeggio restarted at every chord: the same bar relative to each bass, a
+    // phrase of one bar; from G4 (the last note of the C bar) down to F3 is 14 semitones.
+    std::vector<TestNote> restarted;
+    for (int bar = 0; bar < 4; ++bar)
+    {
+        const int root = bar % 2 == 0 ? 60 : 53;
+        for (int step = 0; step < 4; ++step)
+            restarted.push_back ({ root + std::array{ 0, 4, 7, 12 }[(size_t)step], bar * 384 + step * 96,
+                                   bar * 384 + step * 96 + 48, 1, step == 0 ? 110 : 90 });
+    }
+    part.file = makeMidiFile (restarted);
+    const auto loop = analysePart (part, progression);
+    EXPECT_EQ (loop.bars, 4);
+    EXPECT_EQ (loop.phraseBars, 1);
+    EXPECT_EQ (loop.changeLeaps, 3);
+    EXPECT_EQ (loop.maxChangeLeap, 19); // C5 down to F3
+    EXPECT_EQ (loop.firstLargestLeap, 384);
+    EXPECT_EQ (loop.lowestVelocity, 90);
+    EXPECT_EQ (loop.highestVelocity, 110);
+
+    // Held notes that move to the nearest chord tones (C E G -> C F A): at most two semitones; the
+    // last bar answers with another rhythm, so the part repeats after four bars, not two.
+    part.file = makeMidiFile ({ { 60, 0, 384 }, { 64, 0, 384 }, { 67, 0, 384 }, { 60, 384, 768 }, { 65, 384, 768 },
+                                { 69, 384, 768 }, { 60, 768, 1152 }, { 64, 768, 1152 }, { 67, 768, 1152 },
+                                { 60, 1152, 1344 }, { 65, 1152, 1344 }, { 69, 1344, 1536 } });
+    const auto led = analysePart (part, progression);
+    EXPECT_EQ (led.maxChangeLeap, 2);
+    EXPECT_EQ (led.changeLeapSum, 5);
+    EXPECT_EQ (led.phraseBars, 4);
+    EXPECT_EQ (led.lowestVelocity, led.highestVelocity);
 }

@@ -24,6 +24,16 @@ juce::String fileNamePart (const juce::String& text)
     return juce::File::createLegalFileName (text);
 }
 
+juce::String meanLeapText (const LibraryReport::PatchSummary& p)
+{
+    return p.changeLeaps > 0 ? juce::String ((double)p.changeLeapSum / p.changeLeaps, 1) : juce::String ("-");
+}
+
+juce::String rangeText (int low, int high)
+{
+    return juce::String (low) + (high != low ? "-" + juce::String (high) : juce::String());
+}
+
 bool wanted (const juce::String& name, const juce::StringArray& names, bool exact)
 {
     if (names.isEmpty())
@@ -40,9 +50,54 @@ bool LibraryReport::isChordFollowing (const juce::StringArray& tags)
     return tags.contains ("bass") || tags.contains ("chords") || tags.contains ("arpeggio");
 }
 
-juce::StringArray LibraryReport::faultsOf (const PartStatistics& stats, bool chordFollowing, const Options& options)
+bool LibraryReport::isVoiceLed (const juce::StringArray& tags, const juce::String& sound)
+{
+    return tags.contains ("arpeggio") || tags.contains ("keys") || tags.contains ("melody")
+           || sound.containsIgnoreCase ("pad");
+}
+
+juce::StringArray LibraryReport::ruleNames()
+{
+    return { "layers", "leaps", "similar", "flat", "names" };
+}
+
+double LibraryReport::jaccard (const std::vector<juce::int64>& a, const std::vector<juce::int64>& b)
+{
+    size_t i = 0, j = 0, common = 0;
+    while (i < a.size() && j < b.size())
+    {
+        if (a[i] < b[j])
+            ++i;
+        else if (b[j] < a[i])
+            ++j;
+        else
+        {
+            ++common;
+            ++i;
+            ++j;
+        }
+    }
+    const auto all = a.size() + b.size() - common;
+    return all > 0 ? (double)common / (double)all : 0.0;
+}
+
+bool LibraryReport::hasNumberPrefix (const juce::String& name)
+{
+    const auto first = name.upToFirstOccurrenceOf (" ", false, false);
+    return name.contains (" ") && first.isNotEmpty() && first.containsOnly ("0123456789");
+}
+
+juce::StringArray LibraryReport::faultsOf (const PartStatistics& stats, bool chordFollowing, const Options& options,
+                                           bool voiceLed, juce::StringArray* notices)
 {
     juce::StringArray faults;
+    auto add = [&] (const juce::String& rule, const juce::String& text)
+    {
+        if (! options.reportOnly.contains (rule))
+            faults.add (text);
+        else if (notices != nullptr)
+            notices->add (text);
+    };
     if (stats.notes == 0)
         faults.add ("an empty part");
     if (! stats.notesInRange)
@@ -52,6 +107,12 @@ juce::StringArray LibraryReport::faultsOf (const PartStatistics& stats, bool cho
     if (chordFollowing && stats.changeMisses > 0)
         faults.add ("no chord tone at " + juce::String (stats.changeMisses) + " chord change(s), first at tick "
                     + juce::String (stats.firstChangeMiss));
+    if (stats.strayNoteOffs > 0 || stats.layerCollisions > 0)
+        add ("layers", juce::String (stats.strayNoteOffs) + " stray note-off(s) and " + juce::String (stats.layerCollisions)
+                           + " note(s) on a sounding note, first at tick " + juce::String (stats.firstLayerFault));
+    if (voiceLed && stats.maxChangeLeap > options.maxChangeLeap)
+        add ("leaps", "a leap of " + juce::String (stats.maxChangeLeap) + " semitones at the chord change at tick "
+                          + juce::String (stats.firstLargestLeap) + " (at most " + juce::String (options.maxChangeLeap) + ")");
     return faults;
 }
 
@@ -84,6 +145,12 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         summary.tags = patch->getTags().joinIntoString (",");
         summary.sound = patch->getSoundName();
         summary.chordFollowing = isChordFollowing (patch->getTags());
+        summary.voiceLed = isVoiceLed (patch->getTags(), summary.sound);
+        if (hasNumberPrefix (summary.name))
+        {
+            const auto text = summary.name + ": a number in front of the name";
+            (options.reportOnly.contains ("names") ? report.notices : report.faults).add (text);
+        }
         summaryOf[summary.name] = report.patches.size();
         report.patches.push_back (summary);
     }
@@ -95,6 +162,8 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
     // speeds; rowOf finds a row by patch, progression and speed.
     std::map<std::tuple<juce::String, size_t, size_t>, size_t> rowOf;
     std::vector<juce::int64> hashes;
+    // Per patch, every note as (render, onset tick, pitch class), for the near-duplicates.
+    std::map<juce::String, std::vector<juce::int64>> onsetsOf;
     for (size_t p = 0; p < progressions.size(); ++p)
     {
         const auto& progression = progressions[p];
@@ -115,7 +184,13 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                 row.speed = speed;
                 row.milliseconds = milliseconds;
                 row.stats = analysePart (part, progression.progression);
-                row.faults = faultsOf (row.stats, report.patches[summaryOf[row.patch]].chordFollowing, options);
+                const auto& summary = report.patches[summaryOf[row.patch]];
+                row.faults = faultsOf (row.stats, summary.chordFollowing, options, summary.voiceLed, &row.notices);
+                auto& onsets = onsetsOf[row.patch];
+                const auto render = (juce::int64)(p * options.speeds.size() + s);
+                forEachNote (part.file,
+                             [&onsets, render] (const juce::MidiMessage& noteOn, int start, int)
+                             { onsets.push_back ((render << 40) | ((juce::int64)start << 4) | (noteOn.getNoteNumber() % 12)); });
 
                 if (options.midiFolder != juce::File())
                 {
@@ -196,11 +271,47 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         summary.changeMisses += st.changeMisses;
         summary.milliseconds += row.milliseconds;
         summary.faults += row.faults.size();
+        summary.layerFaults += st.strayNoteOffs + st.layerCollisions;
+        summary.maxChangeLeap = juce::jmax (summary.maxChangeLeap, st.maxChangeLeap);
+        summary.changeLeaps += st.changeLeaps;
+        summary.changeLeapSum += st.changeLeapSum;
+        if (st.notes > 0)
+        {
+            summary.lowestVelocity = juce::jmin (summary.lowestVelocity, st.lowestVelocity);
+            summary.highestVelocity = juce::jmax (summary.highestVelocity, st.highestVelocity);
+        }
+        const auto where = row.patch + " / " + row.progression + " / speed " + speedText (row.speed) + ": ";
         for (const auto& fault : row.faults)
-            report.faults.add (row.patch + " / " + row.progression + " / speed " + speedText (row.speed) + ": " + fault);
+            report.faults.add (where + fault);
+        for (const auto& notice : row.notices)
+            report.notices.add (where + notice);
         fingerprints[row.patch].push_back (hashes[r]);
         if (progress)
             progress (row);
+    }
+
+    // Phrase lengths over the runs of four bars or more at the patch's own speed (1), else over the
+    // runs of four bars or more at any speed, else over all runs.
+    for (auto& summary : report.patches)
+    {
+        auto counts = [&summary] (const RenderRow& row, int pass)
+        {
+            return row.patch == summary.name && row.stats.notes > 0
+                   && (pass == 2 || (row.stats.bars >= 4 && (pass == 1 || row.speed == 1.0)));
+        };
+        for (int pass = 0; pass < 3 && summary.maxPhraseBars == 0; ++pass)
+        {
+            bool first = true;
+            for (const auto& row : report.rows)
+                if (counts (row, pass))
+                {
+                    // In the patch's own bars: at speed 2 a bar of the patch takes half a bar of the run.
+                    const int phrase = juce::jmax (1, juce::roundToInt (row.stats.phraseBars * row.speed));
+                    summary.minPhraseBars = first ? phrase : juce::jmin (summary.minPhraseBars, phrase);
+                    summary.maxPhraseBars = juce::jmax (summary.maxPhraseBars, phrase);
+                    first = false;
+                }
+        }
     }
 
     std::map<std::vector<juce::int64>, juce::StringArray> byFingerprint;
@@ -218,6 +329,52 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
             summary.duplicates.removeString (name);
         }
         report.faults.add ("the same parts in every render: " + names.joinIntoString (", "));
+    }
+
+    // Near-duplicates: a pair of patches whose notes overlap by more than the largest similarity
+    // (the same parts in every render are reported above). The sizes bound the similarity, so most
+    // pairs need no comparison.
+    for (auto& [name, onsets] : onsetsOf)
+    {
+        juce::ignoreUnused (name);
+        std::sort (onsets.begin(), onsets.end());
+        onsets.erase (std::unique (onsets.begin(), onsets.end()), onsets.end());
+    }
+    for (size_t a = 0; a < report.patches.size(); ++a)
+        for (size_t b = a + 1; b < report.patches.size(); ++b)
+        {
+            auto& first = report.patches[a];
+            auto& second = report.patches[b];
+            const auto& x = onsetsOf[first.name];
+            const auto& y = onsetsOf[second.name];
+            const auto smaller = (double)juce::jmin (x.size(), y.size()), larger = (double)juce::jmax (x.size(), y.size());
+            if (larger == 0.0 || smaller / larger <= juce::jmin (options.maxSimilarity, first.similarity, second.similarity))
+                continue;
+            const double similarity = jaccard (x, y);
+            for (const auto& [summary, other] : { std::pair{ &first, &second }, std::pair{ &second, &first } })
+                if (similarity > summary->similarity)
+                {
+                    summary->similarity = similarity;
+                    summary->mostSimilar = other->name;
+                }
+            if (similarity > options.maxSimilarity && ! first.duplicates.contains (second.name))
+            {
+                const auto text = "near-duplicates (similarity " + juce::String (similarity, 2) + "): " + first.name + ", "
+                                  + second.name;
+                (options.reportOnly.contains ("similar") ? report.notices : report.faults).add (text);
+            }
+        }
+
+    // The share of patches that play one velocity throughout.
+    for (const auto& summary : report.patches)
+        report.flatPatches += summary.flat() ? 1 : 0;
+    const auto patchCount = (int)report.patches.size();
+    if (patchCount > 0 && (double)report.flatPatches / patchCount > options.maxFlatShare)
+    {
+        const auto text = juce::String (report.flatPatches) + " of " + juce::String (patchCount) + " patches ("
+                          + percent ((double)report.flatPatches / patchCount) + ") play one velocity throughout (at most "
+                          + percent (options.maxFlatShare) + ")";
+        (options.reportOnly.contains ("flat") ? report.notices : report.faults).add (text);
     }
 
     report.milliseconds = juce::Time::getMillisecondCounterHiRes() - started;
@@ -278,7 +435,8 @@ juce::String LibraryReport::formatTable (const Report& report)
     juce::String out;
     const int nameWidth = 34;
     out << juce::String ("patch").paddedRight (' ', nameWidth) << juce::String ("tags").paddedRight (' ', 18)
-        << "renders notes      pitch    poly beats  in-scale  in-chord  scale|chord  change-tones  misses  ms/render  faults\n";
+        << "renders notes      pitch    poly beats  in-scale  in-chord  scale|chord  change-tones  misses  leap      velocity  "
+           "phrase  layers  similar      ms/render  faults\n";
     for (const auto& p : report.patches)
     {
         out << p.name.paddedRight (' ', nameWidth) << (p.tags + (p.chordFollowing ? " *" : "")).paddedRight (' ', 18)
@@ -291,12 +449,20 @@ juce::String LibraryReport::formatTable (const Report& report)
             << percent (p.minInScale).paddedRight (' ', 10) << percent (p.minInChord).paddedRight (' ', 10)
             << percent (p.minInScaleOrChord).paddedRight (' ', 13) << percent (p.minChangeTones).paddedRight (' ', 14)
             << juce::String (p.changeMisses).paddedRight (' ', 8)
+            << (juce::String (p.maxChangeLeap) + "/" + meanLeapText (p) + (p.voiceLed ? " v" : "")).paddedRight (' ', 10)
+            << (juce::String (p.lowestVelocity) + "-" + juce::String (p.highestVelocity) + (p.flat() ? " =" : ""))
+                   .paddedRight (' ', 10)
+            << rangeText (p.minPhraseBars, p.maxPhraseBars).paddedRight (' ', 8) << juce::String (p.layerFaults).paddedRight (' ', 8)
+            << juce::String (p.similarity, 2).paddedRight (' ', 13)
             << juce::String (p.renders > 0 ? p.milliseconds / p.renders : 0.0, 1).paddedRight (' ', 11) << juce::String (p.faults)
             << (p.duplicates.isEmpty() ? "" : "  same as " + p.duplicates.joinIntoString (", ")) << "\n";
     }
     out << "(notes: fewest-most per render; pitch: lowest-highest; beats: length of the part; in-scale, in-chord (the chord "
            "sounding at the note's start), scale|chord, change-tones (chord notes among the first notes after a chord change): "
-           "the lowest share of any render; misses: chord changes started off the chord, all renders; * follows the chords)\n\n";
+           "the lowest share of any render; misses: chord changes started off the chord, all renders; * follows the chords; "
+           "leap: largest/mean leap in semitones at a chord change, v: checked (voice-led); velocity: lowest-highest, = flat; "
+           "phrase: the patch's bars after which the part repeats, over the runs of four bars or more at speed 1; layers: stray note-offs and "
+           "notes on a sounding note; similar: Jaccard similarity to the nearest other patch)\n\n";
 
     // A summary per tag (untagged parts under "-").
     std::map<juce::String, std::vector<const PatchSummary*>> byTag;
@@ -309,13 +475,21 @@ juce::String LibraryReport::formatTable (const Report& report)
             byTag[tag].push_back (&p);
     }
     out << juce::String ("tag").paddedRight (' ', 12)
-        << "patches  pitch    min in-scale  min scale|chord  min change-tones  misses  faults\n";
+        << "patches  pitch    min in-scale  min scale|chord  min change-tones  misses  max leap  mean leap  flat    phrase  "
+           "faults\n";
     for (const auto& [tag, members] : byTag)
     {
-        int lowest = 127, highest = 0, misses = 0, faults = 0;
+        int lowest = 127, highest = 0, misses = 0, faults = 0, maxLeap = 0, flat = 0, minPhrase = 0, maxPhrase = 0;
+        PatchSummary leaps;
         double inScale = 1.0, inScaleOrChord = 1.0, changeTones = 1.0;
         for (const auto* p : members)
         {
+            maxLeap = juce::jmax (maxLeap, p->maxChangeLeap);
+            leaps.changeLeaps += p->changeLeaps;
+            leaps.changeLeapSum += p->changeLeapSum;
+            flat += p->flat() ? 1 : 0;
+            minPhrase = p == members.front() ? p->minPhraseBars : juce::jmin (minPhrase, p->minPhraseBars);
+            maxPhrase = juce::jmax (maxPhrase, p->maxPhraseBars);
             lowest = juce::jmin (lowest, p->lowest);
             highest = juce::jmax (highest, p->highest);
             inScale = juce::jmin (inScale, p->minInScale);
@@ -327,8 +501,10 @@ juce::String LibraryReport::formatTable (const Report& report)
         out << tag.paddedRight (' ', 12) << juce::String ((int)members.size()).paddedRight (' ', 9)
             << (juce::String (lowest) + "-" + juce::String (highest)).paddedRight (' ', 9)
             << percent (inScale).paddedRight (' ', 14) << percent (inScaleOrChord).paddedRight (' ', 17)
-            << percent (changeTones).paddedRight (' ', 18) << juce::String (misses).paddedRight (' ', 8) << juce::String (faults)
-            << "\n";
+            << percent (changeTones).paddedRight (' ', 18) << juce::String (misses).paddedRight (' ', 8)
+            << juce::String (maxLeap).paddedRight (' ', 10) << meanLeapText (leaps).paddedRight (' ', 11)
+            << percent ((double)flat / (double)members.size()).paddedRight (' ', 8)
+            << rangeText (minPhrase, maxPhrase).paddedRight (' ', 8) << juce::String (faults) << "\n";
     }
 
     int renders = 0;
@@ -346,6 +522,8 @@ juce::String LibraryReport::formatTable (const Report& report)
     out << "\n"
         << (int)report.patches.size() << " patches, " << (int)progressionNames.size() << " progressions, speeds "
         << speedList.joinIntoString (", ") << ": " << renders << " renders, " << report.faults.size() << " faults, "
+        << report.notices.size() << " notices, " << report.flatPatches << " flat-velocity patches ("
+        << percent (report.patches.empty() ? 0.0 : (double)report.flatPatches / (double)report.patches.size()) << "), "
         << juce::String (report.milliseconds / 1000.0, 1) << " s\n";
     return out;
 }
@@ -359,7 +537,9 @@ juce::String LibraryReport::formatCsv (const Report& report)
 {
     juce::String out;
     out << "patch,progression,speed,notes,lowest,highest,polyphony,beats,in_scale,in_scale_or_chord,in_chord,"
-           "chord_changes,changes_hit,change_tones,change_misses,held_clashes,deterministic,milliseconds,faults\n";
+           "chord_changes,changes_hit,change_tones,change_misses,held_clashes,stray_note_offs,layer_collisions,max_change_leap,"
+           "change_leaps,change_leap_sum,lowest_velocity,highest_velocity,bars,phrase_bars,deterministic,milliseconds,faults,"
+           "notices\n";
     for (const auto& row : report.rows)
     {
         const auto& s = row.stats;
@@ -367,8 +547,10 @@ juce::String LibraryReport::formatCsv (const Report& report)
             << s.lowest << "," << s.highest << "," << s.maxPolyphony << "," << s.lengthTicks / 96 << ","
             << juce::String (s.inScale, 4) << "," << juce::String (s.inScaleOrChord, 4) << "," << juce::String (s.inChord, 4)
             << "," << s.chordChanges << "," << s.changesHit << "," << juce::String (s.changeTones, 4) << "," << s.changeMisses
-            << "," << s.heldClashes << "," << (row.deterministic ? "yes" : "no") << "," << juce::String (row.milliseconds, 1)
-            << "," << csvField (row.faults.joinIntoString ("; ")) << "\n";
+            << "," << s.heldClashes << "," << s.strayNoteOffs << "," << s.layerCollisions << "," << s.maxChangeLeap << ","
+            << s.changeLeaps << "," << s.changeLeapSum << "," << s.lowestVelocity << "," << s.highestVelocity << "," << s.bars
+            << "," << s.phraseBars << "," << (row.deterministic ? "yes" : "no") << "," << juce::String (row.milliseconds, 1)
+            << "," << csvField (row.faults.joinIntoString ("; ")) << "," << csvField (row.notices.joinIntoString ("; ")) << "\n";
     }
     return out;
 }

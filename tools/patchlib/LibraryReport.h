@@ -15,7 +15,15 @@
     patch shows up in another); fewer than the minimum share of notes that are in the progression's
     scale or in the chord sounding at their start; for a chord-following patch (tagged "bass",
     "chords" or "arpeggio"), a chord onset whose first notes (within a beat) are not all tones of
-    the new chord. Two patches whose parts are the same in every render are duplicates.
+    the new chord; a stray note-off or two layers meeting on one note; for a voice-led patch (tagged
+    "arpeggio", "keys" or "melody", or with the "pad" sound), a leap at a chord change above the
+    largest allowed. Two patches whose parts are the same in every render are duplicates; two whose
+    notes (onset tick and pitch class, over all renders) overlap by more than the largest Jaccard
+    similarity are near-duplicates. A name with a number in front (as the loader gives the second
+    patch of one name) fails, and so does a library in which more than the largest share of patches
+    play one velocity throughout.
+
+    A rule named in Options::reportOnly reports its findings as notices instead of faults.
 */
 namespace LibraryReport
 {
@@ -33,7 +41,21 @@ struct Options
     bool printNotes = false;
     /** Writes "PATCH - PROGRESSION - SPEED.mid" files here when set. */
     juce::File midiFolder;
+
+    /** The largest leap in semitones at a chord change of a voice-led part: a fifth. */
+    int maxChangeLeap = 7;
+    /** Patches whose notes overlap by more than this (Jaccard) are near-duplicates. */
+    double maxSimilarity = 0.9;
+    /** The largest share of patches that play one velocity throughout. */
+    double maxFlatShare = 0.25;
+    /** Rules whose findings are notices, not faults: any of ruleNames(). */
+    juce::StringArray reportOnly{ "leaps" };
 };
+
+/** The rules that Options::reportOnly can name: "layers" (stray note-offs and notes lost to a
+    collision of layers), "leaps" (voice leading at chord changes), "similar" (near-duplicates),
+    "flat" (the share of flat-velocity patches) and "names" (numbers in front of names). */
+juce::StringArray ruleNames();
 
 /** One render of one patch. */
 struct RenderRow
@@ -44,6 +66,7 @@ struct RenderRow
     double milliseconds = 0.0;
     bool deterministic = true;
     juce::StringArray faults;
+    juce::StringArray notices;
 };
 
 /** What one patch did over all renders. */
@@ -58,6 +81,19 @@ struct PatchSummary
     double minInScale = 1.0, minInChord = 1.0, minInScaleOrChord = 1.0, minChangeTones = 1.0;
     int changeMisses = 0;
     int minBeats = 0, maxBeats = 0;
+    /** Voice-led: tagged arpeggio, keys or melody, or with the pad sound; its leaps are checked. */
+    bool voiceLed = false;
+    int layerFaults = 0; ///< stray note-offs and collisions of layers, all renders
+    int maxChangeLeap = 0, changeLeaps = 0, changeLeapSum = 0;
+    int lowestVelocity = 127, highestVelocity = 0;
+    /** The phrase length in the patch's own bars (the run's bars times the speed), shortest and
+        longest, over the renders of four bars or more at speed 1 (else at any speed, else over all
+        renders). */
+    int minPhraseBars = 0, maxPhraseBars = 0;
+    /** The most similar other patch and the Jaccard similarity of their notes. */
+    juce::String mostSimilar;
+    double similarity = 0.0;
+    bool flat() const { return renders > 0 && lowestVelocity >= highestVelocity; }
     double milliseconds = 0.0;
     int faults = 0;
     /** Patches whose parts are the same as this one's in every render. */
@@ -68,17 +104,31 @@ struct Report
 {
     std::vector<RenderRow> rows;
     std::vector<PatchSummary> patches;
-    juce::StringArray faults; ///< one line per fault
+    juce::StringArray faults;  ///< one line per fault
+    juce::StringArray notices; ///< one line per finding of a report-only rule
+    int flatPatches = 0;
     double milliseconds = 0.0;
     bool passed() const { return faults.isEmpty(); }
 };
 
 /** Whether the patch's tags make it follow the chords (bass, chords, arpeggios). */
 bool isChordFollowing (const juce::StringArray& tags);
+/** Whether the patch's leaps at chord changes are checked (arpeggios, keys, melodies, pads). */
+bool isVoiceLed (const juce::StringArray& tags, const juce::String& sound);
 
 /** The faults of one render by the rules above (the determinism and duplicate checks need
-    several renders and are made by run). */
-juce::StringArray faultsOf (const PartStatistics& stats, bool chordFollowing, const Options& options);
+    several renders and are made by run). The findings of report-only rules go to notices when
+    given, else they are left out. */
+juce::StringArray faultsOf (const PartStatistics& stats, bool chordFollowing, const Options& options, bool voiceLed = false,
+                            juce::StringArray* notices = nullptr);
+
+/** The Jaccard similarity of two sorted sets without repeats: the size of their intersection over
+    the size of their union (0 for two empty sets). */
+double jaccard (const std::vector<juce::int64>& a, const std::vector<juce::int64>& b);
+
+/** A name that starts with a number and a blank, as the loader names the second and later
+    patches of one name. */
+bool hasNumberPrefix (const juce::String& name);
 
 /** Renders the library's patches over the progressions at the speeds. progress, when given, is
     told each finished row. */

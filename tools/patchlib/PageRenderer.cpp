@@ -8,8 +8,12 @@
 #include "patterns/PatternModel.h"
 #include "storage/LoadSave.h"
 
+#include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
+#include <tuple>
+#include <vector>
 
 juce::Array<int> Progression::scalePitchClasses() const
 {
@@ -59,6 +63,61 @@ int longestPatternTicks (const PageModel& page)
         if (pattern->isActive() == 1)
             longest = juce::jmax (longest, pattern->getLength() * pattern->getNoteLength());
     return longest;
+}
+/** Stray note-offs and notes that meet a note of the same pitch still sounding on their channel,
+    read from the raw events of every track (at one tick, note-offs count before note-ons, and a
+    note-off that ends nothing may end a note that starts on the same tick). */
+void countLayerFaults (const juce::MidiFile& file, PartStatistics& stats)
+{
+    auto fault = [&stats] (int tick)
+    {
+        if (stats.firstLayerFault < 0 || tick < stats.firstLayerFault)
+            stats.firstLayerFault = tick;
+    };
+    for (int t = 0; t < file.getNumTracks(); ++t)
+    {
+        std::map<int, std::vector<const juce::MidiMessage*>> byTick;
+        for (auto* event : *file.getTrack (t))
+            if (event->message.isNoteOnOrOff())
+                byTick[(int)event->message.getTimeStamp()].push_back (&event->message);
+        std::map<int, int> sounding; // channel * 128 + note -> notes sounding
+        for (const auto& [tick, messages] : byTick)
+        {
+            std::map<int, int> unmatchedOffs;
+            for (const auto* m : messages)
+                if (m->isNoteOff())
+                {
+                    const int key = m->getChannel() * 128 + m->getNoteNumber();
+                    if (sounding[key] > 0)
+                        --sounding[key];
+                    else
+                        ++unmatchedOffs[key];
+                }
+            for (const auto* m : messages)
+                if (m->isNoteOn())
+                {
+                    const int key = m->getChannel() * 128 + m->getNoteNumber();
+                    if (unmatchedOffs[key] > 0)
+                    {
+                        --unmatchedOffs[key]; // a note of no length
+                        continue;
+                    }
+                    if (sounding[key] > 0)
+                    {
+                        ++stats.layerCollisions;
+                        fault (tick);
+                    }
+                    ++sounding[key];
+                }
+            for (const auto& [key, count] : unmatchedOffs)
+                if (count > 0)
+                {
+                    juce::ignoreUnused (key);
+                    stats.strayNoteOffs += count;
+                    fault (tick);
+                }
+        }
+    }
 }
 } // namespace
 
@@ -158,17 +217,18 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
 
     struct Note
     {
-        int note, start, end;
+        int note, start, end, velocity;
     };
     std::vector<Note> notes;
     forEachNote (part.file,
                  [&] (const juce::MidiMessage& noteOn, int start, int end)
                  {
-                     notes.push_back ({ noteOn.getNoteNumber(), start, end });
+                     notes.push_back ({ noteOn.getNoteNumber(), start, end, noteOn.getVelocity() });
                      if (noteOn.getRawDataSize() < 2 || noteOn.getRawData()[1] > 127)
                          stats.notesInRange = false;
                  });
     stats.notes = (int)notes.size();
+    countLayerFaults (part.file, stats);
     if (notes.empty())
         return stats;
 
@@ -195,6 +255,8 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
     {
         stats.lowest = juce::jmin (stats.lowest, n.note);
         stats.highest = juce::jmax (stats.highest, n.note);
+        stats.lowestVelocity = juce::jmin (stats.lowestVelocity, n.velocity);
+        stats.highestVelocity = juce::jmax (stats.highestVelocity, n.velocity);
         const bool scaleNote = scale.contains (n.note % 12);
         const bool chordNote = chordAt (n.start).count (n.note % 12) != 0;
         inScale += scaleNote ? 1 : 0;
@@ -236,6 +298,106 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
             if (n.start < onset && n.end > onset + 12 && chord.count (n.note % 12) == 0)
                 ++stats.heldClashes;
     }
+    // Leaps at the chord changes after the first chord.
+    const int bar = ticksPerBar (progression);
+    for (auto onset : onsets)
+    {
+        if (onset == *onsets.begin())
+            continue;
+        int before = -1, after = onset + 96;
+        for (const auto& n : notes)
+        {
+            if (n.start < onset && n.start >= onset - bar)
+                before = juce::jmax (before, n.start);
+            if (n.start >= onset && n.start < after)
+                after = n.start;
+        }
+        if (before < 0 || after >= onset + 96)
+            continue;
+        int leap = 0;
+        for (const auto& next : notes)
+        {
+            if (next.start != after)
+                continue;
+            int nearest = 128;
+            for (const auto& previous : notes)
+                if (previous.start == before || (previous.start < onset && previous.start >= onset - bar && previous.end >= onset))
+                    nearest = juce::jmin (nearest, std::abs (next.note - previous.note));
+            leap = juce::jmax (leap, nearest);
+        }
+        ++stats.changeLeaps;
+        stats.changeLeapSum += leap;
+        if (leap > stats.maxChangeLeap || stats.firstLargestLeap < 0)
+        {
+            stats.maxChangeLeap = leap;
+            stats.firstLargestLeap = onset;
+        }
+    }
+
+    // The phrase: each bar's notes relative to the bar, each pitch as what it is in the chord
+    // sounding at its start (the chord tone counted up from the bass, or else the scale step above
+    // the bass) and the octave it lies in above the bar's first note, so that one figure over
+    // other chords is the same bar; then the shortest period over which the bars repeat.
+    stats.bars = juce::jmax (1, (part.lengthTicks + bar - 1) / bar);
+    auto degreeOf = [&part, &scale] (int note, int tick)
+    {
+        std::vector<int> chord; // pitch classes, the bass first
+        int bass = -1;
+        for (auto* event : part.chords)
+            if (event->message.isNoteOn() && event->message.getTimeStamp() <= tick && event->noteOffObject != nullptr
+                && event->noteOffObject->message.getTimeStamp() > tick)
+            {
+                const int n = event->message.getNoteNumber();
+                bass = bass < 0 ? n : juce::jmin (bass, n);
+                chord.push_back (n % 12);
+            }
+        if (bass < 0)
+            return 1000 + note % 12;
+        auto above = [bass] (int pitchClass) { return ((pitchClass - bass) % 12 + 12) % 12; };
+        std::set<int> tones, steps;
+        for (auto pc : chord)
+            tones.insert (above (pc));
+        for (auto pc : scale)
+            steps.insert (above (pc));
+        const int interval = above (note);
+        if (tones.count (interval) != 0)
+            return (int)std::distance (tones.begin(), tones.find (interval));
+        if (steps.count (interval) != 0)
+            return 100 + (int)std::distance (steps.begin(), steps.find (interval));
+        return 200 + interval;
+    };
+    std::vector<std::vector<std::tuple<int, int, int, int, int>>> barNotes ((size_t)stats.bars);
+    std::vector<int> firstOfBar ((size_t)stats.bars, -1), firstStartOfBar ((size_t)stats.bars, bar);
+    for (const auto& n : notes)
+    {
+        const auto b = (size_t)juce::jlimit (0, stats.bars - 1, n.start / bar);
+        if (n.start % bar < firstStartOfBar[b] || (n.start % bar == firstStartOfBar[b] && n.note < firstOfBar[b]))
+        {
+            firstStartOfBar[b] = n.start % bar;
+            firstOfBar[b] = n.note;
+        }
+    }
+    for (const auto& n : notes)
+    {
+        const auto b = (size_t)juce::jlimit (0, stats.bars - 1, n.start / bar);
+        const int octave = (int)std::floor ((n.note - firstOfBar[b]) / 12.0);
+        barNotes[b].emplace_back (n.start % bar, n.end - n.start, n.velocity, degreeOf (n.note, n.start), octave);
+    }
+    for (auto& b : barNotes)
+        std::sort (b.begin(), b.end());
+    stats.phraseBars = stats.bars;
+    for (int period = 1; period < stats.bars; ++period)
+    {
+        bool repeats = true;
+        for (int b = 0; b + period < stats.bars && repeats; ++b)
+            repeats = barNotes[(size_t)b] == barNotes[(size_t)(b + period)];
+        if (repeats)
+        {
+            stats.phraseBars = period;
+            break;
+        }
+    }
+
     int sounding = 0;
     for (const auto& [tick, delta] : deltas)
     {

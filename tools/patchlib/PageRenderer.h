@@ -73,6 +73,30 @@ struct PartStatistics
     bool notesInRange = true;    ///< every note number (the raw data byte) is within 0 … 127
     int heldClashes = 0;         ///< notes sounding more than a thirty-second into a new chord that are none of its tones
     int lengthTicks = 0;
+
+    /** Note-offs that end no sounding note (of their channel and pitch). */
+    int strayNoteOffs = 0;
+    /** Note-ons of a pitch that already sounds on the channel: two layers met on one note, and
+        the first note-off cuts both. */
+    int layerCollisions = 0;
+    int firstLayerFault = -1; ///< the tick of the first stray note-off or collision
+
+    /** Leaps at chord changes: for each chord onset after the first, the first notes after it
+        (within a beat) against the last notes that started before it and the notes held up to it
+        (within a bar); a leap is the largest distance in semitones from a new note to the nearest
+        of the earlier ones. */
+    int changeLeaps = 0;
+    int maxChangeLeap = 0;
+    int changeLeapSum = 0;
+    int firstLargestLeap = -1; ///< the tick of the first onset with the largest leap
+
+    int lowestVelocity = 127, highestVelocity = 0;
+
+    /** The shortest period in bars after which the part repeats: every bar plays what the bar a
+        period earlier played (start, length and velocity of each note, its pitch counted from the
+        bass of the chord sounding at its start). The number of bars when nothing repeats. */
+    int phraseBars = 0;
+    int bars = 0;
 };
 
 PartStatistics analysePart (const RenderedPart& part, const Progression& progression);

@@ -43,7 +43,7 @@ const char* const usageText =
       into FILE); with --names only the names, one a line.
   render [--library FILE] [--progression NAME|FILE.cps]... [--speed S,S,...] [--patch NAME]...
          [--first N] [--midi-out FOLDER] [--table FILE] [--csv FILE] [--print-notes] [--once]
-         [--quiet] [--verbose]
+         [--quiet] [--verbose] [--report-only RULE,RULE...] [--strict]
       Renders every patch (or those whose names contain a --patch text, or the first N) through the
       generator over the factory progressions (or those whose names contain a --progression text)
       at the speeds (0.25,0.5,1,2), renders everything a second time in reverse order with the
@@ -52,7 +52,15 @@ const char* const usageText =
       outside 0..127, another part when rendered again, fewer than 95% of the notes in the scale or
       in the sounding chord, a chord-following part (tag bass, chords or arpeggio) whose first
       notes after a chord change are not all chord notes, or two patches with the same parts in
-      every render.
+      every render; and by the rules that --report-only can make notices instead (--strict: none):
+        layers   a stray note-off, or a note started on a note of the same pitch still sounding
+        leaps    a voice-led part (arpeggio, keys, melody, pad) leaping more than a fifth at a change
+        similar  two patches whose (onset tick, pitch class) sets have a Jaccard similarity above 0.9
+        flat     more than a quarter of the patches play one velocity throughout
+        names    a number in front of a name
+      The table shows per patch the largest and mean leap at chord changes, the velocity range,
+      the phrase length (bars after which the part repeats) and the nearest other patch, and per
+      tag the largest leap, the share of flat-velocity patches and the phrase lengths.
 
   --library FILE  the library text (default: resources/text/extraDataCorvalis.txt of the tree)
 
@@ -499,6 +507,17 @@ int renderLibrary (PluginModel& model, const Arguments& args)
             options.patchNames.add (all[i]->getName());
         options.exactNames = true;
     }
+    if (args.has ("strict"))
+        options.reportOnly.clear();
+    if (args.options.containsKey ("report-only"))
+    {
+        options.reportOnly = juce::StringArray::fromTokens (args.get ("report-only"), ",", "");
+        options.reportOnly.trim();
+        options.reportOnly.removeEmptyStrings();
+        for (const auto& rule : options.reportOnly)
+            if (! LibraryReport::ruleNames().contains (rule))
+                return fail ("no rule \"" + rule + "\" (rules: " + LibraryReport::ruleNames().joinIntoString (", ") + ")");
+    }
     options.checkDeterminism = ! args.has ("once");
     options.printNotes = args.has ("print-notes");
     if (args.options.containsKey ("midi-out"))
@@ -528,6 +547,12 @@ int renderLibrary (PluginModel& model, const Arguments& args)
     }
     if (! args.has ("quiet"))
         std::cout << table;
+    if (! args.has ("quiet"))
+        for (const auto& notice : report.notices)
+            std::cout << "notice: " << notice << "\n";
+    else if (! report.notices.isEmpty())
+        std::cout << report.notices.size() << " notice(s) of the report-only rules " << options.reportOnly.joinIntoString (", ")
+                  << "\n";
     for (const auto& fault : report.faults)
         std::cerr << "patchlib render: " << fault << "\n";
     if (! report.passed())
@@ -554,7 +579,7 @@ int main (int argc, char* argv[])
     juce::String error;
     const auto args = Arguments::parse (argList,
                                         { "project", "define", "output", "progression", "speed", "octave", "velocity", "midi-out",
-                                          "collection", "library", "patch", "table", "csv", "first" },
+                                          "collection", "library", "patch", "table", "csv", "first", "report-only" },
                                         error);
     if (! args)
         return fail (error);
