@@ -42,6 +42,18 @@ juce::MidiMessageSequence twoBars (int ticksPerQuarter)
     return chordTrack ({ { { 36, 60, 64, 67 }, 0, bar }, { { 33, 57, 60, 64 }, bar, 2 * bar } });
 }
 
+/** Kick drum on every quarter of a bar, on the drum channel 10. */
+juce::MidiMessageSequence drumTrack()
+{
+    juce::MidiMessageSequence track;
+    for (int beat = 0; beat < 4; ++beat)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8)110), beat * 96);
+        track.addEvent (juce::MidiMessage::noteOff (10, 36), beat * 96 + 48);
+    }
+    return track;
+}
+
 juce::MidiMessageSequence tempoTrack()
 {
     juce::MidiMessageSequence track;
@@ -249,7 +261,7 @@ TEST_F (ChordProgressionFilesTest, UnusableMidiFilesShowWhyAndChangeNothing)
         { "no tracks", bytesOf (96, {}), "Error: The MIDI file doesn't contain any tracks." },
         { "tempo only", bytesOf (96, { tempoTrack(), tempoTrack() }), noNotes },
         { "silent notes", bytesOf (96, { silent }), noNotes },
-        { "notes shorter than the grid", bytesOf (96, { chordTrack ({ { { 60, 64 }, 0, 10 }, { { 62 }, 96, 97 } }) }), noNotes },
+        { "drum notes only", bytesOf (96, { drumTrack() }), noNotes },
         { "notes beyond any progression", bytesOf (1, { chordTrack ({ { { 60 }, 20000000, 20000001 } }) }), noNotes },
     };
 
