@@ -94,6 +94,8 @@ struct ImportedChords
     juce::MidiMessageSequence notes;
     int numerator = 4;
     int denominator = 4;
+    bool tooFar = false;  // notes at or beyond maxImportTick were left out
+    bool tooMany = false; // notes beyond maxEvents events were left out
 };
 
 /** MIDI channel 10 carries drums: its notes are no chord notes. */
@@ -105,7 +107,7 @@ constexpr int drumChannel = 10;
     (the earlier note's late release, as overlapping chords leave it) is passed over, so that the
     note struck again keeps its full length. At most maxEvents events before maxImportTick are
     taken; malformed note events are skipped. */
-juce::MidiMessageSequence noteEventsOf (const juce::MidiMessageSequence& track, int ticksPerQuarter)
+juce::MidiMessageSequence noteEventsOf (const juce::MidiMessageSequence& track, int ticksPerQuarter, bool& tooFar, bool& tooMany)
 {
     const double ticksScale = 96.0 / ticksPerQuarter;
     // Per channel and key: the note-ons not yet ended; above 1, note-offs owed to earlier ones.
@@ -124,7 +126,9 @@ juce::MidiMessageSequence noteEventsOf (const juce::MidiMessageSequence& track, 
             continue;
 
         const double tick = std::trunc (m.getTimeStamp() * ticksScale);
-        if (! (tick < maxImportTick) || count + 2 > ChordProgressionFileData::maxEvents)
+        tooFar = ! (tick < maxImportTick);
+        tooMany = count + 2 > ChordProgressionFileData::maxEvents;
+        if (tooFar || tooMany)
             break;
 
         const int channel = m.getChannel();
@@ -245,10 +249,13 @@ ImportedChords readMidiChords (const juce::File& file)
 
     for (int t = 0; t < midi.getNumTracks(); ++t)
     {
-        auto notes = noteEventsOf (*midi.getTrack (t), ticksPerQuarter);
+        bool tooFar = false, tooMany = false;
+        auto notes = noteEventsOf (*midi.getTrack (t), ticksPerQuarter, tooFar, tooMany);
         if (hasNoteOn (notes))
         {
             ImportedChords imported{ {}, std::move (notes) };
+            imported.tooFar = tooFar;
+            imported.tooMany = tooMany;
             getTimeSignature (midi, imported.numerator, imported.denominator);
             return imported;
         }
@@ -359,8 +366,9 @@ void ChordProgressionModel::loadMidiFileAsProgression (const juce::String& path)
 
     const auto numerator = timeSignatureNumerator, denominator = timeSignatureDenominator;
     setTimeSignature (imported.numerator, imported.denominator);
-    const int lastTick = maxImportedBars * getTicksPerBar();
-    bool cut = false;
+    // The bound in bars, within what a progression text holds in any metre.
+    const int lastTick = juce::jmin (maxImportedBars * getTicksPerBar(), (int)maxImportTick);
+    bool cut = imported.tooFar;
     const auto chords = normaliseProgression (notesBefore (imported.notes, lastTick, cut), 0.5);
     if (! hasNoteOn (chords))
     {
@@ -373,9 +381,13 @@ void ChordProgressionModel::loadMidiFileAsProgression (const juce::String& path)
     importInfoTexts.clear();
     if (cut)
     {
-        const juce::String bars (maxImportedBars);
-        importInfoTexts.add ("Left out the notes after bar " + bars + ": an imported progression lasts at most " + bars + " bars.");
+        const juce::String bars (lastTick / getTicksPerBar());
+        importInfoTexts.add ("Left out the notes after bar " + bars + ": an imported progression lasts at most " + bars
+                             + " bars.");
     }
+    if (imported.tooMany)
+        importInfoTexts.add ("Left out the notes after the first " + juce::String (ChordProgressionFileData::maxEvents / 2)
+                             + ".");
     generatorDefinitions.clearRememberedName();
     applyNewProgression();
     fitScaleToProgression();

@@ -197,6 +197,8 @@ TEST_F (ChordProgressionFilesTest, StrayEventsNeitherStretchNorBreakTheImport)
     track.addEvent (juce::MidiMessage::noteOff (1, 72), 0x0fffffff); // far beyond any progression
     import (bytesOf (480, { track }));
     EXPECT_EQ (describeChords (progression.getOriginalNotes()), twoBarsOriginal);
+    EXPECT_TRUE (progression.getInfoTexts().contains (
+        "Left out the notes after bar 256: an imported progression lasts at most 256 bars."));
 
     // Damaged note events (a data byte above 127) are no notes.
     const juce::uint8 damaged[] = { 'M', 'T',  'h', 'd',  0,    0, 0,    6,  0,    0,  0,    1,    0,    96,   'M',
@@ -228,6 +230,7 @@ TEST_F (ChordProgressionFilesTest, ImportOfManyEventsIsCapped)
     EXPECT_LE (original.getNumEvents(), ChordProgressionFileData::maxEvents);
     EXPECT_LE (original.getEndTime(), ChordProgressionFileData::maxEvents / 2 * 48 + 384);
     EXPECT_TRUE (dialogs.warnings.isEmpty());
+    EXPECT_TRUE (progression.getInfoTexts().contains ("Left out the notes after the first 10000."));
 }
 
 TEST_F (ChordProgressionFilesTest, UnusableMidiFilesShowWhyAndChangeNothing)
