@@ -94,23 +94,31 @@ struct ImportedChords
     juce::MidiMessageSequence notes;
     int numerator = 4;
     int denominator = 4;
+    bool tooFar = false;  // notes at or beyond maxImportTick were left out
+    bool tooMany = false; // notes beyond maxEvents events were left out
 };
 
+/** MIDI channel 10 carries drums: its notes are no chord notes. */
+constexpr int drumChannel = 10;
+
 /** The note events of a track (sorted by time) at 96 ticks a quarter, computed in floating point
-    and truncated. A note-off that ends no sounding note is dropped; a note-on of a sounding note
-    ends it first. At most maxEvents events before maxImportTick are taken; malformed note events
-    are skipped. */
-juce::MidiMessageSequence noteEventsOf (const juce::MidiMessageSequence& track, int ticksPerQuarter)
+    and truncated; drum notes are left out. A note-off that ends no sounding note is dropped. A
+    note struck again while it sounds ends the sounding one there, and the next note-off of its key
+    (the earlier note's late release, as overlapping chords leave it) is passed over, so that the
+    note struck again keeps its full length. At most maxEvents events before maxImportTick are
+    taken; malformed note events are skipped. */
+juce::MidiMessageSequence noteEventsOf (const juce::MidiMessageSequence& track, int ticksPerQuarter, bool& tooFar, bool& tooMany)
 {
     const double ticksScale = 96.0 / ticksPerQuarter;
-    std::array<bool, 16 * 128> sounding{};
+    // Per channel and key: the note-ons not yet ended; above 1, note-offs owed to earlier ones.
+    std::array<int, 16 * 128> struck{};
     juce::MidiMessageSequence notes;
     int count = 0;
 
     for (const auto* holder : track)
     {
         const auto& m = holder->message;
-        if (! m.isNoteOnOrOff())
+        if (! m.isNoteOnOrOff() || m.getChannel() == drumChannel)
             continue;
         // A damaged file can give a note or velocity byte above 127: such an event is no note.
         const auto* raw = m.getRawData();
@@ -118,28 +126,33 @@ juce::MidiMessageSequence noteEventsOf (const juce::MidiMessageSequence& track, 
             continue;
 
         const double tick = std::trunc (m.getTimeStamp() * ticksScale);
-        if (! (tick < maxImportTick) || count + 2 > ChordProgressionFileData::maxEvents)
+        tooFar = ! (tick < maxImportTick);
+        tooMany = count + 2 > ChordProgressionFileData::maxEvents;
+        if (tooFar || tooMany)
             break;
 
         const int channel = m.getChannel();
         const int note = m.getNoteNumber();
-        auto& isSounding = sounding[(size_t)((channel - 1) * 128 + note)];
+        auto& open = struck[(size_t)((channel - 1) * 128 + note)];
         if (m.isNoteOn())
         {
-            if (isSounding)
+            if (open > 0)
             {
                 notes.addEvent (juce::MidiMessage::noteOff (channel, note), tick);
                 ++count;
             }
             notes.addEvent (juce::MidiMessage::noteOn (channel, note, m.getVelocity()), tick);
-            isSounding = true;
+            // A file that strikes a key over and over without releasing it owes at most one release.
+            open = juce::jmin (open + 1, 2);
             ++count;
         }
-        else if (isSounding)
+        else if (open > 0)
         {
-            notes.addEvent (juce::MidiMessage::noteOff (channel, note), tick);
-            isSounding = false;
-            ++count;
+            if (--open == 0)
+            {
+                notes.addEvent (juce::MidiMessage::noteOff (channel, note), tick);
+                ++count;
+            }
         }
     }
     notes.updateMatchedPairs();
@@ -152,6 +165,29 @@ bool hasNoteOn (const juce::MidiMessageSequence& sequence)
         if (holder->message.isNoteOn())
             return true;
     return false;
+}
+
+/** The notes that start before the tick, each ending there at the latest; cut tells whether any
+    note started at or after it. */
+juce::MidiMessageSequence notesBefore (const juce::MidiMessageSequence& notes, int tick, bool& cut)
+{
+    juce::MidiMessageSequence kept;
+    for (const auto* holder : notes)
+    {
+        const auto& m = holder->message;
+        if (! m.isNoteOn())
+            continue;
+        if (m.getTimeStamp() >= tick)
+        {
+            cut = true;
+            continue;
+        }
+        kept.addEvent (m);
+        if (const auto* off = holder->noteOffObject)
+            kept.addEvent (off->message.withTimeStamp (juce::jmin ((double)tick, off->message.getTimeStamp())));
+    }
+    kept.updateMatchedPairs();
+    return kept;
 }
 
 /** A file whose chunks do not fit its bytes, as a writer leaves it that never closed its last
@@ -213,10 +249,13 @@ ImportedChords readMidiChords (const juce::File& file)
 
     for (int t = 0; t < midi.getNumTracks(); ++t)
     {
-        auto notes = noteEventsOf (*midi.getTrack (t), ticksPerQuarter);
+        bool tooFar = false, tooMany = false;
+        auto notes = noteEventsOf (*midi.getTrack (t), ticksPerQuarter, tooFar, tooMany);
         if (hasNoteOn (notes))
         {
             ImportedChords imported{ {}, std::move (notes) };
+            imported.tooFar = tooFar;
+            imported.tooMany = tooMany;
             getTimeSignature (midi, imported.numerator, imported.denominator);
             return imported;
         }
@@ -325,10 +364,12 @@ void ChordProgressionModel::loadMidiFileAsProgression (const juce::String& path)
         return;
     }
 
-    // Notes all shorter than the grid leave no chord: that counts as a file without notes.
     const auto numerator = timeSignatureNumerator, denominator = timeSignatureDenominator;
     setTimeSignature (imported.numerator, imported.denominator);
-    const auto chords = normaliseProgression (imported.notes, 0.5);
+    // The bound in bars, within what a progression text holds in any metre.
+    const int lastTick = juce::jmin (maxImportedBars * getTicksPerBar(), (int)maxImportTick);
+    bool cut = imported.tooFar;
+    const auto chords = normaliseProgression (notesBefore (imported.notes, lastTick, cut), 0.5);
     if (! hasNoteOn (chords))
     {
         setTimeSignature (numerator, denominator);
@@ -337,6 +378,16 @@ void ChordProgressionModel::loadMidiFileAsProgression (const juce::String& path)
     }
 
     setOriginal (chords);
+    importInfoTexts.clear();
+    if (cut)
+    {
+        const juce::String bars (lastTick / getTicksPerBar());
+        importInfoTexts.add ("Left out the notes after bar " + bars + ": an imported progression lasts at most " + bars
+                             + " bars.");
+    }
+    if (imported.tooMany)
+        importInfoTexts.add ("Left out the notes after the first " + juce::String (ChordProgressionFileData::maxEvents / 2)
+                             + ".");
     generatorDefinitions.clearRememberedName();
     applyNewProgression();
     fitScaleToProgression();

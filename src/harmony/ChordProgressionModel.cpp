@@ -5,13 +5,19 @@
 #include "harmony/ChordProgressionFileData.h"
 #include "harmony/ChordProgressionHost.h"
 #include "harmony/ChordVoicing.h"
+#include "harmony/CondensedTimeline.h"
 #include "harmony/ScaleModel.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
 constexpr int ticksPerQuarter = 96;
+
+/** Longer stretches between chord changes are condensed to this for the voicing render; two bars
+    of 4/4 keep every usual progression as it is. */
+constexpr int maxVoicingSpan = 2 * 4 * ticksPerQuarter;
 
 bool isUsableMetre (int numerator, int denominator)
 {
@@ -35,16 +41,32 @@ juce::Array<int> sortedNotes (juce::Array<int> notes)
 }
 
 /** Chord times and their notes: a note held when a chord starts belongs to it; a note-off at a
-    chord's time removes the note from that chord. snap maps an event's tick to its chord time. */
+    chord's time removes the note from that chord. snap maps an event's tick to its chord time.
+
+    With a grid (gridTicks above 0) two more rules read played chords the way they are meant:
+    a note released where it was struck (a stab shorter than the grid) stays in its chord, which
+    then lasts to the next chord, unless another note is struck there after its release; and a
+    note carried over from an earlier chord that ends within one grid step after a chord starts,
+    before the next chord, is the earlier chord's late release (legato playing), not a note of
+    that chord. */
 struct ChordGrouping
 {
     std::map<int, juce::Array<int>> chords;
     juce::Array<int> times;
     bool anyNoteOn = false;
+    int gridTicks = 0;
 
     template <typename Snap> void add (const juce::MidiMessageSequence& sequence, Snap snap)
     {
         juce::Array<int> held;
+        std::map<int, int> struckAt; // held note -> the chord time it was struck at
+        struct Release
+        {
+            int note, struck, released;
+        };
+        std::vector<Release> releases;
+        std::map<int, juce::Array<int>> releasedStabs; // chord time -> short notes released there
+
         for (const auto* holder : sequence)
         {
             const auto& m = holder->message;
@@ -54,6 +76,7 @@ struct ChordGrouping
                 anyNoteOn = true;
                 const int note = m.getNoteNumber ();
                 held.addIfNotAlreadyThere (note);
+                struckAt[note] = s;
                 auto found = chords.find (s);
                 if (found == chords.end ())
                 {
@@ -61,15 +84,49 @@ struct ChordGrouping
                     times.add (s);
                 }
                 else
+                {
+                    // Short notes released before this one was struck were not meant with it.
+                    if (auto stabs = releasedStabs.find (s); stabs != releasedStabs.end ())
+                    {
+                        for (auto stab : stabs->second)
+                            if (stab != note)
+                                found->second.removeAllInstancesOf (stab);
+                        releasedStabs.erase (stabs);
+                    }
                     found->second.addIfNotAlreadyThere (note);
+                }
             }
             else if (m.isNoteOff ())
             {
-                held.removeAllInstancesOf (m.getNoteNumber ());
+                const int note = m.getNoteNumber ();
+                const auto struck = struckAt.find (note);
+                const bool tracked = gridTicks > 0 && held.contains (note) && struck != struckAt.end ();
+                const bool ownChord = tracked && struck->second == s;
+                if (tracked && struck->second < s)
+                    releases.push_back ({note, struck->second, s});
+                if (ownChord)
+                    releasedStabs[s].add (note);
+                held.removeAllInstancesOf (note);
+                struckAt.erase (note);
                 auto found = chords.find (s);
-                if (found != chords.end ())
-                    found->second.removeAllInstancesOf (m.getNoteNumber ());
+                if (found != chords.end () && !ownChord)
+                    found->second.removeAllInstancesOf (note);
             }
+        }
+
+        for (const auto& r : releases)
+        {
+            // The last chord started after the note was struck and before its release.
+            auto chord = chords.lower_bound (r.released);
+            if (chord == chords.begin ())
+                continue;
+            --chord;
+            if (chord->first <= r.struck || r.released - chord->first > gridTicks)
+                continue;
+            const auto next = std::next (chord);
+            if (next != chords.end () && next->first <= r.released)
+                continue;
+            chord->second.removeAllInstancesOf (r.note);
         }
     }
 
@@ -177,6 +234,11 @@ bool ChordProgressionModel::setFromCpsText (const juce::String& text, bool updat
     return true;
 }
 
+int ChordProgressionModel::getTicksPerBar () const noexcept
+{
+    return barTicksOf (timeSignatureNumerator, timeSignatureDenominator);
+}
+
 void ChordProgressionModel::setTimeSignature (int numerator, int denominator)
 {
     const bool usable = isUsableMetre (numerator, denominator);
@@ -198,6 +260,7 @@ juce::MidiMessageSequence ChordProgressionModel::normaliseProgression (juce::Mid
 
     int first = last;
     ChordGrouping grouping;
+    grouping.gridTicks = gridTicks;
     grouping.add (sequence,
                   [&] (int t)
                   {
@@ -241,6 +304,8 @@ juce::MidiMessageSequence ChordProgressionModel::normaliseProgression (juce::Mid
 void ChordProgressionModel::applyNewProgression ()
 {
     infoTexts.clear ();
+    infoTexts.addArray (importInfoTexts);
+    importInfoTexts.clear ();
     currentMidiFile = originalMidiFile;
     currentSequence = raiseToTopOctaves (originalSequence);
 
@@ -251,7 +316,15 @@ void ChordProgressionModel::applyNewProgression ()
     {
         // The voicing renders on the pages a background generation also uses: stop it first.
         host.stopGeneration ("the chord progression changed");
-        const auto rendered = host.renderDefaultVoicing (currentSequence, currentMidiFile);
+        // The render works tick by tick: long chords and gaps are condensed for it, so that its
+        // cost follows the number of chords, not the length of the progression.
+        const CondensedTimeline timeline (currentSequence, maxVoicingSpan);
+        auto chords = timeline.condense (currentSequence);
+        auto unraised = timeline.condense (originalSequence);
+        juce::MidiFile chordFile;
+        fillFile (chordFile, unraised);
+        const auto& renderFile = timeline.isIdentity () ? currentMidiFile : chordFile;
+        const auto rendered = timeline.expand (host.renderDefaultVoicing (chords, renderFile));
         if (rendered.getNumEvents () > 0)
         {
             currentSequence = rendered;
@@ -267,6 +340,12 @@ void ChordProgressionModel::applyNewProgression ()
     }
 
     currentSequence = adjustOctaveByBassSpacing (moveBassNotesTowardTarget (currentSequence, bassTargetNote));
+    // The octave placement above is common to all chords: one chord whose notes lie close together
+    // (or that the completion left without a low bass) can keep every other chord far up or down.
+    // Chords whose bass the voicing made are then placed one by one; a progression that brought
+    // a bass for every chord keeps its own voicing.
+    if (bassChordCount < chordCount)
+        currentSequence = placeChordsInRegisters (currentSequence);
     fillFile (currentMidiFile, currentSequence);
     handOverCurrent ();
     sendGuarded ("cpmChordProgressionUpdate");

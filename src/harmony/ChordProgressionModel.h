@@ -39,6 +39,8 @@ public:
     void setTimeSignature (int numerator, int denominator);
 
     int getTimeSignatureNumerator () const noexcept { return timeSignatureNumerator; }
+    /** Ticks of one bar of the metre (96 a quarter). */
+    int getTicksPerBar () const noexcept;
     int getTimeSignatureDenominator () const noexcept { return timeSignatureDenominator; }
 
     /** Block chords on the grid (quarter notes), one per change, ending on a bar line. */
@@ -119,6 +121,9 @@ public:
     static constexpr int lockScaleMenuId = 424242;
     static constexpr int saveMenuId = 424243;
     static constexpr int copyMenuId = 424244;
+    /** An imported progression lasts at most this many bars; the notes after them are left out
+        and the info texts say so. */
+    static constexpr int maxImportedBars = 256;
     /** MIDI files larger than this are not read. */
     static constexpr juce::int64 maxMidiFileBytes = 2 * 1024 * 1024;
 
@@ -149,6 +154,7 @@ private:
     juce::MidiFile originalMidiFile;
     juce::MidiMessageSequence originalSequence;
     juce::StringArray infoTexts;
+    juce::StringArray importInfoTexts; // what the import changed, for the voicing's info texts
     int timeSignatureNumerator = 4;
     int timeSignatureDenominator = 4;
     std::map<juce::String, juce::String> chordTransformActions;

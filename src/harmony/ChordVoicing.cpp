@@ -299,6 +299,74 @@ juce::MidiMessageSequence raiseToTopOctaves (const juce::MidiMessageSequence& se
     return result;
 }
 
+juce::MidiMessageSequence placeChordsInRegisters (const juce::MidiMessageSequence& sequence, const ChordRegisters& r)
+{
+    // Per chord tick: old note -> new note, for the chords that need a move.
+    std::map<int, std::map<int, int>> moves;
+    juce::MidiMessageSequence paired (sequence);
+    paired.updateMatchedPairs();
+    for (const auto& [tick, notes] : chordsOf (paired))
+    {
+        if (notes.empty())
+            continue;
+        const int bass = notes.front();
+        const bool bassFits = bass >= r.bassLow && bass <= r.bassHigh;
+        const bool upperFits = std::all_of (notes.begin() + 1, notes.end(),
+                                            [&] (int n) { return n >= r.upperLow && n <= r.upperHigh && n > bass; });
+        if (bassFits && upperFits)
+            continue;
+
+        int newBass = bass;
+        while (newBass < r.bassLow)
+            newBass += 12;
+        while (newBass > r.bassHigh)
+            newBass -= 12;
+        auto& move = moves[tick];
+        move[bass] = newBass;
+        if (notes.size() < 2)
+            continue;
+
+        const int low = std::max (r.upperLow, newBass + 1);
+        const int lowest = notes[1], highest = notes.back();
+        // The common octave move that puts every upper note into low … upperHigh with their middle
+        // nearest the register's middle (on a tie, the smaller move).
+        int best = std::numeric_limits<int>::max();
+        const auto distance = [&] (int k) { return std::abs (lowest + highest + 24 * k - (low + r.upperHigh)); };
+        for (int k = -11; k <= 11; ++k)
+            if (lowest + 12 * k >= low && highest + 12 * k <= r.upperHigh
+                && (best == std::numeric_limits<int>::max() || distance (k) < distance (best)
+                    || (distance (k) == distance (best) && std::abs (k) < std::abs (best))))
+                best = k;
+        for (size_t i = 1; i < notes.size(); ++i)
+        {
+            int n = notes[i];
+            if (best != std::numeric_limits<int>::max())
+                n += 12 * best;
+            else
+            {
+                while (n < low)
+                    n += 12;
+                while (n > r.upperHigh)
+                    n -= 12;
+            }
+            move[notes[i]] = n;
+        }
+    }
+    if (moves.empty())
+        return paired;
+
+    return changeNoteOns (paired,
+                          [&moves] (auto& e, const Chords&)
+                          {
+                              const auto chord = moves.find (tickOf (e.message.getTimeStamp()));
+                              if (chord == moves.end())
+                                  return;
+                              const auto move = chord->second.find (e.message.getNoteNumber());
+                              if (move != chord->second.end())
+                                  changeNote (e, move->second);
+                          });
+}
+
 juce::MidiMessageSequence transposeSequence (const juce::MidiMessageSequence& sequence, int semitones)
 {
     return changeNoteOns (sequence,

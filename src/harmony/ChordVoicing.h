@@ -47,6 +47,20 @@ juce::MidiMessageSequence adjustOctaveByBassSpacing (const juce::MidiMessageSequ
 /** Raises every note by the largest common number of octaves that keeps all at or below 127. */
 juce::MidiMessageSequence raiseToTopOctaves (const juce::MidiMessageSequence& sequence);
 
+/** Registers a voiced chord belongs in: its bass and its upper notes (MIDI note numbers). */
+struct ChordRegisters
+{
+    int bassLow = 28, bassHigh = 55;
+    int upperLow = 48, upperHigh = 84;
+};
+
+/** Moves each chord that lies outside the registers into them by octaves: its bass into the bass
+    register, then its upper notes by one common number of octaves into the upper register above
+    the bass (their middle nearest the register's middle), or, when they span more than that
+    register, each note folded into it. Chords inside the registers stay as they are; no pitch class is lost. */
+juce::MidiMessageSequence placeChordsInRegisters (const juce::MidiMessageSequence& sequence,
+                                                  const ChordRegisters& registers = {});
+
 /** Every note moved by semitones, clamped to 0 … 127. */
 juce::MidiMessageSequence transposeSequence (const juce::MidiMessageSequence& sequence, int semitones);
 

@@ -5,10 +5,12 @@
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
 #include "patterns/PatternPlayer.h"
+#include "patterns/ClampedMath.h"
 #include "patterns/PatternPlayerHost.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -47,7 +49,7 @@ juce::Array<int> PatternPlayer::invertChord (const juce::Array<int>& notes, int 
     juce::Array<int> result (notes);
     const int n = result.size();
     // More inversions than notes times 127 octaves cannot change the limited result any further.
-    const int count = juce::jmin (std::abs (steps), n * 12);
+    const int count = (int)juce::jmin (std::abs ((juce::int64)steps), (juce::int64)n * 12);
     for (int i = 0; i < count; ++i)
     {
         if (steps > 0)
@@ -71,9 +73,11 @@ int PatternPlayer::circularDistance (int a, int b, int n)
 //==============================================================================
 namespace
 {
-/** The range rule of "n" and "o". */
-int rangeAmount (int value, juce::Random& random)
+/** The range rule of "n" and "o". A stored value may be any int: INT_MIN draws like INT_MIN + 1,
+    whose span still fits an int. */
+int rangeAmount (int storedValue, juce::Random& random)
 {
+    int value = juce::jmax (storedValue, -std::numeric_limits<int>::max());
     if (value >= 100)
         value = random.nextBool() ? value - 100 : 100 - value;
     if (value >= 1)
@@ -82,6 +86,9 @@ int rangeAmount (int value, juce::Random& random)
         return 1;
     return value + random.nextInt (-value);
 }
+
+/** How far a drawn note value may reach: beyond every note table and inversion, never near overflow. */
+constexpr int maxNoteValueReach = 10000;
 
 /** The class-table rule of "v" and "s". */
 int classAmount (int value, const int* classes, int factor, juce::Random& random)
@@ -128,9 +135,10 @@ void PatternPlayer::playStep (PatternModel& pattern, int id, StepData& step, std
         };
         juce::Array<int> values;
         if (applies ("n", values))
-            noteValue += rangeAmount (values[1], stepRandom);
+            noteValue = ClampedMath::limitedSum (noteValue, rangeAmount (values[1], stepRandom), maxNoteValueReach);
         if (applies ("o", values))
-            octaveOffset += 12 * rangeAmount (values[1], stepRandom);
+            octaveOffset = 12 * (int)juce::jlimit ((juce::int64)-11, (juce::int64)11,
+                                                   (juce::int64)octaveOffset / 12 + rangeAmount (values[1], stepRandom));
         if (applies ("v", values))
         {
             static constexpr int velocityClasses[] = { 60, 130, 230, 360, 480 };
@@ -144,9 +152,8 @@ void PatternPlayer::playStep (PatternModel& pattern, int id, StepData& step, std
         }
     }
 
-    int midiVelocity = ((int)(velocityScale * velocity)) & 0xFF;
-    if (midiVelocity == 0)
-        midiVelocity = 1;
+    // Stored and pasted velocities may be far beyond 100 %: the note plays at most 127, at least 1.
+    const int midiVelocity = ClampedMath::truncLimited (velocityScale * velocity, 1, 127, 127);
 
     if (mode == 0)
     {

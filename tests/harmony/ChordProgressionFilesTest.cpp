@@ -42,6 +42,18 @@ juce::MidiMessageSequence twoBars (int ticksPerQuarter)
     return chordTrack ({ { { 36, 60, 64, 67 }, 0, bar }, { { 33, 57, 60, 64 }, bar, 2 * bar } });
 }
 
+/** Kick drum on every quarter of a bar, on the drum channel 10. */
+juce::MidiMessageSequence drumTrack()
+{
+    juce::MidiMessageSequence track;
+    for (int beat = 0; beat < 4; ++beat)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8)110), beat * 96);
+        track.addEvent (juce::MidiMessage::noteOff (10, 36), beat * 96 + 48);
+    }
+    return track;
+}
+
 juce::MidiMessageSequence tempoTrack()
 {
     juce::MidiMessageSequence track;
@@ -185,6 +197,8 @@ TEST_F (ChordProgressionFilesTest, StrayEventsNeitherStretchNorBreakTheImport)
     track.addEvent (juce::MidiMessage::noteOff (1, 72), 0x0fffffff); // far beyond any progression
     import (bytesOf (480, { track }));
     EXPECT_EQ (describeChords (progression.getOriginalNotes()), twoBarsOriginal);
+    EXPECT_TRUE (progression.getInfoTexts().contains (
+        "Left out the notes after bar 256: an imported progression lasts at most 256 bars."));
 
     // Damaged note events (a data byte above 127) are no notes.
     const juce::uint8 damaged[] = { 'M', 'T',  'h', 'd',  0,    0, 0,    6,  0,    0,  0,    1,    0,    96,   'M',
@@ -216,6 +230,7 @@ TEST_F (ChordProgressionFilesTest, ImportOfManyEventsIsCapped)
     EXPECT_LE (original.getNumEvents(), ChordProgressionFileData::maxEvents);
     EXPECT_LE (original.getEndTime(), ChordProgressionFileData::maxEvents / 2 * 48 + 384);
     EXPECT_TRUE (dialogs.warnings.isEmpty());
+    EXPECT_TRUE (progression.getInfoTexts().contains ("Left out the notes after the first 10000."));
 }
 
 TEST_F (ChordProgressionFilesTest, UnusableMidiFilesShowWhyAndChangeNothing)
@@ -249,7 +264,7 @@ TEST_F (ChordProgressionFilesTest, UnusableMidiFilesShowWhyAndChangeNothing)
         { "no tracks", bytesOf (96, {}), "Error: The MIDI file doesn't contain any tracks." },
         { "tempo only", bytesOf (96, { tempoTrack(), tempoTrack() }), noNotes },
         { "silent notes", bytesOf (96, { silent }), noNotes },
-        { "notes shorter than the grid", bytesOf (96, { chordTrack ({ { { 60, 64 }, 0, 10 }, { { 62 }, 96, 97 } }) }), noNotes },
+        { "drum notes only", bytesOf (96, { drumTrack() }), noNotes },
         { "notes beyond any progression", bytesOf (1, { chordTrack ({ { { 60 }, 20000000, 20000001 } }) }), noNotes },
     };
 

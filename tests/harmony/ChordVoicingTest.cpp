@@ -184,3 +184,51 @@ TEST (ChordVoicing, TextAroundFirstBlank)
     EXPECT_EQ (textBeforeFirstBlank ("Dorian"), "");
     EXPECT_EQ (textAfterFirstBlank ("Dorian"), "");
 }
+
+TEST (ChordVoicing, ChordsOutsideTheRegistersArePlacedOneByOneAndOthersStay)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> chord, expected;
+    };
+    const Case cases[] = {
+        { "in range stays", { 45, 57, 60, 64 }, { 45, 57, 60, 64 } },
+        { "octave doubling in range stays", { 40, 52, 55, 59 }, { 40, 52, 55, 59 } },
+        { "bass far down, upper far up", { 21, 105, 108, 112 }, { 33, 57, 60, 64 } },
+        { "bass far up", { 84, 96, 100, 101, 103 }, { 48, 60, 64, 65, 67 } },
+        { "upper notes wider than the register fold", { 36, 48, 64, 79, 98 }, { 36, 48, 64, 74, 79 } },
+        { "upper note below the register", { 30, 45, 60 }, { 30, 57, 72 } },
+        { "bass moved up past the upper notes", { 26, 40, 43 }, { 38, 64, 67 } },
+        { "bass alone", { 100 }, { 52 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MidiMessageSequence chords;
+        for (auto note : c.chord)
+        {
+            chords.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 384);
+            chords.addEvent (juce::MidiMessage::noteOff (1, note), 768);
+        }
+        // A chord in range before it, which stays as it is.
+        for (auto note : { 43, 55, 59, 62 })
+        {
+            chords.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            chords.addEvent (juce::MidiMessage::noteOff (1, note), 384);
+        }
+        chords.updateMatchedPairs();
+
+        std::vector<int> first, placed;
+        for (const auto* e : placeChordsInRegisters (chords))
+            if (e->message.isNoteOn())
+            {
+                ASSERT_NE (e->noteOffObject, nullptr);
+                (e->message.getTimeStamp() == 0 ? first : placed).push_back (e->message.getNoteNumber());
+            }
+        std::sort (first.begin(), first.end());
+        std::sort (placed.begin(), placed.end());
+        EXPECT_EQ (first, (std::vector<int>{ 43, 55, 59, 62 }));
+        EXPECT_EQ (placed, c.expected);
+    }
+}

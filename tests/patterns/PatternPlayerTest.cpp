@@ -70,3 +70,40 @@ TEST_F (PatternPlayerTiming, RepeatEndsAfterItsPassesAndMinusOnePlaysOnce)
     pattern.setRepeat (-2);
     EXPECT_GT (renderChords (model, { { { 60, 64, 67 }, 0, 400 } }, 400).size(), 10u);
 }
+
+// Stored and pasted steps may hold any velocity and any extra-data value: the note engine plays
+// velocities 1 … 127 and draws its random ranges without overflow, whatever the values.
+TEST_F (PatternPlayerTiming, ExtremeVelocitiesAndExtraDataPlayInRange)
+{
+    struct Case
+    {
+        const char* step;
+        int note, velocity;
+        int otherNote = -1; // values from 100 up draw their sign at random: either end of the range
+    };
+    const Case cases[] = {
+        { "0", 60, 100 },
+        { "0V(50)", 60, 50 },
+        { "0V(127)", 60, 127 },
+        { "0V(300)", 60, 127 },
+        { "0V(2000000000)", 60, 127 },
+        { "0V(0)", 60, 1 },
+        { "0{v(100,-2147483648)}", 60, 100 },
+        { "0{v(100,2147483647)}", 60, 100 },
+        { "0{n(100,-2147483648)}", 0, 100 },
+        { "0{n(100,2147483647)}", 127, 100, 0 },
+        { "0{o(100,-2147483648)}", 0, 100 },
+        { "0{o(100,2147483647)}", 127, 100, 0 },
+        { "0{s(100,-2147483648)}", 60, 100 },
+        { "0{n(100,0)}", 64, 100 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.step);
+        usePattern (model, juce::String (c.step) + "|-|-|-");
+        const auto notes = renderChords (model, { { { 60, 64, 67 }, 0, 90 } }, 90);
+        ASSERT_EQ (notes.size(), 1u);
+        EXPECT_TRUE (notes[0].note == c.note || notes[0].note == c.otherNote) << notes[0].note;
+        EXPECT_EQ (notes[0].velocity, c.velocity);
+    }
+}
