@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 /** Bounds of every XML document read from outside (plug-in state, settings and theme files, page
     and pattern files, copy buffers, container payloads). The framework's parser recurses once per
     nesting level, and so does the destructor of the tree it builds: a document nested thousands
@@ -27,4 +29,10 @@ bool isBoundedPlainXml (const juce::String& text);
     strictly: texts that fail isBoundedPlainXml, parse errors or more than maxBytes are refused
     with null. */
 std::unique_ptr<juce::XmlElement> parseStrictXml (const juce::String& text);
+/** The same for a file whose bytes are well-formed UTF-8 (after a byte-order mark, if any);
+    missing files, files above maxBytes and files of other bytes are refused with null. */
 std::unique_ptr<juce::XmlElement> parseStrictXmlFile (const juce::File& file, juce::int64 maxBytes = 1 << 20);
+
+/** The bytes of an XML file from outside without a leading byte-order mark; nothing when the file
+    is missing, unreadable or larger than maxBytes. */
+std::optional<juce::MemoryBlock> readXmlFileBytes (const juce::File& file, juce::int64 maxBytes);
