@@ -170,7 +170,8 @@ void OmnivexAudioProcessor::loadDeveloperLoop()
 
     if (const char* sound = std::getenv ("CORVALIS_DEV_SOUND"))
     {
-        const auto gain = (float)parseFiniteDouble (juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_SOUND_GAIN", "1")).value_or (1.0);
+        const auto gain =
+            (float)parseFiniteDouble (juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_SOUND_GAIN", "1")).value_or (1.0);
         generator.setMidiFileForDawPlay ({ hint, textFromUtf8Bytes (sound, std::strlen (sound)), loop }, gain);
     }
     else if (loop.getNumTracks() > 0)

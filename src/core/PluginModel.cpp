@@ -215,8 +215,8 @@ void PluginModel::showFirstStartPage()
                                 {
                                     if (result != 3 || generator == nullptr || ! demoFile.existsAsFile())
                                         return;
-                                    generator->getChordProgressionModel().setFromCpsText (readTextFile (demoFile, ChordProgressionFileData::maxFileBytes).trim(),
-                                                                                          false);
+                                    generator->getChordProgressionModel().setFromCpsText (
+                                        readTextFile (demoFile, ChordProgressionFileData::maxFileBytes).trim(), false);
                                 });
 }
 

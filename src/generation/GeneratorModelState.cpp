@@ -87,8 +87,7 @@ void GeneratorModel::setStateFromXml (const juce::XmlElement& xml)
             if (g.hasAttribute ("scaleRootNote"))
                 scale.setRootNote (juce::jlimit (0, 11, intAttribute (g, "scaleRootNote")));
             if (g.hasAttribute ("scaleNumber"))
-                scale.setScaleNumber (
-                    juce::jlimit (0, (int)ScaleModel::getScales().size() - 1, intAttribute (g, "scaleNumber")));
+                scale.setScaleNumber (juce::jlimit (0, (int)ScaleModel::getScales().size() - 1, intAttribute (g, "scaleNumber")));
             if (g.hasAttribute ("scaleNoteJumpArray"))
             {
                 // A scale has at most one step per semitone.

@@ -49,8 +49,8 @@ bool LoadSave::readPageXml (PageModel& page, const juce::XmlElement& element, bo
     // Child names are compared exactly: the framework's name iterator ignores case.
     for (auto* child : element.getChildIterator())
     {
-        if (child->getTagName() == "pattern" && child->hasAttribute ("index") && page.getPattern (intAttribute (*child, "index")) != nullptr
-            && isNewerPatternVersion (*child))
+        if (child->getTagName() == "pattern" && child->hasAttribute ("index")
+            && page.getPattern (intAttribute (*child, "index")) != nullptr && isNewerPatternVersion (*child))
         {
             setLastError (newerVersionText);
             return false;

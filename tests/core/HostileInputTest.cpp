@@ -302,9 +302,10 @@ TEST_F (HostileInput, BrokenUtf8AndBrokenTagsAreRefusedByEveryXmlReader)
 TEST_F (HostileInput, NumbersBeyondTheirRangeSaturateOrAreIgnored)
 {
     PageModel page (host, 0);
-    ASSERT_TRUE (loadSave.loadPageFile (page, write ("huge.pge", R"(<page tags="x" octaveShift="711787379711787379"
-        deterministicFactor="-711787379711787379" swing="1e999999999999"><pattern index="0" versionCode="1.0" active="1"
-        length="99999999999999999999"><patternsteps length="2"><step index="0" stepType="1"/></patternsteps></pattern></page>)"), true, true));
+    const auto huge = write ("huge.pge", R"(<page tags="x" octaveShift="711787379711787379" deterministicFactor="-7117873797"
+        swing="1e999999999999"><pattern index="0" versionCode="1.0" active="1" length="99999999999999999999"><patternsteps
+        length="2"><step index="0" stepType="1"/></patternsteps></pattern></page>)");
+    ASSERT_TRUE (loadSave.loadPageFile (page, huge, true, true));
     EXPECT_EQ (page.getOctShift(), std::numeric_limits<int>::max());
     EXPECT_EQ (page.getPattern (0)->getLength(), PatternModel::maxSteps);
 
