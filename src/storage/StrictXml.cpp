@@ -22,6 +22,14 @@ bool isSpaceByte (Byte c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+/** The ASCII characters the framework's writer keeps as they are in an attribute value; it writes
+    every other character as a reference. */
+bool isKeptByWriter (Byte c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+           || (c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", c) != nullptr);
+}
+
 bool isDigitByte (Byte c, bool hex)
 {
     return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
@@ -144,10 +152,24 @@ private:
         if (p == end || (*p != '"' && *p != '\''))
             return false;
         const auto quote = *p++;
+        juce::int64 references = 0, writtenBytes = 0;
+        constexpr juce::int64 longestReference = 10; // "&#1114111;"
         while (p < end && *p != quote)
-            if (! (*p == '&' ? scanReference() : (++p, true)))
+        {
+            const auto c = *p;
+            if (c == '&' ? ! scanReference() : (++p, false))
                 return false;
-        return skip (quote);
+            if (c == '&' || c >= 0xc0 || (c < 0x80 && ! isKeptByWriter (c)))
+            {
+                ++references;
+                writtenBytes += longestReference;
+            }
+            else if (c < 0x80)
+            {
+                ++writtenBytes;
+            }
+        }
+        return references * writtenBytes <= XmlBounds::maxReferenceWork && skip (quote);
     }
 
     /** "&name;", "&#digits;" or "&#xhex;", with the ";" right after: the framework looks for the

@@ -14,6 +14,12 @@ struct XmlBounds
     static constexpr int maxDepth = 64;
     static constexpr int maxElements = 1 << 18;
     static constexpr int maxBytes = 16 * 1024 * 1024;
+    /** The framework's parser appends every reference in an attribute value to the text read so
+        far, copying it: a long value of many references would take minutes. A value's references
+        times its length is bounded, both counted as the framework's writer would write the value
+        (every character it escapes as a reference of at most ten bytes), so that any value read
+        is also read back from what the system writes of it. */
+    static constexpr juce::int64 maxReferenceWork = juce::int64 (1) << 28;
 };
 
 /** True when the text is one document in the plain form this system writes, within XmlBounds:
