@@ -99,7 +99,8 @@ TEST (StrictXml, AttributeValuesOfManyReferencesAreRefused)
     EXPECT_TRUE (isBoundedPlainXml (value (juce::String::repeatedString ("N60,100:0|", 100000) + "&amp;")));
     EXPECT_TRUE (isBoundedPlainXml ("<r>" + juce::String::repeatedString ("&lt;", 100000) + "</r>"));
 
-    for (const auto& text : { juce::String::repeatedString ("<", 4000), juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 4000) })
+    for (const auto& text :
+         { juce::String::repeatedString ("<", 4000), juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 4000) })
     {
         juce::XmlElement element ("r");
         element.setAttribute ("a", text);
