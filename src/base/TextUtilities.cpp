@@ -1,6 +1,8 @@
 #include "base/TextUtilities.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -99,11 +101,26 @@ TextPair splitNoteAndVelocity (const juce::String& text, juce::juce_wchar separa
     return {};
 }
 
+namespace
+{
+/** The first byte after leading ASCII white space. Byte-wise, so that a broken UTF-8 sequence
+    never makes a step past the end of the text. */
+const char* afterSpace (const char* p)
+{
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f')
+        ++p;
+    return p;
+}
+
+bool isDecimalDigit (char c)
+{
+    return c >= '0' && c <= '9';
+}
+} // namespace
+
 int parseLenientInt (const juce::String& text)
 {
-    auto p = text.getCharPointer();
-    while (juce::CharacterFunctions::isWhitespace (*p))
-        ++p;
+    const auto* p = afterSpace (text.toRawUTF8());
 
     bool negative = false;
     if (*p == '-' || *p == '+')
@@ -111,10 +128,52 @@ int parseLenientInt (const juce::String& text)
 
     juce::int64 value = 0;
     const juce::int64 limit = negative ? -(juce::int64)std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
-    for (; *p >= '0' && *p <= '9'; ++p)
+    for (; isDecimalDigit (*p); ++p)
         value = std::min (limit, value * 10 + (*p - '0'));
 
     return (int)(negative ? -value : value);
+}
+
+std::optional<double> parseFiniteDouble (const juce::String& text)
+{
+    const auto* start = afterSpace (text.toRawUTF8());
+    const auto* p = start;
+    if (*p == '-' || *p == '+')
+        ++p;
+    const auto* digits = p;
+    while (isDecimalDigit (*p))
+        ++p;
+    auto numDigits = p - digits;
+    if (*p == '.')
+    {
+        ++p;
+        const auto* fraction = p;
+        while (isDecimalDigit (*p))
+            ++p;
+        numDigits += p - fraction;
+    }
+    if (numDigits == 0)
+        return {};
+    if (*p == 'e' || *p == 'E')
+    {
+        auto* e = p + 1;
+        if (*e == '-' || *e == '+')
+            ++e;
+        if (isDecimalDigit (*e))
+        {
+            while (isDecimalDigit (*e))
+                ++e;
+            p = e;
+        }
+    }
+
+    // The number without its sign: from_chars takes no "+", and a "-" it reads itself.
+    const auto* number = *start == '+' ? start + 1 : start;
+    double value = 0.0;
+    const auto result = std::from_chars (number, p, value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != p || ! std::isfinite (value))
+        return {};
+    return value;
 }
 
 juce::String textBetween (const juce::String& text, juce::juce_wchar open, juce::juce_wchar close)
@@ -170,6 +229,26 @@ bool isStrictUtf8 (const unsigned char* p, size_t n)
     return true;
 }
 } // namespace
+
+juce::String readTextFile (const juce::File& file, juce::int64 maxBytes)
+{
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || file.getSize() > maxBytes || ! file.loadFileAsData (bytes))
+        return {};
+    const auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
+    {
+        data += 3;
+        size -= 3;
+    }
+    return textFromUtf8Bytes (data, size);
+}
+
+bool isWellFormedUtf8 (const void* data, size_t numBytes)
+{
+    return isStrictUtf8 (static_cast<const unsigned char*> (data), numBytes);
+}
 
 juce::String withValidUtf8 (const juce::String& text)
 {

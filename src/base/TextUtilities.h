@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 /** Two texts, as splitNoteAndVelocity returns them. */
 struct TextPair
 {
@@ -37,12 +39,22 @@ TextPair splitNoteAndVelocity (const juce::String& text, juce::juce_wchar separa
     no digits give 0. Independent of the locale; saturates at the int range. */
 int parseLenientInt (const juce::String& text);
 
+/** Leading white space, an optional sign, then a decimal number (digits with an optional fraction
+    and exponent) up to the first other character. Independent of the locale. Nothing when there
+    are no digits or the number is beyond the range of a double (also when it underflows), so
+    that what comes back is always finite. */
+std::optional<double> parseFiniteDouble (const juce::String& text);
+
 /** The text between the first opening and the first closing delimiter (untrimmed), or "" unless
     the opening one comes first. */
 juce::String textBetween (const juce::String& text, juce::juce_wchar open, juce::juce_wchar close);
 
 /** parseLenientInt of textBetween. */
 int parseIntBetween (const juce::String& text, juce::juce_wchar open, juce::juce_wchar close);
+
+/** True when the bytes are well-formed UTF-8: no overlong forms, surrogates, values above U+10FFFF
+    or cut sequences. */
+bool isWellFormedUtf8 (const void* data, size_t numBytes);
 
 /** The text itself when it is well-formed UTF-8, else its ASCII characters only. Texts from files or the
     clipboard may hold broken byte sequences, which the framework's text functions would read past. */
@@ -51,6 +63,11 @@ juce::String withValidUtf8 (const juce::String& text);
 /** Text from bytes of outside origin (up to the first zero byte): the text when they are well-formed
     UTF-8, else their ASCII characters only. The bytes are checked before any string is made of them. */
 juce::String textFromUtf8Bytes (const void* data, size_t numBytes);
+
+/** The text of a file from outside, made by textFromUtf8Bytes (after a byte-order mark, if any);
+    an empty text when the file is missing, unreadable or larger than maxBytes. The framework's own
+    reader would take bytes that are no UTF-8 as another encoding. */
+juce::String readTextFile (const juce::File& file, juce::int64 maxBytes);
 
 /** The lines of a text, ended by LF, CR LF or a lone CR; a last line without an end is kept
     (also when empty). */

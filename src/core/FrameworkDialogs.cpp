@@ -1,5 +1,7 @@
 #include "core/FrameworkDialogs.h"
 
+#include "base/TextUtilities.h"
+
 namespace
 {
 /** Windows open only on the message thread, and only where there is a display to show them
@@ -199,7 +201,8 @@ void FrameworkDialogs::showMenu (const juce::Array<MenuEntry>& entries, std::fun
 
 juce::String FrameworkDialogs::getClipboardText()
 {
-    return juce::SystemClipboard::getTextFromClipboard();
+    // Another application's bytes: broken UTF-8 is cut down before any text function reads it.
+    return withValidUtf8 (juce::SystemClipboard::getTextFromClipboard());
 }
 
 void FrameworkDialogs::copyToClipboard (const juce::String& text)

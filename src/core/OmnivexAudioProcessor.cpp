@@ -7,6 +7,7 @@
 #include "storage/StrictXml.h"
 
 #include <cstdlib>
+#include <cstring>
 
 OmnivexAudioProcessor::OmnivexAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -147,7 +148,7 @@ void OmnivexAudioProcessor::loadDeveloperLoop()
     auto& preview = pluginModel.getSynthAudioSource();
     const auto soundType = juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_SOUND_TYPE", {});
     if (soundType.containsOnly ("0123456789") && soundType.isNotEmpty())
-        preview.setSoundType (soundType.getIntValue());
+        preview.setSoundType (parseLenientInt (soundType));
 
     juce::MidiFile loop;
     loop.setTicksPerQuarterNote (96);
@@ -172,13 +173,14 @@ void OmnivexAudioProcessor::loadDeveloperLoop()
         }
     }
 
-    const auto hint = juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_LOOP_HINT", "-1").getIntValue();
+    const auto hint = parseLenientInt (juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_LOOP_HINT", "-1"));
     auto& generator = pluginModel.getGeneratorModel();
 
     if (const char* sound = std::getenv ("CORVALIS_DEV_SOUND"))
     {
-        const auto gain = juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_SOUND_GAIN", "1").getFloatValue();
-        generator.setMidiFileForDawPlay ({ hint, juce::String::fromUTF8 (sound), loop }, gain);
+        const auto gain =
+            (float)parseFiniteDouble (juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_SOUND_GAIN", "1")).value_or (1.0);
+        generator.setMidiFileForDawPlay ({ hint, textFromUtf8Bytes (sound, std::strlen (sound)), loop }, gain);
     }
     else if (loop.getNumTracks() > 0)
     {

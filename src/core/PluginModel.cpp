@@ -1,5 +1,6 @@
 #include "core/PluginModel.h"
 
+#include "base/TextUtilities.h"
 #include "base/UserFolders.h"
 #include "core/FrameworkDialogs.h"
 #include "core/MidiFileRecorder.h"
@@ -8,6 +9,7 @@
 #include "core/SettingsHelper.h"
 #include "core/VersionManager.h"
 #include "generation/GeneratorModel.h"
+#include "harmony/ChordProgressionFileData.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
 #include "patterns/PatternPlayer.h"
@@ -259,8 +261,8 @@ void PluginModel::showFirstStartPage()
                                 {
                                     if (result != 3 || generator == nullptr || ! demoFile.existsAsFile())
                                         return;
-                                    generator->getChordProgressionModel().setFromCpsText (demoFile.loadFileAsString().trim(),
-                                                                                          false);
+                                    generator->getChordProgressionModel().setFromCpsText (
+                                        readTextFile (demoFile, ChordProgressionFileData::maxFileBytes).trim(), false);
                                 });
 }
 

@@ -1,5 +1,6 @@
 #include "core/SynthAudioSource.h"
 
+#include "base/TextUtilities.h"
 #include "base/UserFolders.h"
 #include "core/SineWaveVoice.h"
 
@@ -204,12 +205,14 @@ double SynthAudioSource::parseGainText (const void* data, size_t size, double de
 {
     size = std::min (size, static_cast<size_t> (maxGainFileBytes));
 
-    // Zero bytes after the text keep the framework's decoder inside the buffer when the text
-    // ends in the middle of a character.
-    juce::MemoryBlock padded (size + 4, true);
-    if (size > 0)
-        padded.copyFrom (data, 0, size);
-    return parseGainText (juce::String::createStringFromData (padded.getData(), static_cast<int> (size)), defaultValue);
+    // Checked as UTF-8 before a text is made of the bytes; a byte-order mark is no part of it.
+    const auto* bytes = static_cast<const char*> (data);
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        size -= 3;
+    }
+    return parseGainText (textFromUtf8Bytes (bytes, size), defaultValue);
 }
 
 double SynthAudioSource::parseGainText (const juce::String& fileText, double defaultValue)

@@ -3,34 +3,12 @@
 #include "base/EmbeddedResources.h"
 #include "base/TextUtilities.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
 namespace
 {
-/** Decimal conversion as the C library does it (blanks, sign, digits up to the first other
-    character; 0 without digits), saturated at the limits of a 32-bit integer. */
-int decimalValue (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-    while (p.isWhitespace())
-        ++p;
-
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = (p.getAndAdvance() == '-');
-
-    juce::int64 value = 0;
-    constexpr juce::int64 limit = juce::int64 (std::numeric_limits<int>::max()) + 1;
-    while (*p >= '0' && *p <= '9')
-    {
-        value = std::min (limit, value * 10 + (p.getAndAdvance() - '0'));
-    }
-    if (negative)
-        value = -value;
-    return static_cast<int> (juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value));
-}
-
 /** Every hexadecimal digit shifts the value left by four bits; other characters are skipped. */
 juce::uint32 hexColourValue (const juce::String& text)
 {
@@ -121,13 +99,14 @@ void VariablesStore::parseLine (const juce::String& rawLine)
 
     if (value.contains ("int "))
     {
-        const auto number = decimalValue (withoutMarker (value, "int "));
+        const auto number = parseLenientInt (withoutMarker (value, "int "));
         ints.set (name, isAppend && ints.contains (name) ? wrappingSum (ints[name], number) : number);
     }
     else if (value.contains ("double "))
     {
-        const auto number = withoutMarker (value, "double ").getDoubleValue();
-        doubles.set (name, isAppend && doubles.contains (name) ? doubles[name] + number : number);
+        const auto number = parseFiniteDouble (withoutMarker (value, "double ")).value_or (0.0);
+        const auto sum = isAppend && doubles.contains (name) ? doubles[name] + number : number;
+        doubles.set (name, std::isfinite (sum) ? sum : number);
     }
     else if (value.contains ("colour "))
     {

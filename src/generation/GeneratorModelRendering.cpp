@@ -1,6 +1,7 @@
 // Rendering one patch against the chord progression into its MIDI file.
 
 #include "base/ContainerText.h"
+#include "base/TextUtilities.h"
 #include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordVoicing.h"
@@ -242,7 +243,7 @@ juce::MidiMessageSequence GeneratorModel::makeInputSequence (const juce::MidiMes
         return chords;
 
     // At most one note per pitch class can be added, so the count is bounded by twelve.
-    const int count = juce::jlimit (0, 12, countText.getIntValue());
+    const int count = juce::jlimit (0, 12, parseLenientInt (countText));
     auto pitches = inputs.scalePitches;
     const int root = inputs.scaleRoot;
 
@@ -311,7 +312,7 @@ juce::MidiMessageSequence GeneratorModel::applyVelocitySetting (const juce::Midi
     int value = 100;
     if (velocity.startsWith ("fixed "))
         // A MIDI velocity: a note-on of velocity 0 would end the note instead.
-        value = juce::jlimit (1, 127, velocity.fromFirstOccurrenceOf ("fixed ", false, false).getIntValue());
+        value = juce::jlimit (1, 127, parseLenientInt (velocity.fromFirstOccurrenceOf ("fixed ", false, false)));
 
     juce::MidiMessageSequence result;
     for (const auto* holder : notes)

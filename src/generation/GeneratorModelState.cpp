@@ -4,16 +4,12 @@
 #include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
 #include "generation/PreviewSound.h"
+#include "storage/StoredAttributes.h"
 
 #include <cmath>
 
 namespace
 {
-double finiteOr (double value, double fallback)
-{
-    return std::isfinite (value) ? value : fallback;
-}
-
 /** The nearest of the speeds the speed control offers. */
 double nearestOfferedSpeed (double speed, bool offersQuarter)
 {
@@ -74,25 +70,24 @@ void GeneratorModel::setStateFromXml (const juce::XmlElement& xml)
         {
             const auto& g = *child;
             if (g.hasAttribute ("currentPageIndex"))
-                restoredPageIndex = juce::jlimit (0, 2, g.getIntAttribute ("currentPageIndex"));
+                restoredPageIndex = juce::jlimit (0, 2, intAttribute (g, "currentPageIndex"));
             if (g.hasAttribute ("bpm"))
-                bpm = juce::jlimit (1.0, 999.0, finiteOr (g.getDoubleAttribute ("bpm"), 120.0));
+                bpm = juce::jlimit (1.0, 999.0, finiteDoubleAttribute (g, "bpm").value_or (120.0));
             if (g.hasAttribute ("swing"))
-                swing = juce::jlimit (0.5, 0.8, finiteOr (g.getDoubleAttribute ("swing"), 0.5));
+                swing = juce::jlimit (0.5, 0.8, finiteDoubleAttribute (g, "swing").value_or (0.5));
             if (g.hasAttribute ("swingType"))
-                swingType = g.getIntAttribute ("swingType") == 8 ? 8 : 16;
+                swingType = intAttribute (g, "swingType") == 8 ? 8 : 16;
             if (g.hasAttribute ("speedModificator"))
-                speedModificator = nearestOfferedSpeed (g.getDoubleAttribute ("speedModificator"),
+                speedModificator = nearestOfferedSpeed (finiteDoubleAttribute (g, "speedModificator").value_or (0.0),
                                                         host.getIntVariable ("showTempoField025", 1) == 1);
             if (g.hasAttribute ("octaveShift"))
-                octaveShift = juce::jlimit (-2, 2, g.getIntAttribute ("octaveShift"));
+                octaveShift = juce::jlimit (-2, 2, intAttribute (g, "octaveShift"));
             if (g.hasAttribute ("hashCodeForChordsAndScale"))
-                hashCodeForChordsAndScale = g.getIntAttribute ("hashCodeForChordsAndScale");
+                hashCodeForChordsAndScale = intAttribute (g, "hashCodeForChordsAndScale");
             if (g.hasAttribute ("scaleRootNote"))
-                scale.setRootNote (juce::jlimit (0, 11, g.getIntAttribute ("scaleRootNote")));
+                scale.setRootNote (juce::jlimit (0, 11, intAttribute (g, "scaleRootNote")));
             if (g.hasAttribute ("scaleNumber"))
-                scale.setScaleNumber (
-                    juce::jlimit (0, (int)ScaleModel::getScales().size() - 1, g.getIntAttribute ("scaleNumber")));
+                scale.setScaleNumber (juce::jlimit (0, (int)ScaleModel::getScales().size() - 1, intAttribute (g, "scaleNumber")));
             if (g.hasAttribute ("scaleNoteJumpArray"))
             {
                 // A scale has at most one step per semitone.
@@ -113,7 +108,7 @@ void GeneratorModel::setStateFromXml (const juce::XmlElement& xml)
             if (g.hasAttribute ("outputGain"))
             {
                 auto& preview = host.getPreviewSound();
-                preview.setOutputGain ((float)juce::jlimit (0.0, 1.0, finiteOr (g.getDoubleAttribute ("outputGain"), 1.0)));
+                preview.setOutputGain ((float)juce::jlimit (0.0, 1.0, finiteDoubleAttribute (g, "outputGain").value_or (1.0)));
                 preview.updateGainTarget();
             }
         }

@@ -123,7 +123,7 @@ int PatchModel::getNumberOfBeats() const
     const std::lock_guard<std::mutex> lock (propertyLock);
     if (! properties.getAllKeys().contains ("NumberOfBeats"))
         return 1;
-    return properties["NumberOfBeats"].getIntValue();
+    return parseLenientInt (properties["NumberOfBeats"]);
 }
 
 //==============================================================================

@@ -191,7 +191,7 @@ private:
             return conditionOf (pattern != nullptr && pattern->getTicksPerStep() == 12);
         if (const juce::String prefix ("IfNoteAverageBiggerThan_"); statement.startsWith (prefix))
             return conditionOf (pattern != nullptr
-                                && pattern->getAverageNoteValue() > valueAfter (prefix).trim().getDoubleValue());
+                                && pattern->getAverageNoteValue() > parseFiniteDouble (valueAfter (prefix)).value_or (0.0));
         if (const juce::String prefix ("IfMaximumNoteRunLength_"); statement.startsWith (prefix))
             return conditionOf (pattern != nullptr && maximumRunLengthHolds (*pattern, valueAfter (prefix)));
         if (const juce::String prefix ("IfMultiStringSlotContainsSection_"); statement.startsWith (prefix))
@@ -235,7 +235,7 @@ private:
         if (arguments.size() < 3)
             return {};
 
-        const auto decimal = [&arguments] (int i) { return arguments[i].trim().getDoubleValue(); };
+        const auto decimal = [&arguments] (int i) { return parseFiniteDouble (arguments[i]).value_or (0.0); };
         const juce::int64 runLength = patch.eventRunLength;
         const double end = decimal (1);
         const auto startTick = ticksOf ((double)runLength * decimal (0));
@@ -324,7 +324,7 @@ private:
         }
         else if (statement.startsWith ("EventFilterProbability:"))
         {
-            eventProbability = value.getDoubleValue();
+            eventProbability = parseFiniteDouble (value).value_or (0.0);
         }
         else if (statement.startsWith ("EventFilterMaxNumberOfEvents:"))
         {

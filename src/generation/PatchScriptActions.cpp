@@ -122,8 +122,7 @@ using PatchScriptActions::ArgumentForm;
 /** A decimal read leniently; 0 for no number and for values that are not finite. */
 double decimalOf (const juce::String& text)
 {
-    const auto value = text.trim().getDoubleValue();
-    return std::isfinite (value) ? value : 0.0;
+    return parseFiniteDouble (text).value_or (0.0);
 }
 
 int integerAt (const juce::StringArray& arguments, int index, int fallback)

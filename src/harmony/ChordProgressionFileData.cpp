@@ -23,6 +23,18 @@ juce::String cleanChordProgressionText (const juce::String& text)
     return juce::String::fromUTF8 (ascii.data (), (int)ascii.size ());
 }
 
+namespace
+{
+/** The tempo as a text keeps it: 0 (none) for anything not finite or not above 0, else held to
+    the range of tempos a host runs at. */
+double storableTempo (double bpm)
+{
+    if (!std::isfinite (bpm) || !(bpm > 0.0))
+        return 0.0;
+    return juce::jlimit (ChordProgressionFileData::minTempo, ChordProgressionFileData::maxTempo, bpm);
+}
+} // namespace
+
 juce::String formatTempo (double bpm)
 {
     std::ostringstream out;
@@ -34,7 +46,7 @@ juce::String formatTempo (double bpm)
 juce::String writeChordProgressionText (const ChordProgressionFileData& data)
 {
     juce::String text;
-    text << "bpm:" << formatTempo (data.bpm) << ";"
+    text << "bpm:" << formatTempo (storableTempo (data.bpm)) << ";"
          << "mt:" << data.numerator << ";"
          << "mb:" << data.denominator << ";"
          << "tpq:" << data.ticksPerQuarter << ";"
@@ -121,9 +133,8 @@ void readChordProgressionText (ChordProgressionFileData& data, const juce::Strin
 
         if (key == "bpm")
         {
-            // The framework's reader ignores the locale; anything not finite reads as 0.
-            const auto bpm = value.getDoubleValue ();
-            data.bpm = std::isfinite (bpm) ? bpm : 0.0;
+            // Locale-independent; a tempo read is one that writes and reads back as itself.
+            data.bpm = storableTempo (parseFiniteDouble (value).value_or (0.0));
         }
         else if (key == "mt")
             data.numerator = parseLenientInt (value);

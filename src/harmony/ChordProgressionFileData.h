@@ -24,8 +24,13 @@ struct ChordProgressionFileData
     /** Limits of what the reader accepts from outside: longer texts are cut, further events and
         events beyond the last tick are dropped. */
     static constexpr int maxTextLength = 1 << 20;
+    /** Files larger than this are not read. */
+    static constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
     static constexpr int maxEvents = 20000;
     static constexpr int maxTick = 96 * 4 * 4096;
+    /** The tempos kept in a text; 0 stands for none. */
+    static constexpr double minTempo = 1.0;
+    static constexpr double maxTempo = 2000.0;
 };
 
 /** The section text: "bpm:…;mt:…;mb:…;tpq:…;sRoot:…;sScale:…;data:…;". */

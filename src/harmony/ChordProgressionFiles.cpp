@@ -61,9 +61,7 @@ bool progressionTextHasChords (const juce::String& text)
 /** The text of a ".cps" file, or an empty text when it is missing, a folder or too large. */
 juce::String readProgressionFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxProgressionFileBytes)
-        return {};
-    return file.loadFileAsString();
+    return readTextFile (file, maxProgressionFileBytes);
 }
 
 void writeProgressionFile (const juce::File& chosen, const juce::String& text)

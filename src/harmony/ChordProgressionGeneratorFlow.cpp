@@ -76,8 +76,7 @@ void ChordProgressionGenerator::applyModify (const juce::String& alternative)
     {
         if (hasBracket)
         {
-            const double quarters = inBrackets.getDoubleValue ();
-            state.passingChordQuarters = std::isfinite (quarters) ? juce::jlimit (0.0, 100000.0, quarters) : 0.0;
+            state.passingChordQuarters = juce::jlimit (0.0, 100000.0, parseFiniteDouble (inBrackets).value_or (0.0));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "patterns/InputTransformer.h"
 
+#include "base/TextUtilities.h"
 #include "harmony/ChordShapes.h"
 
 #include "harmony/ScaleModel.h"
@@ -118,12 +119,6 @@ bool chooseCandidate (const Notes& candidates, const PreviousBassTargets& target
         }
     }
     return found;
-}
-
-int readDecimal (const juce::String& text)
-{
-    const long value = std::strtol (text.toRawUTF8(), nullptr, 10);
-    return (int) juce::jlimit ((long) std::numeric_limits<int>::min(), (long) std::numeric_limits<int>::max(), value);
 }
 
 /** Results of cacheable chains, keyed by input, slots and scale; oldest entries go first when full. */
@@ -249,9 +244,9 @@ void InputTransformer::setFromText (const juce::String& newText)
 
             auto values = juce::StringArray::fromTokens (slotText, ",", "");
             for (int i = 0; i < numSlots && i < values.size(); ++i)
-                slots[i] = readDecimal (values[i]);
+                slots[i] = parseLenientInt (values[i]);
             if (actionText.isNotEmpty())
-                chordChangeAction = readDecimal (actionText);
+                chordChangeAction = parseLenientInt (actionText);
             rebuildLookups();
         }
     }

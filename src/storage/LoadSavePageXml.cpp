@@ -55,8 +55,8 @@ bool LoadSave::readPageXml (PageModel& page, const juce::XmlElement& element, bo
     // Child names are compared exactly: the framework's name iterator ignores case.
     for (auto* child : element.getChildIterator())
     {
-        if (child->getTagName() == "pattern" && child->hasAttribute ("index") && page.getPattern (child->getIntAttribute ("index")) != nullptr
-            && isNewerPatternVersion (*child))
+        if (child->getTagName() == "pattern" && child->hasAttribute ("index")
+            && page.getPattern (intAttribute (*child, "index")) != nullptr && isNewerPatternVersion (*child))
         {
             setLastError (newerVersionText);
             return false;
@@ -66,13 +66,13 @@ bool LoadSave::readPageXml (PageModel& page, const juce::XmlElement& element, bo
     page.reset (fullSettings, withChannel);
 
     if (element.hasAttribute ("patternTriggerType"))
-        page.setPatternTriggerType (element.getIntAttribute ("patternTriggerType"));
+        page.setPatternTriggerType (intAttribute (element, "patternTriggerType"));
     if (element.hasAttribute ("tags"))
         page.setTags (element.getStringAttribute ("tags"));
     if (element.hasAttribute ("inputTransform"))
         page.getInputTransformer()->setFromText (element.getStringAttribute ("inputTransform"));
     if (element.hasAttribute ("arpType"))
-        page.setArpType (element.getIntAttribute ("arpType"));
+        page.setArpType (intAttribute (element, "arpType"));
 
     if (fullSettings)
     {
@@ -81,21 +81,21 @@ bool LoadSave::readPageXml (PageModel& page, const juce::XmlElement& element, bo
         if (auto swing = finiteDoubleAttribute (element, "swing"))
             page.setSwing (*swing);
         if (element.hasAttribute ("swingType"))
-            page.setSwingType (element.getIntAttribute ("swingType"));
+            page.setSwingType (intAttribute (element, "swingType"));
         if (auto speed = finiteDoubleAttribute (element, "speedModificator"))
             page.setSpeedModificator (*speed);
         if (element.hasAttribute ("presetName"))
             page.setPresetName (element.getStringAttribute ("presetName"));
         if (element.hasAttribute ("octaveShift"))
-            page.setOctShift (element.getIntAttribute ("octaveShift"));
+            page.setOctShift (intAttribute (element, "octaveShift"));
         if (element.hasAttribute ("deterministicFactor"))
-            page.setDeterministicFactor (element.getIntAttribute ("deterministicFactor"));
+            page.setDeterministicFactor (intAttribute (element, "deterministicFactor"));
         if (element.hasAttribute ("subProjectGeneratedDataBefore"))
-            page.setSubProjectGeneratedDataBefore (element.getIntAttribute ("subProjectGeneratedDataBefore") != 0);
+            page.setSubProjectGeneratedDataBefore (intAttribute (element, "subProjectGeneratedDataBefore") != 0);
         if (element.hasAttribute ("scaleRootNote"))
-            scale->setRootNote (element.getIntAttribute ("scaleRootNote"));
+            scale->setRootNote (intAttribute (element, "scaleRootNote"));
         if (element.hasAttribute ("scaleNumber"))
-            scale->setScaleNumber (element.getIntAttribute ("scaleNumber"));
+            scale->setScaleNumber (intAttribute (element, "scaleNumber"));
         if (element.hasAttribute ("scaleNoteJumpArray"))
             scale->setNoteJumpsFromText (element.getStringAttribute ("scaleNoteJumpArray"));
         scale->updateText();
@@ -105,7 +105,7 @@ bool LoadSave::readPageXml (PageModel& page, const juce::XmlElement& element, bo
     {
         if (child->getTagName() != "pattern" || ! child->hasAttribute ("index"))
             continue;
-        if (auto* pattern = page.getPattern (child->getIntAttribute ("index")))
+        if (auto* pattern = page.getPattern (intAttribute (*child, "index")))
             readPatternXml (*pattern, *child, false, withChannel);
     }
 

@@ -27,7 +27,7 @@ void writeStep (juce::XmlElement& parent, const StepData& step, int index)
 
 void readStep (StepData& step, const juce::XmlElement& element)
 {
-    switch (element.getIntAttribute ("stepType", -1))
+    switch (intAttribute (element, "stepType", -1))
     {
         case 0:
             step.setEmpty();
@@ -49,10 +49,10 @@ void readStep (StepData& step, const juce::XmlElement& element)
         return;
 
     if (element.hasAttribute ("noteValue"))
-        step.setNoteValue (element.getIntAttribute ("noteValue"));
+        step.setNoteValue (intAttribute (element, "noteValue"));
     if (element.hasAttribute ("octaveShift"))
-        step.setOctaveShift (element.getIntAttribute ("octaveShift"));
-    step.setStrum (element.getIntAttribute ("strum", 0));
+        step.setOctaveShift (intAttribute (element, "octaveShift"));
+    step.setStrum (intAttribute (element, "strum", 0));
     if (auto velocity = finiteDoubleAttribute (element, "velocity"))
         step.setVelocity (*velocity);
 }
@@ -120,33 +120,33 @@ bool LoadSave::readPatternXml (PatternModel& pattern, const juce::XmlElement& el
     if (! stepsOnly)
     {
         if (element.hasAttribute ("active"))
-            pattern.setActive (element.getIntAttribute ("active"), true);
+            pattern.setActive (intAttribute (element, "active"), true);
         if (element.hasAttribute ("hasBeenTouched"))
-            pattern.setHasBeenTouched (element.getIntAttribute ("hasBeenTouched"));
+            pattern.setHasBeenTouched (intAttribute (element, "hasBeenTouched"));
         if (element.hasAttribute ("weight"))
-            pattern.setWeight (element.getIntAttribute ("weight"));
+            pattern.setWeight (intAttribute (element, "weight"));
         if (element.hasAttribute ("startHere"))
-            pattern.setStartHere (element.getIntAttribute ("startHere"));
+            pattern.setStartHere (intAttribute (element, "startHere"));
         if (element.hasAttribute ("inputSource"))
-            pattern.setInputSource (element.getIntAttribute ("inputSource"));
+            pattern.setInputSource (intAttribute (element, "inputSource"));
         if (element.hasAttribute ("repeat"))
-            pattern.setRepeat (element.getIntAttribute ("repeat"));
+            pattern.setRepeat (intAttribute (element, "repeat"));
         if (element.hasAttribute ("inputTransform"))
             pattern.getInputTransformer()->setFromText (element.getStringAttribute ("inputTransform"));
         if (element.hasAttribute ("octShift"))
-            pattern.setOctShift (element.getIntAttribute ("octShift"));
+            pattern.setOctShift (intAttribute (element, "octShift"));
         if (auto gate = finiteDoubleAttribute (element, "gate"))
             pattern.setGate (*gate);
         if (element.hasAttribute ("mode"))
-            pattern.setMode (element.getIntAttribute ("mode"));
+            pattern.setMode (intAttribute (element, "mode"));
         if (element.hasAttribute ("noteLength"))
-            pattern.setNoteLength (element.getIntAttribute ("noteLength"));
+            pattern.setNoteLength (intAttribute (element, "noteLength"));
         if (withChannel && element.hasAttribute ("channel"))
-            pattern.setChannel (element.getIntAttribute ("channel"));
+            pattern.setChannel (intAttribute (element, "channel"));
     }
 
     if (element.hasAttribute ("length"))
-        pattern.setLength (element.getIntAttribute ("length"));
+        pattern.setLength (intAttribute (element, "length"));
 
     // Child names are compared exactly: the framework's name iterator ignores case.
     for (auto* steps : element.getChildIterator())
@@ -161,7 +161,7 @@ bool LoadSave::readPatternXml (PatternModel& pattern, const juce::XmlElement& el
 
             // Only indices that name a step of the pattern count: a negative or too large one
             // would otherwise wrap onto another step and overwrite it.
-            const auto index = stepElement->getIntAttribute ("index");
+            const auto index = intAttribute (*stepElement, "index");
             if (! juce::isPositiveAndBelow (index, pattern.getLength()))
                 continue;
 

@@ -2,6 +2,7 @@
 #include "patterns/PageModel.h"
 #include "storage/LoadSave.h"
 #include "storage/PluginStateAccess.h"
+#include "storage/StoredAttributes.h"
 
 void LoadSave::writeState (juce::XmlElement& target, PluginStateAccess& plugin) const
 {
@@ -36,19 +37,19 @@ void LoadSave::readState (const juce::XmlElement& state, PluginStateAccess& plug
     {
         if (child->getTagName() == "general")
         {
-            const auto current = child->getIntAttribute ("currentPageNumber", 0);
+            const auto current = intAttribute (*child, "currentPageNumber", 0);
             if (juce::isPositiveAndBelow (current, plugin.getNumPages()))
                 plugin.setCurrentPage (current, false);
-            plugin.setInternalChangeNumber (child->getIntAttribute ("internalChangeNumber", 0));
+            plugin.setInternalChangeNumber (intAttribute (*child, "internalChangeNumber", 0));
             // A state without a sound keeps the preview sound the instance has.
             if (child->hasAttribute ("soundNumber"))
-                plugin.setSoundType (child->getIntAttribute ("soundNumber"));
+                plugin.setSoundType (intAttribute (*child, "soundNumber", 0));
             if (child->hasAttribute ("soundName"))
                 plugin.setSoundName (child->getStringAttribute ("soundName"));
         }
         else if (child->getTagName() == "page" && child->hasAttribute ("index"))
         {
-            if (auto* page = plugin.getPage (child->getIntAttribute ("index")))
+            if (auto* page = plugin.getPage (intAttribute (*child, "index")))
                 readPageXml (*page, *child, true, true);
         }
     }

@@ -1,5 +1,6 @@
 #include "storage/PageFileService.h"
 
+#include "base/TextUtilities.h"
 #include "base/UserDialogs.h"
 #include "base/UserFolders.h"
 #include "patterns/PageHost.h"
@@ -75,7 +76,7 @@ void PageFileService::loadContainerFile (PageModel& page, const juce::String& pa
             dialogs->showMessage ("No Data", "Sorry, no compatible data was found.");
         return;
     }
-    const auto text = file.loadFileAsString();
+    const auto text = readTextFile (file, maxContainerTextBytes);
     if (text.isNotEmpty())
         loadSave.pasteContainerText (page, text, true);
 }

@@ -1,5 +1,6 @@
 #include "storage/StoredAttributes.h"
 
+#include "base/TextUtilities.h"
 #include "patterns/PatternText.h"
 #include "storage/StrictXml.h"
 
@@ -10,10 +11,14 @@ std::optional<double> finiteDoubleAttribute (const juce::XmlElement& element, co
 {
     if (! element.hasAttribute (name))
         return {};
-    const auto value = element.getDoubleAttribute (name);
-    if (! std::isfinite (value))
-        return {};
-    return value;
+    return parseFiniteDouble (element.getStringAttribute (name));
+}
+
+int intAttribute (const juce::XmlElement& element, const juce::StringRef name, int defaultValue)
+{
+    if (! element.hasAttribute (name))
+        return defaultValue;
+    return parseLenientInt (element.getStringAttribute (name));
 }
 
 void setExactDoubleAttribute (juce::XmlElement& element, const juce::Identifier& name, double value)
@@ -32,16 +37,17 @@ std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text)
 {
     if (text.isEmpty())
         return {};
-    // Bounded before the framework's recursive parser sees it.
-    const auto valid = withValidUtf8 (text);
-    if (! isBoundedPlainXml (valid))
-        return {};
-    return juce::parseXML (valid);
+    // The same guarded reader as for the system's own files: the shape check bounds the text
+    // before the framework's recursive parser sees it, and that parser's errors refuse it.
+    return parseStrictXml (withValidUtf8 (text));
 }
 
 std::unique_ptr<juce::XmlElement> parseStoredXmlFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > XmlBounds::maxBytes)
+    // Made a text by the same rule as any other outside text: bytes that are no UTF-8 are cut down
+    // to their ASCII characters, not taken as another encoding.
+    const auto bytes = readXmlFileBytes (file, XmlBounds::maxBytes);
+    if (! bytes)
         return {};
-    return parseStoredXml (file.loadFileAsString());
+    return parseStoredXml (textFromUtf8Bytes (bytes->getData(), bytes->getSize()));
 }

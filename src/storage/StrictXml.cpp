@@ -1,5 +1,7 @@
 #include "storage/StrictXml.h"
 
+#include "base/TextUtilities.h"
+
 #include <cstring>
 #include <vector>
 
@@ -20,39 +22,17 @@ bool isSpaceByte (Byte c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+/** The ASCII characters the framework's writer keeps as they are in an attribute value; it writes
+    every other character as a reference. */
+bool isKeptByWriter (Byte c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+           || (c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", c) != nullptr);
+}
+
 bool isDigitByte (Byte c, bool hex)
 {
     return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
-}
-
-/** Well-formed UTF-8: no overlong forms, surrogates, values above U+10FFFF or cut sequences. The
-    framework's character pointer steps over a broken sequence by its lead byte alone and could
-    step over a quote or a bracket that the structure check saw. */
-bool isWellFormedUtf8 (const Byte* p, const Byte* end)
-{
-    while (p < end)
-    {
-        const auto lead = *p;
-        if (lead < 0x80)
-        {
-            ++p;
-            continue;
-        }
-        const int length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
-        if (length == 0 || end - p < length)
-            return false;
-        juce::uint32 value = lead & (0x7fu >> length);
-        for (int i = 1; i < length; ++i)
-        {
-            if ((p[i] & 0xc0) != 0x80)
-                return false;
-            value = (value << 6) | (p[i] & 0x3fu);
-        }
-        if ((length == 3 && value < 0x800) || (value >= 0xd800 && value <= 0xdfff) || (length == 4 && (value < 0x10000 || value > 0x10ffff)))
-            return false;
-        p += length;
-    }
-    return true;
 }
 
 /** One pass over the document in the order the framework's parser reads it, without recursion:
@@ -172,10 +152,24 @@ private:
         if (p == end || (*p != '"' && *p != '\''))
             return false;
         const auto quote = *p++;
+        juce::int64 references = 0, writtenBytes = 0;
+        constexpr juce::int64 longestReference = 10; // "&#1114111;"
         while (p < end && *p != quote)
-            if (! (*p == '&' ? scanReference() : (++p, true)))
+        {
+            const auto c = *p;
+            if (c == '&' ? ! scanReference() : (++p, false))
                 return false;
-        return skip (quote);
+            if (c == '&' || c >= 0xc0 || (c < 0x80 && ! isKeptByWriter (c)))
+            {
+                ++references;
+                writtenBytes += longestReference;
+            }
+            else if (c < 0x80)
+            {
+                ++writtenBytes;
+            }
+        }
+        return references * writtenBytes <= XmlBounds::maxReferenceWork && skip (quote);
     }
 
     /** "&name;", "&#digits;" or "&#xhex;", with the ";" right after: the framework looks for the
@@ -246,7 +240,9 @@ bool isBoundedPlainXml (const juce::String& text)
     if (size == 0 || size > (size_t)XmlBounds::maxBytes)
         return false;
     const auto* start = reinterpret_cast<const Byte*> (raw);
-    return isWellFormedUtf8 (start, start + size) && PlainXmlScanner (start, start + size).scanDocument();
+    // The framework's character pointer steps over a broken sequence by its lead byte alone and
+    // could step over a quote or a bracket that the structure check saw.
+    return isWellFormedUtf8 (start, size) && PlainXmlScanner (start, start + size).scanDocument();
 }
 
 std::unique_ptr<juce::XmlElement> parseStrictXml (const juce::String& text)
@@ -263,9 +259,23 @@ std::unique_ptr<juce::XmlElement> parseStrictXml (const juce::String& text)
     return xml;
 }
 
+std::optional<juce::MemoryBlock> readXmlFileBytes (const juce::File& file, juce::int64 maxBytes)
+{
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || file.getSize() > maxBytes || ! file.loadFileAsData (bytes))
+        return {};
+    // A byte-order mark, as some editors write one, is no part of the document.
+    if (bytes.getSize() >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes.getData()))
+        bytes.removeSection (0, 3);
+    return bytes;
+}
+
 std::unique_ptr<juce::XmlElement> parseStrictXmlFile (const juce::File& file, juce::int64 maxBytes)
 {
-    if (! file.existsAsFile() || file.getSize() > maxBytes)
+    // The bytes are checked before a text is made of them: the framework's file reader would
+    // take bytes that are no UTF-8 as another encoding instead of refusing them.
+    const auto bytes = readXmlFileBytes (file, maxBytes);
+    if (! bytes || bytes->isEmpty() || ! isWellFormedUtf8 (bytes->getData(), bytes->getSize()))
         return nullptr;
-    return parseStrictXml (file.loadFileAsString());
+    return parseStrictXml (juce::String::fromUTF8 (static_cast<const char*> (bytes->getData()), (int)bytes->getSize()));
 }

@@ -1,8 +1,10 @@
 #include "ui/ChordProgressionChooseComponent.h"
 
 #include "core/PluginModel.h"
+#include "base/TextUtilities.h"
 #include "base/UserFolders.h"
 #include "generation/GeneratorModel.h"
+#include "harmony/ChordProgressionFileData.h"
 #include "harmony/ChordProgressionModel.h"
 #include "storage/LoadSave.h"
 #include "ui/SvgIcons.h"
@@ -367,5 +369,5 @@ void ChordProgressionChooseComponent::listBoxItemDoubleClicked (int row, const j
     // Straight to the patches: the recent progression was accepted before.
     const auto file = getLastChordProgressionsFolder().getChildFile (recentNames[row]);
     if (file.existsAsFile())
-        chordProgression.setFromCpsText (file.loadFileAsString().trim(), true);
+        chordProgression.setFromCpsText (readTextFile (file, ChordProgressionFileData::maxFileBytes).trim(), true);
 }

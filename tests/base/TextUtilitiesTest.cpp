@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 TEST (TextUtilities, VersionCodes)
 {
     struct Case
@@ -46,4 +49,39 @@ TEST (TextUtilities, SplitAtFirstAndNoteAndVelocity)
     EXPECT_EQ (pair.second, "100");
     const auto none = splitNoteAndVelocity ("60", ',');
     EXPECT_TRUE (none.first.isEmpty() && none.second.isEmpty());
+}
+
+// Numbers from outside text: never past the range of their type, independent of the locale, and
+// read byte by byte, so that broken UTF-8 after the digits is never stepped over.
+TEST (TextUtilities, NumbersFromOutsideTextStayInRange)
+{
+    const std::pair<const char*, std::optional<double>> decimals[] = {
+        { " 128.5", 128.5 },
+        { "+2.5e3x", 2500.0 },
+        { "-.5", -0.5 },
+        { "7.", 7.0 },
+        { "120,5", 120.0 },
+        { "1e", 1.0 },
+        { "1e+", 1.0 },
+        { "0e-99999999999999", 0.0 },
+        { "111.1E0200000000", std::nullopt },
+        { "1e-400", std::nullopt },
+        { "-1e400", std::nullopt },
+        { "inf", std::nullopt },
+        { "nan", std::nullopt },
+        { ".", std::nullopt },
+        { "", std::nullopt },
+        { "x1", std::nullopt },
+    };
+    for (const auto& [text, value] : decimals)
+        EXPECT_EQ (parseFiniteDouble (text), value) << text;
+
+    EXPECT_EQ (parseLenientInt ("711787379711787379"), std::numeric_limits<int>::max());
+    EXPECT_EQ (parseLenientInt (" \t-711787379711787379"), std::numeric_limits<int>::min());
+
+    // A cut multi-byte sequence at the end of a text the framework holds as it came.
+    const char bytes[] = "42\xe0";
+    const auto broken = juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + 3));
+    EXPECT_EQ (parseLenientInt (broken), 42);
+    EXPECT_EQ (parseFiniteDouble (broken), 42.0);
 }

@@ -12,9 +12,14 @@
 #include "storage/LoadSave.h"
 #include "storage/PageFileService.h"
 #include "storage/ScriptedDialogs.h"
+#include "storage/StoredAttributes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <limits>
+#include <string>
 
 namespace
 {
@@ -223,6 +228,93 @@ TEST_F (HostileInput, DeepOrHugeDocumentsAreRefusedByEveryXmlReader)
         EXPECT_EQ (pageXml (page), pageBefore);
         EXPECT_TRUE (dialogs.messages.isEmpty()) << dialogs.messages.joinIntoString ("\n");
     }
+}
+
+namespace
+{
+/** A settings file as a damaged disk or a careless editor leaves it: a mangled declaration, then
+    attribute values with bytes that are no UTF-8 (an overlong form, stray continuation bytes)
+    and a multi-byte sequence cut off by the end of the file. */
+std::string brokenUtf8Settings()
+{
+    return "<?xm\xe0l versi\x93on=\"1.0\" encoding=\"UTF-8\"?\x90>\r\n"
+           "<settings lastMidiImportFolder=\"/home/\xe0\x93\x90/midi\" inputTransform=\"\xe0\x93\x90,2\" "
+           "uiScaleFactor=\"1.5\xe0\x93\x90\" lastMidiExportFolder=\"\x90\x93\xe0\"/>\r\n\xe0";
+}
+
+/** A page text of 555 bytes whose children are broken tags and stray bytes. Cut down to its ASCII
+    characters it holds a processing instruction followed by text inside an element, on which the
+    framework's parser loops for ever. */
+std::string brokenTagsPage()
+{
+    std::string bytes = "<page tags=\"x\" swing=\"0.6\"><pattern index=\"0\" active=\"1\" length=\"4\">";
+    const char* const children[] = { "<?\x93", "\x90?>u", "</pat", "\xe0<step index=\"1\"", "<", "\x93\x90>", "<?x?>t" };
+    for (size_t i = 0; bytes.size() < 548; ++i)
+        bytes += children[i % std::size (children)];
+    bytes.resize (548);
+    return bytes + "</page>";
+}
+
+juce::String textOfBytes (const std::string& bytes)
+{
+    return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+}
+} // namespace
+
+// Both are refused as a whole, at once and without reading past the text (the sanitizer build
+// checks every byte read), by every reader of XML from outside: nothing changes.
+TEST_F (HostileInput, BrokenUtf8AndBrokenTagsAreRefusedByEveryXmlReader)
+{
+    ASSERT_EQ (brokenTagsPage().size(), 555u);
+    EXPECT_EQ (parseStoredXml (textOfBytes (brokenTagsPage())), nullptr);
+    for (const auto& bytes : { brokenUtf8Settings(), brokenTagsPage() })
+    {
+        SCOPED_TRACE (bytes.substr (0, 20));
+        const auto file = scratch.getChildFile ("broken.xml");
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+        model.setStringVariable ("lastMidiImportFolder", "kept");
+        model.setDoubleVariable ("uiScaleFactor", 1.0);
+        ASSERT_TRUE (file.copyFileTo (LoadSave::getSettingsFile()));
+        loadSave.readSettings();
+        EXPECT_EQ (model.getStringVariable ("lastMidiImportFolder", {}), "kept");
+        EXPECT_EQ (model.getDoubleVariable ("uiScaleFactor", 0.0), 1.0);
+
+        const auto before = state();
+        const auto block = binaryState (textOfBytes (bytes));
+        processor.setStateInformation (block.getData(), (int)block.getSize());
+        EXPECT_EQ (state(), before);
+
+        PageModel page (host, 0);
+        page.setTags ("kept");
+        const auto pageBefore = pageXml (page);
+        EXPECT_FALSE (files.loadPresetFile (page, file));
+        EXPECT_FALSE (files.loadPatternFile (*page.getPattern (0), file));
+        EXPECT_FALSE (loadSave.loadPageFile (page, file, true, true));
+        loadSave.pasteContainerText (page, encodeContainer (textOfBytes (bytes), "lyp1"), true);
+        EXPECT_EQ (pageXml (page), pageBefore);
+    }
+}
+
+// Integers beyond the range of an int in stored XML saturate at its limits (the framework's
+// conversion overflows, or cuts the value to its low bits), and numbers beyond a double's range
+// count as absent.
+TEST_F (HostileInput, NumbersBeyondTheirRangeSaturateOrAreIgnored)
+{
+    PageModel page (host, 0);
+    const auto huge = write ("huge.pge", R"(<page tags="x" octaveShift="711787379711787379" deterministicFactor="-7117873797"
+        swing="1e999999999999"><pattern index="0" versionCode="1.0" active="1" length="99999999999999999999"><patternsteps
+        length="2"><step index="0" stepType="1"/></patternsteps></pattern></page>)");
+    ASSERT_TRUE (loadSave.loadPageFile (page, huge, true, true));
+    EXPECT_EQ (page.getOctShift(), std::numeric_limits<int>::max());
+    EXPECT_EQ (page.getPattern (0)->getLength(), PatternModel::maxSteps);
+
+    const auto block = binaryState (R"(<Generator><general bpm="1e999999999999" octaveShift="-711787379711787379"
+        scaleRootNote="711787379711787379"/></Generator>)");
+    processor.setStateInformation (block.getData(), (int)block.getSize());
+    EXPECT_EQ (generator.getBpm(), 120.0);
+    EXPECT_EQ (generator.getOctaveShift(), -2);
+    EXPECT_EQ (generator.getScaleModel().getRootNote(), 11);
 }
 
 // Texts that made the splitter and the block checks quadratic: they finish at once and answer

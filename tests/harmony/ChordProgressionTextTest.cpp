@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace
 {
 /** Every event as "N60,100@0" / "n60@384" with its channel when not 1. */
@@ -148,4 +151,47 @@ TEST (ChordProgressionText, BytesOutsideAsciiAreDroppedBeforeReading)
     ChordProgressionFileData data;
     readChordProgressionText (data, text);
     EXPECT_EQ (describe (data.sequence), juce::StringArray ({"N52,10@0", "N66,100@0"}));
+}
+
+// A tempo read from a text is a finite number within the tempos a host runs at, or 0 (none), so
+// that what is written of it reads back as the same text: a file no longer changes each time it
+// is saved.
+TEST (ChordProgressionText, TempoIsFiniteAndHeldToItsRangeSoThatSavingIsStable)
+{
+    const std::pair<std::string, double> cases[] = {
+        {"bpm :111.1E0200000000;", 0.0},
+        {"\xe0\x93 bpm :111.1E0200000000\x90;data:N60,100:0|n60:96|;", 0.0},
+        {"bpm:111.1E02000000000000000000;", 0.0},
+        {"bpm:1e-400;", 0.0},
+        {"bpm:1e308;", ChordProgressionFileData::maxTempo},
+        {"bpm:5000;", ChordProgressionFileData::maxTempo},
+        {"bpm:0.25;", ChordProgressionFileData::minTempo},
+        {"bpm:-120;", 0.0},
+        {"bpm:inf;", 0.0},
+        {"bpm:128.5;", 128.5},
+        {"bpm:99.999999999;", 99.999999999},
+        {"bpm: 120,5;", 120.0},
+    };
+    for (const auto& [bytes, bpm] : cases)
+    {
+        ChordProgressionFileData first;
+        readChordProgressionText (first, juce::String::fromUTF8 (bytes.data (), (int)bytes.size ()));
+        EXPECT_DOUBLE_EQ (first.bpm, bpm) << bytes;
+
+        const auto written = writeChordProgressionText (first);
+        ChordProgressionFileData second;
+        readChordProgressionText (second, written);
+        EXPECT_EQ (writeChordProgressionText (second), written) << bytes;
+    }
+
+    // Whatever the model holds, the text it writes reads back to itself.
+    for (const auto bpm : {std::numeric_limits<double>::infinity (), std::numeric_limits<double>::quiet_NaN (), -1.0, 1.0e9, 1.0e-9})
+    {
+        ChordProgressionFileData data;
+        data.bpm = bpm;
+        const auto written = writeChordProgressionText (data);
+        ChordProgressionFileData read;
+        readChordProgressionText (read, written);
+        EXPECT_EQ (writeChordProgressionText (read), written) << bpm;
+    }
 }

@@ -87,3 +87,27 @@ TEST (StrictXml, ShapeCheckFollowsTheParserAndBoundsDepthAndCount)
     for (const std::string bytes : { "<r a=\"\xf0\">x</r>", "<r a=\"\xc0\xaf\"/>", "<r a=\"\xed\xa0\x80\"/>", "<r>\xc3" })
         EXPECT_FALSE (isBoundedPlainXml (juce::String::fromUTF8 (bytes.data(), (int)bytes.size()))) << bytes;
 }
+
+// The framework's parser copies an attribute value for each reference in it: a long value of
+// many references is refused, while what the system writes of any value it read reads back.
+TEST (StrictXml, AttributeValuesOfManyReferencesAreRefused)
+{
+    const auto value = [] (const juce::String& text) { return "<r a=\"" + text + "\"/>"; };
+    EXPECT_FALSE (isBoundedPlainXml (value (juce::String::repeatedString ("&lt;", 100000))));
+    EXPECT_FALSE (isBoundedPlainXml (value (juce::String::repeatedString ("<a>", 100000))));
+    EXPECT_TRUE (isBoundedPlainXml (value (juce::String::repeatedString ("&lt;", 1000))));
+    EXPECT_TRUE (isBoundedPlainXml (value (juce::String::repeatedString ("N60,100:0|", 100000) + "&amp;")));
+    EXPECT_TRUE (isBoundedPlainXml ("<r>" + juce::String::repeatedString ("&lt;", 100000) + "</r>"));
+
+    for (const auto& text :
+         { juce::String::repeatedString ("<", 4000), juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 4000) })
+    {
+        juce::XmlElement element ("r");
+        element.setAttribute ("a", text);
+        const auto written = element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        ASSERT_TRUE (isBoundedPlainXml (value (text)));
+        const auto read = parseStrictXml (written);
+        ASSERT_NE (read, nullptr);
+        EXPECT_EQ (read->getStringAttribute ("a"), text);
+    }
+}
