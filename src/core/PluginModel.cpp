@@ -10,6 +10,7 @@
 #include "core/VersionManager.h"
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordProgressionFileData.h"
+#include "patterns/MidiConverterModel.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
 #include "patterns/PatternPlayer.h"
@@ -57,6 +58,7 @@ PluginModel::PluginModel()
     pages.front()->setPatternTriggerType (1);
 
     checkSettingsFolderWritable();
+    midiConverterModel = std::make_unique<MidiConverterModel> ([this] { return loadSave->getUserDialogs(); });
 
     // The SoundFont sound; the sine voice while no SoundFont is found. The factory install above
     // has run by now; a later install rescans the sounds, so that a new SoundFont is found at once.
@@ -75,6 +77,7 @@ PluginModel::~PluginModel()
         subProject.reset();
     }
     generatorModel.reset();
+    midiConverterModel.reset();
     {
         const juce::ScopedLock sl (engineLock);
         patternPlayers.clear();
@@ -151,8 +154,13 @@ void PluginModel::setMainScreenPage (int page)
 
 void PluginModel::showMidiConverterForPattern (PatternModel& pattern)
 {
-    if (window != nullptr)
-        window->showMidiConverter (pattern);
+    if (window == nullptr)
+        return;
+    auto& converter = *midiConverterModel;
+    converter.setTargetPattern (&pattern);
+    converter.setTicksPerStep (pattern.getTicksPerStep());
+    converter.writeToTargetPattern();
+    window->showMidiConverter (pattern);
 }
 
 void PluginModel::actionListenerCallback (const juce::String& message)

@@ -21,6 +21,7 @@
 class FrameworkDialogs;
 class GeneratorModel;
 class LoadSave;
+class MidiConverterModel;
 class MidiFileRecorder;
 class PageModel;
 class PatternModel;
@@ -154,6 +155,7 @@ public:
     int getNumPages() const override { return numPages; }
     int getCurrentPageIndex() const noexcept { return currentPageIndex.load(); }
     ScratchPageHolder& getScratchPageHolder() noexcept { return *scratchPageHolder; }
+    MidiConverterModel& getMidiConverterModel() noexcept { return *midiConverterModel; }
 
     // Sub-project ------------------------------------------------------------------------------
 
@@ -193,8 +195,10 @@ public:
 
     /** Pattern and page files and the copy buffers of this instance (the sequencer screens' menus). */
     PageFileService& getPageFiles() noexcept { return *pageFiles; }
-    /** Hands the pattern to the MIDI converter and shows the converter screen (the sequencer
-        screens' "Import"); nothing while no window is open. */
+    /** Opens a conversion of a MIDI file into the pattern (the sequencer screens' "Import"): the
+        converter takes the pattern as its target (remembering its text) and its step length,
+        writes its current group into it, and the window shows the converter screen. Nothing while
+        no window is open: without the screen the conversion could never be ended. */
     void showMidiConverterForPattern (PatternModel& pattern);
     /** Loads the preset chosen in the tag browser into the current page ("newPresetSelected"); a
         path that is not a file below the presets folder is ignored. Then "scrollSequencerPageToTop". */
@@ -300,6 +304,7 @@ private:
     bool boardingWindowDue = false;
     PluginWindow* window = nullptr;
 
+    std::unique_ptr<MidiConverterModel> midiConverterModel;
     std::unique_ptr<GeneratorModel> generatorModel;
 
     int mainScreenPage = -1;

@@ -31,7 +31,8 @@ public:
         "Start with example chords" (offered only with offerExample). Asynchronous. */
     virtual void showBoardingWindow (const juce::Image& instructions, bool offerExample, std::function<void (int)> onClose) = 0;
 
-    /** Hands the pattern to the window's MIDI converter screen and shows it. */
+    /** Shows the MIDI converter screen over the window; the converter model already holds the
+        pattern as its target. */
     virtual void showMidiConverter (PatternModel& pattern) { juce::ignoreUnused (pattern); }
 };
 

@@ -79,6 +79,15 @@ OmnivexAudioProcessorEditor::~OmnivexAudioProcessorEditor()
     fullScreenComponent.setLookAndFeel (nullptr);
 }
 
+void OmnivexAudioProcessorEditor::showMidiConverter (PatternModel&)
+{
+    if (auto* converter = fullScreenComponent.getMidiConverter())
+    {
+        converter->setVisible (true);
+        converter->toFront (true);
+    }
+}
+
 void OmnivexAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId));

@@ -36,6 +36,7 @@ public:
     PluginTheme& getTheme() override { return lookAndFeel.getTheme(); }
     void showBoardingWindow (const juce::Image& instructions, bool offerExample, std::function<void (int)> onClose) override;
     void applyScale (double newScale) override;
+    void showMidiConverter (PatternModel& pattern) override;
 
     /** The boarding window while it is open. */
     juce::Component* getBoardingWindow() const;
