@@ -36,6 +36,8 @@ public:
     PluginTheme& getTheme() override { return lookAndFeel.getTheme(); }
     void showBoardingWindow (const juce::Image& instructions, bool offerExample, std::function<void (int)> onClose) override;
     void applyScale (double newScale) override;
+    bool startPatternPageEdit() override;
+    void showPatternPageEdit (const SubProjectHost::RowEditRequest* request, CallBackReceiver* receiver) override;
 
     /** The boarding window while it is open. */
     juce::Component* getBoardingWindow() const;
