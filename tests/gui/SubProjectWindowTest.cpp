@@ -1,6 +1,6 @@
-// A sub-project's chain buttons in a real window: the input transformer's chain window opens over
-// the editor, with the chord-change list only for a page that keeps running, and its OK and
-// Cancel reach the button's data.
+// A sub-project in a real window: its welcome box once, and its chain buttons opening the input
+// transformer's chain window over the editor, with the chord-change list only for a page that
+// keeps running, its OK and Cancel reaching the button's data.
 #include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
@@ -43,6 +43,7 @@ TEST (SubProjectWindow, ChainButtonsOpenTheChainWindowOverTheEditor)
 {
     SKIP_WITHOUT_REAL_WINDOWS();
     getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
+    getSettingsFolder().getChildFile ("instructionsShown.dat").deleteFile();
 
     OmnivexAudioProcessor processor;
     auto& model = processor.getPluginModel();
@@ -54,6 +55,17 @@ TEST (SubProjectWindow, ChainButtonsOpenTheChainWindowOverTheEditor)
     std::unique_ptr<OmnivexAudioProcessorEditor> editor (dynamic_cast<OmnivexAudioProcessorEditor*> (processor.createEditor()));
     RealWindow window (*editor, "Corvalis");
     ASSERT_TRUE (window.isShown());
+
+    // The engine's welcome comes with the window's first layout, once, as an asynchronous box.
+    ASSERT_TRUE (RealWindow::pumpUntil ([] { return chainWindow() != nullptr; }));
+    EXPECT_EQ (chainWindow()->getName(), "Welcome!");
+    ASSERT_NE (buttonOf (*chainWindow(), "Cancel"), nullptr);
+    buttonOf (*chainWindow(), "Cancel")->triggerClick();
+    ASSERT_TRUE (RealWindow::pumpUntil ([] { return chainWindow() == nullptr; }));
+    EXPECT_TRUE (getSettingsFolder().getChildFile ("instructionsShown.dat").existsAsFile());
+    editor->resized();
+    RealWindow::pumpFor (200);
+    EXPECT_EQ (chainWindow(), nullptr);
 
     // A page that keeps running asks for the full-chord window: the chain and the chord change.
     model.getCurrentPage()->setPatternTriggerType (2);

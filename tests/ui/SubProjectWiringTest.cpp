@@ -157,7 +157,8 @@ TEST_F (SubProjectWiring, APresetChosenInTheHeaderTellsTheEngineFirst)
         PageModel preset (model.getPageHost(), 42);
         preset.getPattern (0)->setFromText ("3|-|3|-");
         preset.getPattern (0)->setActive (1, true);
-        getPresetsFolder().getChildFile ("Wiring Test.pge")
+        getPresetsFolder()
+            .getChildFile ("Wiring Test.pge")
             .replaceWithText (documentOf (*model.getLoadSave().writePageXml (preset, 0, false)));
     }
     auto owned = std::make_unique<CountingRhythmEngine> (model);
