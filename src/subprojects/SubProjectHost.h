@@ -13,8 +13,8 @@ class UserDialogs;
 /**
     What a sub-project engine needs of the plug-in instance that would own it: the pages it writes,
     the page-file reader, the folders its presets and markers live in, the dialogs, and the
-    sequencer screens it hands work to. The plug-in core creates no sub-project; an installer (the
-    tests) implements it.
+    sequencer screens it hands work to. The plug-in model implements it; the core itself creates no
+    sub-project (only tests install one).
 
     Message thread only.
 */
