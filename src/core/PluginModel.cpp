@@ -4,6 +4,7 @@
 #include "base/UserFolders.h"
 #include "core/FrameworkDialogs.h"
 #include "core/MidiFileRecorder.h"
+#include "core/PluginModelStateAccess.h"
 #include "core/PluginTheme.h"
 #include "core/PluginWindow.h"
 #include "core/SettingsHelper.h"
@@ -23,6 +24,7 @@
 PluginModel::PluginModel()
 {
     updateTempo (false);
+    stateAccess = std::make_unique<PluginModelStateAccess> (*this);
 
     // Settings: shared broadcaster, variables, "settings.xml", factory content, write test.
     SettingsHelper::addUser (this);
@@ -359,6 +361,37 @@ void PluginModel::refreshSubProject()
 {
     if (subProject != nullptr)
         subProject->refreshPageView();
+}
+
+std::unique_ptr<juce::Component> PluginModel::createPageView()
+{
+    if (auto* page = getCurrentPage())
+        return createEmbeddedPageView (*this, *page);
+    return nullptr;
+}
+
+void PluginModel::showCurrentPageIn (juce::Component& pageView)
+{
+    if (auto* page = getCurrentPage())
+        showPageInEmbeddedPageView (pageView, *page);
+}
+
+bool PluginModel::keepStateBeforeRowEdit()
+{
+    return window != nullptr && window->startPatternPageEdit();
+}
+
+void PluginModel::showPatternPageEditor (const RowEditRequest* request, CallBackReceiver* receiver)
+{
+    if (window != nullptr)
+        window->showPatternPageEdit (request, receiver);
+}
+
+void PluginModel::chooseInputTransform (const juce::String& current, bool fullChordVariant,
+                                        std::function<void (const juce::String&)> onChosen)
+{
+    auto* parent = window != nullptr ? &window->getFullScreenComponent() : nullptr;
+    InputTransformer::showMenu (current, parent, this, fullChordVariant, std::move (onChosen));
 }
 
 bool PluginModel::loadPageFile (PageModel& page, const juce::File& file, bool fullSettings, bool withChannel)

@@ -28,6 +28,7 @@ class PatternModel;
 class PatternPlayer;
 class PageFileService;
 class PluginWindow;
+class PluginStateAccess;
 struct PlayerOutput;
 class ScratchPageHolder;
 class TagBrowserDataModel;
@@ -168,6 +169,21 @@ public:
     /** After the state was read: the sub-project's page view and generate button follow. */
     void refreshSubProject();
 
+    /** The sub-project's page view: the sequencer screens' page header with its preset list. */
+    std::unique_ptr<juce::Component> createPageView() override;
+    void showCurrentPageIn (juce::Component& pageView) override;
+    /** A row edit goes to the open window's pattern page screen; false without a window or while
+        an edit is open there. */
+    bool keepStateBeforeRowEdit() override;
+    void showPatternPageEditor (const RowEditRequest* request, CallBackReceiver* receiver) override;
+    /** The input transformer's chain window over the open window (or centred without one). */
+    void chooseInputTransform (const juce::String& current, bool fullChordVariant,
+                               std::function<void (const juce::String&)> onChosen) override;
+
+    /** The pages, current page, change number and preview sound as the plug-in state element reads
+        and writes them. */
+    PluginStateAccess& getStateAccess() noexcept { return *stateAccess; }
+
     PageHost& getPageHost() override { return *this; }
     bool loadPageFile (PageModel& page, const juce::File& file, bool fullSettings, bool withChannel) override;
     UserDialogs* getUserDialogs() override;
@@ -288,6 +304,7 @@ private:
     std::unique_ptr<ScratchPageHolder> scratchPageHolder;
     std::unique_ptr<SubProject> subProject;
     bool subProjectStarted = false;
+    std::unique_ptr<PluginStateAccess> stateAccess;
     std::unique_ptr<MidiFileRecorder> midiFileRecorder;
 
     VariablesStore uiVariables;

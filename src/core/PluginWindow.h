@@ -1,10 +1,16 @@
 #pragma once
 
+#include "subprojects/SubProjectHost.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
+class CallBackReceiver;
+class PageModel;
 class PatternModel;
+class PluginModel;
 class PluginTheme;
 
 /**
@@ -34,7 +40,25 @@ public:
     /** Shows the MIDI converter screen over the window; the converter model already holds the
         pattern as its target. */
     virtual void showMidiConverter (PatternModel& pattern) { juce::ignoreUnused (pattern); }
+
+    /** Begins an edit of the current page on the window's pattern page screen, the way the screen
+        begins its own: the page is kept (with the instance's state) and emptied. False, with
+        nothing changed, when the window has no such screen or an edit is already open. */
+    virtual bool startPatternPageEdit() { return false; }
+    /** Shows the pattern page screen on the edit begun by startPatternPageEdit; with a request its
+        row settings go to the page's first playing pattern first. receiver gets the text of "OK".
+        Nothing while no edit is open. */
+    virtual void showPatternPageEdit (const SubProjectHost::RowEditRequest* request, CallBackReceiver* receiver)
+    {
+        juce::ignoreUnused (request, receiver);
+    }
 };
+
+/** The page header in its embedded form (with its preset list) showing page, for the editor of a
+    sub-project; defined by the user interface. */
+std::unique_ptr<juce::Component> createEmbeddedPageView (PluginModel& model, PageModel& page);
+/** Points a page view made by createEmbeddedPageView at page; nothing for another component. */
+void showPageInEmbeddedPageView (juce::Component& pageView, PageModel& page);
 
 /** Builds the editor of a processor; defined by the user interface. */
 class OmnivexAudioProcessor;

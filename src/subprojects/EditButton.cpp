@@ -78,7 +78,9 @@ void EditButton::updateLook()
 void EditButton::clicked()
 {
     auto& host = engine.getHost();
-    host.keepStateBeforeRowEdit();
+    // Without an editor to take the edit, emptying the page would lose it.
+    if (! host.keepStateBeforeRowEdit())
+        return;
 
     auto& pages = host.getPageHost();
     pages.releaseAllTriggeredPatterns();

@@ -13,8 +13,8 @@ class UserDialogs;
 /**
     What a sub-project engine needs of the plug-in instance that would own it: the pages it writes,
     the page-file reader, the folders its presets and markers live in, the dialogs, and the
-    sequencer screens it hands work to. The plug-in core creates no sub-project; an installer (the
-    tests) implements it.
+    sequencer screens it hands work to. The plug-in model implements it; the core itself creates no
+    sub-project (only tests install one).
 
     Message thread only.
 */
@@ -61,8 +61,9 @@ public:
         juce::String inputTransform;
     };
     /** Before the page is emptied: keeps the instance's state and the page for the editor's
-        "cancel" (the load/save service's kept state and the page buffer). */
-    virtual void keepStateBeforeRowEdit() {}
+        "cancel" (the load/save service's kept state and the page buffer). False when no editor can
+        take the edit (none open, or an edit already running): the page must then stay as it is. */
+    virtual bool keepStateBeforeRowEdit() { return false; }
     /** Shows the pattern page editor on the current page; when request is given, its row
         settings are applied first. receiver gets the edited pattern text. */
     virtual void showPatternPageEditor (const RowEditRequest* request, CallBackReceiver* receiver)

@@ -64,7 +64,7 @@ OmnivexAudioProcessorEditor::~OmnivexAudioProcessorEditor()
     model.getGeneratorModel().getPreviewPlayer().stop();
 
     // The hidden editing screens hand their work back before they go.
-    if (auto& patternPage = fullScreenComponent.getPatternPage(); patternPage.isVisible())
+    if (auto& patternPage = fullScreenComponent.getPatternPage(); patternPage.isVisible() || patternPage.isEditing())
     {
         hideExtraDataComponentFor (&model);
         patternPage.finishEditing();
@@ -133,4 +133,32 @@ void OmnivexAudioProcessorEditor::showBoardingWindow (const juce::Image& instruc
 juce::Component* OmnivexAudioProcessorEditor::getBoardingWindow() const
 {
     return boardingWindow.get();
+}
+
+bool OmnivexAudioProcessorEditor::startPatternPageEdit()
+{
+    return fullScreenComponent.getPatternPage().startEditing (nullptr);
+}
+
+void OmnivexAudioProcessorEditor::showPatternPageEdit (const SubProjectHost::RowEditRequest* request, CallBackReceiver* receiver)
+{
+    auto& patternPage = fullScreenComponent.getPatternPage();
+    if (! patternPage.isEditing())
+        return;
+    patternPage.setReceiver (receiver);
+    if (request != nullptr)
+    {
+        PatternRowSettings settings;
+        settings.patternText = request->ownPattern;
+        settings.channel = request->channel;
+        settings.octaveShift = request->octave;
+        settings.speed = request->speed;
+        settings.repeat = request->repeatOn ? 1 : 0;
+        settings.velocityFactor = request->velocity;
+        settings.pageTriggerType = request->triggerType;
+        settings.inputTransformer = request->inputTransform;
+        patternPage.applyRowSettings (settings);
+    }
+    patternPage.setVisible (true);
+    patternPage.toFront (true);
 }

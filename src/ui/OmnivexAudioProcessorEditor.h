@@ -37,6 +37,8 @@ public:
     void showBoardingWindow (const juce::Image& instructions, bool offerExample, std::function<void (int)> onClose) override;
     void applyScale (double newScale) override;
     void showMidiConverter (PatternModel& pattern) override;
+    bool startPatternPageEdit() override;
+    void showPatternPageEdit (const SubProjectHost::RowEditRequest* request, CallBackReceiver* receiver) override;
 
     /** The boarding window while it is open. */
     juce::Component* getBoardingWindow() const;

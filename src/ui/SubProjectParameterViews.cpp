@@ -1,5 +1,7 @@
 #include "ui/SubProjectParameterViews.h"
 
+#include "ui/sequencer/ComboBoxWithArrows.h"
+
 namespace
 {
 constexpr juce::uint32 trackColour = 0xffffd800;
@@ -60,17 +62,32 @@ public:
         : ViewWithLabel (p),
           parameter (p)
     {
+        // "comboboxWithArrows" wraps the list between two stepping arrows; the inner list is the
+        // one filled and read, so both styles behave alike otherwise.
+        if (p.getStyle() == "comboboxWithArrows")
+            withArrows = std::make_unique<ComboBoxWithArrows>();
+        else
+            plain = std::make_unique<juce::ComboBox>();
+
+        auto& combo = getList();
         combo.setJustificationType (juce::Justification::centred);
         combo.onChange = [this]
         {
-            if (combo.getSelectedId() > 0)
-                parameter.setValue (combo.getText(), -1, true);
+            auto& list = getList();
+            if (list.getSelectedId() > 0)
+                parameter.setValue (list.getText(), -1, true);
         };
-        combo.setBounds (p.getWidgetBounds());
+        getWidget()->setBounds (p.getWidgetBounds());
     }
-    juce::Component* getWidget() override { return &combo; }
+    juce::Component* getWidget() override
+    {
+        if (withArrows != nullptr)
+            return withArrows.get();
+        return plain.get();
+    }
     void showValue() override
     {
+        auto& combo = getList();
         const auto options = parameter.getOptions();
         if (options != listed)
         {
@@ -92,8 +109,11 @@ public:
     }
 
 private:
+    juce::ComboBox& getList() { return withArrows != nullptr ? withArrows->getList() : *plain; }
+
     SubProjectParameterString& parameter;
-    juce::ComboBox combo;
+    std::unique_ptr<juce::ComboBox> plain;
+    std::unique_ptr<ComboBoxWithArrows> withArrows;
     juce::StringArray listed;
 };
 

@@ -18,6 +18,7 @@ private:
 };
 
 /** The widget of a sub-project parameter by its kind and style: a linear-bar slider for numbers,
-    a combo box (separators for dash-only options), a two-state button, or the state button of
+    a combo box (separators for dash-only options; "comboboxWithArrows" between two stepping
+    arrows), a two-state button, or the state button of
     an engine; null for parameters without a widget (style "hidden"). */
 std::unique_ptr<SubProjectParameterView> makeSubProjectParameterView (SubProjectParameter& parameter);

@@ -61,7 +61,11 @@ public:
         if (onChosen != nullptr)
             onChosen (transformAnswer);
     }
-    void keepStateBeforeRowEdit() override { ++keptStates; }
+    bool keepStateBeforeRowEdit() override
+    {
+        ++keptStates;
+        return acceptRowEdit;
+    }
     void showPatternPageEditor (const RowEditRequest* request, CallBackReceiver* receiver) override
     {
         ++editorShown;
@@ -91,6 +95,7 @@ public:
     juce::StringArray transformRequests;
     juce::String transformAnswer = "cancel";
     int keptStates = 0;
+    bool acceptRowEdit = true;
     int editorShown = 0;
     CallBackReceiver* lastReceiver = nullptr;
     std::unique_ptr<RowEditRequest> lastRequest;

@@ -2,11 +2,13 @@
 // buttons, the busy bar and the reaction to the engines' change checks.
 #include "subprojects/SubProjectTestHost.h"
 
+#include "subprojects/ChordTransformItems.h"
 #include "subprojects/SubProjectLyrandel.h"
 #include "subprojects/SubProjectQuibb.h"
 #include "ui/SubProjectLyrandelComponent.h"
 #include "ui/SubProjectParameterViews.h"
 #include "ui/SubProjectQuibbComponent.h"
+#include "ui/sequencer/ComboBoxWithArrows.h"
 
 namespace
 {
@@ -92,8 +94,10 @@ TEST (SubProjectEditors, ChordTransformEditorFollowsItsConditionsAndRows)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return button.isEnabled(); }));
 
     // Each click draws a new seed for the page before it generates; the timer's regeneration keeps it.
-    auto* chooser = widgetOf<juce::ComboBox> (engine->chords.pattern);
-    ASSERT_NE (chooser, nullptr);
+    EXPECT_EQ (widgetOf<juce::ComboBox> (engine->chords.pattern), nullptr);
+    auto* arrows = widgetOf<ComboBoxWithArrows> (engine->chords.pattern);
+    ASSERT_NE (arrows, nullptr);
+    auto* chooser = &arrows->getList();
     chooser->setText ("Random Pads", juce::sendNotificationSync);
     EXPECT_TRUE (pumpMessagesUntil ([&] { return engine->getStoredChecksum (0) == engine->computeChecksum (0); }, 3000));
     const int seed = engine->getPageSeed (0);
@@ -101,6 +105,52 @@ TEST (SubProjectEditors, ChordTransformEditorFollowsItsConditionsAndRows)
     EXPECT_NE (engine->getPageSeed (0), seed);
     EXPECT_EQ (host.page (0).countActivePatterns(), 12);
     EXPECT_TRUE (editor.getBusyBar().isVisible());
+
+    engine.reset();
+    folder.deleteRecursively();
+}
+
+TEST (SubProjectEditors, PatternChoosersStepThroughTheirListWithTheArrows)
+{
+    const auto folder = juce::File::createTempFile ("chordTransformArrows");
+    SubProjectTestHost host (folder);
+    for (const char* name : { "Bass", "Keys", "Lead" })
+    {
+        PageModel preset (host.pageHost, 42);
+        preset.getPattern (0)->setFromText ("0|-|2|-");
+        preset.getPattern (0)->setActive (1, true);
+        auto file = folder.getChildFile ("data/merged").getChildFile (juce::String (name) + ".pge");
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (LoadSave::toDocumentText (*host.loadSave.writePageXml (preset, 0, false)));
+    }
+    auto engine = std::make_unique<SubProjectLyrandel> (host);
+    auto& editor = SubProjectLyrandelComponent::attachTo (*engine);
+    engine->setPage (0, true);
+
+    // The rows' pattern choosers are lists between arrows; the plain lists stay plain.
+    auto* arrows = widgetOf<ComboBoxWithArrows> (engine->top.pattern);
+    ASSERT_NE (arrows, nullptr);
+    EXPECT_EQ (arrows->getParentComponent(), &editor);
+    EXPECT_EQ (arrows->getBounds(), engine->top.pattern.getWidgetBounds());
+    EXPECT_NE (widgetOf<juce::ComboBox> (engine->top.fx1), nullptr);
+
+    auto& list = arrows->getList();
+    const auto options = engine->top.pattern.getOptions();
+    ASSERT_GE (list.getNumItems(), 2);
+    EXPECT_EQ (list.getText(), engine->top.pattern.getValue());
+
+    // Each arrow press selects the neighbour and the parameter follows; the ends stay put.
+    const int first = list.getSelectedItemIndex();
+    arrows->getRightArrow().triggerClick();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return list.getSelectedItemIndex() == first + 1; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return engine->top.pattern.getValue() == list.getText(); }));
+    EXPECT_NE (engine->top.pattern.getValue(), ChordTransformItems::nothing);
+    arrows->getLeftArrow().triggerClick();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return engine->top.pattern.getValue() == list.getItemText (first); }));
+    arrows->getLeftArrow().triggerClick();
+    pumpMessagesUntil ([] { return false; }, 100);
+    EXPECT_EQ (list.getSelectedItemIndex(), first);
+    EXPECT_EQ (engine->top.pattern.getValue(), list.getItemText (first));
 
     engine.reset();
     folder.deleteRecursively();

@@ -56,7 +56,12 @@ MainScreenBorderComponent::MainScreenBorderComponent (PluginModel& model)
         button->setConnectedEdges (i == 0                             ? juce::Button::ConnectedOnRight
                                    : i == PluginModel::numPages - 1 ? juce::Button::ConnectedOnLeft
                                                                       : juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
-        button->onClick = [this, i] { pluginModel.setCurrentPage (i, false); };
+        button->onClick = [this, i]
+        {
+            // A sub-project's page view follows the page the user picks here.
+            if (pluginModel.setCurrentPage (i, false))
+                pluginModel.refreshSubProject();
+        };
         addAndMakeVisible (button);
     }
     if (auto icon = drawableFromSvg (iconSvgText ("iconLoudspeaker_svg")))

@@ -11,6 +11,7 @@
 #include "storage/LoadSave.h"
 #include "storage/PageFileService.h"
 #include "storage/PresetFolders.h"
+#include "subprojects/SubProject.h"
 #include "ui/SvgIcons.h"
 #include "ui/sequencer/SequencerFileDialogs.h"
 
@@ -104,7 +105,9 @@ PageBorderComponent::~PageBorderComponent()
 
 void PageBorderComponent::rebuildScaleChooser()
 {
-    scaleChooser = std::make_unique<ScaleChooserComponent> (*page->getScaleModel(), 0);
+    const auto* subProject = pluginModel.getSubProject();
+    scaleChooserMode = subProject != nullptr ? subProject->getScaleChooserMode() : 0;
+    scaleChooser = std::make_unique<ScaleChooserComponent> (*page->getScaleModel(), scaleChooserMode);
     addAndMakeVisible (*scaleChooser);
     resized();
 }
@@ -215,6 +218,9 @@ void PageBorderComponent::loadPresetFile (const juce::File& file, const juce::St
     // Only files inside the presets folders are read.
     if (! file.existsAsFile() || ! (isInsideFolder (file, getPresetsFolder()) || isInsideFolder (file, getNewPresetsFolder())))
         return;
+    // An installed sub-project hears of a preset load before it happens.
+    if (auto* subProject = pluginModel.getSubProject())
+        subProject->beforePageFileLoad();
     auto& loadSave = pluginModel.getLoadSave();
     if (loadSave.loadPageFile (*page, file, false, true))
     {
@@ -382,19 +388,68 @@ void PageBorderComponent::resized()
 {
     const int w = getWidth(), h = getHeight();
     const int y0 = (h - 1 - 26) / 2, hb = (h - 1) - 2 * y0;
-    octaveSlider.setBounds (131, 27, 101, 11);
-    swingSlider.setBounds (131, 13, 66, 11);
-    eighthButton.setBounds (200, 13, 16, 11);
-    sixteenthButton.setBounds (216, 13, 16, 11);
-    swingLabel.setBounds (73, 12, 53, 12);
-    octaveLabel.setBounds (73, 27, 53, 12);
-    if (scaleChooser != nullptr)
-        scaleChooser->setBounds (273, y0, 200, hb);
-    requiredLabel.setBounds (475, y0, 200, hb);
-    newButton.setBounds (w - 166, y0, 53, hb);
-    if (presetList.isVisible())
+    if (const auto* subProject = pluginModel.getSubProject())
+    {
+        // The sub-project's page view: the controls move left, the sliders it does not want
+        // leave the strip, and the preset list takes the place of "New..".
+        const bool octave = subProject->getPageViewShowRaster() != 0, swing = subProject->getPageViewShowSwing() != 0;
+        const int ys = swing ? (octave ? 13 : 20) : 1000, yo = octave ? (swing ? 27 : 20) : 1000;
+        if (octave)
+            octaveSlider.setBounds (89, yo, 101, 11);
+        if (swing)
+            swingSlider.setBounds (89, ys, 66, 11);
+        eighthButton.setBounds (158, ys, 16, 11);
+        sixteenthButton.setBounds (174, ys, 16, 11);
+        swingLabel.setBounds (31, ys - 1, 53, 12);
+        octaveLabel.setBounds (31, yo, 53, 12);
+        const int x = scaleChooserMode == 1 ? 200 : 231;
+        if (scaleChooser != nullptr)
+            scaleChooser->setBounds (x, y0, 200, scaleChooserMode == 1 ? hb / 2 + 1 : hb);
+        if (scaleChooserMode == 1)
+            tonicLabel.setBounds (200, y0 + hb - hb / 2 + 2, 200, hb - hb / 2 - 2);
+        requiredLabel.setBounds (x + 202, y0, 200, hb);
         presetList.setBounds (w - 424, y0, 290, hb);
+    }
+    else
+    {
+        octaveSlider.setBounds (131, 27, 101, 11);
+        swingSlider.setBounds (131, 13, 66, 11);
+        eighthButton.setBounds (200, 13, 16, 11);
+        sixteenthButton.setBounds (216, 13, 16, 11);
+        swingLabel.setBounds (73, 12, 53, 12);
+        octaveLabel.setBounds (73, 27, 53, 12);
+        if (scaleChooser != nullptr)
+            scaleChooser->setBounds (273, y0, 200, hb);
+        requiredLabel.setBounds (475, y0, 200, hb);
+        newButton.setBounds (w - 166, y0, 53, hb);
+        if (presetList.isVisible())
+            presetList.setBounds (w - 424, y0, 290, hb);
+    }
     settingsButton.setBounds (w - 105, y0, 35, hb);
     clipboardButton.setBounds (w - 62, y0, 35, hb);
     settingsButton.setVisible (true);
+}
+
+void PageBorderComponent::followSubProject()
+{
+    const auto* subProject = pluginModel.getSubProject();
+    const int mode = subProject != nullptr ? subProject->getScaleChooserMode() : 0;
+    if (mode != scaleChooserMode || scaleChooser == nullptr)
+        rebuildScaleChooser();
+    else
+        resized();
+}
+
+std::unique_ptr<juce::Component> createEmbeddedPageView (PluginModel& model, PageModel& page)
+{
+    return std::make_unique<PageBorderComponent> (page, model, true);
+}
+
+void showPageInEmbeddedPageView (juce::Component& pageView, PageModel& page)
+{
+    if (auto* header = dynamic_cast<PageBorderComponent*> (&pageView))
+    {
+        header->setPageModel (page);
+        header->followSubProject();
+    }
 }

@@ -30,6 +30,9 @@ public:
     void setPageModel (PageModel& newPage);
     PageModel& getPageModel() const noexcept { return *page; }
     void updateFromModel();
+    /** Takes the installed sub-project's tonic mode and slider choices into the layout (a header
+        built while the engine was being made could not ask it yet). */
+    void followSubProject();
 
     /** Refills the preset list for a sub-folder of the presets folder ("" the top level); only when
         the folder differs from the current one or force is set. */
@@ -78,6 +81,7 @@ private:
     juce::DrawableButton clipboardButton{ "clipboardButton", juce::DrawableButton::ImageOnButtonBackground };
     LabelComponent octaveLabel{ "Octave", false }, swingLabel{ "Swing", false }, tonicLabel{ "Tonic", false };
     bool showTonic = false;
+    int scaleChooserMode = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PageBorderComponent)
 };

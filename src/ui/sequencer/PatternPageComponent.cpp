@@ -7,6 +7,7 @@
 #include "patterns/PatternActions.h"
 #include "patterns/PatternModel.h"
 #include "patterns/StepData.h"
+#include "storage/LoadSave.h"
 #include "storage/PageFileService.h"
 #include "subprojects/CallBackReceiver.h"
 #include "ui/sequencer/ExtraDataEditorRegistry.h"
@@ -110,6 +111,7 @@ bool PatternPageComponent::startEditing (CallBackReceiver* newReceiver)
     pluginModel.getGeneratorModel().stopGeneration();
     editing = true;
     pluginModel.setPageSelectionAllowed (false);
+    pluginModel.getLoadSave().rebuildStateXml (pluginModel.getStateAccess());
     pluginModel.getPageFiles().copyPageToBuffer (*page, pluginModel.getCurrentPageIndex(), true);
     pluginModel.releaseAllTriggeredPatterns();
     pluginModel.finishSequencePlayers();
@@ -131,6 +133,7 @@ void PatternPageComponent::finishEditing()
         page->setSilent (wasSilent);
     }
     files.clearPageBuffer (true);
+    pluginModel.getLoadSave().dropKeptState();
     receiver = nullptr;
     editing = false;
     pluginModel.setPageSelectionAllowed (true);

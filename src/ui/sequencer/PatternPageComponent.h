@@ -35,11 +35,15 @@ public:
     explicit PatternPageComponent (PluginModel& pluginModel);
     ~PatternPageComponent() override;
 
-    /** Begins an edit of the current page; false (nothing changes) while an edit is open. */
+    /** Begins an edit of the current page; false (nothing changes) while an edit is open. The
+        instance's state element is kept as it is now until the edit ends, so that a state written
+        meanwhile is the state from before the edit. */
     bool startEditing (CallBackReceiver* receiver);
+    /** The receiver of the open edit's "OK" (an edit begun for a caller that names it later). */
+    void setReceiver (CallBackReceiver* newReceiver) { receiver = editing ? newReceiver : nullptr; }
     bool isEditing() const noexcept { return editing; }
     /** Ends the edit: the current page comes back from the second page buffer, which is then
-        emptied. Nothing when no edit is open. */
+        emptied, and the kept state element is dropped. Nothing when no edit is open. */
     void finishEditing();
 
     void applyRowSettings (const PatternRowSettings& settings);
