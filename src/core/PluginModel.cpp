@@ -42,7 +42,11 @@ PluginModel::PluginModel()
     scratchPageHolder = std::make_unique<ScratchPageHolder> (*this);
     versionManager = std::make_unique<VersionManager> (getProductFolder(), this);
     if (versionManager->needsFactoryContent())
+    {
         versionManager->extractFactoryContentIfNeeded (true);
+        // The preview scanned the sound folders when it was built, before the install.
+        synthAudioSource.rescanSoundNames();
+    }
     tagBrowserDataModel =
         std::make_unique<TagBrowserDataModel> (getPresetsFolder(), "*.pge", "newPresetSelected", loadSave.get());
     midiFileRecorder = std::make_unique<MidiFileRecorder>();

@@ -52,6 +52,9 @@ struct SoundfontAudioSource::Synth
         {
             fluid_settings_setint (s, "synth.reverb.active", 0);
             fluid_settings_setint (s, "synth.chorus.active", 0);
+            // One thread at a time touches a synthesiser (see the class notes): FluidSynth's own
+            // API lock would only cost the audio thread a mutex per event and per block.
+            fluid_settings_setint (s, "synth.threadsafe-api", 0);
         }
         return s;
     }

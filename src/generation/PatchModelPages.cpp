@@ -40,7 +40,7 @@ PageModel* PatchModel::pasteSectionOntoPage (int index)
 
     host.setCurrentPage (index, false);
     section->run(); // nothing when the result may be reused
-    pastePageData (host, *page, section->resultText);
+    section->pasteResultOnto (*page);
     return page;
 }
 

@@ -471,14 +471,33 @@ void PatchPageScript::run()
 
     prepareScratchPage();
     auto& loadSave = host.getLoadSave();
-    if (const auto block = findPageBlock (scriptText); block.isNotEmpty())
-        loadSave.pasteContainerText (*scratchPage, block, false);
+    if (! presetPageParsed)
+    {
+        presetPageParsed = true;
+        if (const auto block = findPageBlock (scriptText); block.isNotEmpty())
+            presetPage = LoadSave::parsePageBlock (block);
+    }
+    if (presetPage != nullptr)
+        loadSave.readPageXml (*scratchPage, *presetPage, false, false);
 
     SectionInterpreter interpreter (*this, *scratchPage);
     interpreter.runLines (splitLines (scriptText));
     keepResult = interpreter.shouldKeepResult();
 
-    if (const auto element = loadSave.writePageXml (*scratchPage, 0, true))
+    if (auto element = loadSave.writePageXml (*scratchPage, 0, true))
+    {
         if (const auto container = encodeContainer (LoadSave::toDocumentText (*element), "dwp1"); container.isNotEmpty())
+        {
             resultText = container;
+            resultPage = std::move (element);
+        }
+    }
+}
+
+bool PatchPageScript::pasteResultOnto (PageModel& page)
+{
+    if (resultPage == nullptr)
+        return false;
+    host.getLoadSave().readPageXml (page, *resultPage, false, false);
+    return true;
 }

@@ -39,6 +39,10 @@ public:
         when there is none. Pages take one block: several blocks would be offered as preset files. */
     static juce::String findPageBlock (const juce::String& text);
 
+    /** Reads the page the last run produced (resultText) into the page, as pasting resultText
+        would, without decoding and parsing it again. False when there is no result yet. */
+    bool pasteResultOnto (PageModel& page);
+
     PatchModel& getPatch() const noexcept { return patch; }
     GeneratorHost& getHost() const noexcept { return host; }
     GeneratorModel& getGeneratorModel() const noexcept { return generatorModel; }
@@ -67,6 +71,11 @@ private:
     GeneratorHost& host;
     GeneratorModel& generatorModel;
     std::unique_ptr<PageModel> scratchPage;
+    /** The section's preset page, parsed on the first run: the section text never changes. */
+    std::unique_ptr<juce::XmlElement> presetPage;
+    bool presetPageParsed = false;
+    /** The element resultText was encoded from. */
+    std::unique_ptr<juce::XmlElement> resultPage;
 
     JUCE_DECLARE_NON_COPYABLE (PatchPageScript)
 };

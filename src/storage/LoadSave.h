@@ -91,6 +91,12 @@ public:
         failed or empty paste is reported. Always returns an empty text. */
     juce::String pasteContainerText (PageModel& page, const juce::String& text, bool showMessages);
 
+    /** The "page" element a paste of the text would read: the document of its one page block,
+        parsed. Null when the text holds no block, several blocks, or one that does not decode or
+        parse. Callers that paste the same text again and again parse it once and read the
+        element with readPageXml (page, element, false, false), which gives the same page. */
+    static std::unique_ptr<juce::XmlElement> parsePageBlock (const juce::String& text);
+
     /** Writes the documents of the entries to their target paths below the presets folder, asking
         first (askFirst) and how to treat existing files. Returns the target paths that were not
         written, each followed by "\n". announceOn, when given, is the page that tells the preset

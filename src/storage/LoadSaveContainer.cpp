@@ -28,17 +28,32 @@ bool isWritablePresetTarget (const juce::File& target, const juce::File& presets
 }
 } // namespace
 
+namespace
+{
+std::unique_ptr<juce::XmlElement> parseEntry (const ContainerEntry& entry)
+{
+    const auto document = decodeContainer (entry.getBlock());
+    if (document.isEmpty())
+        return {};
+    return parseStoredXml (document);
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> LoadSave::parsePageBlock (const juce::String& text)
+{
+    const auto entries = filterContainerEntries (splitContainerText (text, getPresetsFolder()), getAcceptedContainerTags());
+    if (entries.size() != 1)
+        return {};
+    return parseEntry (entries.getReference (0));
+}
+
 juce::String LoadSave::pasteContainerText (PageModel& page, const juce::String& text, bool showMessages)
 {
     auto entries = filterContainerEntries (splitContainerText (text, getPresetsFolder()), getAcceptedContainerTags());
 
     if (entries.size() == 1)
     {
-        const auto document = decodeContainer (entries.getReference (0).getBlock());
-        if (document.isEmpty())
-            return {};
-
-        auto element = parseStoredXml (document);
+        auto element = parseEntry (entries.getReference (0));
         if (element == nullptr)
             return {};
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -86,15 +87,106 @@ void free (void* p)
     __libc_free (p);
 }
 
-// The C library's own entry point, under the name it has kept for compatibility.
+// The aligned family, which the C++ aligned operators and some C libraries reach directly.
+void* __libc_memalign (std::size_t, std::size_t);
+void* __libc_valloc (std::size_t);
+void* __libc_pvalloc (std::size_t);
+
+void* memalign (std::size_t alignment, std::size_t size)
+{
+    if (armed)
+        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t size)
+{
+    if (armed)
+        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+{
+    if (armed)
+        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    void* p = __libc_memalign (alignment, size);
+    if (p == nullptr)
+        return ENOMEM;
+    *result = p;
+    return 0;
+}
+
+void* valloc (std::size_t size)
+{
+    if (armed)
+        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+    return __libc_valloc (size);
+}
+
+void* pvalloc (std::size_t size)
+{
+    if (armed)
+        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+    return __libc_pvalloc (size);
+}
+
+// The C library's own entry points, under the names it has kept for compatibility.
 int realMutexLock (pthread_mutex_t*);
 __asm__ (".symver realMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+int realMutexTryLock (pthread_mutex_t*);
+__asm__ (".symver realMutexTryLock, __pthread_mutex_trylock@GLIBC_2.2.5");
+int realReadLock (pthread_rwlock_t*);
+__asm__ (".symver realReadLock, __pthread_rwlock_rdlock@GLIBC_2.2.5");
+int realWriteLock (pthread_rwlock_t*);
+__asm__ (".symver realWriteLock, __pthread_rwlock_wrlock@GLIBC_2.2.5");
+int realTryReadLock (pthread_rwlock_t*);
+__asm__ (".symver realTryReadLock, __pthread_rwlock_tryrdlock@GLIBC_2.2.5");
+int realTryWriteLock (pthread_rwlock_t*);
+__asm__ (".symver realTryWriteLock, __pthread_rwlock_trywrlock@GLIBC_2.2.5");
 
-int pthread_mutex_lock (pthread_mutex_t* mutex)
+static void countLock()
 {
     if (armed)
         locksWhileArmed.fetch_add (1, std::memory_order_relaxed);
+}
+
+int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    countLock();
     return realMutexLock (mutex);
+}
+
+int pthread_mutex_trylock (pthread_mutex_t* mutex)
+{
+    countLock();
+    return realMutexTryLock (mutex);
+}
+
+int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
+{
+    countLock();
+    return realReadLock (lock);
+}
+
+int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
+{
+    countLock();
+    return realWriteLock (lock);
+}
+
+int pthread_rwlock_tryrdlock (pthread_rwlock_t* lock)
+{
+    countLock();
+    return realTryReadLock (lock);
+}
+
+int pthread_rwlock_trywrlock (pthread_rwlock_t* lock)
+{
+    countLock();
+    return realTryWriteLock (lock);
 }
 }
 #define CORVALIS_COUNTS_LOCKS 1
@@ -353,4 +445,96 @@ TEST (AudioThread, DenseLoopsAtEveryBlockSizeNeitherAllocateNorLockNorLoseANoteO
                 EXPECT_FALSE (on) << "note " << note << " was left sounding in the host";
             EXPECT_EQ (lastLevel, 0.0f) << "the preview still sounds after the stop";
         }
+}
+
+namespace
+{
+struct PreviewKind
+{
+    const char* name;
+    int soundType;
+};
+
+const PreviewKind previewKinds[] = {
+    { "MIDI only", SynthAudioSource::soundOff },
+    { "sine voice", SynthAudioSource::sineSound },
+    { "shipped SoundFont", SynthAudioSource::soundFontSound },
+};
+} // namespace
+
+TEST (AudioThread, EveryPreviewKindPlaysWithoutLockingOrAllocating)
+{
+    // The piano the factory content installs, in the user's sound folder before the instance looks.
+    const auto sounds = userDataFolder ("Corvalis", false).getChildFile ("data").getChildFile ("sounds");
+    const auto shipped = juce::File (CORVALIS_SOURCE_DIR).getChildFile ("resources/factory/data/sounds/Grand Piano.sf3");
+    ASSERT_TRUE (shipped.existsAsFile());
+    ASSERT_TRUE (sounds.createDirectory().wasOk());
+    ASSERT_TRUE (shipped.copyFileTo (sounds.getChildFile ("Grand Piano.sf3")));
+
+    for (const auto& kind : previewKinds)
+    {
+        SCOPED_TRACE (kind.name);
+        allocationsWhileArmed = 0;
+        locksWhileArmed = 0;
+
+        OmnivexAudioProcessor processor;
+        auto& preview = processor.getPluginModel().getSynthAudioSource();
+        preview.setSoundType (kind.soundType);
+        ASSERT_EQ (preview.getSoundType(), kind.soundType);
+
+        MovingPlayHead playHead;
+        playHead.info.setBpm (150.0);
+        playHead.info.setIsPlaying (true);
+        processor.setPlayHead (&playHead);
+        processor.prepareToPlay (48000.0, 256);
+
+        auto& generator = processor.getPluginModel().getGeneratorModel();
+        generator.setMidiFileForDawPlay ({ 384, "Grand Piano", loopNumber (2) }, 1.0f);
+
+        // New parts keep coming from the generation thread while the audio thread plays.
+        std::atomic<bool> done { false };
+        std::thread writer ([&] {
+            for (int i = 0; ! done.load(); ++i)
+            {
+                generator.setMidiFileForDawPlay ({ 384, "Grand Piano", loopNumber (i) }, 0.9f);
+                std::this_thread::sleep_for (std::chrono::milliseconds (3));
+            }
+        });
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (64 * 1024);
+        double ppq = 0.0;
+        float loudest = 0.0f;
+        int notesSent = 0;
+
+        for (int block = 0; block < 3000; ++block)
+        {
+            playHead.info.setPpqPosition (ppq);
+            midi.clear();
+
+            armed = true;
+            processor.processBlock (buffer, midi);
+            armed = false;
+
+            notesSent += midi.getNumEvents();
+            loudest = std::max (loudest, buffer.getMagnitude (0, 256));
+            ppq += 256.0 * 150.0 / 60.0 / 48000.0;
+        }
+
+        done = true;
+        writer.join();
+        processor.setPlayHead (nullptr);
+
+        EXPECT_GT (notesSent, 100);
+        if (kind.soundType == SynthAudioSource::soundOff)
+            EXPECT_EQ (loudest, 0.0f);
+        else
+            EXPECT_GT (loudest, 0.01f);
+        EXPECT_EQ (allocationsWhileArmed.load(), 0);
+#if CORVALIS_COUNTS_LOCKS
+        EXPECT_EQ (locksWhileArmed.load(), 0);
+#endif
+    }
+    sounds.deleteRecursively();
 }

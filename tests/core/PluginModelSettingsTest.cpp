@@ -34,6 +34,15 @@ protected:
     }
 };
 
+TEST_F (PluginModelSettings, FirstInstancePreviewsWithThePianoItJustInstalled)
+{
+    PluginModel first;
+    auto& preview = first.getSynthAudioSource();
+    EXPECT_EQ (preview.getSoundType(), SynthAudioSource::soundFontSound);
+    EXPECT_TRUE (preview.getSoundNames().contains ("Grand Piano"));
+    EXPECT_EQ (preview.getSoundName(), "Grand Piano");
+}
+
 TEST_F (PluginModelSettings, FirstInstanceInstallsSecondWritesNothingMissingMarkerReinstalls)
 {
     {
