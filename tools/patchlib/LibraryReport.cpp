@@ -1,5 +1,6 @@
 #include "LibraryReport.h"
 
+#include "generation/GeneratorModel.h"
 #include "generation/PatchModel.h"
 
 #include <iostream>
@@ -27,6 +28,11 @@ juce::String fileNamePart (const juce::String& text)
 juce::String meanLeapText (const LibraryReport::PatchSummary& p)
 {
     return p.changeLeaps > 0 ? juce::String ((double)p.changeLeapSum / p.changeLeaps, 1) : juce::String ("-");
+}
+
+juce::String levelText (std::optional<double> level)
+{
+    return level ? juce::String (*level, 1) : juce::String ("-");
 }
 
 juce::String rangeText (int low, int high)
@@ -58,7 +64,7 @@ bool LibraryReport::isVoiceLed (const juce::StringArray& tags, const juce::Strin
 
 juce::StringArray LibraryReport::ruleNames()
 {
-    return { "layers", "leaps", "similar", "flat", "names" };
+    return { "layers", "leaps", "similar", "flat", "names", "level" };
 }
 
 double LibraryReport::jaccard (const std::vector<juce::int64>& a, const std::vector<juce::int64>& b)
@@ -192,6 +198,9 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                              [&onsets, render] (const juce::MidiMessage& noteOn, int start, int)
                              { onsets.push_back ((render << 40) | ((juce::int64)start << 4) | (noteOn.getNoteNumber() % 12)); });
 
+                if (options.levelMeter != nullptr && speed == 1.0 && progression.name == options.levelProgression)
+                    row.level = options.levelMeter->measure (part.file, part.lengthTicks, patch->getSoundName(), patch->getGain(),
+                                                             renderer.getGenerator().getBpm());
                 if (options.midiFolder != juce::File())
                 {
                     auto out = options.midiFolder.getChildFile (
@@ -280,6 +289,8 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
             summary.lowestVelocity = juce::jmin (summary.lowestVelocity, st.lowestVelocity);
             summary.highestVelocity = juce::jmax (summary.highestVelocity, st.highestVelocity);
         }
+        if (row.level)
+            summary.level = row.level;
         const auto where = row.patch + " / " + row.progression + " / speed " + speedText (row.speed) + ": ";
         for (const auto& fault : row.faults)
             report.faults.add (where + fault);
@@ -377,6 +388,30 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         (options.reportOnly.contains ("flat") ? report.notices : report.faults).add (text);
     }
 
+    // The spread of the preview levels: the loudest patch against the quietest.
+    for (const auto& summary : report.patches)
+        if (summary.level)
+        {
+            if (report.loudest.isEmpty() || *summary.level > report.highestLevel)
+            {
+                report.loudest = summary.name;
+                report.highestLevel = *summary.level;
+            }
+            if (report.quietest.isEmpty() || *summary.level < report.lowestLevel)
+            {
+                report.quietest = summary.name;
+                report.lowestLevel = *summary.level;
+            }
+        }
+    if (report.levelSpread() > options.maxLevelSpread)
+    {
+        const auto text = "the preview levels spread over " + juce::String (report.levelSpread(), 1) + " dB (at most "
+                          + juce::String (options.maxLevelSpread, 1) + "): loudest " + report.loudest + " ("
+                          + juce::String (report.highestLevel, 1) + " dB), quietest " + report.quietest + " ("
+                          + juce::String (report.lowestLevel, 1) + " dB)";
+        (options.reportOnly.contains ("level") ? report.notices : report.faults).add (text);
+    }
+
     report.milliseconds = juce::Time::getMillisecondCounterHiRes() - started;
     return report;
 }
@@ -436,7 +471,7 @@ juce::String LibraryReport::formatTable (const Report& report)
     const int nameWidth = 34;
     out << juce::String ("patch").paddedRight (' ', nameWidth) << juce::String ("tags").paddedRight (' ', 18)
         << "renders notes      pitch    poly beats  in-scale  in-chord  scale|chord  change-tones  misses  leap      velocity  "
-           "phrase  layers  similar      ms/render  faults\n";
+           "phrase  layers  similar      level   ms/render  faults\n";
     for (const auto& p : report.patches)
     {
         out << p.name.paddedRight (' ', nameWidth) << (p.tags + (p.chordFollowing ? " *" : "")).paddedRight (' ', 18)
@@ -453,7 +488,7 @@ juce::String LibraryReport::formatTable (const Report& report)
             << (juce::String (p.lowestVelocity) + "-" + juce::String (p.highestVelocity) + (p.flat() ? " =" : ""))
                    .paddedRight (' ', 10)
             << rangeText (p.minPhraseBars, p.maxPhraseBars).paddedRight (' ', 8) << juce::String (p.layerFaults).paddedRight (' ', 8)
-            << juce::String (p.similarity, 2).paddedRight (' ', 13)
+            << juce::String (p.similarity, 2).paddedRight (' ', 13) << levelText (p.level).paddedRight (' ', 8)
             << juce::String (p.renders > 0 ? p.milliseconds / p.renders : 0.0, 1).paddedRight (' ', 11) << juce::String (p.faults)
             << (p.duplicates.isEmpty() ? "" : "  same as " + p.duplicates.joinIntoString (", ")) << "\n";
     }
@@ -462,7 +497,8 @@ juce::String LibraryReport::formatTable (const Report& report)
            "the lowest share of any render; misses: chord changes started off the chord, all renders; * follows the chords; "
            "leap: largest/mean leap in semitones at a chord change, v: checked (voice-led); velocity: lowest-highest, = flat; "
            "phrase: the patch's bars after which the part repeats, over the runs of four bars or more at speed 1; layers: stray note-offs and "
-           "notes on a sounding note; similar: Jaccard similarity to the nearest other patch)\n\n";
+           "notes on a sounding note; similar: Jaccard similarity to the nearest other patch; level: preview level in dBFS (RMS) "
+           "over the level progression at speed 1)\n\n";
 
     // A summary per tag (untagged parts under "-").
     std::map<juce::String, std::vector<const PatchSummary*>> byTag;
@@ -525,6 +561,9 @@ juce::String LibraryReport::formatTable (const Report& report)
         << report.notices.size() << " notices, " << report.flatPatches << " flat-velocity patches ("
         << percent (report.patches.empty() ? 0.0 : (double)report.flatPatches / (double)report.patches.size()) << "), "
         << juce::String (report.milliseconds / 1000.0, 1) << " s\n";
+    if (report.loudest.isNotEmpty())
+        out << "preview levels over " << juce::String (report.levelSpread(), 1) << " dB: " << report.quietest << " "
+            << levelText (report.lowestLevel) << " dB to " << report.loudest << " " << levelText (report.highestLevel) << " dB\n";
     return out;
 }
 
@@ -538,7 +577,7 @@ juce::String LibraryReport::formatCsv (const Report& report)
     juce::String out;
     out << "patch,progression,speed,notes,lowest,highest,polyphony,beats,in_scale,in_scale_or_chord,in_chord,"
            "chord_changes,changes_hit,change_tones,change_misses,held_clashes,stray_note_offs,layer_collisions,max_change_leap,"
-           "change_leaps,change_leap_sum,lowest_velocity,highest_velocity,bars,phrase_bars,deterministic,milliseconds,faults,"
+           "change_leaps,change_leap_sum,lowest_velocity,highest_velocity,bars,phrase_bars,level,deterministic,milliseconds,faults,"
            "notices\n";
     for (const auto& row : report.rows)
     {
@@ -549,7 +588,8 @@ juce::String LibraryReport::formatCsv (const Report& report)
             << "," << s.chordChanges << "," << s.changesHit << "," << juce::String (s.changeTones, 4) << "," << s.changeMisses
             << "," << s.heldClashes << "," << s.strayNoteOffs << "," << s.layerCollisions << "," << s.maxChangeLeap << ","
             << s.changeLeaps << "," << s.changeLeapSum << "," << s.lowestVelocity << "," << s.highestVelocity << "," << s.bars
-            << "," << s.phraseBars << "," << (row.deterministic ? "yes" : "no") << "," << juce::String (row.milliseconds, 1)
+            << "," << s.phraseBars << "," << (row.level ? juce::String (*row.level, 2) : juce::String()) << ","
+            << (row.deterministic ? "yes" : "no") << "," << juce::String (row.milliseconds, 1)
             << "," << csvField (row.faults.joinIntoString ("; ")) << "," << csvField (row.notices.joinIntoString ("; ")) << "\n";
     }
     return out;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "LibraryRender.h"
+#include "PreviewLevelMeter.h"
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 /**
@@ -21,7 +23,8 @@
     notes (onset tick and pitch class, over all renders) overlap by more than the largest Jaccard
     similarity are near-duplicates. A name with a number in front (as the loader gives the second
     patch of one name) fails, and so does a library in which more than the largest share of patches
-    play one velocity throughout.
+    play one velocity throughout. The preview levels of the patches over the level progression
+    at speed 1 (measured when a meter is given) spread over no more than the largest spread.
 
     A rule named in Options::reportOnly reports its findings as notices instead of faults.
 */
@@ -48,13 +51,20 @@ struct Options
     double maxSimilarity = 0.9;
     /** The largest share of patches that play one velocity throughout. */
     double maxFlatShare = 0.25;
+    /** Measures the preview level of every part over the level progression at speed 1 when set. */
+    PreviewLevelMeter* levelMeter = nullptr;
+    /** The progression whose renders at speed 1 are measured: the demo progression. */
+    juce::String levelProgression{ "4 bars Minor trance euphoric 01" };
+    /** The largest difference in dB between the loudest and the quietest patch. */
+    double maxLevelSpread = 6.0;
     /** Rules whose findings are notices, not faults: any of ruleNames(). */
     juce::StringArray reportOnly{ "leaps" };
 };
 
 /** The rules that Options::reportOnly can name: "layers" (stray note-offs and notes lost to a
     collision of layers), "leaps" (voice leading at chord changes), "similar" (near-duplicates),
-    "flat" (the share of flat-velocity patches) and "names" (numbers in front of names). */
+    "flat" (the share of flat-velocity patches), "names" (numbers in front of names) and "level"
+    (the spread of the preview levels). */
 juce::StringArray ruleNames();
 
 /** One render of one patch. */
@@ -64,6 +74,8 @@ struct RenderRow
     double speed = 1.0;
     PartStatistics stats;
     double milliseconds = 0.0;
+    /** The preview level in dBFS (RMS), when this render was measured. */
+    std::optional<double> level;
     bool deterministic = true;
     juce::StringArray faults;
     juce::StringArray notices;
@@ -94,6 +106,8 @@ struct PatchSummary
     juce::String mostSimilar;
     double similarity = 0.0;
     bool flat() const { return renders > 0 && lowestVelocity >= highestVelocity; }
+    /** The preview level in dBFS (RMS) over the level progression, when it was measured. */
+    std::optional<double> level;
     double milliseconds = 0.0;
     int faults = 0;
     /** Patches whose parts are the same as this one's in every render. */
@@ -107,6 +121,10 @@ struct Report
     juce::StringArray faults;  ///< one line per fault
     juce::StringArray notices; ///< one line per finding of a report-only rule
     int flatPatches = 0;
+    /** The loudest and the quietest measured patch and their levels (none measured: empty names). */
+    juce::String loudest, quietest;
+    double highestLevel = 0.0, lowestLevel = 0.0;
+    double levelSpread() const { return loudest.isEmpty() ? 0.0 : highestLevel - lowestLevel; }
     double milliseconds = 0.0;
     bool passed() const { return faults.isEmpty(); }
 };

@@ -11,8 +11,10 @@
 #include "generation/PatchModel.h"
 #include "generation/PatchPageScript.h"
 
+#include <algorithm>
 #include <iostream>
 #include <map>
+#include <memory>
 
 namespace
 {
@@ -43,7 +45,7 @@ const char* const usageText =
       into FILE); with --names only the names, one a line.
   render [--library FILE] [--progression NAME|FILE.cps]... [--speed S,S,...] [--patch NAME]...
          [--first N] [--midi-out FOLDER] [--table FILE] [--csv FILE] [--print-notes] [--once]
-         [--quiet] [--verbose] [--report-only RULE,RULE...] [--strict]
+         [--quiet] [--verbose] [--report-only RULE,RULE...] [--strict] [--no-level]
       Renders every patch (or those whose names contain a --patch text, or the first N) through the
       generator over the factory progressions (or those whose names contain a --progression text)
       at the speeds (0.25,0.5,1,2), renders everything a second time in reverse order with the
@@ -58,9 +60,13 @@ const char* const usageText =
         similar  two patches whose (onset tick, pitch class) sets have a Jaccard similarity above 0.9
         flat     more than a quarter of the patches play one velocity throughout
         names    a number in front of a name
+        level    the preview levels of the patches over the demo progression ("4 bars Minor trance
+                 euphoric 01") at speed 1 spreading over more than 6 dB: each part played through
+                 the preview sound (the factory's SoundFont, the high-pass, the patch's gain) and
+                 measured as RMS in dBFS (--no-level: not measured)
       The table shows per patch the largest and mean leap at chord changes, the velocity range,
-      the phrase length (bars after which the part repeats) and the nearest other patch, and per
-      tag the largest leap, the share of flat-velocity patches and the phrase lengths.
+      the phrase length (bars after which the part repeats), the nearest other patch and the preview
+      level, and per tag the largest leap, the share of flat-velocity patches and the phrase lengths.
 
   --library FILE  the library text (default: resources/text/extraDataCorvalis.txt of the tree)
 
@@ -522,6 +528,19 @@ int renderLibrary (PluginModel& model, const Arguments& args)
     options.printNotes = args.has ("print-notes");
     if (args.options.containsKey ("midi-out"))
         options.midiFolder = juce::File::getCurrentWorkingDirectory().getChildFile (args.get ("midi-out"));
+
+    // The preview levels, when the demo progression is rendered at speed 1.
+    std::unique_ptr<PreviewLevelMeter> levelMeter;
+    const bool measuresLevel = std::find (options.speeds.begin(), options.speeds.end(), 1.0) != options.speeds.end()
+                               && std::any_of (progressions.begin(), progressions.end(), [&options] (const ProgressionFile& f)
+                                               { return f.name == options.levelProgression; });
+    if (measuresLevel && ! args.has ("no-level"))
+    {
+        levelMeter = std::make_unique<PreviewLevelMeter> (projectFolder (args).getChildFile ("resources/factory/data/sounds"));
+        if (! levelMeter->isReady())
+            return fail ("no preview SoundFont in resources/factory/data/sounds to measure the levels with");
+        options.levelMeter = levelMeter.get();
+    }
 
     LibraryRender renderer (model);
     renderer.loadLibrary (text);
