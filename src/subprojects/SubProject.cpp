@@ -279,10 +279,7 @@ bool SubProject::setFromXml (const juce::XmlElement& element, int page)
 
     const auto seedText = element.getStringAttribute ("rndSeed").trim();
     const bool seedIsNumber = seedText.isNotEmpty() && seedText.containsOnly ("-+0123456789");
-    pageSeeds[(size_t)target] =
-        seedIsNumber ? (int)juce::jlimit ((juce::int64)std::numeric_limits<int>::min(),
-                                          (juce::int64)std::numeric_limits<int>::max(), seedText.getLargeIntValue())
-                     : defaultSeed;
+    pageSeeds[(size_t)target] = seedIsNumber ? parseLenientInt (seedText) : defaultSeed;
     randomSeed = getPageSeed (currentPage);
 
     // A checksum is 32 hex digits; anything else can only mean "changed since".

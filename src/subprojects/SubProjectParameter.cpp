@@ -1,5 +1,6 @@
 #include "subprojects/SubProjectParameter.h"
 
+#include "base/TextUtilities.h"
 #include "subprojects/SubProject.h"
 
 #include <cmath>
@@ -144,8 +145,8 @@ void SubProjectParameterInt::setStoredValue (const juce::String* text, int pageI
         values[(size_t)pageIndex] = defaultValue;
         return;
     }
-    const auto parsed = text->trim().getLargeIntValue();
-    values[(size_t)pageIndex] = (int)juce::jlimit ((juce::int64)minimum, (juce::int64)maximum, parsed);
+    // Saturating: a stored number of any length ends at the parameter's range.
+    values[(size_t)pageIndex] = juce::jlimit (minimum, maximum, parseLenientInt (text->trim()));
 }
 
 void SubProjectParameterInt::setValue (int value, int pageIndex, bool notify)
@@ -230,9 +231,8 @@ void SubProjectParameterDouble::setStoredValue (const juce::String* text, int pa
     if (! isStoredPage (pageIndex))
         return;
     const auto trimmed = text != nullptr ? text->trim() : juce::String();
-    const auto value = trimmed.getDoubleValue();
-    const bool isNumber = trimmed.isNotEmpty() && trimmed.containsOnly ("-+.0123456789eE") && std::isfinite (value);
-    values[(size_t)pageIndex] = isNumber ? juce::jlimit (minimum, maximum, value) : defaultValue;
+    const auto value = trimmed.containsOnly ("-+.0123456789eE") ? parseFiniteDouble (trimmed) : std::nullopt;
+    values[(size_t)pageIndex] = value.has_value() ? juce::jlimit (minimum, maximum, *value) : defaultValue;
 }
 
 void SubProjectParameterDouble::setValue (double value, int pageIndex, bool notify)

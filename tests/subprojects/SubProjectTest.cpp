@@ -249,6 +249,13 @@ TEST_F (SubProjectFramework, StoredValuesAreUntrusted)
     EXPECT_EQ (engine->noteLength.getValue (2), "1/16");
     EXPECT_EQ (engine->dropOutFactor.getValue (2), 0.5);
 
+    // Numbers of any length saturate instead of overflowing.
+    ASSERT_TRUE (engine->setFromXml (*juce::parseXML (R"(<subProject projectName="quibb" rndSeed="-711787379711787379711787379"
+        maxLength="711787379711787379711787379" dropOutFactor="-1e999"/>)"), 2));
+    EXPECT_EQ (engine->getPageSeed (2), std::numeric_limits<int>::min());
+    EXPECT_EQ (engine->maxLength.getValue (2), 16);
+    EXPECT_EQ (engine->dropOutFactor.getValue (2), 0.0); // beyond a double: the default
+
     // Missing attributes give the defaults.
     ASSERT_TRUE (engine->setFromXml (*juce::parseXML ("<subProject/>"), 2));
     EXPECT_EQ (engine->maxLength.getValue (2), 12);
