@@ -117,7 +117,8 @@ void GeneratorModel::setStateFromXml (const juce::XmlElement& xml)
             chordProgression.setFromXml (*child);
         }
     }
-    markInputsChanged();
+    // Every part belongs to the state before: all are out of date, not only the active one.
+    resetGeneratedState();
     host.updateTempo (false);
 
     // The patches page shows the filtered list.

@@ -126,3 +126,28 @@ TEST_F (GeneratorStateTest, LoadingIsQuietButForItsOwnAnnouncement)
     EXPECT_EQ (model.take(), juce::StringArray ({ "gmSetModelFromXml" }));
     EXPECT_TRUE (lead.take().isEmpty());
 }
+
+TEST (GeneratorStateRestore, TilesOnShowAfterARestoreAreRenderedNotOnlyTheActivePatch)
+{
+    PluginModel pluginModel;
+    auto& generator = pluginModel.getGeneratorModel();
+    generator.getChordProgressionModel().setExampleProgression();
+    auto xml = generator.createStateXml();
+    auto* general = xml->getChildByName ("general");
+    ASSERT_NE (general, nullptr);
+    general->setAttribute ("activePatchModelName", generator.getPatches()[2]->getName());
+    general->setAttribute ("currentPageIndex", 2);
+    generator.setStateFromXml (*xml);
+
+    // The window opens and shows the first tiles: each gets its part, not an empty picture.
+    for (int i = 0; i < 6; ++i)
+        generator.getPatches()[i]->setShowing (true);
+    generator.startGeneration (true, true, false, {});
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return generator.getNumPassesRun() > 0 && ! generator.isGenerationRunning(); }, 60000));
+    for (int i = 0; i < 6; ++i)
+    {
+        auto* patch = generator.getPatches()[i];
+        EXPECT_TRUE (patch->isGenerated()) << patch->getName();
+        EXPECT_GT (patch->getMidiFile().getNumTracks(), 0) << patch->getName();
+    }
+}
