@@ -175,6 +175,21 @@ juce::String noteNameOfPitchClass (int n)
     return r < 0 ? juce::String() : noteNames()[r];
 }
 
+bool isBlackKey (int pitch)
+{
+    switch (pitch % 12)
+    {
+        case 1:
+        case 3:
+        case 6:
+        case 8:
+        case 10:
+            return true;
+        default:
+            return false;
+    }
+}
+
 //==============================================================================
 ScaleModel::ScaleModel()
 {

@@ -24,6 +24,9 @@ juce::String noteNameOfPitchClass (int n);
 /** The twelve note names, "C" to "B", sharps only. */
 const juce::StringArray& noteNames();
 
+/** True for the pitches of the black keys (C#, D#, F#, G#, A#); false for a negative pitch. */
+bool isBlackKey (int pitch);
+
 /**
     The current scale of something that plays over chords: a root note (0 = C … 11 = B), a scale
     number into the table of eighteen scales and the step array of that scale. Also answers the

@@ -3,6 +3,7 @@
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordProgressionModel.h"
+#include "harmony/ScaleModel.h"
 #include "storage/LoadSave.h"
 
 #include <cmath>
@@ -25,21 +26,6 @@ const char* const transposeEdits[] = { "Transpose all notes one semitone up", "T
 template <size_t size> juce::StringArray listOf (const char* const (&texts)[size])
 {
     return juce::StringArray (texts, (int)size);
-}
-
-bool isBlackKey (int pitch)
-{
-    switch (pitch % 12)
-    {
-        case 1:
-        case 3:
-        case 6:
-        case 8:
-        case 10:
-            return true;
-        default:
-            return false;
-    }
 }
 
 /** A vertical shade of the colour from alpha at y to transparent size pixels further (upwards for a negative size). */

@@ -2,6 +2,7 @@
 
 #include "base/UserDialogs.h"
 #include "core/PluginModel.h"
+#include "harmony/ScaleModel.h"
 #include "patterns/MidiConverterModel.h"
 #include "storage/LoadSave.h"
 
@@ -15,21 +16,6 @@ namespace
 constexpr int headerHeight = 25;
 constexpr juce::uint32 lineColour = 0xff202020;
 const juce::String dropHint ("Drop a MIDI file here to import data.");
-
-bool isBlackKey (int pitch)
-{
-    switch (pitch % 12)
-    {
-        case 1:
-        case 3:
-        case 6:
-        case 8:
-        case 10:
-            return true;
-        default:
-            return false;
-    }
-}
 
 int xOfTick (juce::int64 tick, juce::int64 totalTicks, int width)
 {
