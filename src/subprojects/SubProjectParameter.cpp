@@ -4,6 +4,7 @@
 #include "subprojects/SubProject.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -108,27 +109,89 @@ void SubProjectParameter::actionListenerCallback (const juce::String& message)
 }
 
 //==============================================================================
-SubProjectParameterInt::SubProjectParameterInt (SubProject& ownerToUse, const juce::String& nameToUse, const juce::String& label,
-                                                int width, int height, int x, int y, bool visible, int minimumToUse,
-                                                int maximumToUse, int defaultToUse, const juce::String& style,
-                                                const juce::String& suffix, int textBox)
+template <typename ValueType>
+SubProjectPagedParameter<ValueType>::SubProjectPagedParameter (SubProject& ownerToUse, const juce::String& nameToUse,
+                                                               const juce::String& label, int width, int height, int x, int y,
+                                                               bool visible, const ValueType& defaultToUse)
     : SubProjectParameter (ownerToUse, nameToUse, label, width, height, x, y, visible),
-      minimum (juce::jmin (minimumToUse, maximumToUse)),
-      maximum (juce::jmax (minimumToUse, maximumToUse)),
-      defaultValue (defaultToUse),
-      valueSuffix (suffix),
-      textBoxPosition (textBox)
+      defaultValue (defaultToUse)
 {
-    juce::ignoreUnused (style);
     values.fill (defaultValue);
-    finishConstruction();
 }
 
-void SubProjectParameterInt::resetToDefault (int pageIndex)
+template <typename ValueType> void SubProjectPagedParameter<ValueType>::resetToDefault (int pageIndex)
 {
     if (const auto target = resolve (pageIndex); isStoredPage (target))
         values[(size_t)target] = defaultValue;
     sendActionMessage (valueChangeQuiet);
+}
+
+template <typename ValueType> ValueType SubProjectPagedParameter<ValueType>::getValue (int pageIndex) const
+{
+    const auto target = resolve (pageIndex);
+    return isStoredPage (target) ? values[(size_t)target] : ValueType();
+}
+
+template <typename ValueType>
+void SubProjectPagedParameter<ValueType>::storeValue (const ValueType& value, int pageIndex, bool notify)
+{
+    const auto target = resolve (pageIndex);
+    if (! isStoredPage (target) || values[(size_t)target] == value)
+        return;
+    values[(size_t)target] = value;
+    if (notify && target == getPageIndex())
+        sendActionMessage (valueChange);
+}
+
+template <typename ValueType>
+void SubProjectPagedParameter<ValueType>::storeQuietly (const std::optional<ValueType>& value, int pageIndex)
+{
+    if (isStoredPage (pageIndex))
+        values[(size_t)pageIndex] = value.value_or (defaultValue);
+}
+
+template class SubProjectPagedParameter<int>;
+template class SubProjectPagedParameter<double>;
+template class SubProjectPagedParameter<juce::String>;
+
+//==============================================================================
+template <typename ValueType>
+SubProjectNumberParameter<ValueType>::SubProjectNumberParameter (SubProject& ownerToUse, const juce::String& nameToUse,
+                                                                 const juce::String& label, int width, int height, int x, int y,
+                                                                 bool visible, ValueType minimumToUse, ValueType maximumToUse,
+                                                                 ValueType defaultToUse, const juce::String& suffix, int textBox)
+    : SubProjectPagedParameter<ValueType> (ownerToUse, nameToUse, label, width, height, x, y, visible, defaultToUse),
+      minimum (juce::jmin (minimumToUse, maximumToUse)),
+      maximum (juce::jmax (minimumToUse, maximumToUse)),
+      valueSuffix (suffix),
+      textBoxPosition (textBox)
+{
+}
+
+template <typename ValueType> void SubProjectNumberParameter<ValueType>::setValue (ValueType value, int pageIndex, bool notify)
+{
+    if constexpr (std::is_floating_point_v<ValueType>)
+        if (! std::isfinite (value))
+        {
+            this->storeValue (this->defaultValue, pageIndex, notify);
+            return;
+        }
+    this->storeValue (limit (value), pageIndex, notify);
+}
+
+template class SubProjectNumberParameter<int>;
+template class SubProjectNumberParameter<double>;
+
+//==============================================================================
+SubProjectParameterInt::SubProjectParameterInt (SubProject& ownerToUse, const juce::String& nameToUse, const juce::String& label,
+                                                int width, int height, int x, int y, bool visible, int minimumToUse,
+                                                int maximumToUse, int defaultToUse, const juce::String& style,
+                                                const juce::String& suffix, int textBox)
+    : SubProjectNumberParameter (ownerToUse, nameToUse, label, width, height, x, y, visible, minimumToUse, maximumToUse,
+                                 defaultToUse, suffix, textBox)
+{
+    juce::ignoreUnused (style);
+    finishConstruction();
 }
 
 juce::String SubProjectParameterInt::getChecksumText (int pageIndex) const
@@ -138,34 +201,10 @@ juce::String SubProjectParameterInt::getChecksumText (int pageIndex) const
 
 void SubProjectParameterInt::setStoredValue (const juce::String* text, int pageIndex)
 {
-    if (! isStoredPage (pageIndex))
-        return;
-    if (text == nullptr || ! text->trim().containsOnly ("-+0123456789") || text->trim().isEmpty())
-    {
-        values[(size_t)pageIndex] = defaultValue;
-        return;
-    }
+    const auto trimmed = text != nullptr ? text->trim() : juce::String();
+    const bool isNumber = trimmed.isNotEmpty() && trimmed.containsOnly ("-+0123456789");
     // Saturating: a stored number of any length ends at the parameter's range.
-    values[(size_t)pageIndex] = juce::jlimit (minimum, maximum, parseLenientInt (text->trim()));
-}
-
-void SubProjectParameterInt::setValue (int value, int pageIndex, bool notify)
-{
-    const auto target = resolve (pageIndex);
-    if (! isStoredPage (target))
-        return;
-    value = juce::jlimit (minimum, maximum, value);
-    if (values[(size_t)target] == value)
-        return;
-    values[(size_t)target] = value;
-    if (notify && target == getPageIndex())
-        sendActionMessage (valueChange);
-}
-
-int SubProjectParameterInt::getValue (int pageIndex) const
-{
-    const auto target = resolve (pageIndex);
-    return isStoredPage (target) ? values[(size_t)target] : 0;
+    storeQuietly (isNumber ? std::optional<int> (limit (parseLenientInt (trimmed))) : std::nullopt, pageIndex);
 }
 
 //==============================================================================
@@ -173,23 +212,11 @@ SubProjectParameterDouble::SubProjectParameterDouble (SubProject& ownerToUse, co
                                                       const juce::String& label, int width, int height, int x, int y,
                                                       bool visible, double minimumToUse, double maximumToUse, double defaultToUse,
                                                       const juce::String& style, const juce::String& suffix, int textBox)
-    : SubProjectParameter (ownerToUse, nameToUse, label, width, height, x, y, visible),
-      minimum (juce::jmin (minimumToUse, maximumToUse)),
-      maximum (juce::jmax (minimumToUse, maximumToUse)),
-      defaultValue (defaultToUse),
-      valueSuffix (suffix),
-      textBoxPosition (textBox)
+    : SubProjectNumberParameter (ownerToUse, nameToUse, label, width, height, x, y, visible, minimumToUse, maximumToUse,
+                                 defaultToUse, suffix, textBox)
 {
     juce::ignoreUnused (style);
-    values.fill (defaultValue);
     finishConstruction();
-}
-
-void SubProjectParameterDouble::resetToDefault (int pageIndex)
-{
-    if (const auto target = resolve (pageIndex); isStoredPage (target))
-        values[(size_t)target] = defaultValue;
-    sendActionMessage (valueChangeQuiet);
 }
 
 juce::String SubProjectParameterDouble::getChecksumText (int pageIndex) const
@@ -228,30 +255,9 @@ juce::String SubProjectParameterDouble::getValueText (int pageIndex) const
 
 void SubProjectParameterDouble::setStoredValue (const juce::String* text, int pageIndex)
 {
-    if (! isStoredPage (pageIndex))
-        return;
     const auto trimmed = text != nullptr ? text->trim() : juce::String();
     const auto value = trimmed.containsOnly ("-+.0123456789eE") ? parseFiniteDouble (trimmed) : std::nullopt;
-    values[(size_t)pageIndex] = value.has_value() ? juce::jlimit (minimum, maximum, *value) : defaultValue;
-}
-
-void SubProjectParameterDouble::setValue (double value, int pageIndex, bool notify)
-{
-    const auto target = resolve (pageIndex);
-    if (! isStoredPage (target))
-        return;
-    value = std::isfinite (value) ? juce::jlimit (minimum, maximum, value) : defaultValue;
-    if (values[(size_t)target] == value)
-        return;
-    values[(size_t)target] = value;
-    if (notify && target == getPageIndex())
-        sendActionMessage (valueChange);
-}
-
-double SubProjectParameterDouble::getValue (int pageIndex) const
-{
-    const auto target = resolve (pageIndex);
-    return isStoredPage (target) ? values[(size_t)target] : 0.0;
+    storeQuietly (value.has_value() ? std::optional<double> (limit (*value)) : std::nullopt, pageIndex);
 }
 
 //==============================================================================
@@ -259,9 +265,8 @@ SubProjectParameterString::SubProjectParameterString (SubProject& ownerToUse, co
                                                       const juce::String& label, int width, int height, int x, int y,
                                                       bool visible, const juce::StringArray& optionsToUse,
                                                       const juce::String& defaultToUse, const juce::String& styleToUse)
-    : SubProjectParameter (ownerToUse, nameToUse, label, width, height, x, y, visible),
+    : SubProjectPagedParameter (ownerToUse, nameToUse, label, width, height, x, y, visible, defaultToUse),
       options (optionsToUse),
-      defaultValue (defaultToUse),
       style (styleToUse)
 {
     if (options.size() >= 2)
@@ -269,7 +274,6 @@ SubProjectParameterString::SubProjectParameterString (SubProject& ownerToUse, co
         textA = style == "buttonInv" ? options[1] : options[0];
         textB = style == "buttonInv" ? options[0] : options[1];
     }
-    values.fill (defaultValue);
     finishConstruction();
 }
 
@@ -287,13 +291,6 @@ bool SubProjectParameterString::acceptsValue (const juce::String& text) const
     return ! isSeparator (text) && text.isNotEmpty() && options.contains (text);
 }
 
-void SubProjectParameterString::resetToDefault (int pageIndex)
-{
-    if (const auto target = resolve (pageIndex); isStoredPage (target))
-        values[(size_t)target] = defaultValue;
-    sendActionMessage (valueChangeQuiet);
-}
-
 juce::String SubProjectParameterString::getChecksumText (int pageIndex) const
 {
     return getName() + ": " + getValue (pageIndex) + "; ";
@@ -306,27 +303,13 @@ bool SubProjectParameterString::hasLabel() const
 
 void SubProjectParameterString::setStoredValue (const juce::String* text, int pageIndex)
 {
-    if (! isStoredPage (pageIndex))
-        return;
-    values[(size_t)pageIndex] = text != nullptr && acceptsValue (*text) ? *text : defaultValue;
+    storeQuietly (text != nullptr && acceptsValue (*text) ? std::optional<juce::String> (*text) : std::nullopt, pageIndex);
 }
 
 void SubProjectParameterString::setValue (const juce::String& value, int pageIndex, bool notify)
 {
-    const auto target = resolve (pageIndex);
-    if (! isStoredPage (target) || ! acceptsValue (value))
-        return;
-    if (values[(size_t)target] == value)
-        return;
-    values[(size_t)target] = value;
-    if (notify && target == getPageIndex())
-        sendActionMessage (valueChange);
-}
-
-juce::String SubProjectParameterString::getValue (int pageIndex) const
-{
-    const auto target = resolve (pageIndex);
-    return isStoredPage (target) ? values[(size_t)target] : juce::String();
+    if (acceptsValue (value))
+        storeValue (value, pageIndex, notify);
 }
 
 void SubProjectParameterString::setOptions (const juce::StringArray& newOptions)
@@ -347,20 +330,11 @@ void SubProjectParameterString::toggle()
 SubProjectStateComponent::SubProjectStateComponent (SubProject& ownerToUse, const juce::String& nameToUse,
                                                     const juce::String& label, int width, int height, int x, int y,
                                                     const juce::String& defaultState, const juce::String& styleToUse)
-    : SubProjectParameter (ownerToUse, nameToUse, label, width, height, x, y, true),
-      defaultValue (defaultState),
+    : SubProjectPagedParameter (ownerToUse, nameToUse, label, width, height, x, y, true, defaultState),
       style (styleToUse)
 {
     look.text = label;
-    values.fill (defaultValue);
     finishConstruction();
-}
-
-void SubProjectStateComponent::resetToDefault (int pageIndex)
-{
-    if (const auto target = resolve (pageIndex); isStoredPage (target))
-        values[(size_t)target] = defaultValue;
-    sendActionMessage (valueChangeQuiet);
 }
 
 juce::String SubProjectStateComponent::getChecksumText (int pageIndex) const
@@ -375,25 +349,7 @@ bool SubProjectStateComponent::hasLabel() const
 
 void SubProjectStateComponent::setStoredValue (const juce::String* text, int pageIndex)
 {
-    if (! isStoredPage (pageIndex))
-        return;
-    values[(size_t)pageIndex] = text != nullptr ? *text : defaultValue;
-}
-
-void SubProjectStateComponent::setValue (const juce::String& value, int pageIndex, bool notify)
-{
-    const auto target = resolve (pageIndex);
-    if (! isStoredPage (target) || values[(size_t)target] == value)
-        return;
-    values[(size_t)target] = value;
-    if (notify && target == getPageIndex())
-        sendActionMessage (valueChange);
-}
-
-juce::String SubProjectStateComponent::getValue (int pageIndex) const
-{
-    const auto target = resolve (pageIndex);
-    return isStoredPage (target) ? values[(size_t)target] : juce::String();
+    storeQuietly (text != nullptr ? std::optional<juce::String> (*text) : std::nullopt, pageIndex);
 }
 
 void SubProjectStateComponent::setLook (const juce::String& text, bool enabled, juce::Colour colour)

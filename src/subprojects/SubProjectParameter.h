@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class SubProject;
 class SubProjectParameter;
@@ -135,94 +136,109 @@ private:
 };
 
 //==============================================================================
+/** The values of a kind, one per page, with the default: storing, resetting and the message
+    a change of the own page sends are the same for every kind. Made for int, double and
+    juce::String (SubProjectParameter.cpp). */
+template <typename ValueType> class SubProjectPagedParameter : public SubProjectParameter
+{
+public:
+    void resetToDefault (int page = -1) override;
+    bool isDefault (int page = -1) const override { return getValue (page) == defaultValue; }
+
+    /** The value of the page; a default-made value beyond the stored pages. */
+    ValueType getValue (int page = -1) const;
+    const ValueType& getDefault() const noexcept { return defaultValue; }
+
+protected:
+    SubProjectPagedParameter (SubProject& owner, const juce::String& name, const juce::String& label, int width, int height,
+                              int x, int y, bool initiallyVisible, const ValueType& defaultValue);
+
+    /** Stores the value when it differs; "valueChange" when it is the own page's and notify is set. */
+    void storeValue (const ValueType& value, int page, bool notify);
+    /** Stores the value (or the default when there is none) without a message; pages beyond 11 store nothing. */
+    void storeQuietly (const std::optional<ValueType>& value, int page);
+
+    const ValueType defaultValue;
+
+private:
+    std::array<ValueType, numPages> values;
+};
+
+/** The range, suffix and text box of the numeric sliders. */
+template <typename ValueType> class SubProjectNumberParameter : public SubProjectPagedParameter<ValueType>
+{
+public:
+    /** Stores the value (clamped to the range; a value that is not finite gives the default) when
+        it differs; "valueChange" for the own page with notify. */
+    void setValue (ValueType value, int page = -1, bool notify = true);
+    ValueType getMinimum() const noexcept { return minimum; }
+    ValueType getMaximum() const noexcept { return maximum; }
+    const juce::String& getValueSuffix() const noexcept { return valueSuffix; }
+    int getTextBoxPosition() const noexcept { return textBoxPosition; }
+
+protected:
+    SubProjectNumberParameter (SubProject& owner, const juce::String& name, const juce::String& label, int width, int height,
+                               int x, int y, bool initiallyVisible, ValueType minimum, ValueType maximum, ValueType defaultValue,
+                               const juce::String& valueSuffix, int textBoxPosition);
+
+    ValueType limit (ValueType value) const { return juce::jlimit (minimum, maximum, value); }
+
+private:
+    const ValueType minimum, maximum;
+    juce::String valueSuffix;
+    int textBoxPosition;
+};
+
 /** An integer slider. */
-class SubProjectParameterInt : public SubProjectParameter
+class SubProjectParameterInt : public SubProjectNumberParameter<int>
 {
 public:
     SubProjectParameterInt (SubProject& owner, const juce::String& name, const juce::String& label, int width, int height, int x,
                             int y, bool initiallyVisible, int minimum, int maximum, int defaultValue, const juce::String& style,
                             const juce::String& valueSuffix, int textBoxPosition);
 
-    void resetToDefault (int page = -1) override;
     juce::String getType() const override { return "int"; }
     juce::String getChecksumText (int page = -1) const override;
-    bool isDefault (int page = -1) const override { return getValue (page) == defaultValue; }
     juce::String getValueText (int page = -1) const override { return juce::String (getValue (page)); }
     void setStoredValue (const juce::String* text, int page) override;
-
-    /** Stores the value (clamped to the range) when it differs; "valueChange" for the own page with notify. */
-    void setValue (int value, int page = -1, bool notify = true);
-    int getValue (int page = -1) const;
-    int getMinimum() const noexcept { return minimum; }
-    int getMaximum() const noexcept { return maximum; }
-    int getDefault() const noexcept { return defaultValue; }
-    const juce::String& getValueSuffix() const noexcept { return valueSuffix; }
-    int getTextBoxPosition() const noexcept { return textBoxPosition; }
-
-private:
-    int minimum, maximum, defaultValue;
-    juce::String valueSuffix;
-    int textBoxPosition;
-    std::array<int, numPages> values;
 };
 
 /** A double slider. */
-class SubProjectParameterDouble : public SubProjectParameter
+class SubProjectParameterDouble : public SubProjectNumberParameter<double>
 {
 public:
     SubProjectParameterDouble (SubProject& owner, const juce::String& name, const juce::String& label, int width, int height,
                                int x, int y, bool initiallyVisible, double minimum, double maximum, double defaultValue,
                                const juce::String& style, const juce::String& valueSuffix, int textBoxPosition);
 
-    void resetToDefault (int page = -1) override;
     juce::String getType() const override { return "double"; }
     juce::String getChecksumText (int page = -1) const override;
-    bool isDefault (int page = -1) const override { return getValue (page) == defaultValue; }
     juce::String getValueText (int page = -1) const override;
     void setStoredValue (const juce::String* text, int page) override;
-
-    /** Stores the value (within the range; not finite gives the default) when it differs. */
-    void setValue (double value, int page = -1, bool notify = true);
-    double getValue (int page = -1) const;
-    double getMinimum() const noexcept { return minimum; }
-    double getMaximum() const noexcept { return maximum; }
-    double getDefault() const noexcept { return defaultValue; }
-    const juce::String& getValueSuffix() const noexcept { return valueSuffix; }
-    int getTextBoxPosition() const noexcept { return textBoxPosition; }
 
     /** The shortest decimal text that reads back as the same double. */
     static juce::String exactText (double value);
     /** The value's text in checksums: exactText, with ".0" on whole numbers. */
     static juce::String checksumText (double value);
-
-private:
-    double minimum, maximum, defaultValue;
-    juce::String valueSuffix;
-    int textBoxPosition;
-    std::array<double, numPages> values;
 };
 
 /** A text among options: combo box ("combobox", "comboboxWithArrows"), two-state button ("button",
     "buttonInv"), or no widget (any other style, e.g. "hidden"). Options "----" (or any run of
     dashes) are separators, never values. A parameter without options takes any text. */
-class SubProjectParameterString : public SubProjectParameter
+class SubProjectParameterString : public SubProjectPagedParameter<juce::String>
 {
 public:
     SubProjectParameterString (SubProject& owner, const juce::String& name, const juce::String& label, int width, int height,
                                int x, int y, bool initiallyVisible, const juce::StringArray& options,
                                const juce::String& defaultValue, const juce::String& style);
 
-    void resetToDefault (int page = -1) override;
     juce::String getType() const override { return "string"; }
     juce::String getChecksumText (int page = -1) const override;
-    bool isDefault (int page = -1) const override { return getValue (page) == defaultValue; }
     bool hasLabel() const override;
     juce::String getValueText (int page = -1) const override { return getValue (page); }
     void setStoredValue (const juce::String* text, int page) override;
 
     void setValue (const juce::String& value, int page = -1, bool notify = true);
-    juce::String getValue (int page = -1) const;
-    const juce::String& getDefault() const noexcept { return defaultValue; }
     juce::String getStyle() const override { return style; }
     juce::StringArray getOptions() const override { return options; }
     /** Replaces the options (combo-box styles only). */
@@ -242,30 +258,25 @@ public:
 
 private:
     juce::StringArray options;
-    juce::String defaultValue;
     juce::String textA, textB;
-    std::array<juce::String, numPages> values;
     juce::String style;
 };
 
 /** A state text edited through an engine-specific button. The look (text, enabled, colour) is part
     of the model, so that it can be decided without a window. */
-class SubProjectStateComponent : public SubProjectParameter
+class SubProjectStateComponent : public SubProjectPagedParameter<juce::String>
 {
 public:
     SubProjectStateComponent (SubProject& owner, const juce::String& name, const juce::String& label, int width, int height,
                               int x, int y, const juce::String& defaultState, const juce::String& style);
 
-    void resetToDefault (int page = -1) override;
     juce::String getType() const override { return "stateComponent"; }
     juce::String getChecksumText (int page = -1) const override;
-    bool isDefault (int page = -1) const override { return getValue (page) == defaultValue; }
     bool hasLabel() const override;
     juce::String getValueText (int page = -1) const override { return getValue (page); }
     void setStoredValue (const juce::String* text, int page) override;
 
-    void setValue (const juce::String& value, int page = -1, bool notify = true);
-    juce::String getValue (int page = -1) const;
+    void setValue (const juce::String& value, int page = -1, bool notify = true) { storeValue (value, page, notify); }
     juce::String getStyle() const override { return style; }
 
     virtual void refresh (int page) = 0;
@@ -285,8 +296,6 @@ protected:
     void setLook (const juce::String& text, bool enabled, juce::Colour colour);
 
 private:
-    juce::String defaultValue;
-    std::array<juce::String, numPages> values;
     juce::String style;
     Look look;
 };
