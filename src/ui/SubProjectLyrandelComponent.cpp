@@ -1,6 +1,5 @@
 #include "ui/SubProjectLyrandelComponent.h"
 
-#include "base/EmbeddedResources.h"
 #include "subprojects/SubProjectLyrandel.h"
 #include "ui/SubProjectParameterViews.h"
 
@@ -24,7 +23,8 @@ SubProjectLyrandelComponent& SubProjectLyrandelComponent::attachTo (SubProjectLy
 }
 
 SubProjectLyrandelComponent::SubProjectLyrandelComponent (SubProjectLyrandel& engineToUse)
-    : engine (engineToUse)
+    : engine (engineToUse),
+      busyBar ([this] { return engine.isGenerating(); })
 {
     generateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff5187ad));
     generateButton.onClick = [this]
@@ -33,7 +33,6 @@ SubProjectLyrandelComponent::SubProjectLyrandelComponent (SubProjectLyrandel& en
         generateNewVariation();
     };
     addAndMakeVisible (generateButton);
-    busyBar.setPercentageDisplay (false);
     addChildComponent (busyBar);
 
     const juce::String texts[] = { "xxxxxx", "xxxxxxxxxxxxxxxxxxxxxxx", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxx" };
@@ -56,10 +55,7 @@ SubProjectLyrandelComponent::~SubProjectLyrandelComponent()
 
 void SubProjectLyrandelComponent::generateNewVariation()
 {
-    busyBar.setVisible (true);
-    progress = 2.0;
-    startTimer (700);
-    busyBar.repaint();
+    busyBar.start();
     engine.generate();
     showPlaceholders();
 }
@@ -79,18 +75,6 @@ void SubProjectLyrandelComponent::showPlaceholders()
             getPlaceholder (row, i).setVisible (engine.isPlaceholderShown (rowNames[row]));
 }
 
-void SubProjectLyrandelComponent::timerCallback()
-{
-    if (engine.isGenerating())
-    {
-        startTimer (100);
-        return;
-    }
-    progress = 0.0;
-    stopTimer();
-    busyBar.setVisible (false);
-}
-
 void SubProjectLyrandelComponent::resized()
 {
     engine.layOutComponents();
@@ -107,10 +91,5 @@ void SubProjectLyrandelComponent::resized()
 
 void SubProjectLyrandelComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
-
-    // A background of the product's own, when one is embedded under this name.
-    int size = 0;
-    if (const auto* data = getEmbeddedResource ("backgroundSubProjectCorvalis_png", size); data != nullptr && size > 0)
-        g.drawImageAt (juce::ImageCache::getFromMemory (data, size), 0, 0);
+    paintSubProjectBackground (g, *this);
 }

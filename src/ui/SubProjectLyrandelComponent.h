@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SubProjectBusyBar.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -8,7 +10,7 @@ class SubProjectLyrandel;
 
 /** The chord-transform engine's editor: the parameter widgets, the rows' placeholder labels,
     "Generate new variation" (enabled by the engine's conditions) and a busy bar. */
-class SubProjectLyrandelComponent : public juce::Component, private juce::ActionListener, private juce::Timer
+class SubProjectLyrandelComponent : public juce::Component, private juce::ActionListener
 {
 public:
     /** Builds the editor and hands it, with the parameter widgets, to the engine (which owns it). */
@@ -20,7 +22,7 @@ public:
     /** Shows the busy bar and generates with the page's seed. */
     void generateNewVariation();
     juce::TextButton& getGenerateButton() noexcept { return generateButton; }
-    juce::ProgressBar& getBusyBar() noexcept { return busyBar; }
+    SubProjectBusyBar& getBusyBar() noexcept { return busyBar; }
     /** The three placeholder labels of a row (0 top, 1 chords, 2 bottom, 3 extra). */
     juce::Label& getPlaceholder (int row, int index) { return placeholders[(size_t)(row * 3 + index)]; }
 
@@ -29,12 +31,10 @@ public:
 
 private:
     void actionListenerCallback (const juce::String& message) override;
-    void timerCallback() override;
     void showPlaceholders();
 
     SubProjectLyrandel& engine;
     juce::TextButton generateButton{ "Generate new variation" };
-    double progress = 0.0;
-    juce::ProgressBar busyBar{ progress };
+    SubProjectBusyBar busyBar;
     std::array<juce::Label, 12> placeholders;
 };

@@ -1,5 +1,6 @@
 #include "ui/SubProjectParameterViews.h"
 
+#include "base/EmbeddedResources.h"
 #include "ui/sequencer/ComboBoxWithArrows.h"
 
 namespace
@@ -204,4 +205,14 @@ std::unique_ptr<SubProjectParameterView> makeSubProjectParameterView (SubProject
         return std::make_unique<StateButtonView> (*state);
 
     return nullptr;
+}
+
+void paintSubProjectBackground (juce::Graphics& g, const juce::Component& editor)
+{
+    g.fillAll (editor.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+
+    // A background of the product's own, when one is embedded under this name.
+    int size = 0;
+    if (const auto* data = getEmbeddedResource ("backgroundSubProjectCorvalis_png", size); data != nullptr && size > 0)
+        g.drawImageAt (juce::ImageCache::getFromMemory (data, size), 0, 0);
 }

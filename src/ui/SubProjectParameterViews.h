@@ -22,3 +22,7 @@ private:
     arrows), a two-state button, or the state button of
     an engine; null for parameters without a widget (style "hidden"). */
 std::unique_ptr<SubProjectParameterView> makeSubProjectParameterView (SubProjectParameter& parameter);
+
+/** The background of a sub-project editor: the window colour, under the product's own picture when
+    one is embedded. */
+void paintSubProjectBackground (juce::Graphics& g, const juce::Component& editor);

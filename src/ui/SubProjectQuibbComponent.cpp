@@ -1,6 +1,5 @@
 #include "ui/SubProjectQuibbComponent.h"
 
-#include "base/EmbeddedResources.h"
 #include "subprojects/SubProjectQuibb.h"
 #include "ui/SubProjectParameterViews.h"
 
@@ -15,7 +14,8 @@ SubProjectQuibbComponent& SubProjectQuibbComponent::attachTo (SubProjectQuibb& e
 }
 
 SubProjectQuibbComponent::SubProjectQuibbComponent (SubProjectQuibb& engineToUse)
-    : engine (engineToUse)
+    : engine (engineToUse),
+      busyBar ([this] { return engine.isGenerating(); })
 {
     generateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff5187ad));
     generateButton.onClick = [this] { generate(); };
@@ -31,10 +31,7 @@ SubProjectQuibbComponent::~SubProjectQuibbComponent()
 
 void SubProjectQuibbComponent::generate()
 {
-    busyBar.setVisible (true);
-    progress = 2.0; // the bar's indeterminate display
-    startTimer (700);
-    busyBar.repaint();
+    busyBar.start();
     engine.generate();
 }
 
@@ -42,18 +39,6 @@ void SubProjectQuibbComponent::actionListenerCallback (const juce::String& messa
 {
     if (message == SubProject::changedMessage)
         generate();
-}
-
-void SubProjectQuibbComponent::timerCallback()
-{
-    if (engine.isGenerating())
-    {
-        startTimer (100);
-        return;
-    }
-    progress = 0.0;
-    stopTimer();
-    busyBar.setVisible (false);
 }
 
 void SubProjectQuibbComponent::resized()
@@ -65,10 +50,5 @@ void SubProjectQuibbComponent::resized()
 
 void SubProjectQuibbComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
-
-    // A background of the product's own, when one is embedded under this name.
-    int size = 0;
-    if (const auto* data = getEmbeddedResource ("backgroundSubProjectCorvalis_png", size); data != nullptr && size > 0)
-        g.drawImageAt (juce::ImageCache::getFromMemory (data, size), 0, 0);
+    paintSubProjectBackground (g, *this);
 }
