@@ -3,6 +3,7 @@
 #include "patterns/PageHost.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
+#include "patterns/TestPageHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,31 +64,13 @@ void BM_PluginModelConstructAndDestroy (benchmark::State& state)
     }
 }
 BENCHMARK (BM_PluginModelConstructAndDestroy)->Unit (benchmark::kMillisecond);
-} // namespace
 
-namespace
-{
 /** The pages alone, without the settings, factory content and preview sound of a model. */
-class BareHost : public PageHost
-{
-public:
-    PatternPool& getPatternPool() override { return pool; }
-    bool isLoading() const override { return false; }
-    bool shouldReportChangeToHost() const override { return false; }
-    int getInternalChangeNumber() const override { return 0; }
-    void setInternalChangeNumber (int) override {}
-    void releaseAllTriggeredPatterns() override {}
-    void finishSequencePlayers() override {}
-    void resetPlaybackPosition() override {}
-    InputTransformer* getInputTransformer() override { return nullptr; }
-    PatternPool pool;
-};
-
 void BM_ThirteenPagesOfPatterns (benchmark::State& state)
 {
     for (auto _ : state)
     {
-        BareHost host;
+        TestPageHost host;
         std::vector<std::unique_ptr<PageModel>> pages;
         for (int index = 0; index < 13; ++index)
             pages.push_back (std::make_unique<PageModel> (host, index == 12 ? 1234 : index));

@@ -4,31 +4,15 @@
 #include "patterns/PatternModel.h"
 #include "patterns/TestPageHost.h"
 #include "storage/LoadSave.h"
-#include "storage/SettingsHost.h"
 #include "subprojects/SubProject.h"
 #include "subprojects/SubProjectHost.h"
+#include "support/NullSettingsHost.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
-
-/** Settings that stay in memory. */
-class MemorySettings : public SettingsHost
-{
-public:
-    juce::String getStringVariable (const juce::String&, const juce::String& fallback) const override { return fallback; }
-    void setStringVariable (const juce::String&, const juce::String&) override {}
-    double getDoubleVariable (const juce::String&, double fallback) const override { return fallback; }
-    void setDoubleVariable (const juce::String&, double) override {}
-    const juce::String& getInputTransformText() const override { return transform; }
-    void setInputTransformText (const juce::String& text) override { transform = text; }
-    void announceSettingsChange() override {}
-
-private:
-    juce::String transform;
-};
 
 /** The instance a sub-project is installed into for a test: twelve real pages, a real page reader,
     and folders of the test's own. Installing an engine is what the product never does. */
@@ -85,7 +69,7 @@ public:
     PageModel& page (int index) { return *pages[(size_t)index]; }
 
     TestPageHost pageHost;
-    MemorySettings settings;
+    NullSettingsHost settings;
     LoadSave loadSave{ settings, "Corvalis", "1.0.0" };
     std::vector<std::unique_ptr<PageModel>> pages;
     int current = 0;

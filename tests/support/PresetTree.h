@@ -4,23 +4,7 @@
 #include "patterns/PatternModel.h"
 #include "patterns/TestPageHost.h"
 #include "storage/LoadSave.h"
-#include "storage/SettingsHost.h"
-
-/** A settings host that keeps nothing: enough for a load/save service that reads and writes pages. */
-class NullSettingsHost : public SettingsHost
-{
-public:
-    juce::String getStringVariable (const juce::String&, const juce::String& defaultValue) const override { return defaultValue; }
-    void setStringVariable (const juce::String&, const juce::String&) override {}
-    double getDoubleVariable (const juce::String&, double defaultValue) const override { return defaultValue; }
-    void setDoubleVariable (const juce::String&, double) override {}
-    const juce::String& getInputTransformText() const override { return transform; }
-    void setInputTransformText (const juce::String& text) override { transform = text; }
-    void announceSettingsChange() override {}
-
-private:
-    juce::String transform;
-};
+#include "support/NullSettingsHost.h"
 
 /**
     Writes a tree of preset files below a folder: preset i lies in "Pack (i % 10)" (one folder deeper,
