@@ -14,6 +14,14 @@ std::map<PluginModel*, std::unique_ptr<PatternExtraDataComponent>>& registry()
     static std::map<PluginModel*, std::unique_ptr<PatternExtraDataComponent>> editors;
     return editors;
 }
+
+/** The editor made for the model; null when there is none. */
+PatternExtraDataComponent* findEditor (PluginModel* model)
+{
+    auto& editors = registry();
+    const auto found = editors.find (model);
+    return found != editors.end() ? found->second.get() : nullptr;
+}
 } // namespace
 
 PatternExtraDataComponent* createExtraDataComponentFor (PluginModel* model, juce::Component& parent)
@@ -21,13 +29,12 @@ PatternExtraDataComponent* createExtraDataComponentFor (PluginModel* model, juce
     JUCE_ASSERT_MESSAGE_THREAD
     if (model == nullptr)
         return nullptr;
-    auto& editors = registry();
-    if (auto found = editors.find (model); found != editors.end())
-        return found->second.get();
+    if (auto* existing = findEditor (model))
+        return existing;
     auto editor = std::make_unique<PatternExtraDataComponent> (*model);
     editor->setBounds (100, 181, 529, 276);
     parent.addChildComponent (*editor);
-    return (editors[model] = std::move (editor)).get();
+    return (registry()[model] = std::move (editor)).get();
 }
 
 PatternExtraDataComponent* getExtraDataComponentFor (PluginModel* model)
@@ -35,9 +42,8 @@ PatternExtraDataComponent* getExtraDataComponentFor (PluginModel* model)
     JUCE_ASSERT_MESSAGE_THREAD
     if (model == nullptr)
         return nullptr;
-    auto& editors = registry();
-    if (auto found = editors.find (model); found != editors.end())
-        return found->second.get();
+    if (auto* existing = findEditor (model))
+        return existing;
     if (auto* window = model->getWindow())
         return createExtraDataComponentFor (model, window->getFullScreenComponent());
     return nullptr;
@@ -58,9 +64,8 @@ void deleteExtraDataComponentFor (PluginModel* model)
 
 void hideExtraDataComponentFor (PluginModel* model)
 {
-    auto& editors = registry();
-    if (auto found = editors.find (model); found != editors.end())
-        found->second->closeEdit();
+    if (auto* editor = findEditor (model))
+        editor->closeEdit();
 }
 
 int countExtraDataComponents()
