@@ -105,6 +105,11 @@ void OmnivexAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (const auto xml = readStateXml (data, sizeInBytes))
         if (xml->getTagName() == "Generator")
         {
+            // The generation renders into the pages: a page under edit would take the restored
+            // state's parts and "OK" would hand them on as the edit. The edit belongs to the state
+            // being replaced, so it ends first, as "Cancel" ends it, and gives its page back.
+            if (auto* window = pluginModel.getWindow())
+                window->cancelPatternPageEdit();
             pluginModel.getGeneratorModel().setStateFromXml (*xml);
             pluginModel.refreshSubProject();
         }

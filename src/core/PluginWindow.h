@@ -52,6 +52,9 @@ public:
     {
         juce::ignoreUnused (request, receiver);
     }
+    /** Ends an open edit of the pattern page screen as its "Cancel" does: the page and the state
+        from before the edit come back and the screen closes. Nothing while no edit is open. */
+    virtual void cancelPatternPageEdit() {}
 };
 
 /** The page header in its embedded form (with its preset list) showing page, for the editor of a

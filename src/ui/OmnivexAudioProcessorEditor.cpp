@@ -162,3 +162,10 @@ void OmnivexAudioProcessorEditor::showPatternPageEdit (const SubProjectHost::Row
     patternPage.setVisible (true);
     patternPage.toFront (true);
 }
+
+void OmnivexAudioProcessorEditor::cancelPatternPageEdit()
+{
+    auto& patternPage = fullScreenComponent.getPatternPage();
+    if (patternPage.isEditing())
+        patternPage.cancel();
+}

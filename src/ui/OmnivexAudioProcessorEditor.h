@@ -39,6 +39,7 @@ public:
     void showMidiConverter (PatternModel& pattern) override;
     bool startPatternPageEdit() override;
     void showPatternPageEdit (const SubProjectHost::RowEditRequest* request, CallBackReceiver* receiver) override;
+    void cancelPatternPageEdit() override;
 
     /** The boarding window while it is open. */
     juce::Component* getBoardingWindow() const;

@@ -4,6 +4,8 @@
 #include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
+#include "generation/GeneratorModel.h"
+#include "harmony/ChordProgressionModel.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
 #include "storage/LoadSave.h"
@@ -270,6 +272,87 @@ TEST_F (SubProjectWiring, RowEditCancelGivesThePageAndTheStateBackByteForByte)
     EXPECT_TRUE (model.isPageSelectionAllowed());
     EXPECT_TRUE (engine.bottom.ownPattern.getValue().isEmpty());
     EXPECT_EQ (engine.bottom.edit.getLook().text, "Edit");
+}
+
+TEST_F (SubProjectWiring, AHostSaveDuringARowEditHoldsTheProgressionAndLeavesTheEditAsItWas)
+{
+    auto& screens = openEditor();
+    auto& engine = installChordTransform();
+    auto& generator = model.getGeneratorModel();
+    generator.getChordProgressionModel().setExampleProgression();
+    generator.setSwing (0.7);
+    fillPage();
+    engine.bottom.pattern.setValue ("Bass", -1, false);
+    engine.updateRowStates();
+    const auto before = pageXmlWithoutEngine();
+    juce::MemoryBlock savedBefore;
+    processor.getStateInformation (savedBefore);
+
+    engine.bottom.edit.clicked();
+    auto& patternPage = screens.getPatternPage();
+    ASSERT_TRUE (patternPage.isEditing());
+    ASSERT_NE (patternPage.getPattern(), nullptr);
+    patternPage.getPattern()->setFromText ("2|-|2|-");
+    const auto underEdit = pageXml();
+
+    // The project holds the progression and settings, which the row edit does not touch: saved
+    // in the middle of the edit, it is the project from before the edit.
+    juce::MemoryBlock savedDuring;
+    processor.getStateInformation (savedDuring);
+    EXPECT_EQ (savedDuring, savedBefore);
+
+    OmnivexAudioProcessor reopened;
+    reopened.setStateInformation (savedDuring.getData(), (int)savedDuring.getSize());
+    auto& reopenedProgression = reopened.getPluginModel().getGeneratorModel().getChordProgressionModel();
+    EXPECT_EQ (reopenedProgression.toCpsText(), generator.getChordProgressionModel().toCpsText());
+    EXPECT_EQ (reopened.getPluginModel().getGeneratorModel().getSwing(), 0.7);
+
+    // The save leaves the edit as it was: it goes on, and OK hands the row its pattern.
+    EXPECT_TRUE (patternPage.isEditing());
+    EXPECT_TRUE (model.getLoadSave().hasKeptState());
+    EXPECT_EQ (pageXml(), underEdit);
+    patternPage.confirm();
+    EXPECT_EQ (engine.bottom.ownPattern.getValue(), "2|-|2|-");
+    EXPECT_EQ (pageXmlWithoutEngine(), before);
+}
+
+TEST_F (SubProjectWiring, AHostRestoreDuringARowEditEndsTheEditBeforeItRenders)
+{
+    auto& screens = openEditor();
+    auto& engine = installChordTransform();
+    auto& generator = model.getGeneratorModel();
+    generator.getChordProgressionModel().setExampleProgression();
+    ASSERT_GT (generator.getNumPatches(), 3);
+    generator.setActivePatchModel (generator.getPatches()[3]);
+    fillPage();
+    engine.bottom.pattern.setValue ("Bass", -1, false);
+    engine.updateRowStates();
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    // What the restore leaves on the page when no edit is open: the active patch rendered.
+    processor.setStateInformation (saved.getData(), (int)saved.getSize());
+    const auto restored = pageXmlWithoutEngine();
+
+    engine.bottom.edit.clicked();
+    auto& patternPage = screens.getPatternPage();
+    ASSERT_TRUE (patternPage.isEditing());
+    ASSERT_NE (patternPage.getPattern(), nullptr);
+    patternPage.getPattern()->setFromText ("2|-|2|-");
+
+    // The restore replaces the state the edit belongs to: the edit ends as "Cancel" ends it,
+    // and the page holds what the restore renders, not a mix of the edit and the restored part.
+    processor.setStateInformation (saved.getData(), (int)saved.getSize());
+    EXPECT_FALSE (patternPage.isEditing());
+    EXPECT_FALSE (patternPage.isVisible());
+    EXPECT_FALSE (model.getLoadSave().hasKeptState());
+    EXPECT_TRUE (model.isPageSelectionAllowed());
+    EXPECT_EQ (pageXmlWithoutEngine(), restored);
+    EXPECT_TRUE (engine.bottom.ownPattern.getValue().isEmpty());
+
+    // Without an edit open, a restore ends nothing.
+    processor.setStateInformation (saved.getData(), (int)saved.getSize());
+    EXPECT_EQ (pageXmlWithoutEngine(), restored);
 }
 
 TEST_F (SubProjectWiring, RowEditOkHandsTheEditedPatternToTheRowAndGivesThePageBack)
