@@ -8,6 +8,7 @@
 #include "patterns/PatternModel.h"
 #include "storage/LoadSave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -298,31 +299,67 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
             if (n.start < onset && n.end > onset + 12 && chord.count (n.note % 12) == 0)
                 ++stats.heldClashes;
     }
-    // Leaps at the chord changes after the first chord.
+    // Leaps at the chord changes after the first chord, voice by voice. A part of one voice (no
+    // onset with two notes) leaps from its last note before the change to its first one after it;
+    // in a part of several voices (chords, two hands, layers) each note of the first onset after
+    // the change goes to the nearest of the notes that started in the beat before the change or
+    // still sound at it, so that a hand, a layer or a chord voice is measured against itself. The
+    // bass voice of such a part (the lowest note of an onset, on the new chord's bass and below the
+    // chord's upper notes, as a left hand or a bass layer plays it) follows the bass line and is
+    // not judged: the first onset after the change with another note counts.
     const int bar = ticksPerBar (progression);
+    std::map<int, int> notesAtOnset;
+    for (const auto& n : notes)
+        ++notesAtOnset[n.start];
+    bool oneVoice = true;
+    for (const auto& [start, count] : notesAtOnset)
+        oneVoice = oneVoice && count == 1;
     for (auto onset : onsets)
     {
         if (onset == *onsets.begin())
             continue;
-        int before = -1, after = onset + 96;
+        int before = -1;
         for (const auto& n : notes)
-        {
             if (n.start < onset && n.start >= onset - bar)
                 before = juce::jmax (before, n.start);
-            if (n.start >= onset && n.start < after)
-                after = n.start;
-        }
-        if (before < 0 || after >= onset + 96)
+        if (before < 0)
             continue;
-        int leap = 0;
-        for (const auto& next : notes)
+        std::vector<int> input; // the chord's notes at the change, low to high
+        for (auto* event : part.chords)
+            if (event->message.isNoteOn() && event->message.getTimeStamp() <= onset && event->noteOffObject != nullptr
+                && event->noteOffObject->message.getTimeStamp() > onset)
+                input.push_back (event->message.getNoteNumber());
+        std::sort (input.begin(), input.end());
+        // The notes of the first onset after the change (within a beat) that are not the bass voice.
+        std::vector<int> judged;
+        for (auto it = notesAtOnset.lower_bound (onset); it != notesAtOnset.end() && it->first < onset + 96 && judged.empty(); ++it)
         {
-            if (next.start != after)
-                continue;
+            int lowest = 128;
+            for (const auto& n : notes)
+                if (n.start == it->first)
+                    lowest = juce::jmin (lowest, n.note);
+            for (const auto& n : notes)
+                if (n.start == it->first
+                    && (oneVoice || input.size() < 2 || n.note != lowest || n.note % 12 != input[0] % 12 || n.note >= input[1]))
+                    judged.push_back (n.note);
+        }
+        if (judged.empty())
+            continue;
+        auto earlier = [&] (const Note& previous)
+        {
+            if (previous.start == before)
+                return true;
+            if (oneVoice)
+                return false;
+            return previous.start < onset && (previous.start >= onset - 96 || (previous.start >= onset - bar && previous.end >= onset));
+        };
+        int leap = 0;
+        for (auto next : judged)
+        {
             int nearest = 128;
             for (const auto& previous : notes)
-                if (previous.start == before || (previous.start < onset && previous.start >= onset - bar && previous.end >= onset))
-                    nearest = juce::jmin (nearest, std::abs (next.note - previous.note));
+                if (earlier (previous))
+                    nearest = juce::jmin (nearest, std::abs (next - previous.note));
             leap = juce::jmax (leap, nearest);
         }
         ++stats.changeLeaps;
