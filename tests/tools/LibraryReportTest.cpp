@@ -242,7 +242,7 @@ TEST (LibraryReportRules, HoldsEachVoiceLedFamilyToItsLeapLimit)
     options.reportOnly.clear();
     PartStatistics narrow;
     narrow.notes = 64, narrow.inScaleOrChord = 1.0, narrow.lowest = 48, narrow.highest = 67;
-    narrow.maxChangeLeap = 12, narrow.firstLargestLeap = 384;
+    narrow.maxChangeLeap = 12, narrow.firstLargestLeap = 384, narrow.largestLeapFrom = 72, narrow.largestLeapTo = 60;
     auto wide = narrow;
     wide.highest = 72;
     EXPECT_EQ (LibraryReport::leapLimit ("arpeggio", narrow, options), 7);
@@ -250,10 +250,10 @@ TEST (LibraryReportRules, HoldsEachVoiceLedFamilyToItsLeapLimit)
     EXPECT_EQ (LibraryReport::leapLimit ("melody", wide, options), 7);
     EXPECT_EQ (LibraryReport::leapLimit ("", wide, options), -1);
     EXPECT_TRUE (LibraryReport::faultsOf (wide, true, options, "arpeggio").isEmpty());
-    wide.maxChangeLeap = 13;
+    wide.maxChangeLeap = 13, wide.largestLeapTo = 59;
     EXPECT_EQ (LibraryReport::faultsOf (wide, true, options, "arpeggio"),
-               juce::StringArray ("a leap of 13 semitones at the chord change at tick 384 (at most 12, wide arpeggio)"));
+               juce::StringArray ("a leap of 13 semitones (C5 to B3) at the chord change at tick 384 (at most 12, wide arpeggio)"));
     EXPECT_EQ (LibraryReport::faultsOf (narrow, true, options, "arpeggio"),
-               juce::StringArray ("a leap of 12 semitones at the chord change at tick 384 (at most 7, arpeggio)"));
+               juce::StringArray ("a leap of 12 semitones (C5 to C4) at the chord change at tick 384 (at most 7, arpeggio)"));
     EXPECT_TRUE (LibraryReport::faultsOf (wide, true, options, {}).isEmpty());
 }

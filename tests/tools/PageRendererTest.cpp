@@ -273,4 +273,6 @@ TEST (PartStatistics, MeasuresLeapsVoiceByVoice)
     const auto oneVoice = analysePart (part, progression);
     EXPECT_EQ (oneVoice.maxChangeLeap, 10);
     EXPECT_EQ (oneVoice.firstLargestLeap, 384);
+    EXPECT_EQ (oneVoice.largestLeapFrom, 67);
+    EXPECT_EQ (oneVoice.largestLeapTo, 57);
 }

@@ -141,7 +141,12 @@ juce::StringArray LibraryReport::faultsOf (const PartStatistics& stats, bool cho
                            + " note(s) on a sounding note, first at tick " + juce::String (stats.firstLayerFault));
     const int limit = leapLimit (leapFamily, stats, options);
     if (limit >= 0 && stats.maxChangeLeap > limit)
-        add ("leaps", "a leap of " + juce::String (stats.maxChangeLeap) + " semitones at the chord change at tick "
+        add ("leaps", "a leap of " + juce::String (stats.maxChangeLeap) + " semitones"
+                          + (stats.largestLeapFrom >= 0 && stats.largestLeapTo >= 0
+                                 ? " (" + juce::MidiMessage::getMidiNoteName (stats.largestLeapFrom, true, true, 4) + " to "
+                                       + juce::MidiMessage::getMidiNoteName (stats.largestLeapTo, true, true, 4) + ")"
+                                 : juce::String())
+                          + " at the chord change at tick "
                           + juce::String (stats.firstLargestLeap) + " (at most " + juce::String (limit) + ", "
                           + (limit == options.maxChangeLeap ? juce::String() : juce::String ("wide ")) + leapFamily + ")");
     return faults;

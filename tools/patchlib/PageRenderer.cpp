@@ -353,14 +353,15 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
                 return false;
             return previous.start < onset && (previous.start >= onset - 96 || (previous.start >= onset - bar && previous.end >= onset));
         };
-        int leap = 0;
+        int leap = 0, from = -1, to = -1;
         for (auto next : judged)
         {
-            int nearest = 128;
+            int nearest = 128, nearestNote = -1;
             for (const auto& previous : notes)
-                if (earlier (previous))
-                    nearest = juce::jmin (nearest, std::abs (next - previous.note));
-            leap = juce::jmax (leap, nearest);
+                if (earlier (previous) && std::abs (next - previous.note) < nearest)
+                    nearest = std::abs (next - previous.note), nearestNote = previous.note;
+            if (nearest > leap || to < 0)
+                leap = nearest, from = nearestNote, to = next;
         }
         ++stats.changeLeaps;
         stats.changeLeapSum += leap;
@@ -368,6 +369,8 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
         {
             stats.maxChangeLeap = leap;
             stats.firstLargestLeap = onset;
+            stats.largestLeapFrom = from;
+            stats.largestLeapTo = to;
         }
     }
 
