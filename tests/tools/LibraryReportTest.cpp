@@ -251,8 +251,9 @@ TEST (LibraryReportRules, HoldsEachVoiceLedFamilyToItsLeapLimit)
     EXPECT_EQ (LibraryReport::leapLimit ("", wide, options), -1);
     EXPECT_TRUE (LibraryReport::faultsOf (wide, true, options, "arpeggio").isEmpty());
     wide.maxChangeLeap = 13, wide.largestLeapTo = 59;
-    EXPECT_EQ (LibraryReport::faultsOf (wide, true, options, "arpeggio"),
-               juce::StringArray ("a leap of 13 semitones (C5 to B3) at the chord change at tick 384 (at most 12, wide arpeggio)"));
+    EXPECT_EQ (
+        LibraryReport::faultsOf (wide, true, options, "arpeggio"),
+        juce::StringArray ("a leap of 13 semitones (C5 to B3) at the chord change at tick 384 (at most 12, wide arpeggio)"));
     EXPECT_EQ (LibraryReport::faultsOf (narrow, true, options, "arpeggio"),
                juce::StringArray ("a leap of 12 semitones (C5 to C4) at the chord change at tick 384 (at most 7, arpeggio)"));
     EXPECT_TRUE (LibraryReport::faultsOf (wide, true, options, {}).isEmpty());

@@ -234,14 +234,15 @@ TEST (PartStatistics, MeasuresLeapsVelocitiesAndPhrases)
 // Leaps voice by voice, over C - F (a bar each). Two hands (a bass note on the beat, the upper
 // chord on the offbeat): the right hand moves E4 G4 C5 -> F4 A4 C5, two semitones at most; the left
 // hand's C3 -> F2 is the bass line, not judged (measured from the chord played last, it would be
-// 23 semitones), so the first right-hand chord after the change counts. A part of one voice leaps from its last note before the change to its first after
-// it, even when an earlier note, nearer to it, still sounds.
+// 23 semitones), so the first right-hand chord after the change counts. A part of one voice leaps
+// from its last note before the change to its first after it, even when an earlier note, nearer to
+// it, still sounds.
 TEST (PartStatistics, MeasuresLeapsVoiceByVoice)
 {
     Progression progression;
-    progression.chords = *makeMidiFile ({ { 48, 0, 384 }, { 64, 0, 384 }, { 67, 0, 384 }, { 41, 384, 768 }, { 65, 384, 768 },
-                                          { 69, 384, 768 } })
-                              .getTrack (0);
+    progression.chords =
+        *makeMidiFile ({ { 48, 0, 384 }, { 64, 0, 384 }, { 67, 0, 384 }, { 41, 384, 768 }, { 65, 384, 768 }, { 69, 384, 768 } })
+             .getTrack (0);
     RenderedPart part;
     part.chords = progression.chords;
     part.chords.updateMatchedPairs();

@@ -146,8 +146,8 @@ juce::StringArray LibraryReport::faultsOf (const PartStatistics& stats, bool cho
                                  ? " (" + juce::MidiMessage::getMidiNoteName (stats.largestLeapFrom, true, true, 4) + " to "
                                        + juce::MidiMessage::getMidiNoteName (stats.largestLeapTo, true, true, 4) + ")"
                                  : juce::String())
-                          + " at the chord change at tick "
-                          + juce::String (stats.firstLargestLeap) + " (at most " + juce::String (limit) + ", "
+                          + " at the chord change at tick " + juce::String (stats.firstLargestLeap) + " (at most "
+                          + juce::String (limit) + ", "
                           + (limit == options.maxChangeLeap ? juce::String() : juce::String ("wide ")) + leapFamily + ")");
     return faults;
 }

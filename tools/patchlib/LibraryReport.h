@@ -17,10 +17,10 @@
     patch shows up in another); fewer than the minimum share of notes that are in the progression's
     scale or in the chord sounding at their start; for a chord-following patch (tagged "bass",
     "chords" or "arpeggio"), a chord onset whose first notes (within a beat) are not all tones of
-    the new chord; a stray note-off or two layers meeting on one note; for a voice-led patch (tagged
-    "arpeggio", "keys" or "melody", or with the "pad" sound), a leap at a chord change above the
-    largest allowed. Two patches whose parts are the same in every render are duplicates; two whose
-    notes (onset tick and pitch class, over all renders) overlap by more than the largest Jaccard
+    the new chord; a stray note-off or two layers meeting on one note; for a voice-led patch (leapFamily(): an
+    arpeggio, keys, a melody or a pad), a leap at a chord change above its family's limit. Two
+    patches whose parts are the same in every render are duplicates; two whose notes (onset tick
+    and pitch class, over all renders) overlap by more than the largest Jaccard
     similarity are near-duplicates. A name with a number in front (as the loader gives the second
     patch of one name) fails, and so does a library in which more than the largest share of patches
     play one velocity throughout. The preview levels of the patches over the level progression

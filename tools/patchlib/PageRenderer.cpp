@@ -332,7 +332,8 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
         std::sort (input.begin(), input.end());
         // The notes of the first onset after the change (within a beat) that are not the bass voice.
         std::vector<int> judged;
-        for (auto it = notesAtOnset.lower_bound (onset); it != notesAtOnset.end() && it->first < onset + 96 && judged.empty(); ++it)
+        for (auto it = notesAtOnset.lower_bound (onset); it != notesAtOnset.end() && it->first < onset + 96 && judged.empty();
+             ++it)
         {
             int lowest = 128;
             for (const auto& n : notes)
@@ -351,7 +352,8 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
                 return true;
             if (oneVoice)
                 return false;
-            return previous.start < onset && (previous.start >= onset - 96 || (previous.start >= onset - bar && previous.end >= onset));
+            return previous.start < onset
+                   && (previous.start >= onset - 96 || (previous.start >= onset - bar && previous.end >= onset));
         };
         int leap = 0, from = -1, to = -1;
         for (auto next : judged)

@@ -90,7 +90,7 @@ struct PartStatistics
     int changeLeaps = 0;
     int maxChangeLeap = 0;
     int changeLeapSum = 0;
-    int firstLargestLeap = -1; ///< the tick of the first onset with the largest leap
+    int firstLargestLeap = -1;                    ///< the tick of the first onset with the largest leap
     int largestLeapFrom = -1, largestLeapTo = -1; ///< the notes of that leap
 
     int lowestVelocity = 127, highestVelocity = 0;
