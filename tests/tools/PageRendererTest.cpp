@@ -268,6 +268,15 @@ TEST (PartStatistics, MeasuresLeapsVoiceByVoice)
     part.file = makeMidiFile (hands);
     EXPECT_EQ (analysePart (part, progression).maxChangeLeap, 12);
 
+    // The right hand only on the second beat: before the change, the last beat holds only the
+    // bass; the right hand (F5 A5 C6) is measured against its own chord, two beats earlier.
+    std::vector<TestNote> sparse;
+    for (const auto& n : hands)
+        if (n.note < 60 || (n.start % 384) / 96 == 1)
+            sparse.push_back (n);
+    part.file = makeMidiFile (sparse);
+    EXPECT_EQ (analysePart (part, progression).maxChangeLeap, 12);
+
     // One voice: C4 (at 288, still sounding), G4 (at 360), then A3 at the change: 10 semitones
     // from G4, the last note.
     part.file = makeMidiFile ({ { 60, 288, 400 }, { 67, 360, 384 }, { 57, 384, 408 } });

@@ -302,11 +302,13 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
     // Leaps at the chord changes after the first chord, voice by voice. A part of one voice (no
     // onset with two notes) leaps from its last note before the change to its first one after it;
     // in a part of several voices (chords, two hands, layers) each note of the first onset after
-    // the change goes to the nearest of the notes that started in the beat before the change or
-    // still sound at it, so that a hand, a layer or a chord voice is measured against itself. The
-    // bass voice of such a part (the lowest note of an onset, on the new chord's bass and below the
+    // the change goes to the nearest of the notes of the last onset before it, of those that
+    // started in the beat before it and of those still sounding at it, so that a hand, a layer or
+    // a chord voice is measured against itself. The
+    // bass voice of such a part (the lowest note of an onset, on the chord's bass and below the
     // chord's upper notes, as a left hand or a bass layer plays it) follows the bass line and is
-    // not judged: the first onset after the change with another note counts.
+    // not judged: the first onset after the change and the last one before it with another note
+    // count.
     const int bar = ticksPerBar (progression);
     std::map<int, int> notesAtOnset;
     for (const auto& n : notes)
@@ -314,37 +316,45 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
     bool oneVoice = true;
     for (const auto& [start, count] : notesAtOnset)
         oneVoice = oneVoice && count == 1;
+    // The notes of an onset that are not the bass voice (judged against the chord sounding then).
+    auto upperNotes = [&] (int tick)
+    {
+        std::vector<int> input; // the chord's notes, low to high
+        for (auto* event : part.chords)
+            if (event->message.isNoteOn() && event->message.getTimeStamp() <= tick && event->noteOffObject != nullptr
+                && event->noteOffObject->message.getTimeStamp() > tick)
+                input.push_back (event->message.getNoteNumber());
+        std::sort (input.begin(), input.end());
+        int lowest = 128;
+        for (const auto& n : notes)
+            if (n.start == tick)
+                lowest = juce::jmin (lowest, n.note);
+        std::vector<int> upper;
+        for (const auto& n : notes)
+            if (n.start == tick
+                && (oneVoice || input.size() < 2 || n.note != lowest || n.note % 12 != input[0] % 12 || n.note >= input[1]))
+                upper.push_back (n.note);
+        return upper;
+    };
     for (auto onset : onsets)
     {
         if (onset == *onsets.begin())
             continue;
-        int before = -1;
-        for (const auto& n : notes)
-            if (n.start < onset && n.start >= onset - bar)
-                before = juce::jmax (before, n.start);
-        if (before < 0)
-            continue;
-        std::vector<int> input; // the chord's notes at the change, low to high
-        for (auto* event : part.chords)
-            if (event->message.isNoteOn() && event->message.getTimeStamp() <= onset && event->noteOffObject != nullptr
-                && event->noteOffObject->message.getTimeStamp() > onset)
-                input.push_back (event->message.getNoteNumber());
-        std::sort (input.begin(), input.end());
-        // The notes of the first onset after the change (within a beat) that are not the bass voice.
+        // The first onset after the change (a first note within a beat, the first one above the
+        // bass within a bar) and the last one before it (within a bar) that hold more than the
+        // bass voice.
         std::vector<int> judged;
-        for (auto it = notesAtOnset.lower_bound (onset); it != notesAtOnset.end() && it->first < onset + 96 && judged.empty();
-             ++it)
-        {
-            int lowest = 128;
-            for (const auto& n : notes)
-                if (n.start == it->first)
-                    lowest = juce::jmin (lowest, n.note);
-            for (const auto& n : notes)
-                if (n.start == it->first
-                    && (oneVoice || input.size() < 2 || n.note != lowest || n.note % 12 != input[0] % 12 || n.note >= input[1]))
-                    judged.push_back (n.note);
-        }
-        if (judged.empty())
+        const auto first = notesAtOnset.lower_bound (onset);
+        if (first == notesAtOnset.end() || first->first >= onset + 96)
+            continue;
+        for (auto it = first; it != notesAtOnset.end() && it->first < onset + bar && judged.empty(); ++it)
+            judged = upperNotes (it->first);
+        int before = -1;
+        for (auto it = std::make_reverse_iterator (notesAtOnset.lower_bound (onset));
+             it != notesAtOnset.rend() && it->first >= onset - bar && before < 0; ++it)
+            if (! upperNotes (it->first).empty())
+                before = it->first;
+        if (judged.empty() || before < 0)
             continue;
         auto earlier = [&] (const Note& previous)
         {

@@ -86,7 +86,10 @@ struct PartStatistics
         leaps from its last note before the change (within a bar) to its first one after it. In a
         part of several voices, each new note is measured against the nearest of the notes that
         started in the beat before the change, at the last onset before it (within a bar) or that
-        still sound at it; the leap is the largest of these distances in semitones. */
+        still sound at it; the leap is the largest of these distances in semitones. The bass voice
+        of such a part (the lowest note of an onset, on the chord's bass and below its upper notes)
+        is left out: the onsets that hold only the bass voice do not count (the first onset above
+        the bass after the change is looked for within a bar). */
     int changeLeaps = 0;
     int maxChangeLeap = 0;
     int changeLeapSum = 0;
