@@ -193,24 +193,68 @@ TEST (LibraryReportFaults, EachRuleOnStatistics)
         { "a leap of a sixth",
           [] (PartStatistics& s) { s.maxChangeLeap = 8, s.firstLargestLeap = 768; },
           true,
-          { "a leap of 8 semitones at the chord change at tick 768 (at most 7)" } },
+          { "a leap of 8 semitones at the chord change at tick 768 (at most 7, melody)" } },
     };
     for (const auto& c : cases)
     {
         auto stats = good;
         c.change (stats);
-        EXPECT_EQ (LibraryReport::faultsOf (stats, c.chordFollowing, options, true), c.faults) << c.what;
+        EXPECT_EQ (LibraryReport::faultsOf (stats, c.chordFollowing, options, "melody"), c.faults) << c.what;
 
         // Report-only: the same findings of the new rules as notices; the leaps of a part that is
         // not voice-led are not judged.
         auto lenient = options;
         lenient.reportOnly = LibraryReport::ruleNames();
         juce::StringArray notices;
-        const auto faults = LibraryReport::faultsOf (stats, c.chordFollowing, lenient, true, &notices);
+        const auto faults = LibraryReport::faultsOf (stats, c.chordFollowing, lenient, "melody", &notices);
         EXPECT_EQ (faults.size() + notices.size(), c.faults.size()) << c.what;
-        EXPECT_TRUE (LibraryReport::faultsOf (stats, c.chordFollowing, options, false).size() <= c.faults.size());
+        EXPECT_TRUE (LibraryReport::faultsOf (stats, c.chordFollowing, options, {}).size() <= c.faults.size());
     }
     auto leap = good;
     leap.maxChangeLeap = 12;
-    EXPECT_TRUE (LibraryReport::faultsOf (leap, false, options, false).isEmpty());
+    EXPECT_TRUE (LibraryReport::faultsOf (leap, false, options, {}).isEmpty());
+}
+
+// The voice-led families and their limits: arpeggios (a wide one may leap an octave), keys,
+// melodies and pads a fifth; bass lines (a "melodic bass" too), drones and chords are not judged.
+TEST (LibraryReportRules, HoldsEachVoiceLedFamilyToItsLeapLimit)
+{
+    struct Case
+    {
+        juce::StringArray tags;
+        juce::String sound, family;
+    };
+    const std::vector<Case> cases{
+        { { "arpeggio" }, "arpeggio", "arpeggio" },
+        { { "bass", "arpeggio" }, "bass", "arpeggio" },
+        { { "keys" }, "piano", "keys" },
+        { { "melody" }, "pluck", "melody" },
+        { { "melody" }, "pad", "melody" },
+        { { "strings" }, "pad", "pad" },
+        { { "melody", "bass" }, "bass", "" },
+        { { "keys" }, "drone", "" },
+        { { "chords" }, "chords", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (LibraryReport::leapFamily (c.tags, c.sound), c.family) << c.tags.joinIntoString (",") << " " << c.sound;
+
+    LibraryReport::Options options;
+    options.reportOnly.clear();
+    PartStatistics narrow;
+    narrow.notes = 64, narrow.inScaleOrChord = 1.0, narrow.lowest = 48, narrow.highest = 67;
+    narrow.maxChangeLeap = 12, narrow.firstLargestLeap = 384, narrow.largestLeapFrom = 72, narrow.largestLeapTo = 60;
+    auto wide = narrow;
+    wide.highest = 72;
+    EXPECT_EQ (LibraryReport::leapLimit ("arpeggio", narrow, options), 7);
+    EXPECT_EQ (LibraryReport::leapLimit ("arpeggio", wide, options), 12);
+    EXPECT_EQ (LibraryReport::leapLimit ("melody", wide, options), 7);
+    EXPECT_EQ (LibraryReport::leapLimit ("", wide, options), -1);
+    EXPECT_TRUE (LibraryReport::faultsOf (wide, true, options, "arpeggio").isEmpty());
+    wide.maxChangeLeap = 13, wide.largestLeapTo = 59;
+    EXPECT_EQ (
+        LibraryReport::faultsOf (wide, true, options, "arpeggio"),
+        juce::StringArray ("a leap of 13 semitones (C5 to B3) at the chord change at tick 384 (at most 12, wide arpeggio)"));
+    EXPECT_EQ (LibraryReport::faultsOf (narrow, true, options, "arpeggio"),
+               juce::StringArray ("a leap of 12 semitones (C5 to C4) at the chord change at tick 384 (at most 7, arpeggio)"));
+    EXPECT_TRUE (LibraryReport::faultsOf (wide, true, options, {}).isEmpty());
 }

@@ -230,3 +230,59 @@ TEST (PartStatistics, MeasuresLeapsVelocitiesAndPhrases)
     EXPECT_EQ (led.phraseBars, 4);
     EXPECT_EQ (led.lowestVelocity, led.highestVelocity);
 }
+
+// Leaps voice by voice, over C - F (a bar each). Two hands (a bass note on the beat, the upper
+// chord on the offbeat): the right hand moves E4 G4 C5 -> F4 A4 C5, two semitones at most; the left
+// hand's C3 -> F2 is the bass line, not judged (measured from the chord played last, it would be
+// 23 semitones), so the first right-hand chord after the change counts. A part of one voice leaps
+// from its last note before the change to its first after it, even when an earlier note, nearer to
+// it, still sounds.
+TEST (PartStatistics, MeasuresLeapsVoiceByVoice)
+{
+    Progression progression;
+    progression.chords =
+        *makeMidiFile ({ { 48, 0, 384 }, { 64, 0, 384 }, { 67, 0, 384 }, { 41, 384, 768 }, { 65, 384, 768 }, { 69, 384, 768 } })
+             .getTrack (0);
+    RenderedPart part;
+    part.chords = progression.chords;
+    part.chords.updateMatchedPairs();
+    part.lengthTicks = 768;
+
+    std::vector<TestNote> hands;
+    for (int beat = 0; beat < 8; ++beat)
+    {
+        const bool f = beat >= 4;
+        hands.push_back ({ f ? 41 : 48, beat * 96, beat * 96 + 24 });
+        for (auto note : f ? std::array{ 65, 69, 72 } : std::array{ 64, 67, 72 })
+            hands.push_back ({ note, beat * 96 + 48, beat * 96 + 72 });
+    }
+    part.file = makeMidiFile (hands);
+    const auto twoHands = analysePart (part, progression);
+    EXPECT_EQ (twoHands.changeLeaps, 1);
+    EXPECT_EQ (twoHands.maxChangeLeap, 2);
+
+    // The right hand leaping up an octave (F5 A5 C6) is judged: C6 is an octave from C5, the nearest.
+    for (auto& n : hands)
+        if (n.start >= 384 && n.note > 60)
+            n.note += 12;
+    part.file = makeMidiFile (hands);
+    EXPECT_EQ (analysePart (part, progression).maxChangeLeap, 12);
+
+    // The right hand only on the second beat: before the change, the last beat holds only the
+    // bass; the right hand (F5 A5 C6) is measured against its own chord, two beats earlier.
+    std::vector<TestNote> sparse;
+    for (const auto& n : hands)
+        if (n.note < 60 || (n.start % 384) / 96 == 1)
+            sparse.push_back (n);
+    part.file = makeMidiFile (sparse);
+    EXPECT_EQ (analysePart (part, progression).maxChangeLeap, 12);
+
+    // One voice: C4 (at 288, still sounding), G4 (at 360), then A3 at the change: 10 semitones
+    // from G4, the last note.
+    part.file = makeMidiFile ({ { 60, 288, 400 }, { 67, 360, 384 }, { 57, 384, 408 } });
+    const auto oneVoice = analysePart (part, progression);
+    EXPECT_EQ (oneVoice.maxChangeLeap, 10);
+    EXPECT_EQ (oneVoice.firstLargestLeap, 384);
+    EXPECT_EQ (oneVoice.largestLeapFrom, 67);
+    EXPECT_EQ (oneVoice.largestLeapTo, 57);
+}

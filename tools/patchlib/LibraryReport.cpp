@@ -58,8 +58,31 @@ bool LibraryReport::isChordFollowing (const juce::StringArray& tags)
 
 bool LibraryReport::isVoiceLed (const juce::StringArray& tags, const juce::String& sound)
 {
-    return tags.contains ("arpeggio") || tags.contains ("keys") || tags.contains ("melody")
-           || sound.containsIgnoreCase ("pad");
+    return leapFamily (tags, sound).isNotEmpty();
+}
+
+juce::String LibraryReport::leapFamily (const juce::StringArray& tags, const juce::String& sound)
+{
+    if (tags.contains ("arpeggio"))
+        return "arpeggio";
+    if (tags.contains ("bass") || sound.containsIgnoreCase ("drone"))
+        return {};
+    if (tags.contains ("keys"))
+        return "keys";
+    if (tags.contains ("melody"))
+        return "melody";
+    if (sound.containsIgnoreCase ("pad"))
+        return "pad";
+    return {};
+}
+
+int LibraryReport::leapLimit (const juce::String& family, const PartStatistics& stats, const Options& options)
+{
+    if (family.isEmpty())
+        return -1;
+    if (family == "arpeggio" && stats.notes > 0 && stats.highest - stats.lowest >= options.wideArpeggioSpan)
+        return options.maxWideArpeggioLeap;
+    return options.maxChangeLeap;
 }
 
 juce::StringArray LibraryReport::ruleNames()
@@ -94,7 +117,7 @@ bool LibraryReport::hasNumberPrefix (const juce::String& name)
 }
 
 juce::StringArray LibraryReport::faultsOf (const PartStatistics& stats, bool chordFollowing, const Options& options,
-                                           bool voiceLed, juce::StringArray* notices)
+                                           const juce::String& leapFamily, juce::StringArray* notices)
 {
     juce::StringArray faults;
     auto add = [&] (const juce::String& rule, const juce::String& text)
@@ -116,9 +139,16 @@ juce::StringArray LibraryReport::faultsOf (const PartStatistics& stats, bool cho
     if (stats.strayNoteOffs > 0 || stats.layerCollisions > 0)
         add ("layers", juce::String (stats.strayNoteOffs) + " stray note-off(s) and " + juce::String (stats.layerCollisions)
                            + " note(s) on a sounding note, first at tick " + juce::String (stats.firstLayerFault));
-    if (voiceLed && stats.maxChangeLeap > options.maxChangeLeap)
-        add ("leaps", "a leap of " + juce::String (stats.maxChangeLeap) + " semitones at the chord change at tick "
-                          + juce::String (stats.firstLargestLeap) + " (at most " + juce::String (options.maxChangeLeap) + ")");
+    const int limit = leapLimit (leapFamily, stats, options);
+    if (limit >= 0 && stats.maxChangeLeap > limit)
+        add ("leaps", "a leap of " + juce::String (stats.maxChangeLeap) + " semitones"
+                          + (stats.largestLeapFrom >= 0 && stats.largestLeapTo >= 0
+                                 ? " (" + juce::MidiMessage::getMidiNoteName (stats.largestLeapFrom, true, true, 4) + " to "
+                                       + juce::MidiMessage::getMidiNoteName (stats.largestLeapTo, true, true, 4) + ")"
+                                 : juce::String())
+                          + " at the chord change at tick " + juce::String (stats.firstLargestLeap) + " (at most "
+                          + juce::String (limit) + ", "
+                          + (limit == options.maxChangeLeap ? juce::String() : juce::String ("wide ")) + leapFamily + ")");
     return faults;
 }
 
@@ -126,6 +156,9 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                                           const Options& options, const std::function<void (const RenderRow&)>& progress)
 {
     Report report;
+    report.maxChangeLeap = options.maxChangeLeap;
+    report.maxWideArpeggioLeap = options.maxWideArpeggioLeap;
+    report.wideArpeggioSpan = options.wideArpeggioSpan;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     auto selectPatches = [&renderer, &options]
@@ -151,7 +184,8 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         summary.tags = patch->getTags().joinIntoString (",");
         summary.sound = patch->getSoundName();
         summary.chordFollowing = isChordFollowing (patch->getTags());
-        summary.voiceLed = isVoiceLed (patch->getTags(), summary.sound);
+        summary.leapFamily = leapFamily (patch->getTags(), summary.sound);
+        summary.voiceLed = summary.leapFamily.isNotEmpty();
         if (hasNumberPrefix (summary.name))
         {
             const auto text = summary.name + ": a number in front of the name";
@@ -191,7 +225,7 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                 row.milliseconds = milliseconds;
                 row.stats = analysePart (part, progression.progression);
                 const auto& summary = report.patches[summaryOf[row.patch]];
-                row.faults = faultsOf (row.stats, summary.chordFollowing, options, summary.voiceLed, &row.notices);
+                row.faults = faultsOf (row.stats, summary.chordFollowing, options, summary.leapFamily, &row.notices);
                 auto& onsets = onsetsOf[row.patch];
                 const auto render = (juce::int64)(p * options.speeds.size() + s);
                 forEachNote (part.file,
@@ -284,6 +318,8 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         summary.maxChangeLeap = juce::jmax (summary.maxChangeLeap, st.maxChangeLeap);
         summary.changeLeaps += st.changeLeaps;
         summary.changeLeapSum += st.changeLeapSum;
+        const int limit = leapLimit (summary.leapFamily, st, options);
+        summary.leapsOver += limit >= 0 && st.maxChangeLeap > limit ? 1 : 0;
         if (st.notes > 0)
         {
             summary.lowestVelocity = juce::jmin (summary.lowestVelocity, st.lowestVelocity);
@@ -541,6 +577,33 @@ juce::String LibraryReport::formatTable (const Report& report)
             << juce::String (maxLeap).paddedRight (' ', 10) << meanLeapText (leaps).paddedRight (' ', 11)
             << percent ((double)flat / (double)members.size()).paddedRight (' ', 8)
             << rangeText (minPhrase, maxPhrase).paddedRight (' ', 8) << juce::String (faults) << "\n";
+    }
+
+    // The leaps at chord changes per voice-led family, against the family's limit.
+    std::map<juce::String, std::vector<const PatchSummary*>> byFamily;
+    for (const auto& p : report.patches)
+        if (p.leapFamily.isNotEmpty())
+            byFamily[p.leapFamily].push_back (&p);
+    if (! byFamily.empty())
+    {
+        out << "\n" << juce::String ("leap family").paddedRight (' ', 14) << "patches  max leap  mean leap  over the limit\n";
+        for (const auto& [family, members] : byFamily)
+        {
+            int maxLeap = 0, over = 0;
+            PatchSummary leaps;
+            for (const auto* p : members)
+            {
+                maxLeap = juce::jmax (maxLeap, p->maxChangeLeap);
+                leaps.changeLeaps += p->changeLeaps;
+                leaps.changeLeapSum += p->changeLeapSum;
+                over += p->leapsOver > 0 ? 1 : 0;
+            }
+            out << family.paddedRight (' ', 14) << juce::String ((int)members.size()).paddedRight (' ', 9)
+                << juce::String (maxLeap).paddedRight (' ', 10) << meanLeapText (leaps).paddedRight (' ', 11)
+                << juce::String (over) << " patch(es)\n";
+        }
+        out << "(limits: " << report.maxChangeLeap << " semitones, " << report.maxWideArpeggioLeap
+            << " for an arpeggio spanning " << report.wideArpeggioSpan << " or more; bass lines, drones and chords are not voice-led)\n";
     }
 
     int renders = 0;

@@ -17,10 +17,10 @@
     patch shows up in another); fewer than the minimum share of notes that are in the progression's
     scale or in the chord sounding at their start; for a chord-following patch (tagged "bass",
     "chords" or "arpeggio"), a chord onset whose first notes (within a beat) are not all tones of
-    the new chord; a stray note-off or two layers meeting on one note; for a voice-led patch (tagged
-    "arpeggio", "keys" or "melody", or with the "pad" sound), a leap at a chord change above the
-    largest allowed. Two patches whose parts are the same in every render are duplicates; two whose
-    notes (onset tick and pitch class, over all renders) overlap by more than the largest Jaccard
+    the new chord; a stray note-off or two layers meeting on one note; for a voice-led patch (leapFamily(): an
+    arpeggio, keys, a melody or a pad), a leap at a chord change above its family's limit. Two
+    patches whose parts are the same in every render are duplicates; two whose notes (onset tick
+    and pitch class, over all renders) overlap by more than the largest Jaccard
     similarity are near-duplicates. A name with a number in front (as the loader gives the second
     patch of one name) fails, and so does a library in which more than the largest share of patches
     play one velocity throughout. The preview levels of the patches over the level progression
@@ -45,8 +45,14 @@ struct Options
     /** Writes "PATCH - PROGRESSION - SPEED.mid" files here when set. */
     juce::File midiFolder;
 
-    /** The largest leap in semitones at a chord change of a voice-led part: a fifth. */
+    /** The largest leap in semitones at a chord change of a voice-led part (melodies, leads,
+        keys, pads and arpeggios, plucked ones too): a fifth. */
     int maxChangeLeap = 7;
+    /** The largest leap of a wide arpeggio (one whose render spans wideArpeggioSpan semitones or
+        more, as spread chords and octave figures do): an octave, the figure going on from the
+        nearest voicing one octave of its span away at most. */
+    int maxWideArpeggioLeap = 12;
+    int wideArpeggioSpan = 24;
     /** Patches whose notes overlap by more than this (Jaccard) are near-duplicates. */
     double maxSimilarity = 0.9;
     /** The largest share of patches that play one velocity throughout. */
@@ -93,10 +99,13 @@ struct PatchSummary
     double minInScale = 1.0, minInChord = 1.0, minInScaleOrChord = 1.0, minChangeTones = 1.0;
     int changeMisses = 0;
     int minBeats = 0, maxBeats = 0;
-    /** Voice-led: tagged arpeggio, keys or melody, or with the pad sound; its leaps are checked. */
+    /** Voice-led: a leapFamily() other than none; its leaps are checked. */
     bool voiceLed = false;
+    /** The family whose limit the leaps are held to (leapFamily()). */
+    juce::String leapFamily;
     int layerFaults = 0; ///< stray note-offs and collisions of layers, all renders
     int maxChangeLeap = 0, changeLeaps = 0, changeLeapSum = 0;
+    int leapsOver = 0; ///< renders leaping more than the family's limit
     int lowestVelocity = 127, highestVelocity = 0;
     /** The phrase length in the patch's own bars (the run's bars times the speed), shortest and
         longest, over the renders of four bars or more at speed 1 (else at any speed, else over all
@@ -121,6 +130,8 @@ struct Report
     juce::StringArray faults;  ///< one line per fault
     juce::StringArray notices; ///< one line per finding of a report-only rule
     int flatPatches = 0;
+    /** The leap limits the report was judged by (Options). */
+    int maxChangeLeap = 7, maxWideArpeggioLeap = 12, wideArpeggioSpan = 24;
     /** The loudest and the quietest measured patch and their levels (none measured: empty names). */
     juce::String loudest, quietest;
     double highestLevel = 0.0, lowestLevel = 0.0;
@@ -134,11 +145,21 @@ bool isChordFollowing (const juce::StringArray& tags);
 /** Whether the patch's leaps at chord changes are checked (arpeggios, keys, melodies, pads). */
 bool isVoiceLed (const juce::StringArray& tags, const juce::String& sound);
 
+/** The voice-led family whose leap limit a patch is held to: "arpeggio", "keys", "melody" or
+    "pad" (the first that fits, in this order), or empty when its part is not voice-led: bass
+    lines (tagged bass and not arpeggio, "melodic bass" included), drones (the drone sound), and
+    chords, strings and stabs. */
+juce::String leapFamily (const juce::StringArray& tags, const juce::String& sound);
+
+/** The largest leap allowed to a render of the family: maxChangeLeap, or maxWideArpeggioLeap for
+    an arpeggio whose render spans wideArpeggioSpan semitones or more; -1 for no family. */
+int leapLimit (const juce::String& family, const PartStatistics& stats, const Options& options);
+
 /** The faults of one render by the rules above (the determinism and duplicate checks need
-    several renders and are made by run). The findings of report-only rules go to notices when
-    given, else they are left out. */
-juce::StringArray faultsOf (const PartStatistics& stats, bool chordFollowing, const Options& options, bool voiceLed = false,
-                            juce::StringArray* notices = nullptr);
+    several renders and are made by run); the leaps are judged for a voice-led family only. The
+    findings of report-only rules go to notices when given, else they are left out. */
+juce::StringArray faultsOf (const PartStatistics& stats, bool chordFollowing, const Options& options,
+                            const juce::String& leapFamily = {}, juce::StringArray* notices = nullptr);
 
 /** The Jaccard similarity of two sorted sets without repeats: the size of their intersection over
     the size of their union (0 for two empty sets). */

@@ -8,6 +8,7 @@
 #include "patterns/PatternModel.h"
 #include "storage/LoadSave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -298,32 +299,81 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
             if (n.start < onset && n.end > onset + 12 && chord.count (n.note % 12) == 0)
                 ++stats.heldClashes;
     }
-    // Leaps at the chord changes after the first chord.
+    // Leaps at the chord changes after the first chord, voice by voice. A part of one voice (no
+    // onset with two notes) leaps from its last note before the change to its first one after it;
+    // in a part of several voices (chords, two hands, layers) each note of the first onset after
+    // the change goes to the nearest of the notes of the last onset before it, of those that
+    // started in the beat before it and of those still sounding at it, so that a hand, a layer or
+    // a chord voice is measured against itself. The
+    // bass voice of such a part (the lowest note of an onset, on the chord's bass and below the
+    // chord's upper notes, as a left hand or a bass layer plays it) follows the bass line and is
+    // not judged: the first onset after the change and the last one before it with another note
+    // count.
     const int bar = ticksPerBar (progression);
+    std::map<int, int> notesAtOnset;
+    for (const auto& n : notes)
+        ++notesAtOnset[n.start];
+    bool oneVoice = true;
+    for (const auto& [start, count] : notesAtOnset)
+        oneVoice = oneVoice && count == 1;
+    // The notes of an onset that are not the bass voice (judged against the chord sounding then).
+    auto upperNotes = [&] (int tick)
+    {
+        std::vector<int> input; // the chord's notes, low to high
+        for (auto* event : part.chords)
+            if (event->message.isNoteOn() && event->message.getTimeStamp() <= tick && event->noteOffObject != nullptr
+                && event->noteOffObject->message.getTimeStamp() > tick)
+                input.push_back (event->message.getNoteNumber());
+        std::sort (input.begin(), input.end());
+        int lowest = 128;
+        for (const auto& n : notes)
+            if (n.start == tick)
+                lowest = juce::jmin (lowest, n.note);
+        std::vector<int> upper;
+        for (const auto& n : notes)
+            if (n.start == tick
+                && (oneVoice || input.size() < 2 || n.note != lowest || n.note % 12 != input[0] % 12 || n.note >= input[1]))
+                upper.push_back (n.note);
+        return upper;
+    };
     for (auto onset : onsets)
     {
         if (onset == *onsets.begin())
             continue;
-        int before = -1, after = onset + 96;
-        for (const auto& n : notes)
-        {
-            if (n.start < onset && n.start >= onset - bar)
-                before = juce::jmax (before, n.start);
-            if (n.start >= onset && n.start < after)
-                after = n.start;
-        }
-        if (before < 0 || after >= onset + 96)
+        // The first onset after the change (a first note within a beat, the first one above the
+        // bass within a bar) and the last one before it (within a bar) that hold more than the
+        // bass voice.
+        std::vector<int> judged;
+        const auto first = notesAtOnset.lower_bound (onset);
+        if (first == notesAtOnset.end() || first->first >= onset + 96)
             continue;
-        int leap = 0;
-        for (const auto& next : notes)
+        for (auto it = first; it != notesAtOnset.end() && it->first < onset + bar && judged.empty(); ++it)
+            judged = upperNotes (it->first);
+        int before = -1;
+        for (auto it = std::make_reverse_iterator (notesAtOnset.lower_bound (onset));
+             it != notesAtOnset.rend() && it->first >= onset - bar && before < 0; ++it)
+            if (! upperNotes (it->first).empty())
+                before = it->first;
+        if (judged.empty() || before < 0)
+            continue;
+        auto earlier = [&] (const Note& previous)
         {
-            if (next.start != after)
-                continue;
-            int nearest = 128;
+            if (previous.start == before)
+                return true;
+            if (oneVoice)
+                return false;
+            return previous.start < onset
+                   && (previous.start >= onset - 96 || (previous.start >= onset - bar && previous.end >= onset));
+        };
+        int leap = 0, from = -1, to = -1;
+        for (auto next : judged)
+        {
+            int nearest = 128, nearestNote = -1;
             for (const auto& previous : notes)
-                if (previous.start == before || (previous.start < onset && previous.start >= onset - bar && previous.end >= onset))
-                    nearest = juce::jmin (nearest, std::abs (next.note - previous.note));
-            leap = juce::jmax (leap, nearest);
+                if (earlier (previous) && std::abs (next - previous.note) < nearest)
+                    nearest = std::abs (next - previous.note), nearestNote = previous.note;
+            if (nearest > leap || to < 0)
+                leap = nearest, from = nearestNote, to = next;
         }
         ++stats.changeLeaps;
         stats.changeLeapSum += leap;
@@ -331,6 +381,8 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
         {
             stats.maxChangeLeap = leap;
             stats.firstLargestLeap = onset;
+            stats.largestLeapFrom = from;
+            stats.largestLeapTo = to;
         }
     }
 

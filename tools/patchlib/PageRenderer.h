@@ -81,14 +81,20 @@ struct PartStatistics
     int layerCollisions = 0;
     int firstLayerFault = -1; ///< the tick of the first stray note-off or collision
 
-    /** Leaps at chord changes: for each chord onset after the first, the first notes after it
-        (within a beat) against the last notes that started before it and the notes held up to it
-        (within a bar); a leap is the largest distance in semitones from a new note to the nearest
-        of the earlier ones. */
+    /** Leaps at chord changes, voice by voice: for each chord onset after the first, the notes of
+        the first onset after it (within a beat). A part of one voice (no onset with two notes)
+        leaps from its last note before the change (within a bar) to its first one after it. In a
+        part of several voices, each new note is measured against the nearest of the notes that
+        started in the beat before the change, at the last onset before it (within a bar) or that
+        still sound at it; the leap is the largest of these distances in semitones. The bass voice
+        of such a part (the lowest note of an onset, on the chord's bass and below its upper notes)
+        is left out: the onsets that hold only the bass voice do not count (the first onset above
+        the bass after the change is looked for within a bar). */
     int changeLeaps = 0;
     int maxChangeLeap = 0;
     int changeLeapSum = 0;
-    int firstLargestLeap = -1; ///< the tick of the first onset with the largest leap
+    int firstLargestLeap = -1;                    ///< the tick of the first onset with the largest leap
+    int largestLeapFrom = -1, largestLeapTo = -1; ///< the notes of that leap
 
     int lowestVelocity = 127, highestVelocity = 0;
 

@@ -56,7 +56,9 @@ const char* const usageText =
       notes after a chord change are not all chord notes, or two patches with the same parts in
       every render; and by the rules that --report-only can make notices instead (--strict: none):
         layers   a stray note-off, or a note started on a note of the same pitch still sounding
-        leaps    a voice-led part (arpeggio, keys, melody, pad) leaping more than a fifth at a change
+        leaps    a voice-led part (arpeggio, keys, melody, pad; not bass lines, drones, chords)
+                 leaping more than a fifth at a change, voice by voice (a wide arpeggio, spanning
+                 two octaves: more than an octave)
         similar  two patches whose (onset tick, pitch class) sets have a Jaccard similarity above 0.9
         flat     more than a quarter of the patches play one velocity throughout
         names    a number in front of a name
