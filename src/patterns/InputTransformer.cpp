@@ -752,6 +752,20 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
             }
             break;
 
+        case 25:
+            if (! w.empty())
+            {
+                sortNotes (w);
+                const int low = InputTransformer::subRegisterLow;
+                const int shift = low + pitchClass (w[0] - low) - w[0];
+                Notes moved;
+                for (auto n : w)
+                    if (n + shift <= 127)
+                        moved.push_back (n + shift);
+                w = moved;
+            }
+            break;
+
         default:
             break;
     }

@@ -18,6 +18,11 @@ class Component;
     seven action slots applied in slot order, plus the "on chord change" action (0 or 1000 … 1004)
     that tells the note engine what a sequence pattern does when the chord changes.
 
+    Action 25 ("Move bass into sub register (E1 to D#2)") moves the chord by whole
+    octaves so that its lowest note lies in the sub register E1 … D#2 (MIDI 28 … 39); the other notes
+    move with it, and a note the move would take above 127 is dropped. After "Keep only bass" (3) it
+    places the bass alone there. It reads neither the scale nor the memory.
+
     Text form: the seven action ids joined by ",", then "_", then the on-chord-change action, for
     example "6,0,0,0,0,0,0_"; the empty text is the neutral transformer. Every change sends
     "setInputTransformerValues".
@@ -31,6 +36,9 @@ class InputTransformer : public juce::ActionBroadcaster
 public:
     static constexpr int numSlots = 7;
     static constexpr int maxCachedResults = 16384;
+    /** The action that moves the bass into the sub register, and that register (E1 … D#2). */
+    static constexpr int bassIntoSubAction = 25;
+    static constexpr int subRegisterLow = 28, subRegisterHigh = 39;
 
     InputTransformer();
     ~InputTransformer() override;

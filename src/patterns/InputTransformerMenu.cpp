@@ -31,6 +31,7 @@ const ChainEntry chainEntries[] = {
     { 13, "Move bass close to tonic (3rd oct.)", true },
     { 14, "Move bass close to tonic (3rd oct.) or previous bass", true },
     { 16, "Move bass close to rest", false },
+    { 25, "Move bass into sub register (E1 to D#2)", false },
     { 1, "Remove bass", false },
     { 12, "Remove bass if needed", false },
     { 21, "Stack other notes on top of bass", false },

@@ -277,7 +277,10 @@ void PatternPlayer::lookAhead (PatternModel& pattern, int id, int k, double tick
             bool resume = false;
             if (step->hasExtradataKey ("r"))
                 resume = random.nextInt (100) < step->getExtradataValues ("r")[0];
-            if (! resume)
+            // A slide keeps the notes for the due step to hand over; a resume lets them sound on.
+            if (resume)
+                stopSliding (id);
+            else if (! isSliding (id))
                 stopPatternNotes (id, out, false, ticksAgo);
         }
     }
@@ -309,8 +312,9 @@ void PatternPlayer::playDueStep (PatternModel& pattern, int id, int k, double ti
             step = pattern.applyChordChangeAction();
             replaced = true;
         }
+        // Notes kept for a slide were not stopped a tick ahead: they end now, before the new notes.
         if (action != 0 && action != 1002)
-            stopPatternNotes (id, out, false, ticksAgo);
+            stopPatternNotes (id, out, false, isSliding (id) ? ticksAgo + 1.0 : ticksAgo);
     }
     if (chordChangeState == 1)
         chordChangeState = 2;
@@ -342,9 +346,15 @@ void PatternPlayer::playDueStep (PatternModel& pattern, int id, int k, double ti
             if (step->hasExtradataKey ("r"))
                 resume = 1 + random.nextInt (100) <= step->getExtradataValues ("r")[0];
             if (! resume)
-                stopPatternNotes (id, out, false, ticksAgo);
+                stopPatternNotes (id, out, false, isSliding (id) ? ticksAgo + 1.0 : ticksAgo);
+            else
+                stopSliding (id);
         }
+        if (isSliding (id))
+            handOverSlide (id);
         playStep (pattern, id, *step, out, lateWindow, ticksAgo);
+        if (slideFires (*step))
+            slidingPatterns.push_back (id);
     }
     else if (isStop)
     {

@@ -31,6 +31,11 @@ struct PlayerOutput
     by weight, plays it with its child patterns on the page's swing grid and chooses again when the
     main pattern's repeats are done.
 
+    A note step with the extra-data key "g" (a slide) leaves its notes sounding when the pattern's
+    next note step starts: they end slideOverlapTicks after it, an overlap that a monophonic synth
+    plays as a glide. A next note of the same pitch ends the old note first, at its own tick, so a
+    note-on never meets a sounding note of its pitch.
+
     A player lives on the thread of the page engine and takes no lock. Its random draws come from a
     generator seeded with the seed it is created with.
 */
@@ -75,6 +80,9 @@ public:
     static juce::Array<int> invertChord (const juce::Array<int>& notes, int steps);
     static int circularDistance (int a, int b, int n);
 
+    /** Ticks a sliding note sounds on after the next note has started. */
+    static constexpr int slideOverlapTicks = 2;
+
     static constexpr int dropSalt = 424242;
     static constexpr int stopSalt = 171717;
 
@@ -105,6 +113,11 @@ private:
     int applyMoveRule (int code, int note, const juce::Array<int>& chord);
     void noteOn (int patternId, int note, int velocity, std::vector<PlayerOutput>& out, double ticksAgo);
     void processPendingNoteOns (double ticksAgo, std::vector<PlayerOutput>& out);
+    bool slideFires (const StepData& step);
+    bool isSliding (int patternId) const;
+    void stopSliding (int patternId);
+    /** The pattern's sounding notes end slideOverlapTicks from now (or at a note-on of their pitch). */
+    void handOverSlide (int patternId);
     int channelOf (int patternId) const;
     PatternModel* patternById (int id) const;
     double pageSwing() const;
@@ -124,6 +137,13 @@ private:
     int chordChangeState = 0;
     std::map<int, juce::Array<int>> heldNotes;
     std::vector<PendingNoteOn> pendingNoteOns;
+
+    struct PendingNoteOff
+    {
+        int patternId, ticksLeft, note;
+    };
+    std::vector<PendingNoteOff> pendingNoteOffs; // notes of a slide that sound on under the next note
+    std::vector<int> slidingPatterns;            // patterns whose sounding notes slide into their next note
     std::map<int, StepData*> activity; // pattern id → the step whose light it has lit
     ScaleNoteTable noteTable;
     int velocityScale;

@@ -8,6 +8,7 @@
 #include "patterns/ClampedMath.h"
 #include "patterns/PatternPlayerHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -518,6 +519,18 @@ void PatternPlayer::noteOn (int patternId, int note, int velocity, std::vector<P
 {
     note = juce::jlimit (0, 127, note);
     const int channel = channelOf (patternId);
+    // A sliding note of this pitch ends now, before the new note starts.
+    for (auto it = pendingNoteOffs.begin(); it != pendingNoteOffs.end(); ++it)
+    {
+        if (it->note != note || channelOf (it->patternId) != channel)
+            continue;
+        auto off = juce::MidiMessage::noteOff (channel, note, (juce::uint8)0);
+        off.setTimeStamp (ticksAgo);
+        out.push_back ({ this, it->patternId, off });
+        pendingNoteOffs.erase (it);
+        break;
+    }
+
     auto message = juce::MidiMessage::noteOn (channel, note, (juce::uint8)juce::jlimit (1, 127, velocity));
     message.setTimeStamp (ticksAgo);
     out.push_back ({ this, patternId, message });
@@ -536,6 +549,7 @@ void PatternPlayer::stopPatternNotes (int patternId, std::vector<PlayerOutput>& 
         return;
     const auto notes = it->second;
     heldNotes.erase (it);
+    stopSliding (patternId);
     const int channel = channelOf (patternId);
 
     juce::Array<int> stopped;
@@ -569,10 +583,64 @@ void PatternPlayer::flushNotes (double ticksAgo, std::vector<PlayerOutput>& out)
         stopPatternNotes (id, out, false, ticksAgo);
     // Strum notes not yet due go with the rest, so that none sounds after the flush.
     pendingNoteOns.clear();
+    for (const auto& p : pendingNoteOffs)
+    {
+        auto message = juce::MidiMessage::noteOff (channelOf (p.patternId), p.note, (juce::uint8)0);
+        message.setTimeStamp (ticksAgo - 1.0);
+        out.push_back ({ this, p.patternId, message });
+    }
+    pendingNoteOffs.clear();
+    slidingPatterns.clear();
+}
+
+//==============================================================================
+bool PatternPlayer::slideFires (const StepData& step)
+{
+    if (! step.hasExtradataKey ("g"))
+        return false;
+    const auto values = step.getExtradataValues ("g");
+    const int probability = values.isEmpty() ? 0 : values[0];
+    // A certain slide draws nothing, so that it leaves the random sequence of the other keys alone.
+    return probability >= 100 || (probability > 0 && 1 + random.nextInt (100) <= probability);
+}
+
+bool PatternPlayer::isSliding (int patternId) const
+{
+    return std::find (slidingPatterns.begin(), slidingPatterns.end(), patternId) != slidingPatterns.end();
+}
+
+void PatternPlayer::stopSliding (int patternId)
+{
+    slidingPatterns.erase (std::remove (slidingPatterns.begin(), slidingPatterns.end(), patternId), slidingPatterns.end());
+}
+
+void PatternPlayer::handOverSlide (int patternId)
+{
+    stopSliding (patternId);
+    const auto it = heldNotes.find (patternId);
+    if (it == heldNotes.end())
+        return;
+    for (auto note : it->second)
+        pendingNoteOffs.push_back ({ patternId, slideOverlapTicks, note });
+    heldNotes.erase (it);
 }
 
 void PatternPlayer::processPendingNoteOns (double ticksAgo, std::vector<PlayerOutput>& out)
 {
+    for (auto it = pendingNoteOffs.begin(); it != pendingNoteOffs.end();)
+    {
+        if (it->ticksLeft > 1)
+        {
+            --it->ticksLeft;
+            ++it;
+            continue;
+        }
+        auto message = juce::MidiMessage::noteOff (channelOf (it->patternId), it->note, (juce::uint8)0);
+        message.setTimeStamp (ticksAgo);
+        out.push_back ({ this, it->patternId, message });
+        it = pendingNoteOffs.erase (it);
+    }
+
     std::vector<PendingNoteOn> due;
     for (auto it = pendingNoteOns.begin(); it != pendingNoteOns.end();)
     {

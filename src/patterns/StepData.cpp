@@ -10,7 +10,7 @@ namespace
 {
 /** The allowed keys in the order they are written: by their character code modulo 9, "v" before
     "m" and "s" before "a" where two share a place. */
-constexpr const char* writtenKeyOrder = "-vmnorsa#";
+constexpr const char* writtenKeyOrder = "-vmnogrsa#";
 
 /** Integer content of a mark: an optional minus sign and at least one digit, nothing else. */
 bool isSignedInteger (const juce::String& text)

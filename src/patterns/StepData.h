@@ -62,7 +62,7 @@ public:
     bool hasExtradata() const { return ! extradata.empty(); }
     int getExtradataCount() const { return (int) extradata.size(); }
     /** The extradata text of the allowed keys with a list whose first value is not 0, in the fixed
-        order "-", "v", "m", "n", "o", "r", "s", "a", "#" (readers accept any order). */
+        order "-", "v", "m", "n", "o", "g", "r", "s", "a", "#" (readers accept any order). */
     juce::String extradataToText() const;
     /** The first "{…}" group of a token, or "". */
     static juce::String extractExtradataGroup (const juce::String& token);
@@ -99,7 +99,9 @@ public:
         limited to 1 … 127, so that a velocity above 100 % plays loudest and never wraps. */
     int getMidiVelocity (int velocityScale) const;
 
-    static constexpr const char* allowedKeys = "-#rnvosma";
+    /** "g" (glide) is a slide: the step's notes sound on until just after the next note of the
+        pattern has started, "g(p)" with p the probability in percent (see PatternPlayer). */
+    static constexpr const char* allowedKeys = "-#rnvosmag";
 
 private:
     struct Entry

@@ -140,6 +140,47 @@ TEST (InputTransformer, Actions)
     }
 }
 
+// Action 25 places the lowest note in E1 … D#2 by whole octaves, whatever register the chord comes
+// in; the other notes move with it, and only notes pushed above 127 are lost.
+TEST (InputTransformer, BassIntoSubRegister)
+{
+    struct Case
+    {
+        const char* chain;
+        juce::Array<int> input;
+        juce::Array<int> expected;
+    };
+    const Case cases[] = {
+        {"25,0,0,0,0,0,0_", ints ({48, 52, 55}), ints ({36, 40, 43})},
+        {"25,0,0,0,0,0,0_", ints ({28}), ints ({28})},
+        {"25,0,0,0,0,0,0_", ints ({39}), ints ({39})},
+        {"25,0,0,0,0,0,0_", ints ({40}), ints ({28})},
+        {"25,0,0,0,0,0,0_", ints ({27}), ints ({39})},
+        {"25,0,0,0,0,0,0_", ints ({0, 4, 7}), ints ({36, 40, 43})},
+        {"25,0,0,0,0,0,0_", ints ({100, 127}), ints ({28, 55})},
+        {"25,0,0,0,0,0,0_", ints ({5, 60, 127}), ints ({29, 84})},
+        {"25,0,0,0,0,0,0_", ints ({67, 60, 64}), ints ({36, 40, 43})},
+        {"3,25,0,0,0,0,0_", ints ({52, 55, 60}), ints ({28})},
+        {"3,25,0,0,0,0,0_", ints ({57, 60, 64}), ints ({33})},
+        {"22,25,0,0,0,0,0_", ints ({50, 53, 57}), ints ({38, 45})},
+        {"25,10,0,0,0,0,0_", ints ({50}), ints ({50})},
+    };
+    for (const auto& c : cases)
+    {
+        ScaleModel scale;
+        for (const ScaleModel* s : {(const ScaleModel*) nullptr, (const ScaleModel*) &scale})
+        {
+            InputTransformer t;
+            t.setFromText (c.chain);
+            EXPECT_EQ (t.getText(), c.chain);
+            EXPECT_FALSE (t.usesScale());
+            EXPECT_TRUE (t.isCacheable());
+            const auto result = sorted (t.transformNotes (c.input, s));
+            EXPECT_EQ (result, c.expected) << c.chain << (s == nullptr ? " without a scale" : " with a scale");
+        }
+    }
+}
+
 TEST (InputTransformer, MemoryOfPreviousChords)
 {
     ScaleModel scale;

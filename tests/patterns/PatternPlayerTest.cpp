@@ -1,5 +1,9 @@
 #include "patterns/PatternPlayer.h"
 #include "core/PageEngineFixture.h"
+#include "patterns/TestPageHost.h"
+#include "storage/LoadSave.h"
+
+#include <map>
 
 TEST (PatternPlayer, InvertChordRaisesOrLowersNotesInTurn)
 {
@@ -106,4 +110,119 @@ TEST_F (PatternPlayerTiming, ExtremeVelocitiesAndExtraDataPlayInRange)
         EXPECT_TRUE (notes[0].note == c.note || notes[0].note == c.otherNote) << notes[0].note;
         EXPECT_EQ (notes[0].velocity, c.velocity);
     }
+}
+
+// A slide ("g") lets a note sound on until just after the pattern's next note has started, the
+// overlap a monophonic synth plays as a glide; a next note of the same pitch ends the old one first,
+// so no note-on meets a sounding note of its pitch. Recorded as the patch generation records.
+TEST_F (PatternPlayerTiming, SlidesOverlapTheNextNoteAndEndASamePitchFirst)
+{
+    constexpr int overlap = PatternPlayer::slideOverlapTicks;
+    struct Case
+    {
+        const char* steps;
+        int patternMode;
+        std::vector<RecordedNote> expected;
+    };
+    const Case cases[] = {
+        { "0|2|#|-", 1, { { 60, 0, 24, 100 }, { 67, 24, 24, 100 } } },
+        { "0{g(100)}|2|#|-", 1, { { 60, 0, 24 + overlap, 100 }, { 67, 24, 24, 100 } } },
+        { "0{g(100)}|0V(120)|#|-", 1, { { 60, 0, 24, 100 }, { 60, 24, 24, 120 } } },
+        { "0{g(100)}|-|2|#", 1, { { 60, 0, 48 + overlap, 100 }, { 67, 48, 24, 100 } } },
+        { "0{g(100)}|#|2|#", 1, { { 60, 0, 24, 100 }, { 67, 48, 24, 100 } } },
+        { "0{g(100)}|2{g(100)}|1|#", 1, { { 60, 0, 24 + overlap, 100 }, { 67, 24, 24 + overlap, 100 }, { 64, 48, 24, 100 } } },
+        { "0{r(100)g(100)}|2{r(100)}|#|-", 1, { { 60, 0, 48, 100 }, { 67, 24, 24, 100 } } },
+        // A chord moved up by an inversion: its common notes end and start again, the other slides.
+        { "0{g(100)}|1|#|-",
+          2,
+          { { 60, 0, 24 + overlap, 100 },
+            { 64, 0, 24, 100 },
+            { 67, 0, 24, 100 },
+            { 64, 24, 24, 100 },
+            { 67, 24, 24, 100 },
+            { 72, 24, 24, 100 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.steps);
+        auto& pattern = usePattern (model, c.steps);
+        pattern.setMode (c.patternMode);
+        auto notes = renderChords (model, { { { 60, 64, 67 }, 0, 96 } }, 96);
+        notes.erase (std::remove_if (notes.begin(), notes.end(), [] (const RecordedNote& n) { return n.start >= 96; }),
+                     notes.end());
+        EXPECT_EQ (notes, c.expected);
+    }
+}
+
+// The engine's own output, before the page engine sorts it: a note-off for every note-on, and never
+// a second note-on on a sounding note of its pitch, at any step length and speed.
+TEST_F (PatternPlayerTiming, SlidesKeepNoteOnsAndOffsPaired)
+{
+    const char* patterns[] = { "0{g(100)}|0{g(100)}|0|0{g(100)}", "0{g(100)}|1{g(100)}|0{g(100)}|2{g(50)}",
+                               "0{g(100)}|-|0{g(100)}|#" };
+    for (const auto* steps : patterns)
+        for (const int noteLength : { 24, 4 })
+            for (const double speed : { 1.0, 8.0 })
+            {
+                SCOPED_TRACE (juce::String (steps) + " length " + juce::String (noteLength) + " speed " + juce::String (speed));
+                auto& pattern = usePattern (model, steps);
+                pattern.setNoteLength (noteLength);
+                model.getPage (0)->setSpeedModificator (speed);
+                auto* page = model.getPage (0);
+                PatternPlayer player (&model, page, 1, 0, 100, 7);
+                player.addInputNote (60, 100);
+                player.addInputNote (64, 100);
+                player.addInputNote (67, 100);
+                std::vector<PlayerOutput> out;
+                std::map<int, int> sounding; // note → count, at the engine's own time stamps
+                for (juce::int64 tick = 0; tick < 400; ++tick)
+                {
+                    out.clear();
+                    player.tick (tick, out);
+                    if (tick == 399)
+                        player.flushNotes (0.0, out);
+                    for (const auto& o : out)
+                    {
+                        const int note = o.message.getNoteNumber();
+                        if (o.message.isNoteOn())
+                        {
+                            EXPECT_EQ (sounding[note], 0) << "note-on on a sounding " << note << " at tick " << tick;
+                            ++sounding[note];
+                        }
+                        else if (o.message.isNoteOff())
+                        {
+                            EXPECT_EQ (sounding[note], 1) << "stray note-off of " << note << " at tick " << tick;
+                            sounding[note] = 0;
+                        }
+                    }
+                }
+                for (const auto& [note, count] : sounding)
+                    EXPECT_EQ (count, 0) << note << " still sounds";
+            }
+    model.getPage (0)->setSpeedModificator (1.0);
+}
+
+// Steps with slides and a transformer with the sub-register action come back from a stored page
+// exactly, and play the same after the round trip.
+TEST_F (PatternPlayerTiming, SlidesAndSubRegisterSurviveAStoredPage)
+{
+    auto& pattern = usePattern (model, "0V(120){g(100)}|2{m(100,36)g(100)}|1|#", 2);
+    pattern.getInputTransformer()->setFromText ("3,25,0,0,0,0,0_1000");
+    const auto before = renderChords (model, { { { 60, 64, 67 }, 0, 96 } }, 96);
+    ASSERT_FALSE (before.empty());
+    EXPECT_EQ (before.front().note, 36); // the bass C4 comes as C2, the one C in E1 … D#2
+
+    LoadSave loadSave (model, "Dawnhollow", "1.0");
+    const auto element = loadSave.writePageXml (*model.getPage (0), 0, true);
+    TestPageHost otherHost;
+    PageModel fresh (otherHost, 1);
+    ASSERT_TRUE (loadSave.readPageXml (fresh, *element, true, true));
+    EXPECT_EQ (LoadSave::toDocumentText (*loadSave.writePageXml (fresh, 0, true)), LoadSave::toDocumentText (*element));
+    EXPECT_EQ (fresh.getPattern (0)->toTextWhole(), pattern.toTextWhole());
+    EXPECT_TRUE (fresh.getPattern (0)->toTextWhole().contains ("0V(120){g(100)}|2{m(100,36)g(100)}|1|#"));
+    EXPECT_EQ (fresh.getPattern (0)->getInputTransformer()->getText(), "3,25,0,0,0,0,0_1000");
+
+    ASSERT_TRUE (loadSave.readPageXml (*model.getPage (0), *element, true, true));
+    model.setCurrentPage (0, false);
+    EXPECT_EQ (renderChords (model, { { { 60, 64, 67 }, 0, 96 } }, 96), before);
 }

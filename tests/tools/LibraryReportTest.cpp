@@ -89,6 +89,47 @@ TEST_F (LibraryReportTest, RendersJudgeEachPartAndFindDuplicates)
     EXPECT_EQ (juce::StringArray::fromLines (LibraryReport::formatCsv (report).trimEnd()).size(), 11);
 }
 
+// A sub bass (the word in its name or tags) plays in E1 ... D#2 only: the transformer's sub-register
+// action puts it there, a bass left where the chord's bass is fails.
+TEST_F (LibraryReportTest, SubBassesSitInTheSubRegister)
+{
+    const auto library =
+        define ("held", "transform: only-bass\npattern\n    mode: input\n    steps: 0|-|-|#\n")
+        + define ("held-sub", "transform: only-bass, bass-into-sub\npattern\n    mode: input\n    steps: 0|-|#|-\n")
+        + define ("octave-sub", "transform: only-bass, bass-into-sub\npattern\n    mode: input\n    steps: 0|1|-|#\n") + "---\n"
+        + patch ("held sub bass", "held") + patch ("sub bass", "held-sub") + patch ("octave sub bass", "octave-sub")
+        + patch ("held bass", "held");
+    std::vector<ProgressionFile> progressions;
+    ASSERT_TRUE (loadProgressionFiles (sourceTree.getChildFile ("resources/factory/data/chord progressions"),
+                                       { "4 bars Minor pop 01" }, progressions)
+                     .wasOk());
+    LibraryRender renderer (model);
+    renderer.loadLibrary (library);
+    LibraryReport::Options options;
+    options.speeds = { 1.0 };
+    options.checkDeterminism = false;
+    options.reportOnly = LibraryReport::ruleNames();
+    const auto report = LibraryReport::run (renderer, progressions, options);
+
+    std::map<juce::String, juce::StringArray> faults;
+    for (const auto& row : report.rows)
+        faults[row.patch].addArray (row.faults);
+    EXPECT_TRUE (faults["sub bass"].isEmpty()) << faults["sub bass"].joinIntoString ("; ");
+    EXPECT_TRUE (faults["held bass"].isEmpty()) << faults["held bass"].joinIntoString ("; ");
+    for (const auto* name : { "held sub bass", "octave sub bass" })
+    {
+        ASSERT_EQ (faults[name].size(), 1) << name;
+        EXPECT_TRUE (faults[name][0].startsWith ("a sub bass playing ")) << faults[name][0];
+        EXPECT_TRUE (faults[name][0].endsWith (", outside E1 ... D#2 (28-39)")) << faults[name][0];
+    }
+    for (const auto& summary : report.patches)
+        if (summary.name == "sub bass")
+        {
+            EXPECT_GE (summary.lowest, 28);
+            EXPECT_LE (summary.highest, 39);
+        }
+}
+
 // The rules over the whole library: a number in front of a name (the loader's name for the second
 // patch of one name), near-duplicates (the same onsets and pitch classes an octave apart) and too
 // many flat-velocity patches are faults, or notices when their rules report only.

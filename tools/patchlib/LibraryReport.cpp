@@ -2,6 +2,7 @@
 
 #include "generation/GeneratorModel.h"
 #include "generation/PatchModel.h"
+#include "patterns/InputTransformer.h"
 
 #include <iostream>
 #include <set>
@@ -38,6 +39,21 @@ juce::String levelText (std::optional<double> level)
 juce::String rangeText (int low, int high)
 {
     return juce::String (low) + (high != low ? "-" + juce::String (high) : juce::String());
+}
+
+/** A sub bass: the word "sub" in the patch's name or tags. Its notes belong in E1 … D#2. */
+bool isSubBass (const LibraryReport::PatchSummary& p)
+{
+    return juce::StringArray::fromTokens ((p.name + " " + p.tags).toLowerCase(), " ,-_", "").contains ("sub");
+}
+
+juce::String subRegisterFault (const PartStatistics& stats)
+{
+    if (stats.notes == 0
+        || (stats.lowest >= InputTransformer::subRegisterLow && stats.highest <= InputTransformer::subRegisterHigh))
+        return {};
+    return "a sub bass playing " + rangeText (stats.lowest, stats.highest) + ", outside E1 ... D#2 ("
+           + rangeText (InputTransformer::subRegisterLow, InputTransformer::subRegisterHigh) + ")";
 }
 
 bool wanted (const juce::String& name, const juce::StringArray& names, bool exact)
@@ -226,6 +242,8 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                 row.stats = analysePart (part, progression.progression);
                 const auto& summary = report.patches[summaryOf[row.patch]];
                 row.faults = faultsOf (row.stats, summary.chordFollowing, options, summary.leapFamily, &row.notices);
+                if (const auto fault = isSubBass (summary) ? subRegisterFault (row.stats) : juce::String(); fault.isNotEmpty())
+                    row.faults.add (fault);
                 auto& onsets = onsetsOf[row.patch];
                 const auto render = (juce::int64)(p * options.speeds.size() + s);
                 forEachNote (part.file,
