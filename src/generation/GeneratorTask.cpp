@@ -64,7 +64,8 @@ GeneratorTask::GeneratorTask (GeneratorModel& model, bool allPatches, juce::Comp
     : juce::ThreadWithProgressWindow ("Corvalis: Generating new content...", true, allPatches, 1000, {}, centreAround),
       owner (model),
       all (allPatches),
-      folder (exportFolder)
+      folder (exportFolder),
+      windowPlacement (*getAlertWindow())
 {
     // Cancelling asks the running render to stop at its next tick, well before the window would
     // give up waiting for the thread.

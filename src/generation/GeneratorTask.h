@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/WindowBoundsKeeper.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -96,6 +98,8 @@ private:
     bool all;
     juce::String folder;
     CancelWatch cancelWatch;
+    /** The window stays centred on the editor at its full size, its cancel button in it. */
+    WindowBoundsKeeper windowPlacement;
 
     JUCE_DECLARE_NON_COPYABLE (GeneratorTask)
 };

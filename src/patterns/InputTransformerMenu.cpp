@@ -1,9 +1,12 @@
 #include "patterns/InputTransformerMenu.h"
 
+#include "base/WindowBoundsKeeper.h"
 #include "patterns/InputTransformer.h"
 #include "patterns/PageHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 namespace
 {
@@ -208,6 +211,9 @@ public:
         return working.getText();
     }
 
+    /** From now on the window stays where it is, over the editor, until the user drags it. */
+    void keepInPlace() { placement.emplace (*this); }
+
     juce::ComboBox& getChain (int i) { return *chains[(size_t)i]; }
     juce::ComboBox& getChordChange() { return chordChange; }
 
@@ -274,6 +280,7 @@ private:
     juce::ComboBox chordChange;
     juce::Component buttonRow;
     juce::TextButton resetButton{ "Reset" }, copyButton{ "Copy" }, pasteButton{ "Paste" }, presetsButton{ "Presets" };
+    std::optional<WindowBoundsKeeper> placement;
 };
 } // namespace
 
@@ -283,6 +290,7 @@ void show (const juce::String& text, juce::Component* relativeTo, PageHost* host
     auto* window = new EditorWindow (text, host, withChordChangeAction);
     if (relativeTo != nullptr)
         window->centreAroundComponent (relativeTo, window->getWidth(), window->getHeight());
+    window->keepInPlace();
     window->setVisible (true);
     window->enterModalState (true,
                              juce::ModalCallbackFunction::create (

@@ -2,6 +2,8 @@
 // message thread; they pump its dispatch loop themselves while they wait (RealWindow::pumpUntil).
 #include "support/TestSupport.h"
 
+#include "DisplayWindowReader.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@ int main (int argc, char** argv)
     TestHome::installForProcess();
 
     ::testing::InitGoogleTest (&argc, argv);
+    // As a host does: an X error is no reason to end the process.
+    DisplayWindowReader::reportErrorsInsteadOfExiting();
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto result = RUN_ALL_TESTS();
 

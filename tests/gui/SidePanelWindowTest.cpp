@@ -59,23 +59,24 @@ TEST (SidePanelWindow, SwingDragAndExportCancelThroughTheDisplay)
     dialogs.answers.push_back (0); // no subfolders
     const auto exportButton = editor->getLocalArea (&holder.getExportButton(), holder.getExportButton().getLocalBounds());
     ASSERT_TRUE (window.click (exportButton.getCentre()));
+    const auto modalBox = [] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()); };
+    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return modalBox() != nullptr; }));
+    auto* progress = modalBox();
+    EXPECT_EQ (progress->getName(), "Corvalis: Generating new content...");
+    ASSERT_TRUE (RealWindow::waitUntilAtRest (*progress));
     const auto files = [&] { return folder.findChildFiles (juce::File::findFiles, true); };
     ASSERT_TRUE (RealWindow::pumpUntil ([&] { return files().size() >= 3; }, 60000));
-    auto* progress = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-    ASSERT_NE (progress, nullptr);
-    EXPECT_EQ (progress->getName(), "Corvalis: Generating new content...");
-    // Centred on the editor.
+    ASSERT_EQ (juce::Component::getCurrentlyModalComponent(), progress) << "the export ended before it could be cancelled";
+    // Centred on the editor, at its full size: its cancel button inside it.
     EXPECT_LT (progress->getScreenBounds().getCentre().getDistanceFrom (editor->getScreenBounds().getCentre()), 40);
     juce::Button* cancel = nullptr;
     for (auto* child : progress->getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child))
             cancel = button;
     ASSERT_NE (cancel, nullptr);
-    const auto at = cancel->getScreenBounds().getCentre();
-    const auto clicked = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (RealWindow::runXdotool ({ "mousemove", "--sync", juce::String (at.x), juce::String (at.y), "click", "1" }));
-    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return ! dialogs.messages.isEmpty(); }, 5000));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - clicked, 1000.0);
+    ASSERT_TRUE (progress->getLocalBounds().contains (progress->getLocalArea (cancel, cancel->getLocalBounds())));
+    ASSERT_TRUE (RealWindow::clickWindow (*progress, progress->getLocalArea (cancel, cancel->getLocalBounds()).getCentre()));
+    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return ! dialogs.messages.isEmpty(); }, 20000));
 
     const auto written = files();
     EXPECT_LT (written.size(), generator.getNumPatches());

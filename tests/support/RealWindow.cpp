@@ -122,6 +122,18 @@ bool RealWindow::waitUntilAtRest (int timeoutMs)
         timeoutMs);
 }
 
+bool RealWindow::waitUntilAtRest (juce::Component& topLevelWindow, int timeoutMs)
+{
+    WindowRestWatch watch;
+    return pumpUntil (
+        [&]
+        {
+            auto* peer = topLevelWindow.getPeer();
+            return peer != nullptr && topLevelWindow.isShowing() && watch.check (displayReader(), *peer);
+        },
+        timeoutMs);
+}
+
 RealWindow::~RealWindow()
 {
     auto& windows = liveWindows();
@@ -183,10 +195,23 @@ bool RealWindow::moveMouse (juce::Point<int> position)
 
 bool RealWindow::click (juce::Point<int> position, int button, int count)
 {
+    return clickAt (getWindowId(), toWindowPixels (position), button, count);
+}
+
+bool RealWindow::clickWindow (juce::Component& topLevelWindow, juce::Point<int> position, int button)
+{
+    auto* peer = topLevelWindow.getPeer();
+    if (peer == nullptr)
+        return false;
+    const auto id = static_cast<unsigned long> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
+    const auto inWindow = peer->getComponent().getLocalPoint (&topLevelWindow, position.toFloat());
+    return clickAt (id, (inWindow * (float)peer->getPlatformScaleFactor()).roundToInt(), button, 1);
+}
+
+bool RealWindow::clickAt (unsigned long windowId, juce::Point<int> p, int button, int count)
+{
     // Pressed and released as a hand does, with the pointer in place first.
-    const auto p = toWindowPixels (position);
-    juce::StringArray arguments{ "mousemove", "--window", juce::String (getWindowId()), number (p.x), number (p.y),
-                                 "sleep",     "0.02" };
+    juce::StringArray arguments{ "mousemove", "--window", juce::String (windowId), number (p.x), number (p.y), "sleep", "0.02" };
     for (int i = 0; i < count; ++i)
         arguments.addArray ({ "mousedown", number (button), "sleep", "0.02", "mouseup", number (button), "sleep", "0.02" });
     return runXdotool (arguments);

@@ -41,6 +41,11 @@ public:
         window manager reports its frame), and input aimed at it can miss. */
     bool waitUntilAtRest (int timeoutMs = 10000);
 
+    /** The same for a window of its own that the content opened (a progress window, an alert, a
+        menu): pumps until the display shows it at rest, where the framework placed it. Input
+        aimed at a window that has just been mapped can miss it. */
+    static bool waitUntilAtRest (juce::Component& topLevelWindow, int timeoutMs = 10000);
+
     /** The X window's id, for tools outside the process. */
     unsigned long getWindowId() const;
 
@@ -52,6 +57,9 @@ public:
     bool moveMouse (juce::Point<int> position);
     bool click (juce::Point<int> position, int button = 1, int count = 1);
     bool drag (juce::Point<int> from, juce::Point<int> to, int button = 1);
+    /** A click into a window of its own that the content opened (see waitUntilAtRest for the
+        window), at a position in that window's component. */
+    static bool clickWindow (juce::Component& topLevelWindow, juce::Point<int> position, int button = 1);
     /** Wheel notches: positive scrolls up (away from the user), negative down. */
     bool scroll (juce::Point<int> position, int notches);
     /** Types the text into the focused component (the window is activated first). */
@@ -73,6 +81,7 @@ public:
 private:
     class Frame;
     bool activate();
+    static bool clickAt (unsigned long windowId, juce::Point<int> pixels, int button, int count);
 
     juce::Component& content;
     std::unique_ptr<Frame> frame;

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -71,7 +72,22 @@ juce::uint8 channel (unsigned long pixel, unsigned long mask)
     const auto max = mask >> shiftOf (mask);
     return static_cast<juce::uint8> (value * 255 / max);
 }
+
+/** The process-wide handler of reportErrorsInsteadOfExiting. */
+int reportError (Display* display, XErrorEvent* event)
+{
+    char text[128] = {};
+    XGetErrorText (display, event->error_code, text, sizeof (text));
+    std::fprintf (stderr, "X error (ignored): %s, request %d.%d, resource 0x%lx\n", text, (int)event->request_code,
+                  (int)event->minor_code, (unsigned long)event->resourceid);
+    return 0;
+}
 } // namespace
+
+void DisplayWindowReader::reportErrorsInsteadOfExiting()
+{
+    XSetErrorHandler (&reportError);
+}
 
 DisplayWindowReader::DisplayWindowReader()
     : display (XOpenDisplay (nullptr))

@@ -16,6 +16,15 @@ public:
     DisplayWindowReader();
     ~DisplayWindowReader();
 
+    /** Makes an X error on any connection of this process a line on stderr instead of its end, as
+        hosts do. Without a handler of the process's own, Xlib's default one ends the process on
+        the first error, and the framework (7.0.5) installs its handler only in applications of
+        its own, not in a console program or a plug-in. Errors are a normal part of talking to a
+        display whose windows other clients (the window manager) destroy at any moment: the
+        framework's walk up the window tree (XQueryTree) from a window that has just gone away
+        fails with BadWindow. */
+    static void reportErrorsInsteadOfExiting();
+
     bool isConnected() const noexcept { return display != nullptr; }
 
     /** True when a window manager runs on the display (the framework's windows need the atoms

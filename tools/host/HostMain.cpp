@@ -1,3 +1,4 @@
+#include "DisplayWindowReader.h"
 #include "HostSession.h"
 #include "HostWindowSession.h"
 
@@ -23,6 +24,8 @@ int main (int argc, char* argv[])
         return 2;
     }
 
+    // As DAWs do: an X error (the plug-in's or the host's) is no reason to end the process.
+    DisplayWindowReader::reportErrorsInsteadOfExiting();
     const juce::ScopedJuceInitialiser_GUI juce;
     if (! options->gui)
         return HostSession (std::move (*options)).run();
