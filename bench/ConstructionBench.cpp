@@ -2,6 +2,7 @@
 // later ones while another instance lives. Under callgrind (--collect-atstart=no) only the
 // constructions are counted: each is wrapped in a toggle of the collection.
 #include "core/OmnivexAudioProcessor.h"
+#include "core/SoundfontAudioSource.h"
 
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
@@ -37,4 +38,22 @@ void BM_ConstructInstance (benchmark::State& state)
         benchmark::DoNotOptimize (constructTimed (state));
 }
 BENCHMARK (BM_ConstructInstance)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
+} // namespace
+
+namespace
+{
+/** Taking an instance down while another lives (its SoundFont has loaded by then). */
+void BM_DestroyInstance (benchmark::State& state)
+{
+    const auto resident = std::make_unique<OmnivexAudioProcessor>();
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<OmnivexAudioProcessor>();
+        processor->getPluginModel().getSynthAudioSource().getSoundfontAudioSource().finishBackgroundLoad();
+        const auto start = std::chrono::steady_clock::now();
+        processor.reset();
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK (BM_DestroyInstance)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10);
 } // namespace
