@@ -79,7 +79,8 @@ void GeneratorModel::loadPatchLibrary()
 
     stopGeneration ("the patch library was loaded again");
     const bool tagGeneration = host.getIntVariable ("generateTagsAndWriteThemToFile", 0) == 1;
-    sharedLibrary.reset();
+    // Held until this load has ended: a second load of the factory library copies it again.
+    const auto previous = std::move (sharedLibrary);
     if (loadPatchFiles())
         return;
 
