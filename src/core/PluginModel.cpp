@@ -68,7 +68,8 @@ PluginModel::PluginModel()
 
     // The SoundFont sound; the sine voice while no SoundFont is found. The factory install above
     // has run by now; a later install rescans the sounds, so that a new SoundFont is found at once.
-    synthAudioSource.setSoundType (SynthAudioSource::soundFontSound);
+    // It loads in the background: the preview is silent for its first blocks, the MIDI is not.
+    synthAudioSource.selectSoundFontInBackground();
 
     // The generator model is the last model built and the first deleted.
     generatorModel = std::make_unique<GeneratorModel> (*this);

@@ -80,6 +80,13 @@ SoundfontAudioSource::SoundfontAudioSource()
 
 SoundfontAudioSource::~SoundfontAudioSource()
 {
+    {
+        const std::lock_guard<std::mutex> guard (loaderLock);
+        abandoned = true;
+    }
+    // A load that is reading its file ends with it; what it made is dropped.
+    finishBackgroundLoad();
+
     // Every synthesiser, current or pending, lives in the table.
     const std::lock_guard<std::mutex> guard (loaderLock);
     pending.store (nullptr);
@@ -100,8 +107,17 @@ bool SoundfontAudioSource::loadSoundFont (const juce::String& path, juce::String
 {
     const std::lock_guard<std::mutex> guard (loaderLock);
 
+    // The path a background load is reading counts as current already.
     if (path.isNotEmpty() && path == currentPath)
         return true;
+
+    // Another path: a background load still reading loses, and what it replaced is current again.
+    ++latestRequest;
+    if (backgroundPath.isNotEmpty())
+    {
+        currentPath = pathBeforeLoad;
+        backgroundPath.clear();
+    }
 
     const juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
     if (path.isEmpty() || ! file.existsAsFile())
@@ -146,23 +162,119 @@ bool SoundfontAudioSource::loadSoundFont (const juce::String& path, juce::String
         fresh = true;
     }
 
+    makeCurrent (*target, fresh);
+    currentPath = path;
+    return true;
+}
+
+void SoundfontAudioSource::makeCurrent (Synth& target, bool fresh)
+{
     settleHandOver();
 
-    if (target != heldByAudio)
+    if (&target != heldByAudio)
     {
         // A synthesiser left earlier may still hold voices: it starts clean.
         if (! fresh)
         {
-            fluid_synth_system_reset (target->synth);
-            applyQueuedChanges (target->synth);
+            fluid_synth_system_reset (target.synth);
+            applyQueuedChanges (target.synth);
         }
 
-        published = target;
-        pending.store (target, std::memory_order_release);
+        published = &target;
+        pending.store (&target, std::memory_order_release);
+    }
+}
+
+void SoundfontAudioSource::loadSoundFontInBackground (const juce::String& path, LoadFailure onFailure)
+{
+    const std::lock_guard<std::mutex> threadGuard (threadLock);
+    if (loader.joinable())
+        loader.join();
+
+    const std::lock_guard<std::mutex> guard (loaderLock);
+    const auto request = ++latestRequest;
+    if (path.isNotEmpty() && path == currentPath)
+        return;
+
+    if (const auto found = synthsByPath.find (path); found != synthsByPath.end())
+    {
+        makeCurrent (*found->second, false);
+        currentPath = path;
+        return;
     }
 
+    pathBeforeLoad = currentPath;
+    backgroundPath = path;
     currentPath = path;
-    return true;
+    loader = std::thread ([this, path, request, onFailure] { runBackgroundLoad (path, request, onFailure); });
+}
+
+void SoundfontAudioSource::runBackgroundLoad (const juce::String& path, juce::uint32 request, const LoadFailure& onFailure)
+{
+    int voices = defaultPolyphony;
+    {
+        const std::lock_guard<std::mutex> guard (loaderLock);
+        voices = polyphony;
+    }
+
+    // FluidSynth reads the file with no lock of ours held.
+    juce::String error;
+    auto made = std::make_unique<Synth>();
+    if (made->synth == nullptr)
+    {
+        error = "The SoundFont synthesiser couldn't be created.";
+        made.reset();
+    }
+    else
+    {
+        fluid_synth_set_polyphony (made->synth, voices);
+        if (fluid_synth_sfload (made->synth, path.toRawUTF8(), 1) == FLUID_FAILED)
+        {
+            error = "Couldn't load the SoundFont \"" + juce::File (path).getFileName() + "\".";
+            made.reset();
+        }
+        else
+        {
+            fluid_synth_set_gain (made->synth, 1.0f);
+        }
+    }
+
+    std::unique_lock<std::mutex> guard (loaderLock);
+    if (abandoned || request != latestRequest)
+    {
+        guard.unlock();
+        return; // `made` goes here, off the lock
+    }
+    backgroundPath.clear();
+
+    if (made == nullptr)
+    {
+        currentPath = pathBeforeLoad;
+        if (onFailure)
+            onFailure (error);
+        return;
+    }
+
+    if (sampleRate > 0.0)
+        setSynthSampleRate (made->synth, sampleRate);
+    applyQueuedChanges (made->synth);
+    // try_emplace leaves `made` alone when the path is there already (it is dropped then).
+    const auto [entry, inserted] = synthsByPath.try_emplace (path, std::move (made));
+    makeCurrent (*entry->second, inserted);
+    guard.unlock();
+}
+
+bool SoundfontAudioSource::isLoadingInBackground() const
+{
+    const std::lock_guard<std::mutex> guard (loaderLock);
+    return backgroundPath.isNotEmpty();
+}
+
+void SoundfontAudioSource::finishBackgroundLoad()
+{
+    const std::lock_guard<std::mutex> threadGuard (threadLock);
+    if (loader.joinable())
+        loader.join();
 }
 
 void SoundfontAudioSource::setGain (float newGain)
@@ -184,6 +296,10 @@ int SoundfontAudioSource::getNumLoadedSoundFonts() const
 
 void SoundfontAudioSource::prepareToPlay (int samplesPerBlockExpected, double newSampleRate)
 {
+    // A host prepares before it renders: a SoundFont still loading in the background is there
+    // for the first block then, also in an offline render that starts right away.
+    finishBackgroundLoad();
+
     const std::lock_guard<std::mutex> guard (loaderLock);
 
     // The host prepares while no block is rendered: the scratch buffer may grow here.

@@ -3,9 +3,11 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 struct _fluid_synth_t;
 struct _fluid_hashtable_t;
@@ -17,8 +19,12 @@ struct _fluid_hashtable_t;
     goes to FluidSynth's channel index 1, which plays bank 0, program 0. FluidSynth's reverb
     and chorus stay off: it runs them in an OpenMP region that allocates on the audio thread.
 
+    A SoundFont may also load on a thread of the source's own (loadSoundFontInBackground), so
+    that the thread asking for it goes on at once: nothing sounds until it has loaded.
+
     Threads: loadSoundFont, setGain, prepareToPlay and releaseResources run off the audio
-    thread and are serialised by a mutex the audio thread never takes. A synthesiser is
+    thread and are serialised by a mutex the audio thread never takes; a background load
+    takes it only to publish what it loaded, never while FluidSynth reads the file. A synthesiser is
     created, loaded and reset entirely off the audio thread and published through one
     atomic slot; the audio thread takes it at the start of its next block without waiting.
     Until then the previous sound keeps playing (or the block stays silent when there was
@@ -38,6 +44,23 @@ public:
         synthesiser made for it is freed and the previous sound stays current. */
     bool loadSoundFont (const juce::String& path, juce::String* error = nullptr);
 
+    /** Called on the loading thread, with the source's lock held, when a background load failed
+        while it was still the latest request (the previous sound stays current). It may only
+        touch atomics and locks of its own, never this source. With the reason. */
+    using LoadFailure = std::function<void (const juce::String& error)>;
+
+    /** Makes the SoundFont at this full path current like loadSoundFont, but loads it on the
+        source's loading thread and returns at once: the path counts as current from now on, the
+        audio thread picks the synthesiser up once it has loaded (prepareToPlay waits for it). A later load of another path
+        wins over this one. One that was loaded before is made current at once. A background
+        load still running is waited for first. */
+    void loadSoundFontInBackground (const juce::String& path, LoadFailure onFailure);
+
+    /** True while a background load runs. */
+    bool isLoadingInBackground() const;
+    /** Waits until a background load has ended (tests, destruction). */
+    void finishBackgroundLoad();
+
     /** Linear gain of the SoundFont sound, 0 to 10 (values outside are clamped). */
     void setGain (float gain);
     float getGain() const noexcept { return gain.load (std::memory_order_relaxed); }
@@ -48,6 +71,7 @@ public:
     /** Synthesisers kept, one per SoundFont that loaded. */
     int getNumLoadedSoundFonts() const;
 
+    /** Waits for a background load first, so that what the host renders next has the sound. */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
     void releaseResources() override;
 
@@ -68,6 +92,9 @@ public:
 private:
     struct Synth;
 
+    void runBackgroundLoad (const juce::String& path, juce::uint32 request, const LoadFailure& onFailure);
+    /** With the lock held: publishes the synthesiser (made fresh or not) for the audio thread. */
+    void makeCurrent (Synth& target, bool fresh);
     void pickUpPendingSynth() noexcept;
     void settleHandOver();
     void renderRange (Synth& synth, juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
@@ -81,6 +108,14 @@ private:
     Synth* published = nullptr;   // what the loader last put into `pending`
     double sampleRate = -1.0;
     int polyphony = defaultPolyphony;
+    juce::uint32 latestRequest = 0;
+    juce::String backgroundPath; // the path a background load is reading, empty for none
+    juce::String pathBeforeLoad; // what was current when it started
+    bool abandoned = false;      // set by the destructor: a background load drops its result
+
+    // The loading thread; guarded by threadLock (never taken with loaderLock held).
+    std::mutex threadLock;
+    std::thread loader;
 
     // Hand-over.
     std::atomic<Synth*> pending { nullptr };

@@ -33,7 +33,11 @@ SynthAudioSource::SynthAudioSource (const juce::File& userFolder, const juce::Fi
     switchSoundOff();
 }
 
-SynthAudioSource::~SynthAudioSource() = default;
+SynthAudioSource::~SynthAudioSource()
+{
+    // A background load reports a failure into this object: it ends before anything here goes.
+    soundFontSource.finishBackgroundLoad();
+}
 
 juce::StringArray SynthAudioSource::scanSoundNames (const juce::File& firstFolder, const juce::File& secondFolder)
 {
@@ -114,10 +118,26 @@ juce::String SynthAudioSource::getSoundName() const
     return soundName;
 }
 
-juce::String SynthAudioSource::getLastError() const
+void SynthAudioSource::selectSoundFontInBackground()
 {
     const juce::ScopedLock sl (controlLock);
+    wantsSoundFont = true;
+    if (soundNames.isEmpty())
+        useSineSoundLocked();
+    else
+        findPreviewSoundFontLocked (true);
+}
+
+juce::String SynthAudioSource::getLastError() const
+{
+    const juce::ScopedLock sl (errorLock);
     return lastError;
+}
+
+void SynthAudioSource::setLastError (const juce::String& error)
+{
+    const juce::ScopedLock sl (errorLock);
+    lastError = error;
 }
 
 juce::File SynthAudioSource::findSoundFontFile (const juce::String& name) const
@@ -138,7 +158,7 @@ bool SynthAudioSource::findPreviewSoundFont()
     return findPreviewSoundFontLocked();
 }
 
-bool SynthAudioSource::findPreviewSoundFontLocked()
+bool SynthAudioSource::findPreviewSoundFontLocked (bool inBackground)
 {
     // A name that is empty or leads out of the sound folder finds nothing.
     auto file = soundName.isNotEmpty() && ! soundName.containsAnyOf ("/\\") ? findSoundFontFile (soundName) : juce::File();
@@ -163,14 +183,17 @@ bool SynthAudioSource::findPreviewSoundFontLocked()
         return false;
     }
 
-    juce::String error;
-    if (! soundFontSource.loadSoundFont (file.getFullPathName(), &error))
+    if (! inBackground)
     {
-        lastError = error;
-        useSineSoundLocked();
-        return false;
+        juce::String error;
+        if (! soundFontSource.loadSoundFont (file.getFullPathName(), &error))
+        {
+            setLastError (error);
+            useSineSoundLocked();
+            return false;
+        }
     }
-    lastError.clear();
+    setLastError ({});
 
     soundFontSource.setGain (static_cast<float> (readGainFile (gainFileFor (file), 1.0)));
 
@@ -178,6 +201,24 @@ bool SynthAudioSource::findPreviewSoundFontLocked()
     updateGainTarget();
     muted.store (false, std::memory_order_release);
     sendActionMessage ("synthChange");
+
+    if (inBackground)
+    {
+        // Selected before the load starts, so that a failure finds it selected. The report runs on
+        // the loading thread under the SoundFont source's lock: atomics and the error only. A
+        // choice made meanwhile (another sound, sine, off) is left as it is.
+        soundFontSource.loadSoundFontInBackground (file.getFullPathName(),
+                                                   [this] (const juce::String& error)
+                                                   {
+                                                       setLastError (error);
+                                                       auto expected = static_cast<int> (soundFontSound);
+                                                       if (! soundType.compare_exchange_strong (expected, sineSound))
+                                                           return;
+                                                       sineNotesToStop.store (true, std::memory_order_release);
+                                                       muted.store (false, std::memory_order_release);
+                                                       sendActionMessage ("synthChange");
+                                                   });
+    }
     return true;
 }
 

@@ -57,6 +57,11 @@ public:
     /** 0 sound off, 2 sine, 3 (or 1) SoundFont: the SoundFont for the current name, or the
         sine when there is none. Other values change nothing. */
     void setSoundType (int type);
+    /** As setSoundType (soundFontSound), but the SoundFont loads on a background thread, so
+        that an instance is made without waiting for it: the preview stays silent until it has
+        loaded; when it fails to load, the sine voice stands in (as with setSoundType). */
+    void selectSoundFontInBackground();
+
     int getSoundType() const noexcept { return soundType.load (std::memory_order_relaxed); }
     bool isMuted() const noexcept { return muted.load (std::memory_order_relaxed); }
 
@@ -128,7 +133,8 @@ public:
     static juce::StringArray scanSoundNames (const juce::File& firstFolder, const juce::File& secondFolder);
 
 private:
-    bool findPreviewSoundFontLocked();
+    bool findPreviewSoundFontLocked (bool inBackground = false);
+    void setLastError (const juce::String& error);
     void useSineSoundLocked();
     juce::File findSoundFontFile (const juce::String& name) const;
     void handleSineEvent (const juce::uint8* data, int size) noexcept;
@@ -145,8 +151,10 @@ private:
     juce::CriticalSection controlLock;
     juce::StringArray soundNames;
     juce::String soundName { defaultSoundName };
-    juce::String lastError;
     bool wantsSoundFont = false;
+    // The reason of the last failed load; its own lock, as a background load sets it too.
+    juce::CriticalSection errorLock;
+    juce::String lastError;
 
     // Hand-over to the audio thread.
     std::atomic<int> soundType { soundOff };

@@ -128,7 +128,9 @@ public:
     // Patches and the patch library
 
     /** Builds the patch list from the patch library (or the page files of the folder named by
-        "loadPatchesInWkqDirectory"), then sorts it by display name. */
+        "loadPatchesInWkqDirectory"), then sorts it by display name. The factory library is read
+        once per process: later instances copy the patches the first one read (SharedPatchLibrary).
+        Each instance owns its patches; a change to one (tags, sound, results) stays in it. */
     void loadPatchLibrary();
     /** Builds the patch list from the given library text (tests, the authoring tool). */
     void loadPatchLibraryFromText (const juce::String& libraryText);
@@ -309,6 +311,10 @@ private:
     void playProgression (const juce::MidiFile& progression) override;
 
     void readPatchLibraryText (const juce::String& text, bool tagGeneration);
+    /** What this model read from the library, as the process's shared copy. */
+    std::shared_ptr<const SharedPatchLibrary> makeSharedLibrary() const;
+    /** The patches, collections and names of the shared copy, as if this model had read them. */
+    void setFromSharedLibrary (const SharedPatchLibrary& library);
     /** Holds a spawn count to maxSpawnCount, noting the library line that asked for more. */
     void limitSpawnCount (int& count, const juce::String& line, int index);
     void noteCollectionCut (const juce::String& name);
@@ -316,6 +322,9 @@ private:
 
     GeneratorHost& host;
 
+    /** The process's copy of the factory library this model's patches were made from (held, so
+        that the next instance finds it); null for a library read otherwise. */
+    std::shared_ptr<const SharedPatchLibrary> sharedLibrary;
     std::map<juce::String, juce::StringArray> collections;
     std::map<juce::String, juce::String> collectionLineNumbers;
     ChordProgressionModel chordProgression;

@@ -79,14 +79,74 @@ void GeneratorModel::loadPatchLibrary()
 
     stopGeneration ("the patch library was loaded again");
     const bool tagGeneration = host.getIntVariable ("generateTagsAndWriteThemToFile", 0) == 1;
+    // Held until this load has ended: a second load of the factory library copies it again.
+    const auto previous = std::move (sharedLibrary);
     if (loadPatchFiles())
         return;
-    readPatchLibraryText ("\n" + text, tagGeneration);
+
+    // Tag generation renders every patch onto this instance's pages while reading: no copy of that.
+    if (tagGeneration)
+    {
+        readPatchLibraryText ("\n" + text, tagGeneration);
+        return;
+    }
+
+    // The first instance of the process reads the library and keeps what it read for the others.
+    bool readHere = false;
+    sharedLibrary = SharedPatchLibrary::obtain (host.isDevMode(),
+                                                [&]
+                                                {
+                                                    readHere = true;
+                                                    readPatchLibraryText ("\n" + text, false);
+                                                    return makeSharedLibrary();
+                                                });
+    if (! readHere)
+        setFromSharedLibrary (*sharedLibrary);
+}
+
+std::shared_ptr<const SharedPatchLibrary> GeneratorModel::makeSharedLibrary() const
+{
+    auto library = std::make_shared<SharedPatchLibrary>();
+    library->patches.reserve ((size_t)patches.size());
+    for (const auto* patch : patches)
+        library->patches.push_back (patch->makeLibraryEntry());
+    library->collections = collections;
+    library->collectionLineNumbers = collectionLineNumbers;
+    for (juce::HashMap<juce::String, int>::Iterator it (nameCounts); it.next();)
+        library->nameCounts.emplace_back (it.getKey(), it.getValue());
+    for (juce::HashMap<juce::String, juce::StringArray>::Iterator it (tagsForName); it.next();)
+        library->tagsForName.emplace_back (it.getKey(), it.getValue());
+    library->problems = libraryProblems;
+    return library;
+}
+
+void GeneratorModel::setFromSharedLibrary (const SharedPatchLibrary& library)
+{
+    activePatch = nullptr;
+    deleteAllPatches();
+    collections = library.collections;
+    collectionLineNumbers = library.collectionLineNumbers;
+    nameCounts.clear();
+    for (const auto& [name, count] : library.nameCounts)
+        nameCounts.set (name, count);
+    tagsForName.clear();
+    for (const auto& [name, list] : library.tagsForName)
+        tagsForName.set (name, list);
+    libraryProblems = library.problems;
+
+    // The patches come in the display order they were kept in.
+    patches.ensureStorageAllocated ((int)library.patches.size());
+    for (const auto& entry : library.patches)
+    {
+        auto* patch = patches.add (new PatchModel (host, *this));
+        patch->setFromLibraryEntry (entry);
+    }
 }
 
 void GeneratorModel::loadPatchLibraryFromText (const juce::String& libraryText)
 {
     stopGeneration ("the patch library was loaded again");
+    sharedLibrary.reset();
     const bool tagGeneration = host.getIntVariable ("generateTagsAndWriteThemToFile", 0) == 1;
     readPatchLibraryText (withValidUtf8 (libraryText), tagGeneration);
 }

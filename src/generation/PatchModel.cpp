@@ -94,6 +94,41 @@ void PatchModel::setScript (const juce::String& text)
     sendActionMessageIfListening ("pmNewScript");
 }
 
+SharedPatchLibrary::Patch PatchModel::makeLibraryEntry() const
+{
+    SharedPatchLibrary::Patch entry;
+    entry.script = script;
+    entry.name = name;
+    entry.baseName = baseName;
+    {
+        const std::lock_guard<std::mutex> lock (propertyLock);
+        entry.properties = properties;
+    }
+    entry.tags = tags;
+    entry.tagsEditable = tagsEditable;
+    entry.mayCalculateBeats = mayCalculateBeats;
+    for (const auto* section : pageScripts)
+        entry.sectionTexts.add (section->scriptText);
+    return entry;
+}
+
+void PatchModel::setFromLibraryEntry (const SharedPatchLibrary::Patch& entry)
+{
+    reset();
+    script = entry.script;
+    name = entry.name;
+    baseName = entry.baseName;
+    {
+        const std::lock_guard<std::mutex> lock (propertyLock);
+        properties = entry.properties;
+    }
+    tags = entry.tags;
+    tagsEditable = entry.tagsEditable;
+    mayCalculateBeats = entry.mayCalculateBeats;
+    for (const auto& text : entry.sectionTexts)
+        pageScripts.add (new PatchPageScript (*this, pageScripts.size(), text));
+}
+
 void PatchModel::setName (const juce::String& newName)
 {
     if (newName == name)

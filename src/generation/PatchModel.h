@@ -2,6 +2,7 @@
 
 #include "generation/ChordEvent.h"
 #include "generation/PatchPageScript.h"
+#include "generation/SharedPatchLibrary.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -47,6 +48,12 @@ public:
         The same text again changes nothing. */
     void setScript (const juce::String& text);
     const juce::String& getScript() const noexcept { return script; }
+
+    /** What setScript read from the script, for the process's shared copy of the library. */
+    SharedPatchLibrary::Patch makeLibraryEntry() const;
+    /** The patch as setScript left it for the entry's script, without reading the script again
+        (the name is taken as it is, not made unique). Sends nothing. */
+    void setFromLibraryEntry (const SharedPatchLibrary::Patch& entry);
 
     /** Display name and base name (trailing digits and blanks removed); "pmNewName". */
     void setName (const juce::String& name);

@@ -1,7 +1,9 @@
 // Counts heap allocations made on the audio thread inside processBlock, with the global
 // allocator replaced for this test program. Outside sanitizer builds the C allocator is
 // replaced as well, so that allocations inside FluidSynth (a C library) are counted too, and
-// so is every mutex the audio thread locks.
+// so is every lock the audio thread takes or waits on: mutexes (plain, timed, clocked),
+// read-write and spin locks, semaphores, condition variables and futex waits made through
+// syscall().
 #include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "generation/GeneratorModel.h"
@@ -12,11 +14,20 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
+#include <ctime>
+#include <dlfcn.h>
+#include <functional>
+#include <linux/futex.h>
 #include <map>
 #include <new>
 #include <pthread.h>
+#include <semaphore.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -189,6 +200,188 @@ int pthread_rwlock_trywrlock (pthread_rwlock_t* lock)
     return realTryWriteLock (lock);
 }
 }
+
+// Timed, clocked and spin locks, semaphores, condition waits and futex waits made through
+// syscall(): each is counted, then passed on to the next definition (the C library's).
+namespace
+{
+enum NextFunction
+{
+    mutexTimedLock,
+    mutexClockLock,
+    spinLock,
+    spinTryLock,
+    readTimedLock,
+    writeTimedLock,
+    readClockLock,
+    writeClockLock,
+    semWait,
+    semTryWait,
+    semTimedWait,
+    semClockWait,
+    condWait,
+    condTimedWait,
+    condClockWait,
+    syscallFunction,
+    numNextFunctions
+};
+
+const char* const nextFunctionNames[numNextFunctions] = {
+    "pthread_mutex_timedlock",    "pthread_mutex_clocklock",    "pthread_spin_lock",          "pthread_spin_trylock",
+    "pthread_rwlock_timedrdlock", "pthread_rwlock_timedwrlock", "pthread_rwlock_clockrdlock", "pthread_rwlock_clockwrlock",
+    "sem_wait",                   "sem_trywait",                "sem_timedwait",              "sem_clockwait",
+    "pthread_cond_wait",          "pthread_cond_timedwait",     "pthread_cond_clockwait",     "syscall",
+};
+
+// Plain atomics, no function statics: a static's guard may itself wait through syscall().
+std::atomic<void*> nextFunctions[numNextFunctions];
+
+void resolveNextFunctions()
+{
+    for (int i = 0; i < numNextFunctions; ++i)
+        nextFunctions[i].store (dlsym (RTLD_NEXT, nextFunctionNames[i]), std::memory_order_relaxed);
+}
+
+// Resolved before main, so that no armed thread ever looks a name up.
+[[maybe_unused]] const bool nextFunctionsResolved = (resolveNextFunctions(), true);
+
+template <typename Function> Function next (NextFunction which)
+{
+    auto* f = nextFunctions[which].load (std::memory_order_relaxed);
+    if (f == nullptr)
+    {
+        f = dlsym (RTLD_NEXT, nextFunctionNames[which]);
+        nextFunctions[which].store (f, std::memory_order_relaxed);
+    }
+    return reinterpret_cast<Function> (f);
+}
+
+bool isFutexWait (long number, long operation)
+{
+    if (number != SYS_futex)
+        return false;
+    switch (operation & FUTEX_CMD_MASK)
+    {
+        case FUTEX_WAIT:
+        case FUTEX_WAIT_BITSET:
+        case FUTEX_LOCK_PI:
+        case FUTEX_TRYLOCK_PI:
+        case FUTEX_WAIT_REQUEUE_PI:
+            return true;
+        default:
+            return false;
+    }
+}
+} // namespace
+
+extern "C"
+{
+int pthread_mutex_timedlock (pthread_mutex_t* mutex, const struct timespec* until) noexcept
+{
+    countLock();
+    return next<int (*) (pthread_mutex_t*, const struct timespec*)> (mutexTimedLock) (mutex, until);
+}
+
+int pthread_mutex_clocklock (pthread_mutex_t* mutex, clockid_t clock, const struct timespec* until) noexcept
+{
+    countLock();
+    return next<int (*) (pthread_mutex_t*, clockid_t, const struct timespec*)> (mutexClockLock) (mutex, clock, until);
+}
+
+int pthread_spin_lock (pthread_spinlock_t* lock) noexcept
+{
+    countLock();
+    return next<int (*) (pthread_spinlock_t*)> (spinLock) (lock);
+}
+
+int pthread_spin_trylock (pthread_spinlock_t* lock) noexcept
+{
+    countLock();
+    return next<int (*) (pthread_spinlock_t*)> (spinTryLock) (lock);
+}
+
+int pthread_rwlock_timedrdlock (pthread_rwlock_t* lock, const struct timespec* until) noexcept
+{
+    countLock();
+    return next<int (*) (pthread_rwlock_t*, const struct timespec*)> (readTimedLock) (lock, until);
+}
+
+int pthread_rwlock_timedwrlock (pthread_rwlock_t* lock, const struct timespec* until) noexcept
+{
+    countLock();
+    return next<int (*) (pthread_rwlock_t*, const struct timespec*)> (writeTimedLock) (lock, until);
+}
+
+int pthread_rwlock_clockrdlock (pthread_rwlock_t* lock, clockid_t clock, const struct timespec* until) noexcept
+{
+    countLock();
+    return next<int (*) (pthread_rwlock_t*, clockid_t, const struct timespec*)> (readClockLock) (lock, clock, until);
+}
+
+int pthread_rwlock_clockwrlock (pthread_rwlock_t* lock, clockid_t clock, const struct timespec* until) noexcept
+{
+    countLock();
+    return next<int (*) (pthread_rwlock_t*, clockid_t, const struct timespec*)> (writeClockLock) (lock, clock, until);
+}
+
+int sem_wait (sem_t* semaphore)
+{
+    countLock();
+    return next<int (*) (sem_t*)> (semWait) (semaphore);
+}
+
+int sem_trywait (sem_t* semaphore) noexcept
+{
+    countLock();
+    return next<int (*) (sem_t*)> (semTryWait) (semaphore);
+}
+
+int sem_timedwait (sem_t* semaphore, const struct timespec* until)
+{
+    countLock();
+    return next<int (*) (sem_t*, const struct timespec*)> (semTimedWait) (semaphore, until);
+}
+
+int sem_clockwait (sem_t* semaphore, clockid_t clock, const struct timespec* until)
+{
+    countLock();
+    return next<int (*) (sem_t*, clockid_t, const struct timespec*)> (semClockWait) (semaphore, clock, until);
+}
+
+int pthread_cond_wait (pthread_cond_t* condition, pthread_mutex_t* mutex)
+{
+    countLock();
+    return next<int (*) (pthread_cond_t*, pthread_mutex_t*)> (condWait) (condition, mutex);
+}
+
+int pthread_cond_timedwait (pthread_cond_t* condition, pthread_mutex_t* mutex, const struct timespec* until)
+{
+    countLock();
+    return next<int (*) (pthread_cond_t*, pthread_mutex_t*, const struct timespec*)> (condTimedWait) (condition, mutex, until);
+}
+
+int pthread_cond_clockwait (pthread_cond_t* condition, pthread_mutex_t* mutex, clockid_t clock, const struct timespec* until)
+{
+    countLock();
+    return next<int (*) (pthread_cond_t*, pthread_mutex_t*, clockid_t, const struct timespec*)> (condClockWait) (condition, mutex,
+                                                                                                               clock, until);
+}
+
+long syscall (long number, ...) noexcept
+{
+    // Six argument words, as the kernel takes them; a call with fewer leaves the rest unread by it.
+    va_list arguments;
+    va_start (arguments, number);
+    long words[6];
+    for (auto& word : words)
+        word = va_arg (arguments, long);
+    va_end (arguments);
+
+    if (isFutexWait (number, words[1]))
+        countLock();
+    return next<long (*) (long, ...)> (syscallFunction) (number, words[0], words[1], words[2], words[3], words[4], words[5]);
+}
+}
 #define CORVALIS_COUNTS_LOCKS 1
 #else
 #define CORVALIS_COUNTS_LOCKS 0
@@ -232,6 +425,69 @@ juce::MidiFile loopNumber (int i)
     return makeMidiFile (notes);
 }
 } // namespace
+
+#if CORVALIS_COUNTS_LOCKS
+TEST (AudioThread, LockCountSeesEveryWayOfTakingOrWaitingOnALock)
+{
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    pthread_rwlock_t rwlock = PTHREAD_RWLOCK_INITIALIZER;
+    pthread_cond_t condition = PTHREAD_COND_INITIALIZER;
+    pthread_spinlock_t spin;
+    ASSERT_EQ (pthread_spin_init (&spin, PTHREAD_PROCESS_PRIVATE), 0);
+    sem_t semaphore;
+    ASSERT_EQ (sem_init (&semaphore, 0, 16), 0);
+    const timespec past {}; // long gone: a timed wait returns at once
+    int futexWord = 0;
+
+    struct Case
+    {
+        const char* name;
+        int locks; // counted for one call
+        std::function<void()> take, release;
+    };
+    const auto unlockMutex = [&] { pthread_mutex_unlock (&mutex); };
+    const auto unlockRw = [&] { pthread_rwlock_unlock (&rwlock); };
+    const std::vector<Case> cases = {
+        { "mutex", 1, [&] { pthread_mutex_lock (&mutex); }, unlockMutex },
+        { "mutex trylock", 1, [&] { pthread_mutex_trylock (&mutex); }, unlockMutex },
+        { "mutex timedlock", 1, [&] { pthread_mutex_timedlock (&mutex, &past); }, unlockMutex },
+        { "mutex clocklock", 1, [&] { pthread_mutex_clocklock (&mutex, CLOCK_MONOTONIC, &past); }, unlockMutex },
+        { "spin lock", 1, [&] { pthread_spin_lock (&spin); }, [&] { pthread_spin_unlock (&spin); } },
+        { "spin trylock", 1, [&] { pthread_spin_trylock (&spin); }, [&] { pthread_spin_unlock (&spin); } },
+        { "read lock", 1, [&] { pthread_rwlock_rdlock (&rwlock); }, unlockRw },
+        { "write lock", 1, [&] { pthread_rwlock_wrlock (&rwlock); }, unlockRw },
+        { "timed read lock", 1, [&] { pthread_rwlock_timedrdlock (&rwlock, &past); }, unlockRw },
+        { "timed write lock", 1, [&] { pthread_rwlock_timedwrlock (&rwlock, &past); }, unlockRw },
+        { "clocked read lock", 1, [&] { pthread_rwlock_clockrdlock (&rwlock, CLOCK_MONOTONIC, &past); }, unlockRw },
+        { "clocked write lock", 1, [&] { pthread_rwlock_clockwrlock (&rwlock, CLOCK_MONOTONIC, &past); }, unlockRw },
+        { "semaphore wait", 1, [&] { sem_wait (&semaphore); }, [&] { sem_post (&semaphore); } },
+        { "semaphore trywait", 1, [&] { sem_trywait (&semaphore); }, [&] { sem_post (&semaphore); } },
+        { "semaphore timedwait", 1, [&] { sem_timedwait (&semaphore, &past); }, [&] { sem_post (&semaphore); } },
+        { "semaphore clockwait", 1, [&] { sem_clockwait (&semaphore, CLOCK_MONOTONIC, &past); }, [&] { sem_post (&semaphore); } },
+        { "condition timedwait", 2, [&] { pthread_mutex_lock (&mutex); pthread_cond_timedwait (&condition, &mutex, &past); }, unlockMutex },
+        { "condition clockwait", 2, [&] { pthread_mutex_lock (&mutex); pthread_cond_clockwait (&condition, &mutex, CLOCK_MONOTONIC, &past); }, unlockMutex },
+        // The word is 0, not 1: the kernel returns at once.
+        { "futex wait", 1, [&] { syscall (SYS_futex, &futexWord, FUTEX_WAIT_PRIVATE, 1, nullptr, nullptr, 0); }, [] {} },
+        { "futex wake (no wait)", 0, [&] { syscall (SYS_futex, &futexWord, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }, [] {} },
+        { "other syscall", 0, [] { syscall (SYS_getpid); }, [] {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        locksWhileArmed = 0;
+        armed = true;
+        c.take();
+        armed = false;
+        c.release();
+        EXPECT_EQ (locksWhileArmed.load(), c.locks);
+    }
+    locksWhileArmed = 0;
+
+    sem_destroy (&semaphore);
+    pthread_spin_destroy (&spin);
+}
+#endif
 
 TEST (AudioThread, ProcessBlockAllocatesNothingWhileLoopsAreHandedOver)
 {

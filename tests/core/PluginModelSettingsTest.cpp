@@ -41,6 +41,25 @@ TEST_F (PluginModelSettings, FirstInstancePreviewsWithThePianoItJustInstalled)
     EXPECT_EQ (preview.getSoundType(), SynthAudioSource::soundFontSound);
     EXPECT_TRUE (preview.getSoundNames().contains ("Grand Piano"));
     EXPECT_EQ (preview.getSoundName(), "Grand Piano");
+
+    // The piano loads in the background; once it has, it is what the preview plays.
+    preview.getSoundfontAudioSource().finishBackgroundLoad();
+    EXPECT_EQ (preview.getSoundType(), SynthAudioSource::soundFontSound);
+    EXPECT_EQ (juce::File (preview.getSoundfontAudioSource().getCurrentPath()).getFileNameWithoutExtension(), "Grand Piano");
+    EXPECT_EQ (preview.getSoundfontAudioSource().getNumLoadedSoundFonts(), 1);
+    EXPECT_TRUE (preview.getLastError().isEmpty()) << preview.getLastError();
+}
+
+TEST_F (PluginModelSettings, InstancesDestroyedWhileTheirSoundFontLoadsLeaveNothingBehind)
+{
+    // Made and dropped at once, as a host scanning plug-ins does; the first installs the piano
+    // and each loads it in the background. Under the thread sanitizer this checks the loading
+    // threads against destruction.
+    for (int round = 0; round < 12; ++round)
+    {
+        PluginModel model;
+        EXPECT_EQ (model.getSynthAudioSource().getSoundType(), SynthAudioSource::soundFontSound);
+    }
 }
 
 TEST_F (PluginModelSettings, FirstInstanceInstallsSecondWritesNothingMissingMarkerReinstalls)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 using namespace audio_analysis;
@@ -449,4 +450,101 @@ TEST_F (PreviewSoundTest, SoundFontsSwitchFromAnotherThreadWhileBlocksRender)
 
     EXPECT_EQ (source->getSoundType(), SynthAudioSource::soundFontSound);
     EXPECT_EQ (source->getSoundfontAudioSource().getNumLoadedSoundFonts(), 2);
+}
+
+// Background loads: an instance selects its SoundFont without waiting for FluidSynth to read it.
+
+TEST_F (PreviewSoundTest, SoundFontLoadedInTheBackgroundPlaysOnceItArrives)
+{
+    addSoundFont (user, "Grand Piano.sf2");
+    SynthAudioSource source (user, common);
+    source.prepareToPlay (512, rate);
+    source.selectSoundFontInBackground();
+    EXPECT_EQ (source.getSoundType(), SynthAudioSource::soundFontSound);
+    EXPECT_EQ (source.getSoundName(), "Grand Piano");
+
+    source.getSoundfontAudioSource().finishBackgroundLoad();
+    EXPECT_FALSE (source.getSoundfontAudioSource().isLoadingInBackground());
+    EXPECT_EQ (source.getSoundfontAudioSource().getNumLoadedSoundFonts(), 1);
+    EXPECT_TRUE (source.getLastError().isEmpty());
+    const auto out = play (source, { { 0, on (69) } }, 19200, 512);
+    EXPECT_EQ (peakFrequency (out.getReadPointer (0, 4800), 14400, rate, 400, 480), 440);
+}
+
+TEST_F (PreviewSoundTest, PreparingWaitsForTheBackgroundLoadSoTheFirstBlockSounds)
+{
+    // A host that prepares and renders right after making the instance (an offline render).
+    addSoundFont (user, "Grand Piano.sf2");
+    SynthAudioSource source (user, common);
+    source.selectSoundFontInBackground();
+    source.prepareToPlay (512, rate);
+    EXPECT_FALSE (source.getSoundfontAudioSource().isLoadingInBackground());
+    const auto out = play (source, { { 0, on (69) } }, 512, 512);
+    EXPECT_GT (out.getMagnitude (0, 0, 512), 0.01f);
+}
+
+TEST_F (PreviewSoundTest, BrokenSoundFontLoadedInTheBackgroundFallsBackToSine)
+{
+    user.getChildFile ("Grand Piano.sf2").replaceWithText ("RIFF but not really a SoundFont");
+    SynthAudioSource source (user, common);
+    source.prepareToPlay (512, rate);
+    source.selectSoundFontInBackground();
+    source.getSoundfontAudioSource().finishBackgroundLoad();
+
+    EXPECT_EQ (source.getSoundType(), SynthAudioSource::sineSound);
+    EXPECT_TRUE (source.getLastError().contains ("Grand Piano.sf2")) << source.getLastError();
+    EXPECT_EQ (source.getSoundfontAudioSource().getNumLoadedSoundFonts(), 0);
+    EXPECT_TRUE (source.getSoundfontAudioSource().getCurrentPath().isEmpty());
+    const auto out = play (source, { { 0, on (69) } }, 4800, 512);
+    EXPECT_EQ (peakFrequency (out.getReadPointer (0), 4800, rate, 400, 480), 440);
+}
+
+TEST_F (PreviewSoundTest, AChoiceMadeWhileTheBackgroundLoadRunsWins)
+{
+    addSoundFont (user, "Grand Piano.sf2");
+    const auto strings = addSoundFont (user, "Strings.sf2");
+    // What the user (or a restored state) asks for right after the instance was made.
+    const std::function<void (SynthAudioSource&)> choices[] = {
+        [] (SynthAudioSource& s) { s.setSoundName ("Strings"); },
+        [] (SynthAudioSource& s) { s.setSoundType (SynthAudioSource::sineSound); },
+        [] (SynthAudioSource& s) { s.setSoundType (SynthAudioSource::soundOff); },
+    };
+    const int expectedType[] = { SynthAudioSource::soundFontSound, SynthAudioSource::sineSound, SynthAudioSource::soundOff };
+
+    for (int k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE (k);
+        SynthAudioSource source (user, common);
+        source.prepareToPlay (512, rate);
+        source.selectSoundFontInBackground();
+        choices[k] (source);
+        source.getSoundfontAudioSource().finishBackgroundLoad();
+
+        EXPECT_EQ (source.getSoundType(), expectedType[k]);
+        if (k == 0)
+        {
+            EXPECT_EQ (source.getSoundfontAudioSource().getCurrentPath(), strings.getFullPathName());
+            const auto out = play (source, { { 0, on (69) } }, 19200, 512);
+            EXPECT_EQ (peakFrequency (out.getReadPointer (0, 4800), 14400, rate, 400, 480), 440);
+        }
+    }
+}
+
+TEST_F (PreviewSoundTest, SourcesDestroyedWhileTheirSoundFontLoadsLeaveNothingBehind)
+{
+    // Under the thread sanitizer this is the check that the loading thread and the destructor
+    // never race; elsewhere that nothing crashes or hangs.
+    addSoundFont (user, "Grand Piano.sf2");
+    for (int round = 0; round < 40; ++round)
+    {
+        SynthAudioSource source (user, common);
+        if (round % 2 == 0)
+            source.prepareToPlay (512, rate);
+        source.selectSoundFontInBackground();
+        if (round % 4 == 1)
+        {
+            juce::AudioBuffer<float> block (2, 512);
+            source.renderBlock (block, 0, 512);
+        }
+    }
 }

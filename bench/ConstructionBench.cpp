@@ -1,0 +1,59 @@
+// The cost of making a plug-in instance as a host does: the first one of the process, and the
+// later ones while another instance lives. Under callgrind (--collect-atstart=no) only the
+// constructions are counted: each is wrapped in a toggle of the collection.
+#include "core/OmnivexAudioProcessor.h"
+#include "core/SoundfontAudioSource.h"
+
+#include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
+
+#include <chrono>
+#include <memory>
+
+namespace
+{
+std::unique_ptr<OmnivexAudioProcessor> constructTimed (benchmark::State& state)
+{
+    const auto start = std::chrono::steady_clock::now();
+    CALLGRIND_TOGGLE_COLLECT;
+    auto processor = std::make_unique<OmnivexAudioProcessor>();
+    CALLGRIND_TOGGLE_COLLECT;
+    state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    return processor;
+}
+
+/** The first instance of the process (run it alone: in a fresh home it installs the factory content). */
+void BM_ConstructFirstInstance (benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize (constructTimed (state));
+}
+BENCHMARK (BM_ConstructFirstInstance)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+
+/** A further instance while one lives, as when a host opens a project; destruction is not timed. */
+void BM_ConstructInstance (benchmark::State& state)
+{
+    const auto resident = std::make_unique<OmnivexAudioProcessor>();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (constructTimed (state));
+}
+BENCHMARK (BM_ConstructInstance)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
+} // namespace
+
+namespace
+{
+/** Taking an instance down while another lives (its SoundFont has loaded by then). */
+void BM_DestroyInstance (benchmark::State& state)
+{
+    const auto resident = std::make_unique<OmnivexAudioProcessor>();
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<OmnivexAudioProcessor>();
+        processor->getPluginModel().getSynthAudioSource().getSoundfontAudioSource().finishBackgroundLoad();
+        const auto start = std::chrono::steady_clock::now();
+        processor.reset();
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK (BM_DestroyInstance)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10);
+} // namespace
