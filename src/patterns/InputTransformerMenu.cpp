@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <optional>
 
 namespace
@@ -205,9 +206,9 @@ public:
     juce::String resultText()
     {
         for (int i = 0; i < 5; ++i)
-            working.setSlotValue (i, actionOfLabel (chains[(size_t)i]->getText()));
+            working.setSlotValue (i, slotValue (i));
         if (chordChangeShown)
-            working.setChordChangeAction (chordChangeActionOfLabel (chordChange.getText()));
+            working.setChordChangeAction (chordChangeValue());
         return working.getText();
     }
 
@@ -228,12 +229,19 @@ private:
         InputTransformer shown;
         shown.setFromText (text);
         for (int i = 0; i < 5; ++i)
-            selectText (*chains[(size_t)i], labelOfAction (shown.getSlotValue (i)));
+        {
+            shownSlots[(size_t)i] = shown.getSlotValue (i);
+            showValue (*chains[(size_t)i], labelOfAction (shownSlots[(size_t)i]), shownSlots[(size_t)i]);
+        }
+        shownChordChange = shown.getChordChangeAction();
         if (chordChangeShown)
-            selectText (chordChange, labelOfChordChangeAction (shown.getChordChangeAction()));
+            showValue (chordChange, labelOfChordChangeAction (shownChordChange), shownChordChange);
     }
 
-    static void selectText (juce::ComboBox& box, const juce::String& label)
+    /** Selects the entry with the label. An action the lists don't offer (one of the developer
+        entries outside developer mode, or one no list names) is shown by its number and kept as it
+        is unless the user picks another entry: OK must never turn it into "No action". */
+    static void showValue (juce::ComboBox& box, const juce::String& label, int value)
     {
         for (int i = 0; i < box.getNumItems(); ++i)
             if (box.getItemText (i) == label)
@@ -241,15 +249,26 @@ private:
                 box.setSelectedItemIndex (i, juce::dontSendNotification);
                 return;
             }
-        box.setSelectedId (0, juce::dontSendNotification);
+        box.setText (label.isNotEmpty() ? label : "Action " + juce::String (value), juce::dontSendNotification);
+    }
+
+    int slotValue (int i) const
+    {
+        const auto& box = *chains[(size_t)i];
+        return box.getSelectedId() != 0 ? actionOfLabel (box.getText()) : shownSlots[(size_t)i];
+    }
+
+    int chordChangeValue() const
+    {
+        return chordChange.getSelectedId() != 0 ? chordChangeActionOfLabel (chordChange.getText()) : shownChordChange;
     }
 
     void copy()
     {
         juce::Array<int> slots;
-        for (auto& box : chains)
-            slots.add (actionOfLabel (box->getText()));
-        const auto text = copyText (slots, chordChangeShown, chordChangeActionOfLabel (chordChange.getText()));
+        for (int i = 0; i < 5; ++i)
+            slots.add (slotValue (i));
+        const auto text = copyText (slots, chordChangeShown, chordChangeValue());
         if (host != nullptr)
         {
             host->setStringVariable ("copyStringInputTransformer", text);
@@ -277,6 +296,8 @@ private:
     const bool chordChangeShown;
     InputTransformer working;
     std::vector<std::unique_ptr<juce::ComboBox>> chains;
+    std::array<int, 5> shownSlots {};
+    int shownChordChange = 0;
     juce::ComboBox chordChange;
     juce::Component buttonRow;
     juce::TextButton resetButton{ "Reset" }, copyButton{ "Copy" }, pasteButton{ "Paste" }, presetsButton{ "Presets" };

@@ -103,3 +103,36 @@ TEST (SubProjectWindow, ChainButtonsOpenTheChainWindowOverTheEditor)
     editor.reset();
     model.installSubProjectForTesting (nullptr);
 }
+
+TEST (SubProjectWindow, ChainWindowKeepsActionsItsListsDoNotOffer)
+{
+    SKIP_WITHOUT_REAL_WINDOWS();
+    // Slot 0 holds an action no list names, slot 1 a developer entry (no host: not in developer
+    // mode), slot 2 an offered one; 1003 is a chord-change action the list doesn't offer.
+    InputTransformer given;
+    given.setFromText ("7,13,8,0,0,0,0_1003");
+
+    juce::String answer;
+    InputTransformerMenu::show (given.getText(), nullptr, nullptr, true, [&] (const juce::String& text) { answer = text; });
+    ASSERT_TRUE (RealWindow::pumpUntil ([] { return chainWindow() != nullptr; }));
+    auto lists = listsOf (*chainWindow());
+    ASSERT_EQ (lists.size(), 6);
+    EXPECT_EQ (lists[0]->getText(), "Action 7");
+    EXPECT_EQ (lists[1]->getText(), InputTransformerMenu::labelOfAction (13));
+    EXPECT_EQ (lists[2]->getText(), InputTransformerMenu::labelOfAction (8));
+    EXPECT_EQ (lists[5]->getText(), "Action 1003");
+    buttonOf (*chainWindow(), "OK")->triggerClick();
+    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return answer.isNotEmpty(); }));
+    EXPECT_EQ (answer, given.getText());
+
+    // Picking an entry replaces the kept action; the others stay.
+    answer = {};
+    InputTransformerMenu::show (given.getText(), nullptr, nullptr, true, [&] (const juce::String& text) { answer = text; });
+    ASSERT_TRUE (RealWindow::pumpUntil ([] { return chainWindow() != nullptr; }));
+    listsOf (*chainWindow())[0]->setText ("No action", juce::dontSendNotification);
+    buttonOf (*chainWindow(), "OK")->triggerClick();
+    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return answer.isNotEmpty(); }));
+    InputTransformer expected;
+    expected.setFromText ("0,13,8,0,0,0,0_1003");
+    EXPECT_EQ (answer, expected.getText());
+}
