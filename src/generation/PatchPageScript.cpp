@@ -490,14 +490,21 @@ void PatchPageScript::run()
         {
             resultText = container;
             resultPage = std::move (element);
+            resultOnScratchPage = true;
+            return;
         }
     }
+    // The scratch page no longer holds the result that is kept.
+    resultOnScratchPage = false;
 }
 
 bool PatchPageScript::pasteResultOnto (PageModel& page)
 {
     if (resultPage == nullptr)
         return false;
-    host.getLoadSave().readPageXml (page, *resultPage, false, false);
+    if (resultOnScratchPage)
+        host.getLoadSave().readPageFrom (page, *scratchPage);
+    else
+        host.getLoadSave().readPageXml (page, *resultPage, false, false);
     return true;
 }

@@ -37,6 +37,12 @@ void PatternModel::sendGuarded (const juce::String& message)
         sendActionMessage (message);
 }
 
+void PatternModel::sendGuarded (const char* message)
+{
+    if (! isSuppressed())
+        sendActionMessage (message);
+}
+
 void PatternModel::engineNotice()
 {
     if (host != nullptr && ! isSuppressed())
@@ -261,7 +267,18 @@ void PatternModel::reset (bool stepsOnly, bool resetChannel)
     for (auto* step : steps)
         step->setEmpty();
     editStep.setNote();
-    setFromText (defaultText);
+    // What setFromText (defaultText) does, without reading the text: a note 0, then three empty steps.
+    setLength (4);
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* step = steps[i];
+        if (i == 0)
+            step->setNote();
+        else
+            step->setEmpty();
+        step->clearExtradata();
+        step->sendGuarded ("completeChange");
+    }
     setDisplayStepOffset (0);
     if (stepsOnly)
         return;

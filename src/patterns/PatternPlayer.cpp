@@ -146,8 +146,10 @@ void PatternPlayer::processOneTick (juce::int64 t, double ticksAgo, std::vector<
     const double swing = pageSwing();
     bool repeatCheck = false;
     juce::Array<int> lookedAhead;
-    const auto playing = playingPatterns;
-    for (auto id : playing)
+    // A due step may choose other patterns: the tick plays those it started with.
+    playingThisTick.clearQuick();
+    playingThisTick.addArray (playingPatterns);
+    for (auto id : playingThisTick)
     {
         auto* pattern = patternById (id);
         if (pattern == nullptr || pattern->getLength() <= 0)

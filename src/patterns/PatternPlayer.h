@@ -129,6 +129,7 @@ private:
     int velocityScale;
     juce::Random random;
     juce::Array<int> playingPatterns;
+    juce::Array<int> playingThisTick; // reused by every tick
     std::map<int, int> stepCounters;
     bool firstTick = true;
     juce::Array<int> lateNotes;

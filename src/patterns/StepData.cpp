@@ -55,15 +55,26 @@ StepData::StepData (const juce::String& token, int stepIndex, PatternModel* owne
 
 StepData::~StepData() = default;
 
-void StepData::sendGuarded (const juce::String& message)
+bool StepData::isQuiet() const
 {
     if (silent)
-        return;
+        return true;
     if (pattern != nullptr)
         if (auto* page = pattern->getPage())
-            if (page->isSilent())
-                return;
-    sendActionMessage (message);
+            return page->isSilent();
+    return false;
+}
+
+void StepData::sendGuarded (const juce::String& message)
+{
+    if (! isQuiet())
+        sendActionMessage (message);
+}
+
+void StepData::sendGuarded (const char* message)
+{
+    if (! isQuiet())
+        sendActionMessage (message);
 }
 
 void StepData::setFlags (bool isEmptyStep, bool isStopStep, bool isNoteStep, bool isStopNonChord, int type)
@@ -170,7 +181,7 @@ int StepData::getMidiVelocity (int velocityScale) const
 }
 
 //==============================================================================
-StepData::Entry* StepData::findEntry (const juce::String& key)
+StepData::Entry* StepData::findEntry (juce::StringRef key)
 {
     for (auto& e : extradata)
         if (e.key == key)
@@ -178,7 +189,7 @@ StepData::Entry* StepData::findEntry (const juce::String& key)
     return nullptr;
 }
 
-const StepData::Entry* StepData::findEntry (const juce::String& key) const
+const StepData::Entry* StepData::findEntry (juce::StringRef key) const
 {
     for (auto& e : extradata)
         if (e.key == key)
@@ -247,13 +258,13 @@ void StepData::clearExtradata()
     sendGuarded ("extradataChange");
 }
 
-juce::Array<int> StepData::getExtradataValues (const juce::String& key) const
+juce::Array<int> StepData::getExtradataValues (juce::StringRef key) const
 {
     const auto* entry = findEntry (key);
     return entry != nullptr ? entry->values : juce::Array<int>();
 }
 
-bool StepData::hasExtradataKey (const juce::String& key) const
+bool StepData::hasExtradataKey (juce::StringRef key) const
 {
     return findEntry (key) != nullptr;
 }

@@ -57,8 +57,8 @@ public:
     /** Replaces all extradata from its text form ("{a(100,4)s(50)}"); "" clears it. */
     void setExtradataFromText (const juce::String& text);
     void clearExtradata();
-    juce::Array<int> getExtradataValues (const juce::String& key) const;
-    bool hasExtradataKey (const juce::String& key) const;
+    juce::Array<int> getExtradataValues (juce::StringRef key) const;
+    bool hasExtradataKey (juce::StringRef key) const;
     bool hasExtradata() const { return ! extradata.empty(); }
     int getExtradataCount() const { return (int) extradata.size(); }
     /** The extradata text of the allowed keys with a list whose first value is not 0, in the fixed
@@ -78,6 +78,8 @@ public:
     void copyFrom (const StepData& other);
     /** Sends unless the step or its page is silent. */
     void sendGuarded (const juce::String& message);
+    /** The same for a fixed text, which is made into a message only when it is sent. */
+    void sendGuarded (const char* message);
 
     //==============================================================================
     bool isEmpty() const { return empty; }
@@ -107,8 +109,9 @@ private:
         juce::String key;
         juce::Array<int> values;
     };
-    Entry* findEntry (const juce::String& key);
-    const Entry* findEntry (const juce::String& key) const;
+    Entry* findEntry (juce::StringRef key);
+    const Entry* findEntry (juce::StringRef key) const;
+    bool isQuiet() const;
     void setFlags (bool isEmptyStep, bool isStopStep, bool isNoteStep, bool isStopNonChord, int type);
 
     bool empty = true, stop = false, note = false, stopNonChordNotes = false;
