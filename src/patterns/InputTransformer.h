@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include <juce_events/juce_events.h>
@@ -101,6 +102,8 @@ private:
     bool usesScaleFlag = false;
     bool cacheable = true;
     std::vector<int> lastInput, lastOutput, firstInput, firstOutput;
+    /** Set (under the lock) whenever the vectors above are filled; lets clearCaches skip the lock. */
+    std::atomic<bool> cachesHeld { false };
 
     JUCE_DECLARE_NON_COPYABLE (InputTransformer)
 };

@@ -156,12 +156,14 @@ void PatternPlayer::processOneTick (juce::int64 t, double ticksAgo, std::vector<
             continue;
         const int counter = getStepCounter (id);
         int k = counter < 0 ? 0 : counter + 1;
-        if (stepTiming (*pattern, t, absoluteTick, k, swing) & 1)
+        auto timing = stepTiming (*pattern, t, absoluteTick, k, swing);
+        if (timing & 1)
         {
             playDueStep (*pattern, id, k, ticksAgo, out);
             ++k;
+            timing = stepTiming (*pattern, t, absoluteTick, k, swing);
         }
-        if (stepTiming (*pattern, t, absoluteTick, k, swing) & 2)
+        if (timing & 2)
             lookAhead (*pattern, id, k, ticksAgo, out, repeatCheck, lookedAhead);
     }
     if (chordChangeState == 2)

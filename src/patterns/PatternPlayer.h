@@ -126,6 +126,14 @@ private:
     std::vector<PendingNoteOn> pendingNoteOns;
     std::map<int, StepData*> activity; // pattern id → the step whose light it has lit
     ScaleNoteTable noteTable;
+    /** What noteTable was last looked up for. */
+    struct NoteTableInputs
+    {
+        bool valid = false;
+        int patternMode = 0, arpType = 0;
+        juce::Array<int> notes;
+        juce::String scaleText;
+    } lastNoteTable;
     int velocityScale;
     juce::Random random;
     juce::Array<int> playingPatterns;

@@ -258,6 +258,35 @@ void StepData::clearExtradata()
     sendGuarded ("extradataChange");
 }
 
+void StepData::copyExtradataFrom (const StepData& other)
+{
+    if (&other == this)
+    {
+        setExtradataFromText (other.extradataToText());
+        return;
+    }
+    if (hasExtradata())
+    {
+        extradata.clear();
+        sendGuarded ("extradataChange");
+    }
+    // The keys the text would hold, in its order, each stored as reading it would.
+    for (auto key = juce::CharPointer_ASCII (writtenKeyOrder); ! key.isEmpty(); ++key)
+    {
+        const Entry* entry = nullptr;
+        for (const auto& e : other.extradata)
+            if (e.key.length() == 1 && e.key[0] == *key)
+            {
+                entry = &e;
+                break;
+            }
+        if (entry == nullptr || entry->values.isEmpty() || entry->values.getFirst() == 0)
+            continue;
+        extradata.push_back (*entry);
+        sendGuarded ("extradataChange");
+    }
+}
+
 juce::Array<int> StepData::getExtradataValues (juce::StringRef key) const
 {
     const auto* entry = findEntry (key);
@@ -416,5 +445,5 @@ void StepData::copyFrom (const StepData& other)
     octaveShift = other.octaveShift;
     strum = other.strum;
     velocity = other.velocity;
-    setExtradataFromText (other.extradataToText());
+    copyExtradataFrom (other);
 }

@@ -57,6 +57,8 @@ public:
     /** Replaces all extradata from its text form ("{a(100,4)s(50)}"); "" clears it. */
     void setExtradataFromText (const juce::String& text);
     void clearExtradata();
+    /** What setExtradataFromText (other.extradataToText()) does, without the text. */
+    void copyExtradataFrom (const StepData& other);
     juce::Array<int> getExtradataValues (juce::StringRef key) const;
     bool hasExtradataKey (juce::StringRef key) const;
     bool hasExtradata() const { return ! extradata.empty(); }

@@ -76,9 +76,10 @@ void readStepFrom (StepData& step, const StepData& source)
             break;
     }
 
-    if (source.hasExtradata())
-        if (const auto extra = source.extradataToText(); extra.isNotEmpty())
-            step.setExtradataFromText (extra);
+    // The element holds extradata only when its text is not empty; a step that has none (as
+    // every step after a reset) gains or loses nothing from an empty text either way.
+    if (source.hasExtradata() && (! step.hasExtradata() || source.extradataToText().isNotEmpty()))
+        step.copyExtradataFrom (source);
 
     if (! step.isNote())
         return;
