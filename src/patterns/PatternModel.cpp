@@ -264,8 +264,11 @@ juce::String PatternModel::toTextWhole() const
 
 void PatternModel::reset (bool stepsOnly, bool resetChannel)
 {
+    // An empty step stays as it is; only a step that could send needs its message.
+    const bool quiet = isSuppressed();
     for (auto* step : steps)
-        step->setEmpty();
+        if (! (quiet && step->isEmpty()))
+            step->setEmpty();
     editStep.setNote();
     // What setFromText (defaultText) does, without reading the text: a note 0, then three empty steps.
     setLength (4);
