@@ -486,6 +486,13 @@ void PatchPageScript::run()
 
     if (auto element = loadSave.writePageXml (*scratchPage, 0, true))
     {
+        // The same page as the last run's gives the same text: it is not compressed again.
+        if (resultPage != nullptr && resultText.isNotEmpty() && element->isEquivalentTo (resultPage.get(), false))
+        {
+            resultPage = std::move (element);
+            resultOnScratchPage = true;
+            return;
+        }
         if (const auto container = encodeContainer (LoadSave::toDocumentText (*element), "dwp1"); container.isNotEmpty())
         {
             resultText = container;
