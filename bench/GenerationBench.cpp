@@ -103,6 +103,54 @@ void BM_VisiblePass (benchmark::State& state)
 }
 BENCHMARK (BM_VisiblePass)->Unit (benchmark::kMillisecond);
 
+/** The work of one warm iteration: with visible the pass over nine showing patches, else every
+    patch rendered on its own. Kept out of line so that an instruction counter can be limited to
+    it (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*warmPassWork*'). */
+[[gnu::noinline]] int warmPassWork (Generation& g, bool visible)
+{
+    if (visible)
+    {
+        g.generator.generateAllPatches (false, nullptr, {});
+        return 9;
+    }
+    const auto patches = g.generator.getPatches();
+    const auto chordFile = g.generator.getChordProgressionModel().getCurrentSequence();
+    const auto chords = g.generator.getChordProgressionModel().getCurrentNotes();
+    for (auto* patch : patches)
+        g.generator.generatePatch (*patch, chordFile, chords);
+    return patches.size();
+}
+
+/** The steady cost of generation once every section has run (and parsed its page) before: a
+    visible pass (0) or all patches (1), three per run; "perPatch" is the time of one patch. */
+void BM_WarmPass (benchmark::State& state)
+{
+    Generation g (1);
+    const bool visible = state.range (0) == 0;
+    for (auto* patch : g.generator.getPatches())
+        g.generator.generatePatch (*patch, g.generator.getChordProgressionModel().getCurrentSequence(),
+                                   g.generator.getChordProgressionModel().getCurrentNotes());
+    if (visible && ! showNinePatches (g.generator))
+    {
+        state.SkipWithError ("the library has fewer than nine patches");
+        return;
+    }
+    int rendered = 0;
+    for (auto _ : state)
+    {
+        if (visible)
+        {
+            state.PauseTiming();
+            showNinePatches (g.generator);
+            state.ResumeTiming();
+        }
+        rendered += warmPassWork (g, visible);
+    }
+    state.counters["perPatch"] = benchmark::Counter ((double)juce::jmax (1, rendered) / (double)state.iterations(),
+                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_WarmPass)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (3);
+
 /** From the last request of a burst to the hand-over, through the debounce and the generation
     thread (wall-clock, message loop running). */
 void BM_RequestToHandOver (benchmark::State& state)

@@ -239,7 +239,10 @@ juce::MidiBuffer PluginModel::renderPageBlock (int numSamples, juce::MidiBuffer&
                 player->removeInputNote (m.getNoteNumber());
             heldInputs.erase (m.getNoteNumber());
         }
-        recomputeInputsWithoutPlayer();
+        // Every other change of the held inputs keeps the flag up to date; only these removals
+        // leave it to be worked out again.
+        if (! events.empty())
+            recomputeInputsWithoutPlayer();
 
         for (const auto& m : events)
         {
@@ -374,8 +377,13 @@ void PluginModel::removeFinishedPlayers (std::vector<PlayerOutput>& events)
             events.push_back ({ player.get(), scheduled.patternId, off });
         }
         for (auto& [note, held] : heldInputs)
+        {
             if (held.player == player.get())
+            {
                 held.player = nullptr;
+                inputsWithoutPlayer = true;
+            }
+        }
         it = patternPlayers.erase (it);
     }
 }

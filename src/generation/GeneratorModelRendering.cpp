@@ -171,7 +171,7 @@ juce::MidiMessageSequence GeneratorModel::makeInputSequence (const juce::MidiMes
                 result.addEvent (juce::MidiMessage (on, (double)t));
                 result.addEvent (juce::MidiMessage (off, (double)(int)off.getTimeStamp()));
             });
-        return sortedAndPaired (result);
+        return sortedAndPaired (std::move (result));
     }
 
     if (inputType == "chordsOpen")
@@ -197,7 +197,7 @@ juce::MidiMessageSequence GeneratorModel::makeInputSequence (const juce::MidiMes
                 result.addEvent (newOn);
                 result.addEvent (newOff);
             });
-        return sortedAndPaired (result);
+        return sortedAndPaired (std::move (result));
     }
 
     if (inputType == "flatScalePentatonic")
@@ -323,7 +323,7 @@ juce::MidiMessageSequence GeneratorModel::applyVelocitySetting (const juce::Midi
                                    m.getTimeStamp());
         result.addEvent (m);
     }
-    return sortedAndPaired (result);
+    return sortedAndPaired (std::move (result));
 }
 
 //==============================================================================
@@ -465,7 +465,7 @@ bool GeneratorModel::renderPatch (PatchModel& patch, const GenerationInputs& inp
     // A render cut short keeps the previous part.
     if (aborted)
         return false;
-    patch.setMidiFile (host.getTake());
+    patch.setMidiFile (host.getTake()); // the take is moved into the part, not copied
     return true;
 }
 

@@ -242,8 +242,13 @@ void PatchModel::sendActionMessageIfListening (const juce::String& message)
 //==============================================================================
 void PatchModel::setMidiFile (const juce::MidiFile& file)
 {
+    setMidiFile (juce::MidiFile (file));
+}
+
+void PatchModel::setMidiFile (juce::MidiFile&& file)
+{
     // Built before the lock; the part it replaces goes when its last reader lets go of it.
-    auto part = std::make_shared<const juce::MidiFile> (file);
+    auto part = std::make_shared<const juce::MidiFile> (std::move (file));
     {
         const std::lock_guard<std::mutex> lock (fileLock);
         midiFile.swap (part);

@@ -97,6 +97,7 @@ public:
     //==============================================================================
     /** Replaces the generated part; "pmNewMidiFile". Any thread. */
     void setMidiFile (const juce::MidiFile& file);
+    void setMidiFile (juce::MidiFile&& file);
     /** A copy of the generated part. Any thread. */
     juce::MidiFile getMidiFile() const;
     /** The generated part as it is now; a later setMidiFile publishes a new part and leaves this

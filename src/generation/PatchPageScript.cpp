@@ -486,18 +486,32 @@ void PatchPageScript::run()
 
     if (auto element = loadSave.writePageXml (*scratchPage, 0, true))
     {
+        // The same page as the last run's gives the same text: it is not compressed again.
+        if (resultPage != nullptr && resultText.isNotEmpty() && element->isEquivalentTo (resultPage.get(), false))
+        {
+            resultPage = std::move (element);
+            resultOnScratchPage = true;
+            return;
+        }
         if (const auto container = encodeContainer (LoadSave::toDocumentText (*element), "dwp1"); container.isNotEmpty())
         {
             resultText = container;
             resultPage = std::move (element);
+            resultOnScratchPage = true;
+            return;
         }
     }
+    // The scratch page no longer holds the result that is kept.
+    resultOnScratchPage = false;
 }
 
 bool PatchPageScript::pasteResultOnto (PageModel& page)
 {
     if (resultPage == nullptr)
         return false;
-    host.getLoadSave().readPageXml (page, *resultPage, false, false);
+    if (resultOnScratchPage)
+        host.getLoadSave().readPageFrom (page, *scratchPage);
+    else
+        host.getLoadSave().readPageXml (page, *resultPage, false, false);
     return true;
 }

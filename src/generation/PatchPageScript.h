@@ -76,6 +76,8 @@ private:
     bool presetPageParsed = false;
     /** The element resultText was encoded from. */
     std::unique_ptr<juce::XmlElement> resultPage;
+    /** The scratch page still holds what resultPage was written from: a paste copies the models. */
+    bool resultOnScratchPage = false;
 
     JUCE_DECLARE_NON_COPYABLE (PatchPageScript)
 };

@@ -347,7 +347,11 @@ bool InputTransformer::isCacheable() const
 
 void InputTransformer::clearCaches()
 {
+    // The page engine clears every transformer after each render: most have nothing to clear.
+    if (! cachesHeld.load())
+        return;
     const juce::ScopedLock sl (lock);
+    cachesHeld = false;
     lastInput.clear();
     lastOutput.clear();
     firstInput.clear();
@@ -392,6 +396,7 @@ juce::Array<int> InputTransformer::transformNotes (const juce::Array<int>& notes
             firstInput = lastInput;
             firstOutput = lastOutput;
         }
+        cachesHeld = true;
     };
 
     juce::String key;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include <juce_events/juce_events.h>
@@ -109,6 +110,8 @@ private:
     bool usesScaleFlag = false;
     bool cacheable = true;
     std::vector<int> lastInput, lastOutput, firstInput, firstOutput;
+    /** Set (under the lock) whenever the vectors above are filled; lets clearCaches skip the lock. */
+    std::atomic<bool> cachesHeld { false };
 
     JUCE_DECLARE_NON_COPYABLE (InputTransformer)
 };

@@ -49,6 +49,12 @@ void PageModel::sendGuarded (const juce::String& message)
     sendActionMessage (message);
 }
 
+void PageModel::sendGuarded (const char* message)
+{
+    if (! isSilent())
+        sendGuarded (juce::String (message));
+}
+
 void PageModel::sendToAllPatterns (const juce::String& message)
 {
     for (auto* pattern : getAllPatterns())

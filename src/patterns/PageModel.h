@@ -59,6 +59,8 @@ public:
     bool getSilent() const { return silent; }
     /** Sends unless silent and advances the host's change number. */
     void sendGuarded (const juce::String& message);
+    /** The same for a fixed text, which is made into a message only when it is sent. */
+    void sendGuarded (const char* message);
     /** Sends the message through every pattern's guard. */
     void sendToAllPatterns (const juce::String& message);
 

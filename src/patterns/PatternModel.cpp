@@ -37,6 +37,12 @@ void PatternModel::sendGuarded (const juce::String& message)
         sendActionMessage (message);
 }
 
+void PatternModel::sendGuarded (const char* message)
+{
+    if (! isSuppressed())
+        sendActionMessage (message);
+}
+
 void PatternModel::engineNotice()
 {
     if (host != nullptr && ! isSuppressed())
@@ -258,10 +264,24 @@ juce::String PatternModel::toTextWhole() const
 
 void PatternModel::reset (bool stepsOnly, bool resetChannel)
 {
+    // An empty step stays as it is; only a step that could send needs its message.
+    const bool quiet = isSuppressed();
     for (auto* step : steps)
-        step->setEmpty();
+        if (! (quiet && step->isEmpty()))
+            step->setEmpty();
     editStep.setNote();
-    setFromText (defaultText);
+    // What setFromText (defaultText) does, without reading the text: a note 0, then three empty steps.
+    setLength (4);
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* step = steps[i];
+        if (i == 0)
+            step->setNote();
+        else
+            step->setEmpty();
+        step->clearExtradata();
+        step->sendGuarded ("completeChange");
+    }
     setDisplayStepOffset (0);
     if (stepsOnly)
         return;

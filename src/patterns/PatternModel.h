@@ -96,6 +96,8 @@ public:
 
     /** Sends unless the pattern's page is silent. */
     void sendGuarded (const juce::String& message);
+    /** The same for a fixed text, which is made into a message only when it is sent. */
+    void sendGuarded (const char* message);
 
     //==============================================================================
     /** Some step in use is a stop ("#"). */

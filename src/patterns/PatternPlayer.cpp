@@ -146,20 +146,24 @@ void PatternPlayer::processOneTick (juce::int64 t, double ticksAgo, std::vector<
     const double swing = pageSwing();
     bool repeatCheck = false;
     juce::Array<int> lookedAhead;
-    const auto playing = playingPatterns;
-    for (auto id : playing)
+    // A due step may choose other patterns: the tick plays those it started with.
+    playingThisTick.clearQuick();
+    playingThisTick.addArray (playingPatterns);
+    for (auto id : playingThisTick)
     {
         auto* pattern = patternById (id);
         if (pattern == nullptr || pattern->getLength() <= 0)
             continue;
         const int counter = getStepCounter (id);
         int k = counter < 0 ? 0 : counter + 1;
-        if (stepTiming (*pattern, t, absoluteTick, k, swing) & 1)
+        auto timing = stepTiming (*pattern, t, absoluteTick, k, swing);
+        if (timing & 1)
         {
             playDueStep (*pattern, id, k, ticksAgo, out);
             ++k;
+            timing = stepTiming (*pattern, t, absoluteTick, k, swing);
         }
-        if (stepTiming (*pattern, t, absoluteTick, k, swing) & 2)
+        if (timing & 2)
             lookAhead (*pattern, id, k, ticksAgo, out, repeatCheck, lookedAhead);
     }
     if (chordChangeState == 2)

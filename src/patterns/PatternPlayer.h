@@ -146,9 +146,18 @@ private:
     std::vector<int> slidingPatterns;            // patterns whose sounding notes slide into their next note
     std::map<int, StepData*> activity; // pattern id → the step whose light it has lit
     ScaleNoteTable noteTable;
+    /** What noteTable was last looked up for. */
+    struct NoteTableInputs
+    {
+        bool valid = false;
+        int patternMode = 0, arpType = 0;
+        juce::Array<int> notes;
+        juce::String scaleText;
+    } lastNoteTable;
     int velocityScale;
     juce::Random random;
     juce::Array<int> playingPatterns;
+    juce::Array<int> playingThisTick; // reused by every tick
     std::map<int, int> stepCounters;
     bool firstTick = true;
     juce::Array<int> lateNotes;

@@ -393,6 +393,15 @@ int PatternPlayer::applyMoveRule (int code, int note, const juce::Array<int>& ch
 void PatternPlayer::buildNoteTable (const PatternModel& pattern)
 {
     const auto notes = transformedInput (pattern);
+    // The table depends on nothing but what its key is made of: the same inputs give the same table.
+    const ScaleModel* scale = page->getScaleModel();
+    const auto scaleText = scale->getText();
+    const int patternMode = pattern.getMode();
+    const int arpType = page->getArpType();
+    if (lastNoteTable.valid && lastNoteTable.patternMode == patternMode && lastNoteTable.arpType == arpType
+        && lastNoteTable.notes == notes && lastNoteTable.scaleText == scaleText)
+        return;
+
     int lowest = 0;
     if (! notes.isEmpty())
     {
@@ -401,19 +410,17 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
             lowest = juce::jmin (lowest, note);
     }
     const int lowestPc = pitchClassOf (lowest);
-    const ScaleModel* scale = page->getScaleModel();
     const auto pitches = scale->getScalePitches();
     juce::Array<int> lowered;
     for (auto p : pitches)
         lowered.add (p >= lowestPc + 12 ? p - 12 : p);
     const int root = scale->getRootNote();
-    const int patternMode = pattern.getMode();
 
     juce::String key;
-    key << mode << "_" << scale->getText() << "_";
+    key << mode << "_" << scaleText << "_";
     for (auto note : notes)
         key << note << ",";
-    key << "_" << patternMode << "_" << page->getArpType();
+    key << "_" << patternMode << "_" << arpType;
 
     if (! hasScaleNoteTable (key))
     {
@@ -512,6 +519,8 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
             buildScaleNoteTableUpDown (key, list, lowest);
     }
     noteTable = lookupScaleNoteTable (key);
+    // An empty table may still be filled under its key later: only a built one is kept.
+    lastNoteTable = { ! noteTable.notes.isEmpty(), patternMode, arpType, notes, scaleText };
 }
 
 //==============================================================================

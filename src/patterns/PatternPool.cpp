@@ -8,56 +8,57 @@ PatternPool::PatternPool() = default;
 
 PatternPool::~PatternPool()
 {
-    const juce::ScopedLock sl (lock);
-    patterns.clear();
+    clear();
 }
 
 PatternModel* PatternPool::createPattern (const juce::String& text, PageHost* host)
 {
     // Built outside the lock: reading a long text must not hold up the other thread.
     auto pattern = std::make_unique<PatternModel> (text, host);
-    const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType sl (lock);
     if (nextId == std::numeric_limits<int>::max())
         return nullptr;
     const int id = nextId++;
     pattern->setId (id);
     auto* result = pattern.get();
-    patterns.emplace (id, std::move (pattern));
+    patterns.push_back (std::move (pattern)); // at index id: the table is as long as the ids handed out
+    ++numHeld;
     return result;
 }
 
 PatternModel* PatternPool::getPattern (int id) const
 {
-    const juce::ScopedLock sl (lock);
-    const auto it = patterns.find (id);
-    return it == patterns.end() ? nullptr : it->second.get();
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return juce::isPositiveAndBelow (id, (int)patterns.size()) ? patterns[(size_t)id].get() : nullptr;
 }
 
 bool PatternPool::releasePattern (int id)
 {
     std::unique_ptr<PatternModel> released;
     {
-        const juce::ScopedLock sl (lock);
-        const auto it = patterns.find (id);
-        if (it == patterns.end())
+        const juce::SpinLock::ScopedLockType sl (lock);
+        if (! juce::isPositiveAndBelow (id, (int)patterns.size()) || patterns[(size_t)id] == nullptr)
             return false;
-        released = std::move (it->second);
-        patterns.erase (it);
+        released = std::move (patterns[(size_t)id]);
+        --numHeld;
     }
     return true;
 }
 
 void PatternPool::clear()
 {
-    std::map<int, std::unique_ptr<PatternModel>> released;
+    std::vector<std::unique_ptr<PatternModel>> released;
     {
-        const juce::ScopedLock sl (lock);
+        const juce::SpinLock::ScopedLockType sl (lock);
         released.swap (patterns);
+        // The ids handed out stay used: the table keeps its length with empty places.
+        patterns.resize (released.size());
+        numHeld = 0;
     }
 }
 
 int PatternPool::size() const
 {
-    const juce::ScopedLock sl (lock);
-    return (int)patterns.size();
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return numHeld;
 }

@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include <map>
 #include <memory>
+#include <vector>
 
 class PageHost;
 class PatternModel;
@@ -32,8 +32,12 @@ public:
     int size() const;
 
 private:
-    mutable juce::CriticalSection lock;
-    std::map<int, std::unique_ptr<PatternModel>> patterns;
+    /** Held only for a look-up or an exchange of pointers, never while a pattern is made or deleted:
+        the note engine looks patterns up every tick. */
+    mutable juce::SpinLock lock;
+    /** Indexed by id (ids count up from 0); a released id keeps an empty place. */
+    std::vector<std::unique_ptr<PatternModel>> patterns;
+    int numHeld = 0;
     int nextId = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PatternPool)

@@ -55,15 +55,26 @@ StepData::StepData (const juce::String& token, int stepIndex, PatternModel* owne
 
 StepData::~StepData() = default;
 
-void StepData::sendGuarded (const juce::String& message)
+bool StepData::isQuiet() const
 {
     if (silent)
-        return;
+        return true;
     if (pattern != nullptr)
         if (auto* page = pattern->getPage())
-            if (page->isSilent())
-                return;
-    sendActionMessage (message);
+            return page->isSilent();
+    return false;
+}
+
+void StepData::sendGuarded (const juce::String& message)
+{
+    if (! isQuiet())
+        sendActionMessage (message);
+}
+
+void StepData::sendGuarded (const char* message)
+{
+    if (! isQuiet())
+        sendActionMessage (message);
 }
 
 void StepData::setFlags (bool isEmptyStep, bool isStopStep, bool isNoteStep, bool isStopNonChord, int type)
@@ -170,7 +181,7 @@ int StepData::getMidiVelocity (int velocityScale) const
 }
 
 //==============================================================================
-StepData::Entry* StepData::findEntry (const juce::String& key)
+StepData::Entry* StepData::findEntry (juce::StringRef key)
 {
     for (auto& e : extradata)
         if (e.key == key)
@@ -178,7 +189,7 @@ StepData::Entry* StepData::findEntry (const juce::String& key)
     return nullptr;
 }
 
-const StepData::Entry* StepData::findEntry (const juce::String& key) const
+const StepData::Entry* StepData::findEntry (juce::StringRef key) const
 {
     for (auto& e : extradata)
         if (e.key == key)
@@ -247,13 +258,42 @@ void StepData::clearExtradata()
     sendGuarded ("extradataChange");
 }
 
-juce::Array<int> StepData::getExtradataValues (const juce::String& key) const
+void StepData::copyExtradataFrom (const StepData& other)
+{
+    if (&other == this)
+    {
+        setExtradataFromText (other.extradataToText());
+        return;
+    }
+    if (hasExtradata())
+    {
+        extradata.clear();
+        sendGuarded ("extradataChange");
+    }
+    // The keys the text would hold, in its order, each stored as reading it would.
+    for (auto key = juce::CharPointer_ASCII (writtenKeyOrder); ! key.isEmpty(); ++key)
+    {
+        const Entry* entry = nullptr;
+        for (const auto& e : other.extradata)
+            if (e.key.length() == 1 && e.key[0] == *key)
+            {
+                entry = &e;
+                break;
+            }
+        if (entry == nullptr || entry->values.isEmpty() || entry->values.getFirst() == 0)
+            continue;
+        extradata.push_back (*entry);
+        sendGuarded ("extradataChange");
+    }
+}
+
+juce::Array<int> StepData::getExtradataValues (juce::StringRef key) const
 {
     const auto* entry = findEntry (key);
     return entry != nullptr ? entry->values : juce::Array<int>();
 }
 
-bool StepData::hasExtradataKey (const juce::String& key) const
+bool StepData::hasExtradataKey (juce::StringRef key) const
 {
     return findEntry (key) != nullptr;
 }
@@ -405,5 +445,5 @@ void StepData::copyFrom (const StepData& other)
     octaveShift = other.octaveShift;
     strum = other.strum;
     velocity = other.velocity;
-    setExtradataFromText (other.extradataToText());
+    copyExtradataFrom (other);
 }

@@ -57,8 +57,10 @@ public:
     /** Replaces all extradata from its text form ("{a(100,4)s(50)}"); "" clears it. */
     void setExtradataFromText (const juce::String& text);
     void clearExtradata();
-    juce::Array<int> getExtradataValues (const juce::String& key) const;
-    bool hasExtradataKey (const juce::String& key) const;
+    /** What setExtradataFromText (other.extradataToText()) does, without the text. */
+    void copyExtradataFrom (const StepData& other);
+    juce::Array<int> getExtradataValues (juce::StringRef key) const;
+    bool hasExtradataKey (juce::StringRef key) const;
     bool hasExtradata() const { return ! extradata.empty(); }
     int getExtradataCount() const { return (int) extradata.size(); }
     /** The extradata text of the allowed keys with a list whose first value is not 0, in the fixed
@@ -78,6 +80,8 @@ public:
     void copyFrom (const StepData& other);
     /** Sends unless the step or its page is silent. */
     void sendGuarded (const juce::String& message);
+    /** The same for a fixed text, which is made into a message only when it is sent. */
+    void sendGuarded (const char* message);
 
     //==============================================================================
     bool isEmpty() const { return empty; }
@@ -109,8 +113,9 @@ private:
         juce::String key;
         juce::Array<int> values;
     };
-    Entry* findEntry (const juce::String& key);
-    const Entry* findEntry (const juce::String& key) const;
+    Entry* findEntry (juce::StringRef key);
+    const Entry* findEntry (juce::StringRef key) const;
+    bool isQuiet() const;
     void setFlags (bool isEmptyStep, bool isStopStep, bool isNoteStep, bool isStopNonChord, int type);
 
     bool empty = true, stop = false, note = false, stopNonChordNotes = false;

@@ -58,6 +58,10 @@ public:
         or a newer "versionCode" is refused before anything changes. Step elements whose index
         names no step of the pattern are ignored. */
     bool readPatternXml (PatternModel& pattern, const juce::XmlElement& element, bool stepsOnly, bool withChannel);
+    /** Reads the pattern as readPatternXml (pattern, *writePatternXml (source, i), false, false)
+        would, from the model itself; resetFirst false skips the reset for a pattern that has just
+        been reset. */
+    void readPatternFrom (PatternModel& pattern, const PatternModel& source, bool resetFirst);
 
     /** A new "page" element with one "pattern" child per slot; "presetName" is "" unless asked for. */
     std::unique_ptr<juce::XmlElement> writePageXml (const PageModel& page, int index, bool withPresetName) const;
@@ -67,6 +71,12 @@ public:
         to every pattern. A foreign root, or a pattern child with a newer "versionCode", is refused
         before anything changes; the page's own "versionCode" is not tested. */
     bool readPageXml (PageModel& page, const juce::XmlElement& element, bool fullSettings, bool withChannel);
+
+    /** Reads the page as readPageXml (page, *writePageXml (source, 0, true), false, false) would,
+        without building and parsing an element: the same state and the same messages, with one
+        reset of each pattern instead of two while the page is silent (a second one changes
+        nothing but sends). */
+    void readPageFrom (PageModel& page, const PageModel& source);
 
     /** Parses the file and reads its root element with readPageXml; false when it does not parse. */
     bool loadPageFile (PageModel& page, const juce::File& file, bool fullSettings, bool withChannel);

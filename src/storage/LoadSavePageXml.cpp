@@ -126,6 +126,25 @@ bool LoadSave::readPageXml (PageModel& page, const juce::XmlElement& element, bo
     return accepted;
 }
 
+void LoadSave::readPageFrom (PageModel& page, const PageModel& source)
+{
+    page.reset (false, false);
+
+    page.setPatternTriggerType (source.getPatternTriggerType());
+    page.setTags (source.getTags());
+    page.getInputTransformer()->setFromText (source.getInputTransformer()->getText());
+    page.setArpType (source.getArpType());
+
+    // The page reset has just reset every pattern: a second reset changes nothing, and only a
+    // page that sends needs its messages.
+    const bool resetAgain = ! page.isSilent();
+    const auto ids = source.getPatternIds();
+    for (int slot = 0; slot < juce::jmin (PageModel::numSlots, ids.size()); ++slot)
+        if (const auto* from = source.getPattern (slot))
+            if (auto* pattern = page.getPattern (slot))
+                readPatternFrom (*pattern, *from, resetAgain);
+}
+
 bool LoadSave::loadPageFile (PageModel& page, const juce::File& file, bool fullSettings, bool withChannel)
 {
     auto element = parseStoredXmlFile (file);

@@ -4,6 +4,8 @@
 #include "storage/LoadSave.h"
 #include "storage/StoredAttributes.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr const char* patternVersionCode = "1.0";
@@ -55,6 +57,44 @@ void readStep (StepData& step, const juce::XmlElement& element)
     step.setStrum (intAttribute (element, "strum", 0));
     if (auto velocity = finiteDoubleAttribute (element, "velocity"))
         step.setVelocity (*velocity);
+}
+/** readStep of the element writeStep makes of the source step. */
+void readStepFrom (StepData& step, const StepData& source)
+{
+    switch (source.getStepType())
+    {
+        case 0:
+            step.setEmpty();
+            break;
+        case 1:
+            step.setStop();
+            break;
+        case 2:
+            step.setNote();
+            break;
+        default:
+            break;
+    }
+
+    // The element holds extradata only when its text is not empty; a step that has none (as
+    // every step after a reset) gains or loses nothing from an empty text either way.
+    if (source.hasExtradata() && (! step.hasExtradata() || source.extradataToText().isNotEmpty()))
+        step.copyExtradataFrom (source);
+
+    if (! step.isNote())
+        return;
+    if (! source.isNote())
+    {
+        // The element of a step that is no note has no note fields: the strum reads as 0.
+        step.setStrum (0);
+        return;
+    }
+
+    step.setNoteValue (source.getNoteValue());
+    step.setOctaveShift (source.getOctaveShift());
+    step.setStrum (source.getStrum());
+    if (std::isfinite (source.getVelocity()))
+        step.setVelocity (source.getVelocity());
 }
 } // namespace
 
@@ -171,4 +211,34 @@ bool LoadSave::readPatternXml (PatternModel& pattern, const juce::XmlElement& el
     }
 
     return true;
+}
+
+void LoadSave::readPatternFrom (PatternModel& pattern, const PatternModel& source, bool resetFirst)
+{
+    if (resetFirst)
+        pattern.reset (false, false);
+
+    // writePatternXml leaves the settings and steps of an untouched, inactive pattern out.
+    if (source.isActive() != 1 && source.getHasBeenTouched() != 1)
+        return;
+
+    pattern.setActive (source.isActive(), true);
+    pattern.setHasBeenTouched (source.getHasBeenTouched());
+    pattern.setWeight (source.getWeight());
+    pattern.setStartHere (source.getStartHere());
+    pattern.setInputSource (source.getInputSource());
+    pattern.setRepeat (source.getRepeat());
+    pattern.getInputTransformer()->setFromText (source.getInputTransformer()->getText());
+    pattern.setOctShift (source.getOctShift());
+    if (std::isfinite (source.getGate()))
+        pattern.setGate (source.getGate());
+    pattern.setMode (source.getMode());
+    pattern.setNoteLength (source.getNoteLength());
+
+    pattern.setLength (source.getLength());
+    for (int i = 0; i < source.getLength(); ++i)
+        if (const auto* step = source.getStep (i))
+            if (juce::isPositiveAndBelow (i, pattern.getLength()))
+                if (auto* target = pattern.getStep (i))
+                    readStepFrom (*target, *step);
 }

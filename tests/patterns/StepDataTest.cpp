@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 juce::Array<int> ints (std::initializer_list<int> values)
@@ -191,4 +193,37 @@ TEST (StepData, CopyFrom)
     target.copyFrom (source);
     EXPECT_EQ (target.toText(), source.toText());
     EXPECT_EQ (target.getIndex(), 1);
+}
+
+TEST (StepData, CopyingExtradataMatchesReadingItsText)
+{
+    struct Entry
+    {
+        const char* key;
+        std::vector<int> values;
+    };
+    // Stored in any order; the text keeps the allowed one-letter keys with a list that has a
+    // first value, in its own order, and nothing else.
+    const std::vector<std::vector<Entry>> cases = {
+        {},
+        { { "a", { 50, 4 } }, { "v", { 30, -2 } }, { "-", { 20 } }, { "#", { 10 } } },
+        { { "ab", { 50 } }, { "z", { 10 } }, { "m", {} } },
+        { { "s", { 2147483647, -2147483647 - 1 } }, { "r", { 100 } }, { "o", { 1, 2, 3, 4 } }, { "n", { 60, 2 } } },
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        StepData source ("0", 0, nullptr, false);
+        for (const auto& entry : cases[i])
+            source.setExtradataKey (entry.key, juce::Array<int> (entry.values.data(), (int)entry.values.size()));
+
+        StepData byText ("1{a(100,3)}", 0, nullptr, false), byCopy ("1{a(100,3)}", 0, nullptr, false);
+        MessageRecorder textMessages (byText), copyMessages (byCopy);
+        byText.setExtradataFromText (source.extradataToText());
+        byCopy.copyExtradataFrom (source);
+
+        EXPECT_EQ (byCopy.extradataToText(), byText.extradataToText());
+        EXPECT_EQ (byCopy.getExtradataCount(), byText.getExtradataCount());
+        EXPECT_EQ (copyMessages.take(), textMessages.take());
+    }
 }

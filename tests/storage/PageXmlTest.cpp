@@ -3,6 +3,8 @@
 #include "support/TestSupport.h"
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 using PageXml = StorageFixture;
 
@@ -133,5 +135,71 @@ TEST_F (PageXml, LoadPageFile)
         ASSERT_TRUE (file.replaceWithData (bytes, std::strlen (bytes)));
         PageModel scratch (host, 2);
         loadSave.loadPageFile (scratch, file, true, true);
+    }
+}
+
+TEST_F (PageXml, ReadingFromThePageModelMatchesReadingItsElement)
+{
+    PageModel source (host, 4243);
+    fillPage (source);
+    source.getInputTransformer()->setFromText ("0,0,20,0,0,0,0_");
+    source.getPattern (1)->getInputTransformer()->setFromText ("0,0,20,0,0,0,0_");
+    source.getPattern (2)->getStep (1)->setStopNonChordNotes();
+    source.getPattern (2)->getStep (0)->setExtradataKey ("r", { 40 });
+    source.getPattern (4)->getStep (0)->setVelocity (1.0 / 3.0);
+    source.getPattern (6)->setLength (2);
+    source.getPattern (7)->setHasBeenTouched (1); // inactive, but stored with its steps
+    const auto element = loadSave.writePageXml (source, 0, true);
+
+    /** A page whose earlier content differs from the source's everywhere. */
+    const auto makeDirty = [] (PageModel& page)
+    {
+        for (int slot = 0; slot < PageModel::numSlots; ++slot)
+        {
+            auto* pattern = page.getPattern (slot);
+            pattern->setFromText ("5|#|3B|-|7V(20){n(60,2)}|-|-|-|-|-|1");
+            pattern->setActive (1, true);
+            pattern->setChannel (3);
+            pattern->setWeight (99);
+            pattern->getInputTransformer()->setFromText ("0,0,20,0,0,0,0_");
+        }
+        page.setSwing (0.7);
+        page.setOctShift (2);
+        page.setTags ("Old");
+        page.setArpType (1);
+        page.setPatternTriggerType (0);
+    };
+    const auto allSteps = [] (const PageModel& page)
+    {
+        juce::StringArray texts;
+        for (auto* pattern : page.getAllPatterns())
+            for (auto* step : pattern->getSteps())
+                texts.add (step->toText());
+        return texts;
+    };
+
+    for (const int index : { 1, 4244 })
+    {
+        SCOPED_TRACE (index);
+        PageModel fromElement (host, index), fromModel (host, index + 1);
+        makeDirty (fromElement);
+        makeDirty (fromModel);
+
+        // The same page messages (they advance the change number) and engine notices.
+        const auto counted = [this] (const std::function<void()>& read)
+        {
+            host.changeNumber = host.releases = host.finishes = host.playbackResets = 0;
+            read();
+            return std::vector<int>{ host.changeNumber, host.releases, host.finishes, host.playbackResets };
+        };
+        const auto elementCounts =
+            counted ([&] { EXPECT_TRUE (loadSave.readPageXml (fromElement, *element, false, false)); });
+        EXPECT_EQ (counted ([&] { loadSave.readPageFrom (fromModel, source); }), elementCounts);
+
+        EXPECT_EQ (pageXml (fromModel, true), pageXml (fromElement, true));
+        EXPECT_EQ (allSteps (fromModel), allSteps (fromElement));
+        EXPECT_DOUBLE_EQ (fromModel.getSwing(), 0.7);
+        EXPECT_EQ (fromModel.getPattern (3)->getChannel(), 3);
+        EXPECT_EQ (fromModel.getPattern (2)->getStep (1)->isStop(), true);
     }
 }
