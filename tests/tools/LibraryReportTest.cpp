@@ -90,15 +90,16 @@ TEST_F (LibraryReportTest, RendersJudgeEachPartAndFindDuplicates)
 }
 
 // A sub bass (the word in its name or tags) plays in E1 ... D#2 only: the transformer's sub-register
-// action puts it there, a bass left where the chord's bass is fails.
-TEST_F (LibraryReportTest, SubBassesSitInTheSubRegister)
+// action puts it there, a bass left where the chord's bass is fails. Any other part plays in E1 ... C8.
+TEST_F (LibraryReportTest, SubBassesSitInTheSubRegisterAndEveryPartInThePlayingRange)
 {
     const auto library =
-        define ("held", "transform: only-bass\npattern\n    mode: input\n    steps: 0|-|-|#\n")
+        define ("deep", "transform: only-bass\npattern\n    mode: input\n    octave: -2\n    steps: 0|-|-|#\n")
+        + define ("held", "transform: only-bass\npattern\n    mode: input\n    steps: 0|-|-|#\n")
         + define ("held-sub", "transform: only-bass, bass-into-sub\npattern\n    mode: input\n    steps: 0|-|#|-\n")
         + define ("octave-sub", "transform: only-bass, bass-into-sub\npattern\n    mode: input\n    steps: 0|1|-|#\n") + "---\n"
         + patch ("held sub bass", "held") + patch ("sub bass", "held-sub") + patch ("octave sub bass", "octave-sub")
-        + patch ("held bass", "held");
+        + patch ("held bass", "held") + patch ("deep bass", "deep");
     std::vector<ProgressionFile> progressions;
     ASSERT_TRUE (loadProgressionFiles (sourceTree.getChildFile ("resources/factory/data/chord progressions"),
                                        { "4 bars Minor pop 01" }, progressions)
@@ -122,6 +123,9 @@ TEST_F (LibraryReportTest, SubBassesSitInTheSubRegister)
         EXPECT_TRUE (faults[name][0].startsWith ("a sub bass playing ")) << faults[name][0];
         EXPECT_TRUE (faults[name][0].endsWith (", outside E1 ... D#2 (28-39)")) << faults[name][0];
     }
+    ASSERT_EQ (faults["deep bass"].size(), 1);
+    EXPECT_TRUE (faults["deep bass"][0].startsWith ("a part playing ")) << faults["deep bass"][0];
+    EXPECT_TRUE (faults["deep bass"][0].endsWith (", outside E1 ... C8 (28-108)")) << faults["deep bass"][0];
     for (const auto& summary : report.patches)
         if (summary.name == "sub bass")
         {

@@ -56,6 +56,18 @@ juce::String subRegisterFault (const PartStatistics& stats)
            + rangeText (InputTransformer::subRegisterLow, InputTransformer::subRegisterHigh) + ")";
 }
 
+/** Every part plays inside E1 ... C8: lower than a sub bass is rumble on any speaker, higher is no
+    line anyone writes. Catches chains of transformer actions that walk a part out of its register. */
+constexpr int playingRangeLow = 28, playingRangeHigh = 108;
+
+juce::String playingRangeFault (const PartStatistics& stats)
+{
+    if (stats.notes == 0 || (stats.lowest >= playingRangeLow && stats.highest <= playingRangeHigh))
+        return {};
+    return "a part playing " + rangeText (stats.lowest, stats.highest) + ", outside E1 ... C8 ("
+           + rangeText (playingRangeLow, playingRangeHigh) + ")";
+}
+
 bool wanted (const juce::String& name, const juce::StringArray& names, bool exact)
 {
     if (names.isEmpty())
@@ -242,7 +254,8 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                 row.stats = analysePart (part, progression.progression);
                 const auto& summary = report.patches[summaryOf[row.patch]];
                 row.faults = faultsOf (row.stats, summary.chordFollowing, options, summary.leapFamily, &row.notices);
-                if (const auto fault = isSubBass (summary) ? subRegisterFault (row.stats) : juce::String(); fault.isNotEmpty())
+                if (const auto fault = isSubBass (summary) ? subRegisterFault (row.stats) : playingRangeFault (row.stats);
+                    fault.isNotEmpty())
                     row.faults.add (fault);
                 auto& onsets = onsetsOf[row.patch];
                 const auto render = (juce::int64)(p * options.speeds.size() + s);

@@ -53,8 +53,9 @@ const char* const usageText =
       (--table and --csv write it, the CSV one line per render). Fails on an empty part, a note
       outside 0..127, another part when rendered again, fewer than 95% of the notes in the scale or
       in the sounding chord, a chord-following part (tag bass, chords or arpeggio) whose first
-      notes after a chord change are not all chord notes, or two patches with the same parts in
-      every render; and by the rules that --report-only can make notices instead (--strict: none):
+      notes after a chord change are not all chord notes, a part below E1 or above C8 (28..108), a
+      sub bass ("sub" in its name or tags) outside E1 ... D#2 (28..39), or two patches with the
+      same parts in every render; and by the rules that --report-only can make notices instead (--strict: none):
         layers   a stray note-off, or a note started on a note of the same pitch still sounding
         leaps    a voice-led part (arpeggio, keys, melody, pad; not bass lines, drones, chords)
                  leaping more than a fifth at a change, voice by voice (a wide arpeggio, spanning
