@@ -1,8 +1,8 @@
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
-#include "ui/GeneratorViewWrapperComponent.h"
 #include "ui/FullScreenComponent.h"
+#include "ui/GeneratorViewWrapperComponent.h"
 #include "ui/OmnivexAudioProcessorEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -77,7 +77,8 @@ void BM_EditorOpenWarmWithBoundScreens (benchmark::State& state)
     for (auto _ : state)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-        auto& full = dynamic_cast<FullScreenComponent&> (dynamic_cast<OmnivexAudioProcessorEditor&> (*editor).getFullScreenComponent());
+        auto& full =
+            dynamic_cast<FullScreenComponent&> (dynamic_cast<OmnivexAudioProcessorEditor&> (*editor).getFullScreenComponent());
         full.getMainScreen().bind();
         juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
         juce::Graphics g (image);

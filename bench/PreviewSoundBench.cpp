@@ -23,7 +23,7 @@ constexpr int notes[] = { 48, 52, 55, 60, 64, 67, 71, 74 };
 /** CPU time of the calling thread: what the block cost, without time the thread was preempted. */
 double threadCpuNs()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double> (t.tv_sec) * 1.0e9 + static_cast<double> (t.tv_nsec);
 }
@@ -49,13 +49,13 @@ struct Preview
         source.prepareToPlay (blockSize, rate);
         source.setSoundType (SynthAudioSource::soundFontSound);
         for (const auto note : notes)
-            source.addMessageToQueue (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            source.addMessageToQueue (juce::MidiMessage::noteOn (1, note, (juce::uint8)100), 0);
         render();
     }
     void render() { source.renderBlock (buffer, 0, blockSize); }
 
     SynthAudioSource source;
-    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> buffer{ 2, blockSize };
 };
 
 /** FluidSynth on its own with the same SoundFont, settings and notes. */
@@ -77,11 +77,14 @@ struct FluidAlone
         delete_fluid_synth (synth);
         delete_fluid_settings (settings);
     }
-    void render() { fluid_synth_write_float (synth, blockSize, buffer.getWritePointer (0), 0, 1, buffer.getWritePointer (1), 0, 1); }
+    void render()
+    {
+        fluid_synth_write_float (synth, blockSize, buffer.getWritePointer (0), 0, 1, buffer.getWritePointer (1), 0, 1);
+    }
 
     fluid_settings_t* settings = new_fluid_settings();
     fluid_synth_t* synth = new_fluid_synth (settings);
-    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> buffer{ 2, blockSize };
 };
 
 void BM_PreviewBlock8Notes (benchmark::State& state)
@@ -149,24 +152,26 @@ void BM_BlockTimesWhileSwitchingSoundFonts (benchmark::State& state)
         std::vector<double> blockNs, blockCpuNs;
         blockNs.reserve (100000);
         blockCpuNs.reserve (100000);
-        std::atomic<bool> done { false };
+        std::atomic<bool> done{ false };
 
-        std::thread switcher ([&] {
-            for (int i = 0; i < 100; ++i)
+        std::thread switcher (
+            [&]
             {
-                if (switching)
-                    preview.source.setSoundName (i % 2 == 0 ? "Strings" : "Grand Piano");
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            }
-            done = true;
-        });
+                for (int i = 0; i < 100; ++i)
+                {
+                    if (switching)
+                        preview.source.setSoundName (i % 2 == 0 ? "Strings" : "Grand Piano");
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                }
+                done = true;
+            });
 
         int block = 0;
         while (! done.load() || block < 200)
         {
             // A few notes come and go so that the renderer always has work.
             if (block % 8 == 0)
-                preview.source.addMessageToQueue (juce::MidiMessage::noteOn (1, notes[block / 8 % 8], (juce::uint8) 100), 17);
+                preview.source.addMessageToQueue (juce::MidiMessage::noteOn (1, notes[block / 8 % 8], (juce::uint8)100), 17);
             const auto c0 = threadCpuNs();
             const auto t0 = Clock::now();
             preview.render();

@@ -256,7 +256,8 @@ juce::String decodeContainer (const juce::String& block)
 }
 
 ContainerEntry::ContainerEntry (const juce::String& path, const juce::String& blockText)
-    : targetPath (path), block (blockText)
+    : targetPath (path),
+      block (blockText)
 {
 }
 
@@ -291,7 +292,8 @@ juce::Array<ContainerEntry> splitContainerText (const juce::String& text, const 
     auto flat = markedBytes (text);
     std::replace (flat.begin(), flat.end(), '\n', ';');
     auto lower = flat;
-    std::transform (lower.begin(), lower.end(), lower.begin(), [] (char c) { return c >= 'A' && c <= 'Z' ? char (c - 'A' + 'a') : c; });
+    std::transform (lower.begin(), lower.end(), lower.begin(),
+                    [] (char c) { return c >= 'A' && c <= 'Z' ? char (c - 'A' + 'a') : c; });
 
     const std::string_view all (flat), allLower (lower);
     const std::string_view start (startMarker.toRawUTF8()), end (endMarker.toRawUTF8());

@@ -3,13 +3,14 @@
 juce::File userDataFolder (const juce::String& name, bool useCommonDocuments)
 {
     const auto base = juce::File::getSpecialLocation (useCommonDocuments ? juce::File::commonDocumentsDirectory
-                                                                          : juce::File::userDocumentsDirectory);
+                                                                         : juce::File::userDocumentsDirectory);
     return base.getChildFile ("Brightmoss").getChildFile (name);
 }
 
 const UserFolders& UserFolders::get()
 {
-    static const UserFolders folders = [] {
+    static const UserFolders folders = []
+    {
         UserFolders f;
         f.productDataFolder = userDataFolder ("Corvalis", false);
         f.patternsFolder = f.productDataFolder.getChildFile ("patterns");
@@ -32,20 +33,47 @@ bool isInsideFolder (const juce::File& file, const juce::File& folder)
     const auto path = file.getFullPathName();
     if (folderPath.isEmpty() || ! juce::File::isAbsolutePath (path))
         return false;
-    const auto prefix = folderPath.endsWith (juce::File::getSeparatorString()) ? folderPath
-                                                                              : folderPath + juce::File::getSeparatorString();
+    const auto prefix =
+        folderPath.endsWith (juce::File::getSeparatorString()) ? folderPath : folderPath + juce::File::getSeparatorString();
     return path.length() > prefix.length() && path.startsWith (prefix);
 }
 
-juce::File getProductFolder() { return UserFolders::get().productDataFolder; }
-juce::File getPatternsFolder() { return UserFolders::get().patternsFolder; }
-juce::File getNewPresetsFolder() { return UserFolders::get().presetsNewFolder; }
-juce::File getPresetsFolder() { return UserFolders::get().presetsFolder; }
-juce::File getDataFolder() { return UserFolders::get().dataFolder; }
-juce::File getSettingsFolder() { return UserFolders::get().settingsFolder; }
-juce::File getThemesFolder() { return UserFolders::get().themesFolder; }
-juce::File getLastChordProgressionsFolder() { return UserFolders::get().lastChordProgressionsFolder; }
-juce::File getOwnChordProgressionsFolder() { return UserFolders::get().ownChordProgressionsFolder; }
+juce::File getProductFolder()
+{
+    return UserFolders::get().productDataFolder;
+}
+juce::File getPatternsFolder()
+{
+    return UserFolders::get().patternsFolder;
+}
+juce::File getNewPresetsFolder()
+{
+    return UserFolders::get().presetsNewFolder;
+}
+juce::File getPresetsFolder()
+{
+    return UserFolders::get().presetsFolder;
+}
+juce::File getDataFolder()
+{
+    return UserFolders::get().dataFolder;
+}
+juce::File getSettingsFolder()
+{
+    return UserFolders::get().settingsFolder;
+}
+juce::File getThemesFolder()
+{
+    return UserFolders::get().themesFolder;
+}
+juce::File getLastChordProgressionsFolder()
+{
+    return UserFolders::get().lastChordProgressionsFolder;
+}
+juce::File getOwnChordProgressionsFolder()
+{
+    return UserFolders::get().ownChordProgressionsFolder;
+}
 
 namespace
 {
@@ -80,5 +108,5 @@ void setCurrentPresetFolder (const juce::File& folder)
     currentPresetFolderStorage() = chosen;
 }
 
-const std::array<juce::uint32, 10> extraDataColours { 0xFFE6194B, 0xFFF58231, 0xFFFFE119, 0xFFBFEF45, 0xFF3CB44B,
-                                                      0xFF42D4F4, 0xFF4363D8, 0xFF911EB4, 0xFFF032E6, 0xFFA9A9A9 };
+const std::array<juce::uint32, 10> extraDataColours{ 0xFFE6194B, 0xFFF58231, 0xFFFFE119, 0xFFBFEF45, 0xFF3CB44B,
+                                                     0xFF42D4F4, 0xFF4363D8, 0xFF911EB4, 0xFFF032E6, 0xFFA9A9A9 };

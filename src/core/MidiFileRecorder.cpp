@@ -98,7 +98,7 @@ void MidiFileRecorder::recordNoteOff (int channel, int note, double timeStamp)
     if (position < 0)
         return;
 
-    sequence.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), juce::jlimit (0, 127, note), (juce::uint8) 0),
+    sequence.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), juce::jlimit (0, 127, note), (juce::uint8)0),
                        eventTime (timeStamp));
     sendActionMessage ("noteChange");
 }

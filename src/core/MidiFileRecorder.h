@@ -93,7 +93,7 @@ private:
     bool recording = false;
     juce::int64 loopOffset = 0;
     juce::int64 position = 0;
-    juce::String exportName { "Melody" };
+    juce::String exportName{ "Melody" };
     juce::MidiMessageSequence sequence;
     int noteOnCount = 0;
     int noteOffCount = 0;

@@ -161,7 +161,7 @@ void OmnivexAudioProcessor::loadDeveloperLoop()
     const auto path = juce::SystemStats::getEnvironmentVariable ("CORVALIS_DEV_LOOP", {});
     if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
     {
-        juce::FileInputStream stream { juce::File (path) };
+        juce::FileInputStream stream{ juce::File (path) };
         juce::MidiFile file;
         if (stream.openedOk() && file.readFrom (stream))
         {

@@ -9,8 +9,7 @@ class ProcessorClock;
 /** The plug-in as the host sees it: one stereo output, MIDI in and out, no parameters.
     The MIDI it sends comes from the clock's subscribers; its state is the generator
     model's XML. */
-class OmnivexAudioProcessor : public juce::AudioProcessor,
-                              public juce::ActionListener
+class OmnivexAudioProcessor : public juce::AudioProcessor, public juce::ActionListener
 {
 public:
     OmnivexAudioProcessor();

@@ -103,8 +103,8 @@ void ProcessorClock::updateTempoAndPosition (bool withPosition)
     if (currentTick < 0)
         return;
 
-    const auto g = static_cast<juce::int64> (truncToInt32 (rel / oneTick))
-                   - (nextTickSamplePos == 0.0 ? 1 : 0) - low32 (currentTick);
+    const auto g =
+        static_cast<juce::int64> (truncToInt32 (rel / oneTick)) - (nextTickSamplePos == 0.0 ? 1 : 0) - low32 (currentTick);
 
     if (g > 0)
         nextTickSamplePos = static_cast<double> (sampleCounter);
@@ -172,8 +172,8 @@ const juce::MidiBuffer& ProcessorClock::processClockBlock (int n, juce::MidiBuff
             }
         }
 
-        const auto due = nextTickSamplePos < 9.0e18 ? static_cast<juce::uint64> (nextTickSamplePos)
-                                                    : std::numeric_limits<juce::uint64>::max();
+        const auto due =
+            nextTickSamplePos < 9.0e18 ? static_cast<juce::uint64> (nextTickSamplePos) : std::numeric_limits<juce::uint64>::max();
         if (static_cast<juce::uint64> (sampleCounter + s) >= due)
         {
             if (! isPlaying)

@@ -90,7 +90,7 @@ private:
     SynthAudioSource* soundSource = nullptr;
     std::vector<ClockTickSubscriber*> subscribers;
     juce::MidiBuffer output;
-    std::array<juce::uint16, 16 * 128> soundingCounts {}; // per channel and note
+    std::array<juce::uint16, 16 * 128> soundingCounts{}; // per channel and note
     int numSounding = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ProcessorClock)

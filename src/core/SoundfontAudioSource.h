@@ -118,8 +118,8 @@ private:
     std::thread loader;
 
     // Hand-over.
-    std::atomic<Synth*> pending { nullptr };
-    std::atomic<float> gain { 1.0f };
+    std::atomic<Synth*> pending{ nullptr };
+    std::atomic<float> gain{ 1.0f };
 
     // Audio thread only.
     Synth* current = nullptr;

@@ -287,7 +287,10 @@ double SynthAudioSource::parseGainText (const juce::String& fileText, double def
             if (*q != '0' || exponent.isNotEmpty())
                 exponent << *q;
         if (exponentDigits)
-            number << "e" << sign << (exponent.length() > 3 ? juce::String ("999") : exponent.isEmpty() ? juce::String ("0") : exponent);
+            number << "e" << sign
+                   << (exponent.length() > 3 ? juce::String ("999")
+                       : exponent.isEmpty()  ? juce::String ("0")
+                                             : exponent);
     }
 
     const auto value = number.getDoubleValue();
@@ -545,7 +548,8 @@ void SynthAudioSource::applyFilter (juce::AudioBuffer<float>& buffer, int startS
         return std::abs (a) < 1.0e-8f && std::abs (b) < 1.0e-8f ? std::array<float, 2>{} : std::array<float, 2>{ a, b };
     };
 
-    const auto runOne = [&] (float* samples, std::array<float, 2>& state) {
+    const auto runOne = [&] (float* samples, std::array<float, 2>& state)
+    {
         auto [s1, s2] = state;
         for (int i = 0; i < numSamples; ++i)
         {

@@ -29,9 +29,7 @@
     leaves: the note-offs that come meanwhile go elsewhere, so a note of it must not sound
     again when it comes back.
 */
-class SynthAudioSource : public juce::AudioSource,
-                         public juce::ActionBroadcaster,
-                         public PreviewSound
+class SynthAudioSource : public juce::AudioSource, public juce::ActionBroadcaster, public PreviewSound
 {
 public:
     enum SoundType
@@ -150,21 +148,21 @@ private:
     // Control side, guarded by controlLock.
     juce::CriticalSection controlLock;
     juce::StringArray soundNames;
-    juce::String soundName { defaultSoundName };
+    juce::String soundName{ defaultSoundName };
     bool wantsSoundFont = false;
     // The reason of the last failed load; its own lock, as a background load sets it too.
     juce::CriticalSection errorLock;
     juce::String lastError;
 
     // Hand-over to the audio thread.
-    std::atomic<int> soundType { soundOff };
-    std::atomic<bool> muted { true };
-    std::atomic<bool> sineNotesToStop { false };
-    std::atomic<float> outputGain { 1.0f };
-    std::atomic<float> soundGain { 1.0f };
-    std::atomic<float> gainTarget { 1.0f };
-    std::atomic<double> highPassFrequency { 71.0 };
-    std::atomic<double> highPassQ { 0.42 };
+    std::atomic<int> soundType{ soundOff };
+    std::atomic<bool> muted{ true };
+    std::atomic<bool> sineNotesToStop{ false };
+    std::atomic<float> outputGain{ 1.0f };
+    std::atomic<float> soundGain{ 1.0f };
+    std::atomic<float> gainTarget{ 1.0f };
+    std::atomic<double> highPassFrequency{ 71.0 };
+    std::atomic<double> highPassQ{ 0.42 };
 
     // Audio thread (and prepareToPlay while no block is rendered).
     juce::MidiBuffer queue;
@@ -175,8 +173,8 @@ private:
     double sampleRate = 0.0;
     double filterFrequency = 0.0, filterQ = 0.0, filterSampleRate = 0.0;
     bool filterActive = false;
-    std::array<float, 5> coefficients {}; // b0, b1, b2, a1, a2, normalised
-    std::array<std::array<float, 2>, 2> filterState {};
+    std::array<float, 5> coefficients{}; // b0, b1, b2, a1, a2, normalised
+    std::array<std::array<float, 2>, 2> filterState{};
 
     JUCE_DECLARE_NON_COPYABLE (SynthAudioSource)
 };

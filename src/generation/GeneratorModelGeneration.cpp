@@ -207,8 +207,8 @@ juce::String GeneratorModel::makeExportReport (int written, const juce::StringAr
     if (cancelled)
         text << "The export was cancelled.\n\n";
     else if (total > written + failures.size())
-        text << "The MIDI export stopped after " << written << " of " << total << " files: "
-             << (stopReason.isNotEmpty() ? stopReason : juce::String ("it was stopped")) << ".\n\n";
+        text << "The MIDI export stopped after " << written << " of " << total
+             << " files: " << (stopReason.isNotEmpty() ? stopReason : juce::String ("it was stopped")) << ".\n\n";
     text << written << (written == 1 ? " MIDI file was written to:\n" : " MIDI files were written to:\n") << folder;
     if (! failures.isEmpty())
     {
@@ -230,8 +230,8 @@ void GeneratorModel::reportExport (bool cancelled)
     exportStopReason.clear();
     const bool byUser = (cancelled || exportCancelled.load()) && stopReason.isEmpty();
     if (auto* dialogs = host.getLoadSave().getUserDialogs())
-        dialogs->showMessage ("MIDI export", makeExportReport (lastExportWritten, lastExportFailures, lastExportFolder,
-                                                                byUser, lastExportTotal, stopReason));
+        dialogs->showMessage ("MIDI export", makeExportReport (lastExportWritten, lastExportFailures, lastExportFolder, byUser,
+                                                               lastExportTotal, stopReason));
 }
 
 //==============================================================================

@@ -13,14 +13,14 @@
 
 juce::String cleanChordProgressionText (const juce::String& text)
 {
-    const auto* raw = text.toRawUTF8 ();
-    const auto size = text.getNumBytesAsUTF8 ();
+    const auto* raw = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
     std::string ascii;
     ascii.reserve (std::min (size, (size_t)ChordProgressionFileData::maxTextLength));
-    for (size_t i = 0; i < size && ascii.size () < (size_t)ChordProgressionFileData::maxTextLength; ++i)
+    for (size_t i = 0; i < size && ascii.size() < (size_t)ChordProgressionFileData::maxTextLength; ++i)
         if ((unsigned char)raw[i] < 0x80)
             ascii.push_back (raw[i]);
-    return juce::String::fromUTF8 (ascii.data (), (int)ascii.size ());
+    return juce::String::fromUTF8 (ascii.data(), (int)ascii.size());
 }
 
 namespace
@@ -29,7 +29,7 @@ namespace
     the range of tempos a host runs at. */
 double storableTempo (double bpm)
 {
-    if (!std::isfinite (bpm) || !(bpm > 0.0))
+    if (! std::isfinite (bpm) || ! (bpm > 0.0))
         return 0.0;
     return juce::jlimit (ChordProgressionFileData::minTempo, ChordProgressionFileData::maxTempo, bpm);
 }
@@ -38,9 +38,9 @@ double storableTempo (double bpm)
 juce::String formatTempo (double bpm)
 {
     std::ostringstream out;
-    out.imbue (std::locale::classic ());
+    out.imbue (std::locale::classic());
     out << std::setprecision (6) << bpm;
-    return out.str ();
+    return out.str();
 }
 
 juce::String writeChordProgressionText (const ChordProgressionFileData& data)
@@ -50,8 +50,8 @@ juce::String writeChordProgressionText (const ChordProgressionFileData& data)
          << "mt:" << data.numerator << ";"
          << "mb:" << data.denominator << ";"
          << "tpq:" << data.ticksPerQuarter << ";"
-         << "sRoot:" << data.scale.getRootNote () << ";"
-         << "sScale:" << data.scale.getScaleNumber () << ";";
+         << "sRoot:" << data.scale.getRootNote() << ";"
+         << "sScale:" << data.scale.getScaleNumber() << ";";
 
     // A stream grows geometrically; appending to a text would copy it for every event.
     juce::MemoryOutputStream out;
@@ -59,14 +59,14 @@ juce::String writeChordProgressionText (const ChordProgressionFileData& data)
     for (const auto* holder : data.sequence)
     {
         const auto& m = holder->message;
-        const auto tick = (juce::int64)m.getTimeStamp ();
-        if (m.isNoteOn ())
-            out << "N" << m.getNoteNumber () << "," << (int)m.getVelocity () << ":" << tick << "|";
-        else if (m.isNoteOff ())
-            out << "n" << m.getNoteNumber () << ":" << tick << "|";
+        const auto tick = (juce::int64)m.getTimeStamp();
+        if (m.isNoteOn())
+            out << "N" << m.getNoteNumber() << "," << (int)m.getVelocity() << ":" << tick << "|";
+        else if (m.isNoteOff())
+            out << "n" << m.getNoteNumber() << ":" << tick << "|";
     }
     out << ";";
-    return out.toString ();
+    return out.toString();
 }
 
 namespace
@@ -76,16 +76,16 @@ void readEvents (ChordProgressionFileData& data, const juce::String& value)
     auto items = juce::StringArray::fromTokens (value, "|", "");
     for (auto item : items)
     {
-        if (data.sequence.getNumEvents () >= ChordProgressionFileData::maxEvents)
+        if (data.sequence.getNumEvents() >= ChordProgressionFileData::maxEvents)
             return;
 
-        item = item.trim ();
+        item = item.trim();
         const bool on = item.startsWithChar ('N');
-        if (!(on || item.startsWithChar ('n')) || !item.containsChar (':'))
+        if (! (on || item.startsWithChar ('n')) || ! item.containsChar (':'))
             continue;
 
-        const auto left = item.upToFirstOccurrenceOf (":", false, false).trim ();
-        const auto tick = parseLenientInt (item.fromFirstOccurrenceOf (":", false, false).trim ());
+        const auto left = item.upToFirstOccurrenceOf (":", false, false).trim();
+        const auto tick = parseLenientInt (item.fromFirstOccurrenceOf (":", false, false).trim());
         if (tick < 0 || tick > ChordProgressionFileData::maxTick)
             continue;
 
@@ -114,10 +114,10 @@ void readChordProgressionText (ChordProgressionFileData& data, const juce::Strin
     data.numerator = 4;
     data.denominator = 4;
     data.ticksPerQuarter = 96;
-    data.sequence.clear ();
+    data.sequence.clear();
     data.scale.setRootNote (0);
     data.scale.setScaleNumber (ScaleModel::chromaticScale);
-    data.scale.updateText ();
+    data.scale.updateText();
     data.scaleIsKnown = true;
 
     const auto fields = juce::StringArray::fromTokens (cleanChordProgressionText (text), ";", "");
@@ -128,8 +128,8 @@ void readChordProgressionText (ChordProgressionFileData& data, const juce::Strin
         if (colon < 0)
             continue;
 
-        const auto key = field.substring (0, colon).trim ();
-        const auto value = field.substring (colon + 1).trim ();
+        const auto key = field.substring (0, colon).trim();
+        const auto value = field.substring (colon + 1).trim();
 
         if (key == "bpm")
         {
@@ -147,7 +147,7 @@ void readChordProgressionText (ChordProgressionFileData& data, const juce::Strin
         else if (key == "sScale")
         {
             const auto number = parseLenientInt (value);
-            data.scaleIsKnown = juce::isPositiveAndBelow (number, (int)ScaleModel::getScales ().size ());
+            data.scaleIsKnown = juce::isPositiveAndBelow (number, (int)ScaleModel::getScales().size());
             if (data.scaleIsKnown)
                 data.scale.setScaleNumber (number);
         }
@@ -170,28 +170,28 @@ juce::MidiMessageSequence pairedNotes (const juce::MidiMessageSequence& sequence
     for (const auto* holder : sequence)
     {
         const auto& m = holder->message;
-        if (!m.isNoteOnOrOff ())
+        if (! m.isNoteOnOrOff())
             continue;
-        const auto channel = m.getChannel ();
-        const auto note = m.getNoteNumber ();
-        const auto time = m.getTimeStamp ();
+        const auto channel = m.getChannel();
+        const auto note = m.getNoteNumber();
+        const auto time = m.getTimeStamp();
         auto& on = sounding[(size_t)((channel - 1) * 128 + note)];
 
-        if (m.isNoteOn ())
+        if (m.isNoteOn())
         {
             if (on >= 0)
             {
-                if (time > notes[(size_t)on].message.getTimeStamp ())
-                    notes.push_back ({juce::MidiMessage::noteOff (channel, note).withTimeStamp (time)});
+                if (time > notes[(size_t)on].message.getTimeStamp())
+                    notes.push_back ({ juce::MidiMessage::noteOff (channel, note).withTimeStamp (time) });
                 else
                     notes[(size_t)on].kept = false;
             }
-            on = (int)notes.size ();
-            notes.push_back ({m});
+            on = (int)notes.size();
+            notes.push_back ({ m });
         }
-        else if (on >= 0 && time > notes[(size_t)on].message.getTimeStamp ())
+        else if (on >= 0 && time > notes[(size_t)on].message.getTimeStamp())
         {
-            notes.push_back ({juce::MidiMessage::noteOff (channel, note).withTimeStamp (time)});
+            notes.push_back ({ juce::MidiMessage::noteOff (channel, note).withTimeStamp (time) });
             on = -1;
         }
     }
@@ -204,6 +204,6 @@ juce::MidiMessageSequence pairedNotes (const juce::MidiMessageSequence& sequence
     for (const auto& n : notes)
         if (n.kept)
             result.addEvent (n.message);
-    result.updateMatchedPairs ();
+    result.updateMatchedPairs();
     return result;
 }

@@ -209,12 +209,12 @@ void fitChunksToFile (juce::MemoryBlock& bytes)
         const auto left = size - at - 8;
         if (read32 (at + 4) > left)
             for (int i = 0; i < 4; ++i)
-                data[at + 4 + (size_t)i] = (juce::uint8)(left >> (24 - 8 * i));
+                data[at + 4 + (size_t)i] = (juce::uint8) (left >> (24 - 8 * i));
         at += 8 + read32 (at + 4);
     }
     if (chunks == 0)
         return;
-    data[10] = (juce::uint8)(chunks >> 8);
+    data[10] = (juce::uint8) (chunks >> 8);
     data[11] = (juce::uint8)chunks;
     bytes.setSize (at);
 }

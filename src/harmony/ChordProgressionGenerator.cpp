@@ -21,45 +21,48 @@ juce::String withoutBlanks (const juce::String& mask)
 
 juce::Array<int> sortedCopy (juce::Array<int> chord)
 {
-    chord.sort ();
+    chord.sort();
     return chord;
 }
 } // namespace
 
 ChordProgressionGenerator::ChordProgressionGenerator (ScaleModel& scaleModel, bool lock, GeneratorRandom& source,
                                                       GeneratorRandom* bassSource)
-    : scale (scaleModel), lockScale (lock), random (source), bassLineRandom (bassSource)
+    : scale (scaleModel),
+      lockScale (lock),
+      random (source),
+      bassLineRandom (bassSource)
 {
     state.bassReference = 36 + random.nextInt (12);
-    refreshScalePitches ();
-    lockedScaleNumber = scale.getScaleNumber ();
-    lockedSteps = scale.getNoteJumps ();
+    refreshScalePitches();
+    lockedScaleNumber = scale.getScaleNumber();
+    lockedSteps = scale.getNoteJumps();
 }
 
-void ChordProgressionGenerator::restoreLockedScale ()
+void ChordProgressionGenerator::restoreLockedScale()
 {
     // Any scale line may have replaced the locked scale (a substitute, or a scale that has none),
     // so the scale of the run's start comes back by number and steps: a user-defined scale keeps
     // its own steps.
-    if (scale.getScaleNumber () != lockedScaleNumber)
+    if (scale.getScaleNumber() != lockedScaleNumber)
         scale.setScaleNumber (lockedScaleNumber);
-    if (scale.getNoteJumps () != lockedSteps)
+    if (scale.getNoteJumps() != lockedSteps)
         scale.setNoteJumps (lockedSteps);
 }
 
-void ChordProgressionGenerator::refreshScalePitches ()
+void ChordProgressionGenerator::refreshScalePitches()
 {
-    state.scalePitches = scale.getScalePitches ();
+    state.scalePitches = scale.getScalePitches();
 }
 
 int ChordProgressionGenerator::scalePitch (int degree) const
 {
-    return juce::isPositiveAndBelow (degree, state.scalePitches.size ()) ? state.scalePitches[degree] : 0;
+    return juce::isPositiveAndBelow (degree, state.scalePitches.size()) ? state.scalePitches[degree] : 0;
 }
 
 int ChordProgressionGenerator::barOf (int chordIndex) const
 {
-    const int start = juce::isPositiveAndBelow (chordIndex, state.chordStarts.size ()) ? state.chordStarts[chordIndex] : 0;
+    const int start = juce::isPositiveAndBelow (chordIndex, state.chordStarts.size()) ? state.chordStarts[chordIndex] : 0;
     return start / ticksPerBar + 1;
 }
 
@@ -68,33 +71,34 @@ juce::StringArray ChordProgressionGenerator::lockScaleLine (const juce::StringAr
                                                             juce::String& lockedScaleName)
 {
     if (line.contains (current))
-        return {"Scale", current};
-    if (!line.contains ("Major") && !line.contains ("Minor"))
+        return { "Scale", current };
+    if (! line.contains ("Major") && ! line.contains ("Minor"))
         return line;
 
-    static const juce::StringArray modes{"Ionian", "Dorian", "Phrygian", "Lydian", "Mixolydian", "Aeolian", "Harmonic Minor"};
+    static const juce::StringArray modes{ "Ionian", "Dorian", "Phrygian", "Lydian", "Mixolydian", "Aeolian", "Harmonic Minor" };
     if (modes.contains (current))
-        return {"Scale", current};
+        return { "Scale", current };
 
     static const std::map<juce::String, juce::String> substitutes{
-        {"Chromatic", "Major"}, {"Major Pentatonic", "Major"},   {"Minor Pentatonic", "Minor"},
-        {"Blues", "Minor"},     {"Dorian Pentatonic", "Dorian"}, {"Mixolydian Pentatonic", "Mixolydian"}};
+        { "Chromatic", "Major" }, { "Major Pentatonic", "Major" },   { "Minor Pentatonic", "Minor" },
+        { "Blues", "Minor" },     { "Dorian Pentatonic", "Dorian" }, { "Mixolydian Pentatonic", "Mixolydian" }
+    };
     const auto found = substitutes.find (current);
-    if (found == substitutes.end ())
+    if (found == substitutes.end())
         return line;
     lockedScaleName = current;
-    return {"Scale", found->second};
+    return { "Scale", found->second };
 }
 
 void ChordProgressionGenerator::applyLine (const juce::StringArray& original)
 {
-    if (original.size () < 2)
+    if (original.size() < 2)
         return;
     auto line = original;
-    const auto key = line[0].toLowerCase ();
+    const auto key = line[0].toLowerCase();
     if (lockScale && key == "scale")
-        line = lockScaleLine (line, scale.getScaleName (), state.lockedScaleName);
-    const auto alternative = line[1 + random.nextInt (line.size () - 1)];
+        line = lockScaleLine (line, scale.getScaleName(), state.lockedScaleName);
+    const auto alternative = line[1 + random.nextInt (line.size() - 1)];
     applyOption (key, alternative);
 }
 
@@ -120,22 +124,22 @@ void ChordProgressionGenerator::applyOption (const juce::String& key, const juce
 
 void ChordProgressionGenerator::applyKey (const juce::String& alternative)
 {
-    if (!lockScale)
+    if (! lockScale)
         scale.setRootNoteByName (alternative);
-    state.bassReference = scale.getRootNote () + 36;
-    refreshScalePitches ();
+    state.bassReference = scale.getRootNote() + 36;
+    refreshScalePitches();
 }
 
 void ChordProgressionGenerator::applyScale (const juce::String& alternative)
 {
     scale.setScaleByName (alternative);
-    refreshScalePitches ();
+    refreshScalePitches();
 }
 
 void ChordProgressionGenerator::applyBarsAndChords (const juce::String& alternative)
 {
     const auto pieces = splitToStringArray (alternative, ",", false);
-    if (pieces.size () != 2)
+    if (pieces.size() != 2)
         return;
     state.barCount = juce::jlimit (0, maxBarsOrChords, parseLenientInt (pieces[0]));
     state.chordCount = juce::jlimit (0, maxBarsOrChords, parseLenientInt (pieces[1]));
@@ -146,20 +150,20 @@ void ChordProgressionGenerator::applyBarsAndChords (const juce::String& alternat
 juce::String ChordProgressionGenerator::drawMask (RhythmTable table, int chordCount)
 {
     const auto& masks = rhythmMasks (table, chordCount);
-    const int index = random.nextInt (masks.size ());
-    return masks.isEmpty () ? juce::String () : withoutBlanks (masks[index]);
+    const int index = random.nextInt (masks.size());
+    return masks.isEmpty() ? juce::String() : withoutBlanks (masks[index]);
 }
 
 void ChordProgressionGenerator::applyRhythm (const juce::String& alternative)
 {
-    const auto style = alternative.toLowerCase ();
-    state.chordStarts.clearQuick ();
+    const auto style = alternative.toLowerCase();
+    state.chordStarts.clearQuick();
     const int bars = state.barCount;
     const int chords = state.chordCount;
 
     auto appendStarts = [this] (const juce::String& mask, int offset, int shift)
     {
-        for (int i = 0; i < mask.length (); ++i)
+        for (int i = 0; i < mask.length(); ++i)
             if (mask[i] != '-')
                 state.chordStarts.add (48 * i + offset + shift);
     };
@@ -186,7 +190,7 @@ void ChordProgressionGenerator::applyRhythm (const juce::String& alternative)
             if (last != perPair || pairs <= 2)
                 current = drawMask (table, last);
         }
-        else if (pairs <= 2 && rhythmMasks (table, perPair).size () > 1)
+        else if (pairs <= 2 && rhythmMasks (table, perPair).size() > 1)
         {
             for (int attempt = 0; attempt < 20; ++attempt)
             {
@@ -207,20 +211,23 @@ void ChordProgressionGenerator::applyRhythm (const juce::String& alternative)
 //==============================================================================
 int pickNextBassDegree (int degree, bool backward, GeneratorRandom* random)
 {
-    static const std::vector<std::vector<int>> forward{{1, 2, 3, 4, 5, 6}, {4, 6}, {5}, {4, 6}, {0}, {1, 3}, {0, 2}};
-    static const std::vector<std::vector<int>> backwardRows{{4, 6}, {0, 5}, {0, 6}, {0, 5}, {0, 1, 3}, {0, 2}, {0, 1, 3}};
-    if (!juce::isPositiveAndBelow (degree, 7))
+    static const std::vector<std::vector<int>> forward{
+        { 1, 2, 3, 4, 5, 6 }, { 4, 6 }, { 5 }, { 4, 6 }, { 0 }, { 1, 3 }, { 0, 2 }
+    };
+    static const std::vector<std::vector<int>> backwardRows{ { 4, 6 },    { 0, 5 }, { 0, 6 },   { 0, 5 },
+                                                             { 0, 1, 3 }, { 0, 2 }, { 0, 1, 3 } };
+    if (! juce::isPositiveAndBelow (degree, 7))
         return 0;
     const auto& row = (backward ? backwardRows : forward)[(size_t)degree];
     GeneratorRandom entropy;
     auto& source = random != nullptr ? *random : entropy;
-    return row[(size_t)source.nextInt ((int)row.size ())];
+    return row[(size_t)source.nextInt ((int)row.size())];
 }
 
 void ChordProgressionGenerator::applyBassNotes (const juce::String& alternative)
 {
-    const auto text = alternative.toLowerCase ();
-    state.bassNotes.clearQuick ();
+    const auto text = alternative.toLowerCase();
+    state.bassNotes.clearQuick();
     const int count = state.chordCount;
 
     if (text == "generated")
@@ -234,35 +241,35 @@ void ChordProgressionGenerator::applyBassNotes (const juce::String& alternative)
             state.bassNotes.add (scalePitch (degree) + 36);
         }
         if (backward)
-            std::reverse (state.bassNotes.begin (), state.bassNotes.end ());
+            std::reverse (state.bassNotes.begin(), state.bassNotes.end());
         return;
     }
 
     if (text.startsWith ("from chordlist"))
     {
-        if (text.replace ("from chordlist", "").trim () != "trance")
+        if (text.replace ("from chordlist", "").trim() != "trance")
             return;
-        const auto& patterns = tranceDegreePatterns ();
-        const int patternCount = (int)patterns.size ();
+        const auto& patterns = tranceDegreePatterns();
+        const int patternCount = (int)patterns.size();
         const int mode = random.nextInt (5678) % 100;
         std::vector<int> degrees;
         if (mode < 80)
         {
             const auto& pattern = patterns[(size_t)random.nextInt (patternCount)];
-            while ((int)degrees.size () < count)
-                degrees.insert (degrees.end (), pattern.begin (), pattern.end ());
+            while ((int)degrees.size() < count)
+                degrees.insert (degrees.end(), pattern.begin(), pattern.end());
         }
         else if (mode >= 90)
         {
             const auto& pattern = patterns[(size_t)random.nextInt (patternCount)];
-            const int size = (int)pattern.size ();
+            const int size = (int)pattern.size();
             for (int i = 0; i < count; ++i)
                 degrees.push_back (pattern[(size_t)std::min ((int)(size * ((double)i / count)), size - 1)]);
         }
         else
         {
             const std::vector<int>* previous = nullptr;
-            while ((int)degrees.size () < count)
+            while ((int)degrees.size() < count)
             {
                 const std::vector<int>* drawn = nullptr;
                 for (int draw = 0; draw < 10; ++draw)
@@ -271,12 +278,12 @@ void ChordProgressionGenerator::applyBassNotes (const juce::String& alternative)
                     if (previous == nullptr || *drawn != *previous)
                         break;
                 }
-                degrees.insert (degrees.end (), drawn->begin (), drawn->end ());
+                degrees.insert (degrees.end(), drawn->begin(), drawn->end());
                 previous = drawn;
             }
         }
 
-        const int n = state.scalePitches.size ();
+        const int n = state.scalePitches.size();
         for (int i = 0; i < count; ++i)
         {
             if (n == 0)
@@ -300,7 +307,7 @@ void ChordProgressionGenerator::applyBassNotes (const juce::String& alternative)
         juce::String entry;
         for (int draw = 0; draw < 30; ++draw)
         {
-            entry = list[random.nextInt (list.size ())];
+            entry = list[random.nextInt (list.size())];
             if (entry.containsChar ('0'))
                 break;
         }
@@ -308,8 +315,8 @@ void ChordProgressionGenerator::applyBassNotes (const juce::String& alternative)
         if (listNumber == 0)
             digits = entry.substring (0, chordCount);
         else if (listNumber == 1)
-            digits = entry.substring (std::max (0, entry.length () - chordCount));
-        else if (!entry.containsChar ('0'))
+            digits = entry.substring (std::max (0, entry.length() - chordCount));
+        else if (! entry.containsChar ('0'))
             digits = entry.substring (0, chordCount);
         else
         {
@@ -318,27 +325,27 @@ void ChordProgressionGenerator::applyBassNotes (const juce::String& alternative)
             digits = entry.substring (start, start + chordCount);
         }
         for (int i = 0; i < chordCount; ++i)
-            state.bassNotes.add (scalePitch (i < digits.length () ? digits[i] - '0' : 0) + 36);
+            state.bassNotes.add (scalePitch (i < digits.length() ? digits[i] - '0' : 0) + 36);
     }
 }
 
 //==============================================================================
 void ChordProgressionGenerator::applyChordsFromBassNotes (const juce::String& alternative)
 {
-    const auto styleName = alternative.trim ().toLowerCase ();
+    const auto styleName = alternative.trim().toLowerCase();
     const auto& style = findGeneratorChordStyle (styleName);
-    state.chords.clear ();
+    state.chords.clear();
     std::map<int, std::vector<juce::Array<int>>> used;
 
-    for (int i = 0; i < state.bassNotes.size (); ++i)
+    for (int i = 0; i < state.bassNotes.size(); ++i)
     {
         const int bass = state.bassNotes[i];
-        const juce::Array<int> fallback{bass + 12, bass + 15, bass + 19};
+        const juce::Array<int> fallback{ bass + 12, bass + 15, bass + 19 };
         juce::Array<int> chord;
         const int degree = styleName == "houseminor7" ? -2 : scale.pitchToDegree (bass);
 
         if (degree == -2)
-            chord = {bass + 12, bass + 15, bass + 19, bass + 22};
+            chord = { bass + 12, bass + 15, bass + 19, bass + 22 };
         else if (degree == -1)
             chord = fallback;
         else
@@ -347,9 +354,9 @@ void ChordProgressionGenerator::applyChordsFromBassNotes (const juce::String& al
             const auto first = degree == 0 ? scale.chordTypesFittingDegree (0, style.tonicTypes, false)
                                            : scale.chordTypesFittingDegree (degree, style.degreeTypes, style.degreeInversions);
             juce::Array<juce::Array<int>> second;
-            if (!style.secondTypes.isEmpty ())
+            if (! style.secondTypes.isEmpty())
                 second = scale.chordTypesFittingDegree (degree, style.secondTypes, style.secondInversions);
-            if (second.isEmpty ())
+            if (second.isEmpty())
                 second = scale.chordTypesFittingDegree (degree, style.fallbackTypes, true);
 
             const int reference = 60 + scale.degreeToPitch (degree);
@@ -361,12 +368,12 @@ void ChordProgressionGenerator::applyChordsFromBassNotes (const juce::String& al
                 return notes;
             };
 
-            if (!randomised)
+            if (! randomised)
             {
-                if (!first.isEmpty ())
-                    chord = notesOf (first[random.nextInt (first.size ())]);
-                else if (!second.isEmpty ())
-                    chord = notesOf (second[random.nextInt (second.size ())]);
+                if (! first.isEmpty())
+                    chord = notesOf (first[random.nextInt (first.size())]);
+                else if (! second.isEmpty())
+                    chord = notesOf (second[random.nextInt (second.size())]);
                 else
                     chord = fallback;
             }
@@ -374,20 +381,20 @@ void ChordProgressionGenerator::applyChordsFromBassNotes (const juce::String& al
             {
                 auto pool = first;
                 pool.addArray (second);
-                if (pool.isEmpty ())
+                if (pool.isEmpty())
                     chord = fallback;
                 else
                 {
                     const auto& usedHere = used[bass];
                     for (int draw = 0; draw < 20; ++draw)
                     {
-                        chord = notesOf (pool[random.nextInt (pool.size ())]);
-                        if (usedHere.empty ())
+                        chord = notesOf (pool[random.nextInt (pool.size())]);
+                        if (usedHere.empty())
                             break;
-                        chord.sort ();
-                        const bool seen = std::any_of (usedHere.begin (), usedHere.end (),
+                        chord.sort();
+                        const bool seen = std::any_of (usedHere.begin(), usedHere.end(),
                                                        [&chord] (const auto& c) { return sortedCopy (c) == chord; });
-                        if (!seen)
+                        if (! seen)
                             break;
                     }
                 }
@@ -396,7 +403,7 @@ void ChordProgressionGenerator::applyChordsFromBassNotes (const juce::String& al
 
         state.chords.push_back (chord);
         auto& usedHere = used[bass];
-        if (std::find (usedHere.begin (), usedHere.end (), chord) == usedHere.end ())
+        if (std::find (usedHere.begin(), usedHere.end(), chord) == usedHere.end())
             usedHere.push_back (chord);
     }
 }
@@ -414,7 +421,7 @@ bool generateChordProgression (GeneratorDefinitions& definitions, const juce::St
     ChordProgressionGenerator generator (scale, lockScale, random != nullptr ? *random : entropy, bassLineRandom);
     for (const auto& line : *lines)
         generator.applyLine (line);
-    if (!generator.writeOutput (file, sequence))
+    if (! generator.writeOutput (file, sequence))
         return false;
     definitions.setRememberedName (name);
     return true;

@@ -21,7 +21,7 @@ struct GeneratorRunState
     juce::Array<int> chordStarts;
     juce::Array<int> bassNotes;
     std::vector<juce::Array<int>> chords;
-    juce::StringArray passingAlgorithms{"inversion", "bass", "sus"};
+    juce::StringArray passingAlgorithms{ "inversion", "bass", "sus" };
     int randomizeFromBar = 1000;
     int resetAfterBars = 4000;
     double passingChordQuarters = 1.0;
@@ -70,18 +70,18 @@ public:
     GeneratorRunState state;
 
 private:
-    void refreshScalePitches ();
+    void refreshScalePitches();
     int scalePitch (int degree) const;
     juce::String drawMask (RhythmTable table, int chordCount);
     void addPassingChords (const juce::String& alternative);
     void makePassingChord (const juce::String& algorithm, int previous, int next, juce::Array<int>& chord, int& bass);
-    void addLeadingNote ();
+    void addLeadingNote();
     void moveChords (const juce::String& alternative);
     void leadTopAndBass (const juce::String& alternative);
-    void keepNotesClose ();
-    std::vector<bool> resetBars () const;
+    void keepNotesClose();
+    std::vector<bool> resetBars() const;
     int barOf (int chordIndex) const;
-    void restoreLockedScale ();
+    void restoreLockedScale();
 
     ScaleModel& scale;
     bool lockScale;

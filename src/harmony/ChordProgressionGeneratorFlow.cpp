@@ -17,17 +17,17 @@ int pitchClass (int note)
 
 int firstOf (const juce::Array<int>& chord)
 {
-    return chord.isEmpty () ? 0 : chord.getFirst ();
+    return chord.isEmpty() ? 0 : chord.getFirst();
 }
 
 int topOf (const juce::Array<int>& chord)
 {
-    return chord.isEmpty () ? 0 : chord.getLast ();
+    return chord.isEmpty() ? 0 : chord.getLast();
 }
 
 juce::Array<int> sorted (juce::Array<int> chord)
 {
-    chord.sort ();
+    chord.sort();
     return chord;
 }
 
@@ -44,16 +44,16 @@ int foldIntoRange (int note)
 //==============================================================================
 void ChordProgressionGenerator::applyModify (const juce::String& alternative)
 {
-    const auto text = alternative.toLowerCase ();
+    const auto text = alternative.toLowerCase();
     const bool hasBracket = text.containsChar ('(');
     const auto inBrackets = textBetween (text, '(', ')');
 
     if (text.startsWith ("remove passing chords algorithm"))
     {
-        if (!hasBracket)
+        if (! hasBracket)
             return;
         if (inBrackets == "all")
-            state.passingAlgorithms.clear ();
+            state.passingAlgorithms.clear();
         else if (state.passingAlgorithms.contains (inBrackets))
         {
             state.passingAlgorithms.removeString (inBrackets);
@@ -66,7 +66,7 @@ void ChordProgressionGenerator::applyModify (const juce::String& alternative)
             state.passingAlgorithms.addIfNotAlreadyThere (inBrackets);
     }
     else if (text.startsWith ("randomize chords starting from bar"))
-        state.randomizeFromBar = parseLenientInt (text.replace ("randomize chords starting from bar", "").trim ());
+        state.randomizeFromBar = parseLenientInt (text.replace ("randomize chords starting from bar", "").trim());
     else if (text.startsWith ("reset close notes algorithm after x bars"))
     {
         if (hasBracket)
@@ -83,7 +83,7 @@ void ChordProgressionGenerator::applyModify (const juce::String& alternative)
 
 void ChordProgressionGenerator::applyFlow (const juce::String& alternative)
 {
-    const auto text = alternative.toLowerCase ();
+    const auto text = alternative.toLowerCase();
     if (text == "wrapped bass")
     {
         const int reference = state.bassReference;
@@ -91,10 +91,10 @@ void ChordProgressionGenerator::applyFlow (const juce::String& alternative)
             if (bass > reference + 6)
                 bass -= 12 * ((bass - reference - 7) / 12 + 1);
     }
-    if (text.startsWith ("add passing chords") && !state.passingAlgorithms.isEmpty ())
+    if (text.startsWith ("add passing chords") && ! state.passingAlgorithms.isEmpty())
         addPassingChords (text);
     if (text == "add leading note")
-        addLeadingNote ();
+        addLeadingNote();
     if (text.startsWith ("chord movement") && text.containsChar ('('))
         moveChords (text);
     if (text == "open chords")
@@ -103,7 +103,7 @@ void ChordProgressionGenerator::applyFlow (const juce::String& alternative)
     if (text.startsWith ("top and bass lead"))
         leadTopAndBass (text);
     if (text == "close notes")
-        keepNotesClose ();
+        keepNotesClose();
 }
 
 //==============================================================================
@@ -112,7 +112,7 @@ void ChordProgressionGenerator::addPassingChords (const juce::String& text)
     const double length = state.passingChordQuarters * 96.0;
     const int wanted = text.containsChar ('(') ? parseIntBetween (text, '(', ')') : 100;
     const auto& starts = state.chordStarts;
-    const int n = starts.size ();
+    const int n = starts.size();
 
     juce::Array<int> places;
     if (n == 1)
@@ -124,44 +124,44 @@ void ChordProgressionGenerator::addPassingChords (const juce::String& text)
         if (k == n - 1 && state.lengthTicks - length + 1 > starts[n - 1])
             places.add (0);
     }
-    places.sort ();
+    places.sort();
 
-    const int count = std::min (wanted, places.size ());
+    const int count = std::min (wanted, places.size());
     if (count < 1)
         return;
     juce::Array<int> ticks;
     for (int j = count - 1; j >= 0; --j)
-        ticks.add (starts[places[(int)(j * ((double)places.size () / count))]]);
-    ticks.sort ();
+        ticks.add (starts[places[(int)(j * ((double)places.size() / count))]]);
+    ticks.sort();
 
     for (int tick : ticks)
     {
         const int k = state.chordStarts.indexOf (tick);
         if (k < 0)
             continue;
-        const int count_ = state.chordStarts.size ();
+        const int count_ = state.chordStarts.size();
         const int previous = k == 0 ? count_ - 1 : k - 1;
         const int nextStart = k == 0 ? state.lengthTicks : state.chordStarts[k];
         const int passingStart = (int)(nextStart - length - 1);
-        const auto algorithm = state.passingAlgorithms[random.nextInt (state.passingAlgorithms.size ())].toLowerCase ();
+        const auto algorithm = state.passingAlgorithms[random.nextInt (state.passingAlgorithms.size())].toLowerCase();
 
         juce::Array<int> chord;
         int bass = 0;
         makePassingChord (algorithm, previous, k, chord, bass);
-        chord.sort ();
+        chord.sort();
         const bool append = k == 0;
-        const int at = append ? state.chordStarts.size () : k;
+        const int at = append ? state.chordStarts.size() : k;
         state.chordStarts.insert (at, passingStart);
         state.bassNotes.insert (at, bass);
-        state.chords.insert (state.chords.begin () + std::min ((size_t)at, state.chords.size ()), chord);
+        state.chords.insert (state.chords.begin() + std::min ((size_t)at, state.chords.size()), chord);
     }
-    state.chordCount = state.chordStarts.size ();
+    state.chordCount = state.chordStarts.size();
 }
 
 void ChordProgressionGenerator::makePassingChord (const juce::String& algorithm, int p, int k, juce::Array<int>& chord, int& bass)
 {
     auto chordAt = [this] (int index)
-    { return index >= 0 && (size_t)index < state.chords.size () ? state.chords[(size_t)index] : juce::Array<int> (); };
+    { return index >= 0 && (size_t)index < state.chords.size() ? state.chords[(size_t)index] : juce::Array<int>(); };
     const auto prev = chordAt (p);
     const auto next = chordAt (k);
     const int prevBass = state.bassNotes[p];
@@ -173,23 +173,23 @@ void ChordProgressionGenerator::makePassingChord (const juce::String& algorithm,
 
     if (algorithm == "inversion")
         chord = topOf (prev) < topOf (next) ? raiseBassNoteOctave (prev) : lowerTopNoteOctave (prev);
-    else if (algorithm == "movetopnoteup" && !prev.isEmpty ())
+    else if (algorithm == "movetopnoteup" && ! prev.isEmpty())
     {
         for (int pitch = topOf (prev) + 1; pitch <= 127; ++pitch)
             if (inScale (pitch))
             {
-                chord.set (chord.size () - 1, pitch);
+                chord.set (chord.size() - 1, pitch);
                 break;
             }
     }
-    else if (algorithm == "movetopnotecloser" && !prev.isEmpty ())
+    else if (algorithm == "movetopnotecloser" && ! prev.isEmpty())
     {
         if (topOf (next) < topOf (prev))
         {
             for (int pitch = topOf (prev) - 1; pitch >= 0; --pitch)
                 if (inScale (pitch))
                 {
-                    chord.set (chord.size () - 1, pitch);
+                    chord.set (chord.size() - 1, pitch);
                     break;
                 }
         }
@@ -199,7 +199,7 @@ void ChordProgressionGenerator::makePassingChord (const juce::String& algorithm,
             for (int pitch = topOf (prev) + 1; pitch <= 127; ++pitch)
                 if (inScale (pitch) && ++found == 2)
                 {
-                    chord.set (chord.size () - 1, pitch);
+                    chord.set (chord.size() - 1, pitch);
                     break;
                 }
         }
@@ -209,25 +209,25 @@ void ChordProgressionGenerator::makePassingChord (const juce::String& algorithm,
         const int degree = scale.pitchToDegree (nextBass);
         if (degree == -1)
         {
-            chord.clearQuick ();
+            chord.clearQuick();
             return;
         }
         const juce::StringArray types =
-            next.size () <= 3 ? juce::StringArray{"sus2", "sus4"} : juce::StringArray{"7sus2", "7sus4"};
+            next.size() <= 3 ? juce::StringArray{ "sus2", "sus4" } : juce::StringArray{ "7sus2", "7sus4" };
         auto candidates = scale.chordTypesFittingDegree (degree, types, false);
-        if (candidates.isEmpty ())
+        if (candidates.isEmpty())
             candidates = scale.chordTypesFittingDegree (degree, types, true);
-        if (candidates.isEmpty ())
-            candidates = scale.chordTypesFittingDegree (degree, {"sus2", "sus4"}, false);
-        if (candidates.isEmpty ())
+        if (candidates.isEmpty())
+            candidates = scale.chordTypesFittingDegree (degree, { "sus2", "sus4" }, false);
+        if (candidates.isEmpty())
             return;
-        const auto intervals = candidates[random.nextInt (candidates.size ())];
+        const auto intervals = candidates[random.nextInt (candidates.size())];
         const int root = scale.degreeToPitch (degree);
         const int low = firstOf (next);
         int octave = low / 12;
         if (intervals[0] + root + 12 * octave > low + 5)
             --octave;
-        chord.clearQuick ();
+        chord.clearQuick();
         for (int x : intervals)
         {
             int v = x + root + 12 * octave;
@@ -271,7 +271,7 @@ void ChordProgressionGenerator::makePassingChord (const juce::String& algorithm,
             note += 24;
 }
 
-void ChordProgressionGenerator::addLeadingNote ()
+void ChordProgressionGenerator::addLeadingNote()
 {
     int best = -1;
     int bestScore = 0;
@@ -306,26 +306,26 @@ void ChordProgressionGenerator::addLeadingNote ()
         if (std::abs (best + 12 * j - mean) < std::abs (added - mean))
             added = best + 12 * j;
     for (auto& chord : state.chords)
-        if (!chord.contains (added))
+        if (! chord.contains (added))
         {
             chord.add (added);
-            chord.sort ();
+            chord.sort();
         }
 }
 
 void ChordProgressionGenerator::moveChords (const juce::String& text)
 {
     const auto pieces = splitToStringArray (textBetween (text, '(', ')'), ",", false);
-    if (pieces.size () != 2)
+    if (pieces.size() != 2)
         return;
     const auto direction = pieces[0];
     const double n = (double)parseLenientInt (pieces[1]) + 1.0;
     const double span = (double)state.lengthTicks + 1.0;
     if (span <= 0.0)
         return;
-    for (size_t b = 0; b < state.chords.size (); ++b)
+    for (size_t b = 0; b < state.chords.size(); ++b)
     {
-        const int start = (int)b < state.chordStarts.size () ? state.chordStarts[(int)b] : 0;
+        const int start = (int)b < state.chordStarts.size() ? state.chordStarts[(int)b] : 0;
         const int steps = (int)juce::jlimit (0.0, 128.0, n * (start / span));
         auto& chord = state.chords[b];
         for (int s = 0; s < steps; ++s)
@@ -335,16 +335,16 @@ void ChordProgressionGenerator::moveChords (const juce::String& text)
             else if (direction == "down")
                 chord = lowerTopNoteOctave (chord);
         }
-        chord.sort ();
+        chord.sort();
     }
 }
 
 //==============================================================================
-std::vector<bool> ChordProgressionGenerator::resetBars () const
+std::vector<bool> ChordProgressionGenerator::resetBars() const
 {
-    std::vector<bool> result (state.chords.size (), false);
+    std::vector<bool> result (state.chords.size(), false);
     int previousBar = -1;
-    for (size_t i = 0; i < result.size (); ++i)
+    for (size_t i = 0; i < result.size(); ++i)
     {
         const int bar = barOf ((int)i);
         result[i] = bar != previousBar && bar != 1 && state.resetAfterBars > 0 && (bar - 1) % state.resetAfterBars == 0;
@@ -355,7 +355,7 @@ std::vector<bool> ChordProgressionGenerator::resetBars () const
 
 void ChordProgressionGenerator::leadTopAndBass (const juce::String& text)
 {
-    if (state.chords.empty ())
+    if (state.chords.empty())
         return;
     int mode = 1;
     if (text.contains ("go up"))
@@ -363,26 +363,26 @@ void ChordProgressionGenerator::leadTopAndBass (const juce::String& text)
     if (text.contains ("always ascending"))
         mode = 3;
     const double step = state.barCount < 6 ? 2.2 : 1.2;
-    const auto resets = resetBars ();
+    const auto resets = resetBars();
 
     const auto origFirst = state.chords[0];
     auto firstChord = origFirst;
-    if (firstChord.size () > 1 && topOf (firstChord) - firstOf (firstChord) <= 12)
+    if (firstChord.size() > 1 && topOf (firstChord) - firstOf (firstChord) <= 12)
         firstChord.set (1, firstChord[1] + 12);
-    firstChord.sort ();
+    firstChord.sort();
     state.chords[0] = firstChord;
     auto prev = firstChord;
-    const size_t last = state.chords.size () - 1;
+    const size_t last = state.chords.size() - 1;
 
-    for (size_t i = 1; i < state.chords.size (); ++i)
+    for (size_t i = 1; i < state.chords.size(); ++i)
     {
         const auto c = state.chords[i];
         bool reset = resets[i];
-        if (prev.isEmpty ())
+        if (prev.isEmpty())
             continue;
         const int bar = barOf ((int)i);
         const bool periodBar = state.resetAfterBars > 0 && (bar + 1) % state.resetAfterBars == 0;
-        if (std::abs (topOf (firstChord) - topOf (prev)) > 6 && i != last && !periodBar && mode != 3)
+        if (std::abs (topOf (firstChord) - topOf (prev)) > 6 && i != last && ! periodBar && mode != 3)
             reset = true;
         const auto& ref = reset ? firstChord : prev;
 
@@ -390,7 +390,7 @@ void ChordProgressionGenerator::leadTopAndBass (const juce::String& text)
                            : mode == 2 ? (int)(topOf (firstChord) + (double)i * step)
                                        : topOf (ref);
         int bestDistance = 1000, best = -1, bestIndex = -1, runnerUp = -1, runnerUpIndex = -1;
-        for (int j = 0; j < c.size (); ++j)
+        for (int j = 0; j < c.size(); ++j)
             for (int o = pitchClass (c[j]); o <= 127; o += 12)
                 if (std::abs (o - target) < bestDistance && o != topOf (prev) && (mode != 3 || o >= target))
                 {
@@ -405,7 +405,7 @@ void ChordProgressionGenerator::leadTopAndBass (const juce::String& text)
             prev = c;
             continue;
         }
-        std::vector<bool> usedIndex ((size_t)c.size (), false);
+        std::vector<bool> usedIndex ((size_t)c.size(), false);
         juce::Array<int> result;
         if (i == last && runnerUp >= 0 && std::abs (runnerUp - target) <= 5)
         {
@@ -422,8 +422,8 @@ void ChordProgressionGenerator::leadTopAndBass (const juce::String& text)
                                  : mode == 2 ? (int)(firstOf (firstChord) + (double)i * step)
                                              : topOf (ref) - 12;
         int bottom = -1, bottomIndex = -1, bottomDistance = 1000;
-        for (int j = 0; j < c.size (); ++j)
-            if (!usedIndex[(size_t)j])
+        for (int j = 0; j < c.size(); ++j)
+            if (! usedIndex[(size_t)j])
                 for (int o = pitchClass (c[j]); o <= 127; o += 12)
                     if (std::abs (o - bottomTarget) < bottomDistance)
                     {
@@ -439,11 +439,11 @@ void ChordProgressionGenerator::leadTopAndBass (const juce::String& text)
         result.add (bottom);
         usedIndex[(size_t)bottomIndex] = true;
 
-        for (int j = 0; j < c.size (); ++j)
+        for (int j = 0; j < c.size(); ++j)
         {
             if (usedIndex[(size_t)j])
                 continue;
-            result.sort ();
+            result.sort();
             const int mid = (firstOf (result) + topOf (result)) / 2;
             int nearest = -1;
             for (int o = pitchClass (c[j]); o <= 127; o += 12)
@@ -454,29 +454,29 @@ void ChordProgressionGenerator::leadTopAndBass (const juce::String& text)
         }
         if (reset && c == origFirst)
             result = firstChord;
-        result.sort ();
+        result.sort();
         state.chords[i] = result;
         prev = result;
     }
 }
 
-void ChordProgressionGenerator::keepNotesClose ()
+void ChordProgressionGenerator::keepNotesClose()
 {
-    if (state.chords.empty ())
+    if (state.chords.empty())
         return;
-    const auto resets = resetBars ();
+    const auto resets = resetBars();
     const auto firstChord = state.chords[0];
     auto prev = firstChord;
-    for (size_t i = 1; i < state.chords.size (); ++i)
+    for (size_t i = 1; i < state.chords.size(); ++i)
     {
         const auto c = state.chords[i];
-        if (prev.isEmpty () || firstChord.isEmpty ())
+        if (prev.isEmpty() || firstChord.isEmpty())
             continue;
         const auto& ref = (std::abs (topOf (firstChord) - topOf (prev)) > 5 || resets[i]) ? firstChord : prev;
         juce::Array<int> result;
         const int root = firstOf (c);
-        const bool majorNine = c == juce::Array<int>{root, root + 2, root + 4, root + 7, root + 11} ||
-                               c == juce::Array<int>{root, root + 2, root + 7, root + 11};
+        const bool majorNine = c == juce::Array<int>{ root, root + 2, root + 4, root + 7, root + 11 }
+                               || c == juce::Array<int>{ root, root + 2, root + 7, root + 11 };
         if (majorNine)
         {
             const int d = ref[0] - root;
@@ -500,7 +500,7 @@ void ChordProgressionGenerator::keepNotesClose ()
                     v = nearest - difference;
                 result.addIfNotAlreadyThere (v);
             }
-        result.sort ();
+        result.sort();
         state.chords[i] = result;
         prev = result;
     }
@@ -509,18 +509,18 @@ void ChordProgressionGenerator::keepNotesClose ()
 //==============================================================================
 bool ChordProgressionGenerator::writeOutput (juce::MidiFile& file, juce::MidiMessageSequence& sequence)
 {
-    if (state.bassNotes.size () != state.chordCount || (int)state.chords.size () != state.bassNotes.size ())
+    if (state.bassNotes.size() != state.chordCount || (int)state.chords.size() != state.bassNotes.size())
         return false;
     if (lockScale)
-        restoreLockedScale ();
+        restoreLockedScale();
 
-    file.clear ();
+    file.clear();
     file.setTicksPerQuarterNote (96);
-    sequence.clear ();
+    sequence.clear();
     const int count = state.chordCount;
-    if (state.chordStarts.size () != count && count > 0)
+    if (state.chordStarts.size() != count && count > 0)
     {
-        state.chordStarts.clearQuick ();
+        state.chordStarts.clearQuick();
         for (int i = 0; i < count; ++i)
             state.chordStarts.add (i * (state.lengthTicks / count));
     }
@@ -539,7 +539,7 @@ bool ChordProgressionGenerator::writeOutput (juce::MidiFile& file, juce::MidiMes
         for (int note : state.chords[(size_t)i])
             addNote (note);
     }
-    sequence.updateMatchedPairs ();
+    sequence.updateMatchedPairs();
     file.addTrack (sequence);
     return true;
 }

@@ -27,7 +27,7 @@ bool isUsableMetre (int numerator, int denominator)
 /** Ticks of one bar; an unusable metre counts as 4/4. */
 int barTicksOf (int numerator, int denominator)
 {
-    if (!isUsableMetre (numerator, denominator))
+    if (! isUsableMetre (numerator, denominator))
         return 4 * ticksPerQuarter;
     const double ratio = 4.0 / denominator;
     const int ticks = (int)(numerator * denominator * 24 * ratio * ratio);
@@ -36,7 +36,7 @@ int barTicksOf (int numerator, int denominator)
 
 juce::Array<int> sortedNotes (juce::Array<int> notes)
 {
-    notes.sort ();
+    notes.sort();
     return notes;
 }
 
@@ -70,15 +70,15 @@ struct ChordGrouping
         for (const auto* holder : sequence)
         {
             const auto& m = holder->message;
-            const int s = snap ((int)m.getTimeStamp ());
-            if (m.isNoteOn ())
+            const int s = snap ((int)m.getTimeStamp());
+            if (m.isNoteOn())
             {
                 anyNoteOn = true;
-                const int note = m.getNoteNumber ();
+                const int note = m.getNoteNumber();
                 held.addIfNotAlreadyThere (note);
                 struckAt[note] = s;
                 auto found = chords.find (s);
-                if (found == chords.end ())
+                if (found == chords.end())
                 {
                     chords[s] = held;
                     times.add (s);
@@ -86,7 +86,7 @@ struct ChordGrouping
                 else
                 {
                     // Short notes released before this one was struck were not meant with it.
-                    if (auto stabs = releasedStabs.find (s); stabs != releasedStabs.end ())
+                    if (auto stabs = releasedStabs.find (s); stabs != releasedStabs.end())
                     {
                         for (auto stab : stabs->second)
                             if (stab != note)
@@ -96,20 +96,20 @@ struct ChordGrouping
                     found->second.addIfNotAlreadyThere (note);
                 }
             }
-            else if (m.isNoteOff ())
+            else if (m.isNoteOff())
             {
-                const int note = m.getNoteNumber ();
+                const int note = m.getNoteNumber();
                 const auto struck = struckAt.find (note);
-                const bool tracked = gridTicks > 0 && held.contains (note) && struck != struckAt.end ();
+                const bool tracked = gridTicks > 0 && held.contains (note) && struck != struckAt.end();
                 const bool ownChord = tracked && struck->second == s;
                 if (tracked && struck->second < s)
-                    releases.push_back ({note, struck->second, s});
+                    releases.push_back ({ note, struck->second, s });
                 if (ownChord)
                     releasedStabs[s].add (note);
                 held.removeAllInstancesOf (note);
                 struckAt.erase (note);
                 auto found = chords.find (s);
-                if (found != chords.end () && !ownChord)
+                if (found != chords.end() && ! ownChord)
                     found->second.removeAllInstancesOf (note);
             }
         }
@@ -118,24 +118,24 @@ struct ChordGrouping
         {
             // The last chord started after the note was struck and before its release.
             auto chord = chords.lower_bound (r.released);
-            if (chord == chords.begin ())
+            if (chord == chords.begin())
                 continue;
             --chord;
             if (chord->first <= r.struck || r.released - chord->first > gridTicks)
                 continue;
             const auto next = std::next (chord);
-            if (next != chords.end () && next->first <= r.released)
+            if (next != chords.end() && next->first <= r.released)
                 continue;
             chord->second.removeAllInstancesOf (r.note);
         }
     }
 
     /** Sorted chord times without those repeating their predecessor's chord. */
-    juce::Array<int> distinctTimes ()
+    juce::Array<int> distinctTimes()
     {
-        times.sort ();
+        times.sort();
         juce::Array<int> kept;
-        for (int i = 0; i < times.size (); ++i)
+        for (int i = 0; i < times.size(); ++i)
             if (i == 0 || sortedNotes (chords[times[i - 1]]) != sortedNotes (chords[times[i]]))
                 kept.add (times[i]);
         return kept;
@@ -143,28 +143,28 @@ struct ChordGrouping
 };
 } // namespace
 
-ChordProgressionModel::ChordProgressionModel (ChordProgressionHost& owner) : host (owner)
+ChordProgressionModel::ChordProgressionModel (ChordProgressionHost& owner)
+    : host (owner)
 {
-    currentMidiFile.clear ();
-    originalMidiFile.clear ();
+    currentMidiFile.clear();
+    originalMidiFile.clear();
 
     const auto actions = host.getStringVariable ("chordTransformActions", {});
-    if (actions.isNotEmpty ())
+    if (actions.isNotEmpty())
     {
         for (auto piece : juce::StringArray::fromTokens (actions, ";", ""))
         {
             piece = piece.removeCharacters ("\n");
             if (piece.containsChar ('='))
-                chordTransformActions[piece.upToFirstOccurrenceOf ("=", false, false).trim ()] =
-                    piece.fromFirstOccurrenceOf ("=", false, false).trim ();
+                chordTransformActions[piece.upToFirstOccurrenceOf ("=", false, false).trim()] =
+                    piece.fromFirstOccurrenceOf ("=", false, false).trim();
         }
     }
 
-    generatorDefinitions.loadFromSettings ([this] (const juce::String& name)
-                                           { return host.getStringVariable (name, {}); });
+    generatorDefinitions.loadFromSettings ([this] (const juce::String& name) { return host.getStringVariable (name, {}); });
 }
 
-ChordProgressionModel::~ChordProgressionModel () = default;
+ChordProgressionModel::~ChordProgressionModel() = default;
 
 void ChordProgressionModel::sendGuarded (const juce::String& message)
 {
@@ -173,33 +173,33 @@ void ChordProgressionModel::sendGuarded (const juce::String& message)
 }
 
 //==============================================================================
-juce::String ChordProgressionModel::toCpsText () const
+juce::String ChordProgressionModel::toCpsText() const
 {
     ChordProgressionFileData original, current;
-    for (auto* data : {&original, &current})
+    for (auto* data : { &original, &current })
     {
         data->bpm = host.getBpm();
         data->numerator = timeSignatureNumerator;
         data->denominator = timeSignatureDenominator;
         data->ticksPerQuarter = ticksPerQuarter;
-        data->scale.setRootNote (host.getScaleModel ().getRootNote ());
-        data->scale.setScaleNumber (host.getScaleModel ().getScaleNumber ());
+        data->scale.setRootNote (host.getScaleModel().getRootNote());
+        data->scale.setScaleNumber (host.getScaleModel().getScaleNumber());
     }
     original.sequence = originalSequence;
     current.sequence = currentSequence;
-    return writeChordProgressionText (original).trim () + "^" + writeChordProgressionText (current).trim ();
+    return writeChordProgressionText (original).trim() + "^" + writeChordProgressionText (current).trim();
 }
 
 bool ChordProgressionModel::setFromCpsText (const juce::String& text, bool updateHashOnly)
 {
-    if (text.isEmpty ())
+    if (text.isEmpty())
         return false;
 
     const auto parts = splitToStringArray (cleanChordProgressionText (text), "^", false);
-    if (parts.size () < 2 || parts[0].isEmpty () || parts[1].isEmpty ())
+    if (parts.size() < 2 || parts[0].isEmpty() || parts[1].isEmpty())
         return false;
 
-    infoTexts.clear ();
+    infoTexts.clear();
     timeSignatureNumerator = 4;
     timeSignatureDenominator = 4;
 
@@ -216,25 +216,25 @@ bool ChordProgressionModel::setFromCpsText (const juce::String& text, bool updat
 
     if (original.scaleIsKnown)
     {
-        host.getScaleModel ().setRootNote (original.scale.getRootNote ());
-        host.getScaleModel ().setScaleNumber (original.scale.getScaleNumber ());
+        host.getScaleModel().setRootNote (original.scale.getRootNote());
+        host.getScaleModel().setScaleNumber (original.scale.getScaleNumber());
     }
 
     if (updateHashOnly)
     {
-        updateChordsAndScaleHash ();
-        notifyTransformedIsOK ();
+        updateChordsAndScaleHash();
+        notifyTransformedIsOK();
     }
     else
     {
-        handOverCurrent ();
+        handOverCurrent();
         sendGuarded ("cpmChordProgressionUpdate");
         sendGuarded ("cpmChordProgressionAvailable");
     }
     return true;
 }
 
-int ChordProgressionModel::getTicksPerBar () const noexcept
+int ChordProgressionModel::getTicksPerBar() const noexcept
 {
     return barTicksOf (timeSignatureNumerator, timeSignatureDenominator);
 }
@@ -250,11 +250,11 @@ void ChordProgressionModel::setTimeSignature (int numerator, int denominator)
 juce::MidiMessageSequence ChordProgressionModel::normaliseProgression (juce::MidiMessageSequence sequence, double grid) const
 {
     const int gridTicks = juce::jmax (1, (int)(grid * ticksPerQuarter));
-    sequence.sort ();
-    sequence.updateMatchedPairs ();
+    sequence.sort();
+    sequence.updateMatchedPairs();
 
     const int barTicks = barTicksOf (timeSignatureNumerator, timeSignatureDenominator);
-    const int count = sequence.getNumEvents ();
+    const int count = sequence.getNumEvents();
     const int last = count > 0 ? juce::jmax (0, (int)sequence.getEventTime (count - 1)) : 0;
     const int end = (last - ticksPerQuarter) - ((last - ticksPerQuarter) % barTicks) + barTicks;
 
@@ -272,21 +272,21 @@ juce::MidiMessageSequence ChordProgressionModel::normaliseProgression (juce::Mid
                       return s;
                   });
 
-    if (!grouping.anyNoteOn)
+    if (! grouping.anyNoteOn)
         return sequence;
 
-    const auto times = grouping.distinctTimes ();
+    const auto times = grouping.distinctTimes();
     const int offset = first / ticksPerQuarter * ticksPerQuarter;
 
     juce::MidiMessageSequence result;
-    for (int i = 0; i < times.size (); ++i)
+    for (int i = 0; i < times.size(); ++i)
     {
         const int g = times[i];
         const int start = g == first ? 0 : g;
         // The last chord lasts to the end; one starting at or past the end (its notes never end,
         // or it starts within a quarter after the closing bar line) lasts to its next bar line.
-        int stop = i + 1 < times.size () ? times[i + 1] : end;
-        if (i + 1 == times.size () && g >= end)
+        int stop = i + 1 < times.size() ? times[i + 1] : end;
+        if (i + 1 == times.size() && g >= end)
             stop = g - g % barTicks + barTicks;
         if (stop <= start)
             continue;
@@ -297,15 +297,15 @@ juce::MidiMessageSequence ChordProgressionModel::normaliseProgression (juce::Mid
             result.addEvent (juce::MidiMessage::noteOff (1, note), juce::jmax (stop - offset, 0));
         }
     }
-    result.updateMatchedPairs ();
+    result.updateMatchedPairs();
     return result;
 }
 
-void ChordProgressionModel::applyNewProgression ()
+void ChordProgressionModel::applyNewProgression()
 {
-    infoTexts.clear ();
+    infoTexts.clear();
     infoTexts.addArray (importInfoTexts);
-    importInfoTexts.clear ();
+    importInfoTexts.clear();
     currentMidiFile = originalMidiFile;
     currentSequence = raiseToTopOctaves (originalSequence);
 
@@ -323,9 +323,9 @@ void ChordProgressionModel::applyNewProgression ()
         auto unraised = timeline.condense (originalSequence);
         juce::MidiFile chordFile;
         fillFile (chordFile, unraised);
-        const auto& renderFile = timeline.isIdentity () ? currentMidiFile : chordFile;
+        const auto& renderFile = timeline.isIdentity() ? currentMidiFile : chordFile;
         const auto rendered = timeline.expand (host.renderDefaultVoicing (chords, renderFile));
-        if (rendered.getNumEvents () > 0)
+        if (rendered.getNumEvents() > 0)
         {
             currentSequence = rendered;
             infoTexts.add ("Added dedicated bass notes.");
@@ -347,48 +347,47 @@ void ChordProgressionModel::applyNewProgression ()
     if (bassChordCount < chordCount)
         currentSequence = placeChordsInRegisters (currentSequence);
     fillFile (currentMidiFile, currentSequence);
-    handOverCurrent ();
+    handOverCurrent();
     sendGuarded ("cpmChordProgressionUpdate");
 }
 
-void ChordProgressionModel::copyOriginalToCurrent ()
+void ChordProgressionModel::copyOriginalToCurrent()
 {
-    infoTexts.clear ();
+    infoTexts.clear();
     currentMidiFile = originalMidiFile;
     currentSequence = originalSequence;
-    handOverCurrent ();
+    handOverCurrent();
     sendGuarded ("cpmChordProgressionUpdate");
 }
 
-void ChordProgressionModel::fitScaleToProgression ()
+void ChordProgressionModel::fitScaleToProgression()
 {
-    const auto names = findFittingScaleNames ();
-    if (names.isEmpty ())
+    const auto names = findFittingScaleNames();
+    if (names.isEmpty())
     {
-        if (auto* dialogs = getDialogs ())
-            dialogs->showMessage ("Warning",
-                                  "It was not possible to calculate a fitting scale. Please choose a scale manually.");
+        if (auto* dialogs = getDialogs())
+            dialogs->showMessage ("Warning", "It was not possible to calculate a fitting scale. Please choose a scale manually.");
         return;
     }
-    host.getScaleModel ().setFromDisplayName (names[0]);
+    host.getScaleModel().setFromDisplayName (names[0]);
 }
 
 juce::StringArray ChordProgressionModel::findFittingScaleNames (const juce::MidiMessageSequence* sequence) const
 {
     ChordGrouping grouping;
     grouping.add (sequence != nullptr ? *sequence : originalSequence, [] (int t) { return t; });
-    if (!grouping.anyNoteOn)
+    if (! grouping.anyNoteOn)
         return {};
 
-    const auto times = grouping.distinctTimes ();
+    const auto times = grouping.distinctTimes();
     juce::Array<juce::Array<int>> chords;
     for (auto t : times)
         chords.add (grouping.chords[t]);
 
-    return host.getScaleModel ().findFittingScales (times, chords);
+    return host.getScaleModel().findFittingScales (times, chords);
 }
 
-void ChordProgressionModel::setExampleProgression ()
+void ChordProgressionModel::setExampleProgression()
 {
     timeSignatureNumerator = 4;
     timeSignatureDenominator = 4;
@@ -397,9 +396,10 @@ void ChordProgressionModel::setExampleProgression ()
     {
         int note, on, off;
     };
-    static const Note notes[] = {{36, 96, 383},    {48, 96, 383},    {52, 96, 383},    {55, 96, 383},   {45, 384, 767},
-                                 {57, 384, 1151},  {60, 384, 1151},  {64, 384, 767},   {41, 768, 1151}, {53, 768, 1151},
-                                 {43, 1152, 1535}, {55, 1152, 1535}, {59, 1152, 1535}, {62, 1152, 1535}};
+    static const Note notes[] = { { 36, 96, 383 },    { 48, 96, 383 },   { 52, 96, 383 },    { 55, 96, 383 },
+                                  { 45, 384, 767 },   { 57, 384, 1151 }, { 60, 384, 1151 },  { 64, 384, 767 },
+                                  { 41, 768, 1151 },  { 53, 768, 1151 }, { 43, 1152, 1535 }, { 55, 1152, 1535 },
+                                  { 59, 1152, 1535 }, { 62, 1152, 1535 } };
 
     juce::MidiMessageSequence example;
     for (const auto& n : notes)
@@ -407,31 +407,31 @@ void ChordProgressionModel::setExampleProgression ()
         example.addEvent (juce::MidiMessage::noteOn (1, n.note, (juce::uint8)100), n.on);
         example.addEvent (juce::MidiMessage::noteOff (1, n.note), n.off);
     }
-    example.updateMatchedPairs ();
+    example.updateMatchedPairs();
 
     setOriginal (normaliseProgression (example, 0.5));
-    fitScaleToProgression ();
-    copyOriginalToCurrent ();
-    notifyAvailable ();
+    fitScaleToProgression();
+    copyOriginalToCurrent();
+    notifyAvailable();
 }
 
-void ChordProgressionModel::notifyAvailable ()
+void ChordProgressionModel::notifyAvailable()
 {
     sendGuarded ("cpmChordProgressionAvailable");
 }
 
-void ChordProgressionModel::notifyTransformedIsOK ()
+void ChordProgressionModel::notifyTransformedIsOK()
 {
     sendGuarded ("cpmTransformedChordProgressionIsOK");
 }
 
-void ChordProgressionModel::clear ()
+void ChordProgressionModel::clear()
 {
-    currentSequence.clear ();
-    originalSequence.clear ();
-    for (auto* file : {&currentMidiFile, &originalMidiFile})
+    currentSequence.clear();
+    originalSequence.clear();
+    for (auto* file : { &currentMidiFile, &originalMidiFile })
     {
-        file->clear ();
+        file->clear();
         file->setTicksPerQuarterNote (ticksPerQuarter);
     }
     timeSignatureNumerator = 4;
@@ -440,7 +440,7 @@ void ChordProgressionModel::clear ()
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> ChordProgressionModel::createXml () const
+std::unique_ptr<juce::XmlElement> ChordProgressionModel::createXml() const
 {
     const auto section = [this] (const juce::MidiMessageSequence& sequence)
     {
@@ -460,16 +460,16 @@ std::unique_ptr<juce::XmlElement> ChordProgressionModel::createXml () const
 
 void ChordProgressionModel::setFromXml (const juce::XmlElement& xml)
 {
-    if (!xml.getTagName ().equalsIgnoreCase ("chordProgression"))
+    if (! xml.getTagName().equalsIgnoreCase ("chordProgression"))
         return;
 
-    currentSequence.clear ();
-    originalSequence.clear ();
+    currentSequence.clear();
+    originalSequence.clear();
     timeSignatureNumerator = 4;
     timeSignatureDenominator = 4;
 
-    for (const auto& [attribute, target] : {std::pair<const char*, juce::MidiMessageSequence*>{"midiFile", &currentSequence},
-                                            {"originalMidiFile", &originalSequence}})
+    for (const auto& [attribute, target] : { std::pair<const char*, juce::MidiMessageSequence*>{ "midiFile", &currentSequence },
+                                             { "originalMidiFile", &originalSequence } })
     {
         if (xml.hasAttribute (attribute))
         {
@@ -484,43 +484,43 @@ void ChordProgressionModel::setFromXml (const juce::XmlElement& xml)
     sendGuarded ("cpmSetModelFromXml");
 }
 
-void ChordProgressionModel::updateChordsAndScaleHash ()
+void ChordProgressionModel::updateChordsAndScaleHash()
 {
-    const int raw = toCpsText ().hashCode ();
+    const int raw = toCpsText().hashCode();
     // The absolute value; the one value without a positive counterpart stays as it is.
     const int h = raw < 0 ? (int)(0u - (juce::uint32)raw) : raw;
     host.setHashCodeForChordsAndScale (h);
 }
 
-bool ChordProgressionModel::isModified () const
+bool ChordProgressionModel::isModified() const
 {
-    return toCpsText () != snapshotText;
+    return toCpsText() != snapshotText;
 }
 
 void ChordProgressionModel::storeSnapshot (bool clearIt)
 {
-    snapshotText = clearIt ? juce::String () : toCpsText ();
+    snapshotText = clearIt ? juce::String() : toCpsText();
 }
 
 //==============================================================================
-UserDialogs* ChordProgressionModel::getDialogs () const
+UserDialogs* ChordProgressionModel::getDialogs() const
 {
-    return host.getUserDialogs ();
+    return host.getUserDialogs();
 }
 
 void ChordProgressionModel::showError (const juce::String& text) const
 {
-    if (auto* dialogs = getDialogs ())
+    if (auto* dialogs = getDialogs())
         dialogs->showWarning ("Error", text);
 }
 
 void ChordProgressionModel::showAttention (const juce::String& title, const juce::String& text) const
 {
-    if (auto* dialogs = getDialogs ())
+    if (auto* dialogs = getDialogs())
         dialogs->showMessage (title, text);
 }
 
-void ChordProgressionModel::handOverCurrent ()
+void ChordProgressionModel::handOverCurrent()
 {
     host.playProgression (currentMidiFile);
 }
@@ -533,8 +533,8 @@ void ChordProgressionModel::setOriginal (const juce::MidiMessageSequence& sequen
 
 void ChordProgressionModel::fillFile (juce::MidiFile& file, juce::MidiMessageSequence& sequence)
 {
-    file.clear ();
+    file.clear();
     file.setTicksPerQuarterNote (ticksPerQuarter);
-    sequence.updateMatchedPairs ();
+    sequence.updateMatchedPairs();
     file.addTrack (sequence);
 }

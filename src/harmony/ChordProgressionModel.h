@@ -24,13 +24,13 @@ class ChordProgressionModel : public juce::ActionBroadcaster
 public:
     /** The host is the owner, whose settings, dialogs, tempo, scale, hash and notify flag it uses. */
     explicit ChordProgressionModel (ChordProgressionHost& host);
-    ~ChordProgressionModel () override;
+    ~ChordProgressionModel() override;
 
     void sendGuarded (const juce::String& message);
 
     //==============================================================================
     /** The whole ".cps" text: ORIGINAL section, "^", CURRENT section. */
-    juce::String toCpsText () const;
+    juce::String toCpsText() const;
     /** Replaces both versions from a whole text; a text without two non-empty parts changes
         nothing and returns false. */
     bool setFromCpsText (const juce::String& text, bool updateHashOnly);
@@ -38,45 +38,45 @@ public:
     /** The metre used for bar lengths (4/4 after every reset); a part outside 1 … 64 gives 4/4. */
     void setTimeSignature (int numerator, int denominator);
 
-    int getTimeSignatureNumerator () const noexcept { return timeSignatureNumerator; }
+    int getTimeSignatureNumerator() const noexcept { return timeSignatureNumerator; }
     /** Ticks of one bar of the metre (96 a quarter). */
-    int getTicksPerBar () const noexcept;
-    int getTimeSignatureDenominator () const noexcept { return timeSignatureDenominator; }
+    int getTicksPerBar() const noexcept;
+    int getTimeSignatureDenominator() const noexcept { return timeSignatureDenominator; }
 
     /** Block chords on the grid (quarter notes), one per change, ending on a bar line. */
     juce::MidiMessageSequence normaliseProgression (juce::MidiMessageSequence sequence, double grid) const;
     /** CURRENT from ORIGINAL with voicing; hands it to the player; "cpmChordProgressionUpdate". */
-    void applyNewProgression ();
+    void applyNewProgression();
     /** CURRENT becomes ORIGINAL without voicing; hands it over; "cpmChordProgressionUpdate". */
-    void copyOriginalToCurrent ();
+    void copyOriginalToCurrent();
     /** Sets the generator scale to the best fitting scale of ORIGINAL (a warning when none fits). */
-    void fitScaleToProgression ();
+    void fitScaleToProgression();
     /** Fitting scale names of the sequence (null: ORIGINAL). */
     juce::StringArray findFittingScaleNames (const juce::MidiMessageSequence* sequence = nullptr) const;
     /** Loads the built-in example progression (C, Am, F, G). */
-    void setExampleProgression ();
+    void setExampleProgression();
 
-    void notifyAvailable ();
-    void notifyTransformedIsOK ();
+    void notifyAvailable();
+    void notifyTransformedIsOK();
     /** Empties both versions, metre 4/4; "cpmInit". */
-    void clear ();
+    void clear();
 
-    std::unique_ptr<juce::XmlElement> createXml () const;
+    std::unique_ptr<juce::XmlElement> createXml() const;
     void setFromXml (const juce::XmlElement& xml);
 
     /** Stores the hash of the text in the generator model when it changed and marks the patches stale. */
-    void updateChordsAndScaleHash ();
-    bool isModified () const;
+    void updateChordsAndScaleHash();
+    bool isModified() const;
     void storeSnapshot (bool clearIt);
 
     /** A copy of the CURRENT MIDI file. */
-    juce::MidiFile getCurrentSequence () const { return currentMidiFile; }
-    const juce::MidiMessageSequence& getCurrentNotes () const noexcept { return currentSequence; }
-    const juce::MidiMessageSequence& getOriginalNotes () const noexcept { return originalSequence; }
-    const juce::StringArray& getInfoTexts () const noexcept { return infoTexts; }
-    juce::StringArray getGeneratorNames () const { return generatorDefinitions.getNames (); }
-    GeneratorDefinitions& getGeneratorDefinitions () noexcept { return generatorDefinitions; }
-    const std::map<juce::String, juce::String>& getChordTransformActions () const noexcept { return chordTransformActions; }
+    juce::MidiFile getCurrentSequence() const { return currentMidiFile; }
+    const juce::MidiMessageSequence& getCurrentNotes() const noexcept { return currentSequence; }
+    const juce::MidiMessageSequence& getOriginalNotes() const noexcept { return originalSequence; }
+    const juce::StringArray& getInfoTexts() const noexcept { return infoTexts; }
+    juce::StringArray getGeneratorNames() const { return generatorDefinitions.getNames(); }
+    GeneratorDefinitions& getGeneratorDefinitions() noexcept { return generatorDefinitions; }
+    const std::map<juce::String, juce::String>& getChordTransformActions() const noexcept { return chordTransformActions; }
 
     //==============================================================================
     // Files, clipboard, MIDI import, generator menu and recent progressions.
@@ -93,14 +93,14 @@ public:
     bool loadProgressionText (const juce::String& text, const juce::String& failureIntro);
     /** Saves the progression as it is now to a ".cps" file chosen in a save dialog in the
         "own chord progressions" folder. */
-    void saveWithChooser ();
+    void saveWithChooser();
     /** Puts the progression on the clipboard as a "cps1" container block. */
-    void copyToClipboard ();
+    void copyToClipboard();
     /** True when the clipboard holds a valid "cps1" block (the first one counts). */
-    bool canPasteFromClipboard ();
+    bool canPasteFromClipboard();
     /** Loads the first "cps1" block of the clipboard; anything else on it changes nothing and
         says so. */
-    void pasteFromClipboard ();
+    void pasteFromClipboard();
     /** Imports the chords of a standard MIDI file. A missing file does nothing; an unusable one
         shows why and changes nothing. */
     void loadMidiFileAsProgression (const juce::String& path);
@@ -110,10 +110,10 @@ public:
         progression. A run that makes none says so and returns false. */
     bool generateProgression (const juce::String& generatorName);
     /** Stores the progression in the recent folder unless the newest recent file holds the same text. */
-    void saveToRecentFolder (juce::Time now = juce::Time::getCurrentTime ());
+    void saveToRecentFolder (juce::Time now = juce::Time::getCurrentTime());
     /** The names of the recent files (".cps" files directly in the recent folder) in ascending
         order; deletes the oldest beyond maxRecentFiles. */
-    juce::StringArray listRecentProgressionTexts ();
+    juce::StringArray listRecentProgressionTexts();
     /** "2024-05-03 09##07 C Major (4 chords).cps": time, scale, chord count. */
     juce::String recentFileName (juce::Time time) const;
 
@@ -137,15 +137,15 @@ public:
         semitone; "cpmChordProgressionUpdate" for every text. */
     void applyTransposeAction (const juce::String& command);
     /** The transform action names sorted without regard to case, "Original" first. */
-    juce::StringArray getTransformActionNames () const;
+    juce::StringArray getTransformActionNames() const;
 
     static constexpr int bassTargetNote = 42;
 
 private:
-    UserDialogs* getDialogs () const;
+    UserDialogs* getDialogs() const;
     void showError (const juce::String& text) const;
     void showAttention (const juce::String& title, const juce::String& text) const;
-    void handOverCurrent ();
+    void handOverCurrent();
     void setOriginal (const juce::MidiMessageSequence& sequence);
     static void fillFile (juce::MidiFile& file, juce::MidiMessageSequence& sequence);
 

@@ -9,55 +9,55 @@ juce::Array<int> distinctPitchClasses (const juce::Array<int>& notes)
     juce::Array<int> classes;
     for (auto n : notes)
         classes.addIfNotAlreadyThere (((n % 12) + 12) % 12);
-    classes.sort ();
+    classes.sort();
     return classes;
 }
 
-const std::map<juce::String, juce::Array<int>>& shapeTable ()
+const std::map<juce::String, juce::Array<int>>& shapeTable()
 {
     static const auto table = []
     {
         // Later shapes replace earlier ones with the same pitch-class set.
         static const std::initializer_list<std::initializer_list<int>> shapes = {
-            {0, 3, 8, 10, 13},
-            {0, 4, 8, 10, 13},
-            {0, 10, 14},
-            {0, 3, 8, 10},
-            {0, 10, 13},
-            {0, 4, 8, 10},
-            {0, 4, 7, 10, 15},
-            {0, 3, 6, 10},
-            {0, 5, 7},
-            {0, 3, 7, 10, 13},
-            {0, 4, 6, 10},
-            {0, 2, 7},
-            {0, 3, 7, 10, 14, 17, 21},
-            {0, 4, 7, 10, 13},
-            {0, 5, 7, 10},
-            {0, 3, 8},
-            {0, 4, 7, 10, 14, 17, 21},
-            {0, 3, 7, 9, 14},
-            {0, 2, 7, 10},
-            {0, 4, 8},
-            {0, 3, 7, 10, 14, 18},
-            {0, 4, 7, 9, 14},
-            {0, 3, 7, 9},
-            {0, 3, 6},
-            {0, 4, 7, 10, 14, 18},
-            {0, 5, 7, 10, 14},
-            {0, 4, 7, 9},
-            {0, 3, 7},
-            {0, 4, 7, 11, 14, 17},
-            {0, 4, 7, 11, 14},
-            {0, 4, 7, 11},
-            {0, 4, 7},
-            {0, 3, 7, 10, 14, 17},
-            {0, 3, 7, 10, 14},
-            {0, 3, 7, 10},
-            {0, 7, 12},
-            {0, 4, 7, 10, 14, 17},
-            {0, 4, 7, 10, 14},
-            {0, 4, 7, 10},
+            { 0, 3, 8, 10, 13 },
+            { 0, 4, 8, 10, 13 },
+            { 0, 10, 14 },
+            { 0, 3, 8, 10 },
+            { 0, 10, 13 },
+            { 0, 4, 8, 10 },
+            { 0, 4, 7, 10, 15 },
+            { 0, 3, 6, 10 },
+            { 0, 5, 7 },
+            { 0, 3, 7, 10, 13 },
+            { 0, 4, 6, 10 },
+            { 0, 2, 7 },
+            { 0, 3, 7, 10, 14, 17, 21 },
+            { 0, 4, 7, 10, 13 },
+            { 0, 5, 7, 10 },
+            { 0, 3, 8 },
+            { 0, 4, 7, 10, 14, 17, 21 },
+            { 0, 3, 7, 9, 14 },
+            { 0, 2, 7, 10 },
+            { 0, 4, 8 },
+            { 0, 3, 7, 10, 14, 18 },
+            { 0, 4, 7, 9, 14 },
+            { 0, 3, 7, 9 },
+            { 0, 3, 6 },
+            { 0, 4, 7, 10, 14, 18 },
+            { 0, 5, 7, 10, 14 },
+            { 0, 4, 7, 9 },
+            { 0, 3, 7 },
+            { 0, 4, 7, 11, 14, 17 },
+            { 0, 4, 7, 11, 14 },
+            { 0, 4, 7, 11 },
+            { 0, 4, 7 },
+            { 0, 3, 7, 10, 14, 17 },
+            { 0, 3, 7, 10, 14 },
+            { 0, 3, 7, 10 },
+            { 0, 7, 12 },
+            { 0, 4, 7, 10, 14, 17 },
+            { 0, 4, 7, 10, 14 },
+            { 0, 4, 7, 10 },
         };
 
         std::map<juce::String, juce::Array<int>> result;
@@ -68,7 +68,7 @@ const std::map<juce::String, juce::Array<int>>& shapeTable ()
                 juce::Array<int> notes;
                 for (auto interval : shape)
                     notes.addIfNotAlreadyThere (interval + t);
-                notes.sort ();
+                notes.sort();
                 result[chordShapeKey (distinctPitchClasses (notes))] = notes;
             }
         }
@@ -88,16 +88,16 @@ juce::String chordShapeKey (const juce::Array<int>& pitchClasses)
 
 juce::Array<int> closedRootPosition (const juce::Array<int>& notes, int baseNote, int target)
 {
-    if (notes.size () < 3)
+    if (notes.size() < 3)
         return {};
 
-    const auto& table = shapeTable ();
+    const auto& table = shapeTable();
     const auto found = table.find (chordShapeKey (distinctPitchClasses (notes)));
-    if (found == table.end ())
+    if (found == table.end())
         return {};
 
     auto voicing = found->second;
-    const int lowest = voicing.getFirst ();
+    const int lowest = voicing.getFirst();
     int low = (lowest % 12) + baseNote;
     if (low < target)
         low += 12;

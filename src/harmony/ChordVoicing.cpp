@@ -18,12 +18,12 @@ int tickOf (double timeStamp)
     constexpr double highest = std::numeric_limits<int>::max();
     if (std::isnan (timeStamp))
         return 0;
-    return (int) juce::jlimit (lowest, highest, std::trunc (timeStamp));
+    return (int)juce::jlimit (lowest, highest, std::trunc (timeStamp));
 }
 
 int positiveModulo (juce::int64 value, int divisor)
 {
-    const auto r = (int) (value % divisor);
+    const auto r = (int)(value % divisor);
     return r < 0 ? r + divisor : r;
 }
 
@@ -34,7 +34,7 @@ int intoMidiRange (juce::int64 note)
         note -= 12 * ((note - 127 + 11) / 12);
     else if (note < 0)
         note += 12 * ((-note + 11) / 12);
-    return (int) note;
+    return (int)note;
 }
 
 Chords chordsOf (const juce::MidiMessageSequence& sequence)
@@ -68,7 +68,7 @@ int bassOfTick (const Chords& chords, double timeStamp)
 int nearestCandidate (int pitchClassSource, int targetNote)
 {
     const int c0 = positiveModulo (pitchClassSource, 12) + 12 * (targetNote / 12);
-    const int candidates[] = {c0, c0 + 12, c0 - 12};
+    const int candidates[] = { c0, c0 + 12, c0 - 12 };
     int best = 1000;
     int chosen = c0;
     for (auto c : candidates)
@@ -158,14 +158,14 @@ juce::Array<int> raiseBassNoteOctave (const juce::Array<int>& chord)
 
 int intervalDissonance (int a, int b)
 {
-    static constexpr int weights[] = {0, 9, 6, 1, 1, 3, 6, 1, 3, 2, 5, 8};
-    return weights[positiveModulo (std::abs ((juce::int64) a - b), 12)];
+    static constexpr int weights[] = { 0, 9, 6, 1, 1, 3, 6, 1, 3, 2, 5, 8 };
+    return weights[positiveModulo (std::abs ((juce::int64)a - b), 12)];
 }
 
 void analyseChordBass (const juce::MidiMessageSequence& sequence, int& chordCount, int& bassChordCount, int& averageBass)
 {
     const auto chords = chordsOf (sequence);
-    chordCount = (int) chords.size();
+    chordCount = (int)chords.size();
     bassChordCount = 0;
     double sum = 0.0;
     for (const auto& [tick, notes] : chords)
@@ -177,7 +177,7 @@ void analyseChordBass (const juce::MidiMessageSequence& sequence, int& chordCoun
         }
     }
     if (bassChordCount > 0)
-        averageBass = (int) (sum / bassChordCount);
+        averageBass = (int)(sum / bassChordCount);
 }
 
 juce::MidiMessageSequence addDedicatedBassNotes (const juce::MidiMessageSequence& sequence, int targetNote, bool* added)
@@ -239,7 +239,7 @@ juce::MidiMessageSequence moveBassNotesTowardTarget (const juce::MidiMessageSequ
             lowest = std::min (lowest, notes.front());
             highest = std::max (highest, notes.front());
         }
-        average = (int) (sum / (double) chords.size());
+        average = (int)(sum / (double)chords.size());
     }
 
     int shift = nearestCandidate (average, targetNote) - average;
@@ -253,7 +253,7 @@ juce::MidiMessageSequence moveBassNotesTowardTarget (const juce::MidiMessageSequ
                           {
                               const int note = e.message.getNoteNumber();
                               if (note == bassOfTick (all, e.message.getTimeStamp()))
-                                  changeNote (e, intoMidiRange ((juce::int64) note + shift));
+                                  changeNote (e, intoMidiRange ((juce::int64)note + shift));
                           });
 }
 
@@ -278,7 +278,7 @@ juce::MidiMessageSequence adjustOctaveByBassSpacing (const juce::MidiMessageSequ
                               const int note = e.message.getNoteNumber();
                               const int bass = bassOfTick (all, e.message.getTimeStamp());
                               if (note != bass)
-                                  changeNote (e, intoMidiRange ((juce::int64) note + offset));
+                                  changeNote (e, intoMidiRange ((juce::int64)note + offset));
                           });
 }
 
@@ -311,8 +311,8 @@ juce::MidiMessageSequence placeChordsInRegisters (const juce::MidiMessageSequenc
             continue;
         const int bass = notes.front();
         const bool bassFits = bass >= r.bassLow && bass <= r.bassHigh;
-        const bool upperFits = std::all_of (notes.begin() + 1, notes.end(),
-                                            [&] (int n) { return n >= r.upperLow && n <= r.upperHigh && n > bass; });
+        const bool upperFits =
+            std::all_of (notes.begin() + 1, notes.end(), [&] (int n) { return n >= r.upperLow && n <= r.upperHigh && n > bass; });
         if (bassFits && upperFits)
             continue;
 
@@ -371,14 +371,14 @@ juce::MidiMessageSequence transposeSequence (const juce::MidiMessageSequence& se
 {
     return changeNoteOns (sequence,
                           [semitones] (auto& e, const Chords&) {
-                              changeNote (e, (int) juce::jlimit ((juce::int64) 0, (juce::int64) 127,
-                                                                (juce::int64) e.message.getNoteNumber() + semitones));
+                              changeNote (e, (int)juce::jlimit ((juce::int64)0, (juce::int64)127,
+                                                                (juce::int64)e.message.getNoteNumber() + semitones));
                           });
 }
 
 juce::MidiMessageSequence shiftUpperNotesOctave (const juce::MidiMessageSequence& sequence, int octaves)
 {
-    const auto shift = 12 * (juce::int64) juce::jlimit (-11, 11, octaves);
+    const auto shift = 12 * (juce::int64)juce::jlimit (-11, 11, octaves);
     return changeNoteOns (sequence,
                           [shift] (auto& e, const Chords& all)
                           {
@@ -391,7 +391,7 @@ juce::MidiMessageSequence shiftUpperNotesOctave (const juce::MidiMessageSequence
 juce::Array<int> rankNotesByDissonance (const juce::Array<int>& candidates, const juce::Array<int>& chordNotes,
                                         const juce::Array<int>& penalisedNotes)
 {
-    static constexpr int weights[] = {0, 8, 5, 0, 0, 2, 4};
+    static constexpr int weights[] = { 0, 8, 5, 0, 0, 2, 4 };
     std::set<std::pair<int, int>> ranked;
     for (auto x : candidates)
     {
@@ -404,7 +404,7 @@ juce::Array<int> rankNotesByDissonance (const juce::Array<int>& candidates, cons
             const int w = weights[std::min (distance, 12 - distance)];
             score += penalised ? w * 14 / 10 : w;
         }
-        ranked.insert ({score, d});
+        ranked.insert ({ score, d });
     }
     juce::Array<int> result;
     for (const auto& entry : ranked)

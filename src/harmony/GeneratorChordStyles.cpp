@@ -29,5 +29,5 @@ const GeneratorChordStyle& findGeneratorChordStyle (const juce::String& name)
     // clang-format on
     static const GeneratorChordStyle unknown;
     const auto found = styles.find (name);
-    return found == styles.end () ? unknown : found->second;
+    return found == styles.end() ? unknown : found->second;
 }

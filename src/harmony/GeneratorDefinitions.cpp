@@ -10,12 +10,12 @@ void GeneratorDefinitions::addDefinition (const juce::String& name, const juce::
     for (const auto& raw : lines)
     {
         // Definitions are user-editable settings text: broken UTF-8 keeps only its ASCII part.
-        const auto line = withValidUtf8 (raw).trim ();
-        if (line.isEmpty () || line.startsWith ("- ") || !line.containsChar (':'))
+        const auto line = withValidUtf8 (raw).trim();
+        if (line.isEmpty() || line.startsWith ("- ") || ! line.containsChar (':'))
             continue;
 
         const auto parts = splitAtFirst (line, ':');
-        if (parts.size () != 2)
+        if (parts.size() != 2)
             continue;
         const auto& key = parts[0];
         const auto& value = parts[1];
@@ -23,7 +23,7 @@ void GeneratorDefinitions::addDefinition (const juce::String& name, const juce::
         juce::StringArray alternatives;
         if (value.containsChar ('|'))
             alternatives = splitToStringArray (value, "|", false);
-        else if (value.isEmpty ())
+        else if (value.isEmpty())
             continue;
         else if (key == "Name")
         {
@@ -33,16 +33,16 @@ void GeneratorDefinitions::addDefinition (const juce::String& name, const juce::
         else
             alternatives.add (value);
 
-        alternatives.trim ();
-        alternatives.removeEmptyStrings ();
-        if (alternatives.isEmpty ())
+        alternatives.trim();
+        alternatives.removeEmptyStrings();
+        if (alternatives.isEmpty())
             continue;
 
         alternatives.insert (0, key);
         options.push_back (alternatives);
     }
 
-    if (options.empty ())
+    if (options.empty())
         return;
 
     if (visible)
@@ -52,21 +52,21 @@ void GeneratorDefinitions::addDefinition (const juce::String& name, const juce::
 
 void GeneratorDefinitions::loadFromSettings (const std::function<juce::String (const juce::String&)>& lookup)
 {
-    for (const auto* listName : {"chordProgressionGeneratorsInvisible", "chordProgressionGenerators"})
+    for (const auto* listName : { "chordProgressionGeneratorsInvisible", "chordProgressionGenerators" })
     {
         const bool visible = juce::String (listName) == "chordProgressionGenerators";
         const auto list = lookup (listName);
-        if (list.isEmpty ())
+        if (list.isEmpty())
             continue;
 
         for (auto item : splitToStringArray (list, ";", false))
         {
-            item = item.trim ();
-            if (item.isEmpty ())
+            item = item.trim();
+            if (item.isEmpty())
                 continue;
 
             const auto text = lookup (item);
-            if (text.isNotEmpty ())
+            if (text.isNotEmpty())
                 addDefinition ("tmp", splitToStringArray (text, "\n", false), visible);
         }
     }
@@ -75,5 +75,5 @@ void GeneratorDefinitions::loadFromSettings (const std::function<juce::String (c
 const GeneratorDefinitions::OptionLines* GeneratorDefinitions::findDefinition (const juce::String& name) const
 {
     const auto found = definitions.find (name);
-    return found == definitions.end () ? nullptr : &found->second;
+    return found == definitions.end() ? nullptr : &found->second;
 }

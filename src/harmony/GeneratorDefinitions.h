@@ -25,10 +25,10 @@ public:
         ("" when missing). */
     void loadFromSettings (const std::function<juce::String (const juce::String&)>& lookup);
 
-    juce::StringArray getNames () const { return visibleNames; }
-    const juce::String& getRememberedName () const noexcept { return rememberedName; }
+    juce::StringArray getNames() const { return visibleNames; }
+    const juce::String& getRememberedName() const noexcept { return rememberedName; }
     void setRememberedName (const juce::String& name) { rememberedName = name; }
-    void clearRememberedName () { rememberedName.clear (); }
+    void clearRememberedName() { rememberedName.clear(); }
 
     /** The option lines of a definition; null when no definition has that name. */
     const OptionLines* findDefinition (const juce::String& name) const;

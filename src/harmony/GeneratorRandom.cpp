@@ -1,20 +1,24 @@
 #include "harmony/GeneratorRandom.h"
 
-GeneratorRandom::GeneratorRandom ()
+GeneratorRandom::GeneratorRandom()
 {
-    random.setSeedRandomly ();
+    random.setSeedRandomly();
 }
 
-GeneratorRandom::GeneratorRandom (juce::int64 seed) : random (seed) {}
+GeneratorRandom::GeneratorRandom (juce::int64 seed)
+    : random (seed)
+{
+}
 
 GeneratorRandom::GeneratorRandom (std::vector<int> scriptedDraws, juce::int64 seed)
-    : random (seed), script (std::move (scriptedDraws))
+    : random (seed),
+      script (std::move (scriptedDraws))
 {
 }
 
 int GeneratorRandom::nextInt (int maxValue)
 {
-    if (scriptPosition < script.size ())
+    if (scriptPosition < script.size())
     {
         const int value = script[scriptPosition++];
         if (maxValue < 1)
@@ -24,7 +28,7 @@ int GeneratorRandom::nextInt (int maxValue)
     }
     if (maxValue < 1)
     {
-        random.nextInt ();
+        random.nextInt();
         return 0;
     }
     return random.nextInt (maxValue);

@@ -12,7 +12,7 @@ class GeneratorRandom
 {
 public:
     /** Seeded from the system's entropy. */
-    GeneratorRandom ();
+    GeneratorRandom();
     explicit GeneratorRandom (juce::int64 seed);
     /** Returns the scripted values in order (each reduced into 0 … max − 1), then draws seeded by seed. */
     GeneratorRandom (std::vector<int> scriptedDraws, juce::int64 seed);

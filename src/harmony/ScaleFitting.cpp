@@ -16,7 +16,7 @@ juce::Array<int> sortedSet (juce::Array<int> values)
     juce::Array<int> result;
     for (auto v : values)
         result.addIfNotAlreadyThere (v);
-    result.sort ();
+    result.sort();
     return result;
 }
 
@@ -26,13 +26,13 @@ void addOutline (juce::Array<int>& set, const juce::Array<int>& chord)
     juce::Array<int> classes;
     for (auto n : chord)
         classes.addIfNotAlreadyThere (pitchClass (n));
-    classes.sort ();
+    classes.sort();
 
     const auto closed = closedRootPosition (classes, 24, 24);
-    if (closed.isEmpty ())
+    if (closed.isEmpty())
         return;
-    set.add (pitchClass (closed.getFirst ()));
-    set.add (pitchClass (closed.getLast ()));
+    set.add (pitchClass (closed.getFirst()));
+    set.add (pitchClass (closed.getLast()));
 }
 
 juce::Array<int> scalePitchClasses (int root, const juce::Array<int>& steps)
@@ -49,7 +49,7 @@ juce::Array<int> scalePitchClasses (int root, const juce::Array<int>& steps)
 
 bool isMode (const juce::String& name)
 {
-    static const juce::StringArray modes{"Ionian", "Dorian", "Phrygian", "Lydian", "Mixolydian", "Aeolian", "Locrian"};
+    static const juce::StringArray modes{ "Ionian", "Dorian", "Phrygian", "Lydian", "Mixolydian", "Aeolian", "Locrian" };
     return modes.contains (name);
 }
 
@@ -63,13 +63,13 @@ bool matchesTonic (const juce::Array<int>& chord, int root, bool major)
     juce::Array<int> classes;
     for (auto n : chord)
         classes.addIfNotAlreadyThere (pitchClass (n));
-    classes.sort ();
+    classes.sort();
 
     const int third = major ? 4 : 3;
     const int seventh = major ? 11 : 10;
-    const auto triad = sortedSet ({pitchClass (root), pitchClass (root + third), pitchClass (root + 7)});
+    const auto triad = sortedSet ({ pitchClass (root), pitchClass (root + third), pitchClass (root + 7) });
     const auto tetrad =
-        sortedSet ({pitchClass (root), pitchClass (root + third), pitchClass (root + 7), pitchClass (root + seventh)});
+        sortedSet ({ pitchClass (root), pitchClass (root + third), pitchClass (root + 7), pitchClass (root + seventh) });
     return classes == triad || classes == tetrad;
 }
 } // namespace
@@ -77,8 +77,8 @@ bool matchesTonic (const juce::Array<int>& chord, int root, bool major)
 juce::StringArray ScaleModel::findFittingScales (const juce::Array<int>& chordStartTicks,
                                                  const juce::Array<juce::Array<int>>& chords) const
 {
-    const int count = chordStartTicks.size ();
-    const auto chordAt = [&chords] (int i) { return i < chords.size () ? chords.getReference (i) : juce::Array<int>{}; };
+    const int count = chordStartTicks.size();
+    const auto chordAt = [&chords] (int i) { return i < chords.size() ? chords.getReference (i) : juce::Array<int>{}; };
 
     // Candidate sets: all notes; the first chord with the outlines of the others; outlines only.
     juce::Array<int> all, firstAndOutlines, outlines;
@@ -98,21 +98,21 @@ juce::StringArray ScaleModel::findFittingScales (const juce::Array<int>& chordSt
     }
 
     juce::StringArray keys, modes;
-    for (const auto& candidate : {all, firstAndOutlines, outlines})
+    for (const auto& candidate : { all, firstAndOutlines, outlines })
     {
         const auto set = sortedSet (candidate);
-        if (set.size () < 3)
+        if (set.size() < 3)
             continue;
 
         for (int root = 0; root < 12; ++root)
         {
-            for (const auto& scale : getScales ())
+            for (const auto& scale : getScales())
             {
                 const auto classes = scalePitchClasses (root, scale.steps);
                 bool fits = true;
                 for (auto p : set)
                     fits = fits && classes.contains (p);
-                if (!fits)
+                if (! fits)
                     continue;
 
                 const auto text = noteNameOfPitchClass (root) + " " + scale.name;
@@ -123,23 +123,23 @@ juce::StringArray ScaleModel::findFittingScales (const juce::Array<int>& chordSt
             }
         }
 
-        if (!keys.isEmpty ())
+        if (! keys.isEmpty())
             break;
     }
 
     // Character-code order, case-sensitive.
-    keys.strings.sort ();
-    modes.strings.sort ();
+    keys.strings.sort();
+    modes.strings.sort();
 
     // Keys whose tonic triad or seventh chord opens or closes the progression go to the front.
     juce::StringArray ordered;
-    const auto& names = noteNames ();
+    const auto& names = noteNames();
     for (const auto& entry : keys)
     {
         const auto rootName = textBeforeFirstBlank (entry);
         const auto scaleText = textAfterFirstBlank (entry);
         int root = -1;
-        for (int i = 0; i < names.size () && root < 0; ++i)
+        for (int i = 0; i < names.size() && root < 0; ++i)
             if (names[i].equalsIgnoreCase (rootName))
                 root = i;
 
@@ -156,7 +156,7 @@ juce::StringArray ScaleModel::findFittingScales (const juce::Array<int>& chordSt
             ordered.add (entry);
     }
 
-    if (!ordered.isEmpty ())
+    if (! ordered.isEmpty())
         ordered.add (separatorLine);
     ordered.addArray (modes);
     return ordered;

@@ -24,7 +24,7 @@ juce::Array<int> steps (std::initializer_list<int> values)
 
 void addScale (Tables& t, const char* name, juce::Array<int> scaleSteps)
 {
-    t.scales.push_back ({name, std::move (scaleSteps)});
+    t.scales.push_back ({ name, std::move (scaleSteps) });
     t.scaleNames.add (name);
 }
 
@@ -33,75 +33,75 @@ std::vector<ChordType> inIterationOrder (const juce::HashMap<juce::String, juce:
 {
     std::vector<ChordType> result;
     for (juce::HashMap<juce::String, juce::Array<int>>::Iterator it (map); it.next();)
-        result.push_back ({it.getKey(), it.getValue()});
+        result.push_back ({ it.getKey(), it.getValue() });
     return result;
 }
 
 Tables buildTables()
 {
     Tables t;
-    addScale (t, "Major", steps ({0, 2, 2, 1, 2, 2, 2}));
-    addScale (t, "Minor", steps ({0, 2, 1, 2, 2, 1, 2}));
-    addScale (t, "Chromatic", steps ({0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
-    addScale (t, "User defined", steps ({0}));
-    addScale (t, "Harmonic Minor", steps ({0, 2, 1, 2, 2, 1, 3}));
-    addScale (t, "Melodic Minor", steps ({0, 2, 1, 2, 2, 2, 2}));
-    addScale (t, "Major Pentatonic", steps ({0, 2, 2, 3, 2}));
-    addScale (t, "Minor Pentatonic", steps ({0, 3, 2, 2, 3}));
-    addScale (t, "Blues", steps ({0, 3, 2, 1, 1, 3}));
-    addScale (t, "Ionian", steps ({0, 2, 2, 1, 2, 2, 2}));
-    addScale (t, "Dorian", steps ({0, 2, 1, 2, 2, 2, 1}));
-    addScale (t, "Phrygian", steps ({0, 1, 2, 2, 2, 1, 2}));
-    addScale (t, "Lydian", steps ({0, 2, 2, 2, 1, 2, 2}));
-    addScale (t, "Mixolydian", steps ({0, 2, 2, 1, 2, 2, 1}));
-    addScale (t, "Aeolian", steps ({0, 2, 1, 2, 2, 1, 2}));
-    addScale (t, "Locrian", steps ({0, 1, 2, 2, 1, 2, 2}));
-    addScale (t, "Dorian Pentatonic", steps ({0, 2, 1, 4, 2}));
-    addScale (t, "Mixolydian Pentatonic", steps ({0, 4, 1, 2, 3}));
+    addScale (t, "Major", steps ({ 0, 2, 2, 1, 2, 2, 2 }));
+    addScale (t, "Minor", steps ({ 0, 2, 1, 2, 2, 1, 2 }));
+    addScale (t, "Chromatic", steps ({ 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 }));
+    addScale (t, "User defined", steps ({ 0 }));
+    addScale (t, "Harmonic Minor", steps ({ 0, 2, 1, 2, 2, 1, 3 }));
+    addScale (t, "Melodic Minor", steps ({ 0, 2, 1, 2, 2, 2, 2 }));
+    addScale (t, "Major Pentatonic", steps ({ 0, 2, 2, 3, 2 }));
+    addScale (t, "Minor Pentatonic", steps ({ 0, 3, 2, 2, 3 }));
+    addScale (t, "Blues", steps ({ 0, 3, 2, 1, 1, 3 }));
+    addScale (t, "Ionian", steps ({ 0, 2, 2, 1, 2, 2, 2 }));
+    addScale (t, "Dorian", steps ({ 0, 2, 1, 2, 2, 2, 1 }));
+    addScale (t, "Phrygian", steps ({ 0, 1, 2, 2, 2, 1, 2 }));
+    addScale (t, "Lydian", steps ({ 0, 2, 2, 2, 1, 2, 2 }));
+    addScale (t, "Mixolydian", steps ({ 0, 2, 2, 1, 2, 2, 1 }));
+    addScale (t, "Aeolian", steps ({ 0, 2, 1, 2, 2, 1, 2 }));
+    addScale (t, "Locrian", steps ({ 0, 1, 2, 2, 1, 2, 2 }));
+    addScale (t, "Dorian Pentatonic", steps ({ 0, 2, 1, 4, 2 }));
+    addScale (t, "Mixolydian Pentatonic", steps ({ 0, 4, 1, 2, 3 }));
 
     // The order of insertion and the slot count decide the iteration order, which callers rely on.
     juce::HashMap<juce::String, juce::Array<int>> base (101);
     const std::pair<const char*, juce::Array<int>> baseTypes[] = {
-        {"m7+5-9", steps ({0, 3, 8, 10, 13})},
-        {"7+5-9", steps ({0, 4, 8, 10, 13})},
-        {"m9+5", steps ({0, 10, 14})},
-        {"m7+5", steps ({0, 3, 8, 10})},
-        {"9+5", steps ({0, 10, 13})},
-        {"7+5", steps ({0, 4, 8, 10})},
-        {"7-10", steps ({0, 4, 7, 10, 15})},
-        {"m7-5", steps ({0, 3, 6, 10})},
-        {"sus4", steps ({0, 5, 7})},
-        {"m7-9", steps ({0, 3, 7, 10, 13})},
-        {"7-5", steps ({0, 4, 6, 10})},
-        {"sus2", steps ({0, 2, 7})},
-        {"m13", steps ({0, 3, 7, 10, 14, 17, 21})},
-        {"7-9", steps ({0, 4, 7, 10, 13})},
-        {"7sus4", steps ({0, 5, 7, 10})},
-        {"m+5", steps ({0, 3, 8})},
-        {"13", steps ({0, 4, 7, 10, 14, 17, 21})},
-        {"m6*9", steps ({0, 3, 7, 9, 14})},
-        {"7sus2", steps ({0, 2, 7, 10})},
-        {"+5", steps ({0, 4, 8})},
-        {"m11+", steps ({0, 3, 7, 10, 14, 18})},
-        {"6*9", steps ({0, 4, 7, 9, 14})},
-        {"m6", steps ({0, 3, 7, 9})},
-        {"dim", steps ({0, 3, 6})},
-        {"11+", steps ({0, 4, 7, 10, 14, 18})},
-        {"9sus4", steps ({0, 5, 7, 10, 14})},
-        {"6", steps ({0, 4, 7, 9})},
-        {"m", steps ({0, 3, 7})},
-        {"maj11", steps ({0, 4, 7, 11, 14, 17})},
-        {"maj9", steps ({0, 4, 7, 11, 14})},
-        {"maj7", steps ({0, 4, 7, 11})},
-        {"major", steps ({0, 4, 7})},
-        {"m11", steps ({0, 3, 7, 10, 14, 17})},
-        {"m9", steps ({0, 3, 7, 10, 14})},
-        {"m7", steps ({0, 3, 7, 10})},
-        {"hvn", steps ({-4, -2, 3, 7})},
-        {"5", steps ({0, 7, 12})},
-        {"11", steps ({0, 4, 7, 10, 14, 17})},
-        {"9", steps ({0, 4, 7, 10, 14})},
-        {"7", steps ({0, 4, 7, 10})},
+        { "m7+5-9", steps ({ 0, 3, 8, 10, 13 }) },
+        { "7+5-9", steps ({ 0, 4, 8, 10, 13 }) },
+        { "m9+5", steps ({ 0, 10, 14 }) },
+        { "m7+5", steps ({ 0, 3, 8, 10 }) },
+        { "9+5", steps ({ 0, 10, 13 }) },
+        { "7+5", steps ({ 0, 4, 8, 10 }) },
+        { "7-10", steps ({ 0, 4, 7, 10, 15 }) },
+        { "m7-5", steps ({ 0, 3, 6, 10 }) },
+        { "sus4", steps ({ 0, 5, 7 }) },
+        { "m7-9", steps ({ 0, 3, 7, 10, 13 }) },
+        { "7-5", steps ({ 0, 4, 6, 10 }) },
+        { "sus2", steps ({ 0, 2, 7 }) },
+        { "m13", steps ({ 0, 3, 7, 10, 14, 17, 21 }) },
+        { "7-9", steps ({ 0, 4, 7, 10, 13 }) },
+        { "7sus4", steps ({ 0, 5, 7, 10 }) },
+        { "m+5", steps ({ 0, 3, 8 }) },
+        { "13", steps ({ 0, 4, 7, 10, 14, 17, 21 }) },
+        { "m6*9", steps ({ 0, 3, 7, 9, 14 }) },
+        { "7sus2", steps ({ 0, 2, 7, 10 }) },
+        { "+5", steps ({ 0, 4, 8 }) },
+        { "m11+", steps ({ 0, 3, 7, 10, 14, 18 }) },
+        { "6*9", steps ({ 0, 4, 7, 9, 14 }) },
+        { "m6", steps ({ 0, 3, 7, 9 }) },
+        { "dim", steps ({ 0, 3, 6 }) },
+        { "11+", steps ({ 0, 4, 7, 10, 14, 18 }) },
+        { "9sus4", steps ({ 0, 5, 7, 10, 14 }) },
+        { "6", steps ({ 0, 4, 7, 9 }) },
+        { "m", steps ({ 0, 3, 7 }) },
+        { "maj11", steps ({ 0, 4, 7, 11, 14, 17 }) },
+        { "maj9", steps ({ 0, 4, 7, 11, 14 }) },
+        { "maj7", steps ({ 0, 4, 7, 11 }) },
+        { "major", steps ({ 0, 4, 7 }) },
+        { "m11", steps ({ 0, 3, 7, 10, 14, 17 }) },
+        { "m9", steps ({ 0, 3, 7, 10, 14 }) },
+        { "m7", steps ({ 0, 3, 7, 10 }) },
+        { "hvn", steps ({ -4, -2, 3, 7 }) },
+        { "5", steps ({ 0, 7, 12 }) },
+        { "11", steps ({ 0, 4, 7, 10, 14, 17 }) },
+        { "9", steps ({ 0, 4, 7, 10, 14 }) },
+        { "7", steps ({ 0, 4, 7, 10 }) },
     };
     for (const auto& [name, intervals] : baseTypes)
         base.set (name, intervals);
@@ -129,7 +129,7 @@ Tables buildTables()
     }
     t.chordTypes = inIterationOrder (all);
     for (size_t i = 0; i < t.chordTypes.size(); ++i)
-        t.chordTypeIndex[t.chordTypes[i].name] = (int) i;
+        t.chordTypeIndex[t.chordTypes[i].name] = (int)i;
     return t;
 }
 
@@ -151,7 +151,7 @@ bool isWellFormed (const juce::String& text)
 {
     const char* raw = text.toRawUTF8();
     const auto numBytes = std::strlen (raw);
-    return numBytes < (size_t) std::numeric_limits<int>::max() && juce::CharPointer_UTF8::isValidString (raw, (int) numBytes);
+    return numBytes < (size_t)std::numeric_limits<int>::max() && juce::CharPointer_UTF8::isValidString (raw, (int)numBytes);
 }
 
 bool allInScale (const juce::Array<int>& intervals, int root, const juce::Array<int>& pitchClasses)
@@ -165,7 +165,7 @@ bool allInScale (const juce::Array<int>& intervals, int root, const juce::Array<
 
 const juce::StringArray& noteNames()
 {
-    static const juce::StringArray names{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    static const juce::StringArray names{ "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     return names;
 }
 
@@ -195,7 +195,7 @@ ScaleModel::ScaleModel()
 {
     state.rootNote = 0;
     state.scaleNumber = chromaticScale;
-    state.steps = getScales()[(size_t) chromaticScale].steps;
+    state.steps = getScales()[(size_t)chromaticScale].steps;
     scaleText = "0" + jumpsText (state.steps);
 }
 
@@ -237,7 +237,7 @@ void ScaleModel::setScaleNumber (int index)
             return;
         state.scaleNumber = index;
     }
-    setNoteJumps (getScales()[(size_t) index].steps);
+    setNoteJumps (getScales()[(size_t)index].steps);
     sendActionMessage ("scaleNumberChange");
 }
 
@@ -262,7 +262,7 @@ void ScaleModel::setNoteJumpsFromText (const juce::String& text)
     if (isWellFormed (text))
     {
         for (auto c : text)
-            jumps.add (juce::CharacterFunctions::isDigit (c) ? (int) (c - '0') : 0);
+            jumps.add (juce::CharacterFunctions::isDigit (c) ? (int)(c - '0') : 0);
     }
     else
     {
@@ -467,5 +467,5 @@ const juce::Array<int>* ScaleModel::findChordType (const juce::String& name)
 {
     const auto& t = tables();
     const auto it = t.chordTypeIndex.find (name);
-    return it == t.chordTypeIndex.end() ? nullptr : &t.chordTypes[(size_t) it->second].intervals;
+    return it == t.chordTypeIndex.end() ? nullptr : &t.chordTypes[(size_t)it->second].intervals;
 }

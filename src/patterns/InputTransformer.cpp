@@ -44,7 +44,7 @@ Notes toNotes (const juce::Array<int>& a)
 
 juce::Array<int> toArray (const Notes& v)
 {
-    return juce::Array<int> (v.data(), (int) v.size());
+    return juce::Array<int> (v.data(), (int)v.size());
 }
 
 /** Moves the bass down by octaves until it lies at least 6 semitones below the next note; a bass
@@ -86,13 +86,13 @@ struct PreviousBassTargets
 PreviousBassTargets previousBassTargets (int root, const Notes& lastOutput)
 {
     const int t = root + 36;
-    PreviousBassTargets result{t, t, {t}};
+    PreviousBassTargets result{ t, t, { t } };
     if (! lastOutput.empty())
     {
         const int p = lastOutput.front();
         if (p > t - 12 && p < t + 12)
         {
-            result.targets = {t, p};
+            result.targets = { t, p };
             result.current = p;
         }
     }
@@ -140,7 +140,7 @@ public:
         const std::lock_guard<std::mutex> guard (mutex);
         if (results.count (key) > 0)
             return;
-        while ((int) results.size() >= InputTransformer::maxCachedResults && ! order.empty())
+        while ((int)results.size() >= InputTransformer::maxCachedResults && ! order.empty())
         {
             results.erase (order.front());
             order.pop_front();
@@ -152,7 +152,7 @@ public:
     int size() const
     {
         const std::lock_guard<std::mutex> guard (mutex);
-        return (int) results.size();
+        return (int)results.size();
     }
 
 private:
@@ -418,7 +418,7 @@ juce::Array<int> InputTransformer::transformNotes (const juce::Array<int>& notes
     auto work = input;
     for (auto slot : slots)
     {
-        std::vector<int> actions{slot};
+        std::vector<int> actions{ slot };
         for (size_t i = 0; i < actions.size(); ++i)
             apply (actions[i], work, input, scale, actions, i);
     }
@@ -468,7 +468,7 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
             if (! w.empty())
             {
                 sortNotes (w);
-                w = {w[0]};
+                w = { w[0] };
             }
             break;
 
@@ -596,7 +596,7 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
                 const auto targets = previousBassTargets (root, lastOutput);
                 sortNotes (w);
                 int taken = 0;
-                if (chooseCandidate ({w[0]}, targets, taken))
+                if (chooseCandidate ({ w[0] }, targets, taken))
                     w[0] = taken;
                 pushDown (w);
             }
@@ -673,7 +673,7 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
                 if (! r.isEmpty())
                 {
                     const auto targets = previousBassTargets (root, lastOutput);
-                    const Notes candidates = (lastOutput.empty() || r.size() < 3) ? Notes{r[0]} : Notes{r[2], r[0]};
+                    const Notes candidates = (lastOutput.empty() || r.size() < 3) ? Notes{ r[0] } : Notes{ r[2], r[0] };
                     // When no candidate passes the filters, the root moved next to the tonic target.
                     if (! chooseCandidate (candidates, targets, v))
                         v = moveBassToTarget (r[0], root + 36);
@@ -702,7 +702,7 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
             if (addOriginal)
                 inserted.push_back (11);
             inserted.push_back (action == 19 ? 13 : 14);
-            actions.insert (actions.begin() + (std::ptrdiff_t) position + 1, inserted.begin(), inserted.end());
+            actions.insert (actions.begin() + (std::ptrdiff_t)position + 1, inserted.begin(), inserted.end());
             break;
         }
 
@@ -727,7 +727,7 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
             if (w.size() >= 2)
             {
                 sortNotes (w);
-                w = {w.front(), w.back()};
+                w = { w.front(), w.back() };
             }
             break;
 

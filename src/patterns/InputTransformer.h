@@ -111,7 +111,7 @@ private:
     bool cacheable = true;
     std::vector<int> lastInput, lastOutput, firstInput, firstOutput;
     /** Set (under the lock) whenever the vectors above are filled; lets clearCaches skip the lock. */
-    std::atomic<bool> cachesHeld { false };
+    std::atomic<bool> cachesHeld{ false };
 
     JUCE_DECLARE_NON_COPYABLE (InputTransformer)
 };

@@ -116,11 +116,16 @@ juce::String presetText (int preset)
 {
     switch (preset)
     {
-        case 1: return "6,0,0,0,0,0,0_";
-        case 2: return "9,20,2,0,0,0,0_";
-        case 3: return "9,20,0,0,0,0,0_";
-        case 4: return "12,15,0,0,0,0,0_";
-        default: return {};
+        case 1:
+            return "6,0,0,0,0,0,0_";
+        case 2:
+            return "9,20,2,0,0,0,0_";
+        case 3:
+            return "9,20,0,0,0,0,0_";
+        case 4:
+            return "12,15,0,0,0,0,0_";
+        default:
+            return {};
     }
 }
 
@@ -296,7 +301,7 @@ private:
     const bool chordChangeShown;
     InputTransformer working;
     std::vector<std::unique_ptr<juce::ComboBox>> chains;
-    std::array<int, 5> shownSlots {};
+    std::array<int, 5> shownSlots{};
     int shownChordChange = 0;
     juce::ComboBox chordChange;
     juce::Component buttonRow;

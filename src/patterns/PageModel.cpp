@@ -3,7 +3,9 @@
 #include "patterns/PageHost.h"
 #include "patterns/PatternModel.h"
 
-PageModel::PageModel (PageHost& owner, int pageIndex) : host (owner), index (pageIndex)
+PageModel::PageModel (PageHost& owner, int pageIndex)
+    : host (owner),
+      index (pageIndex)
 {
     for (int slot = 0; slot < numSlots; ++slot)
     {

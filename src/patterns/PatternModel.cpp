@@ -7,7 +7,9 @@
 #include <cmath>
 #include <functional>
 
-PatternModel::PatternModel (const juce::String& text, PageHost* owner) : editStep ("", 0, nullptr, false), host (owner)
+PatternModel::PatternModel (const juce::String& text, PageHost* owner)
+    : editStep ("", 0, nullptr, false),
+      host (owner)
 {
     editStep.setPattern (this);
     ensureStepObjects (4);
@@ -239,18 +241,18 @@ void PatternModel::pasteTextAt (int position, const juce::String& text, bool app
     const auto tokens = splitStepTokens (body, maxSteps, total);
     for (int i = 0; i < tokens.size(); ++i)
     {
-        const auto target = (juce::int64) position + i;
+        const auto target = (juce::int64)position + i;
         if (target >= length)
             break;
         if (target >= 0)
-            steps[(int) target]->setFromText (tokens[i], 100);
+            steps[(int)target]->setFromText (tokens[i], 100);
     }
 }
 
 juce::String PatternModel::toText (int first, int count) const
 {
     const int start = juce::jmax (0, juce::jmin (first, length - 1));
-    const int end = (int) juce::jmin ((juce::int64) start + juce::jmax (0, count), (juce::int64) length);
+    const int end = (int)juce::jmin ((juce::int64)start + juce::jmax (0, count), (juce::int64)length);
     juce::StringArray tokens;
     for (int i = start; i < end; ++i)
         tokens.add (steps[i]->toText());
@@ -407,7 +409,7 @@ int PatternModel::firstStepFrom (double fraction) const
     const double first = std::trunc (length * fraction);
     if (std::isnan (first) || first < 0)
         return 0;
-    return first > length ? length : (int) first;
+    return first > length ? length : (int)first;
 }
 
 bool PatternModel::hasStopStep() const

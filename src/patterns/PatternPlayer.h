@@ -144,7 +144,7 @@ private:
     };
     std::vector<PendingNoteOff> pendingNoteOffs; // notes of a slide that sound on under the next note
     std::vector<int> slidingPatterns;            // patterns whose sounding notes slide into their next note
-    std::map<int, StepData*> activity; // pattern id → the step whose light it has lit
+    std::map<int, StepData*> activity;           // pattern id → the step whose light it has lit
     ScaleNoteTable noteTable;
     /** What noteTable was last looked up for. */
     struct NoteTableInputs

@@ -2,10 +2,10 @@
 // table, the strum delays and the bookkeeping of sounding notes.
 
 #include "harmony/ScaleModel.h"
+#include "patterns/ClampedMath.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
 #include "patterns/PatternPlayer.h"
-#include "patterns/ClampedMath.h"
 #include "patterns/PatternPlayerHost.h"
 
 #include <algorithm>
@@ -121,7 +121,8 @@ void PatternPlayer::playStep (PatternModel& pattern, int id, StepData& step, std
     double velocity = step.getVelocity();
     int strum = step.getStrum();
     // Octaves from pages and files are untrusted; beyond eleven every note is out of range anyway.
-    const auto octaves = (juce::int64)(page != nullptr ? page->getOctShift() : 0) + pattern.getOctShift() + step.getOctaveShift();
+    const auto octaves =
+        (juce::int64) (page != nullptr ? page->getOctShift() : 0) + pattern.getOctShift() + step.getOctaveShift();
     int octaveOffset = 12 * (int)juce::jlimit ((juce::int64)-11, (juce::int64)11, octaves);
 
     if (step.hasExtradata())
@@ -138,8 +139,9 @@ void PatternPlayer::playStep (PatternModel& pattern, int id, StepData& step, std
         if (applies ("n", values))
             noteValue = ClampedMath::limitedSum (noteValue, rangeAmount (values[1], stepRandom), maxNoteValueReach);
         if (applies ("o", values))
-            octaveOffset = 12 * (int)juce::jlimit ((juce::int64)-11, (juce::int64)11,
-                                                   (juce::int64)octaveOffset / 12 + rangeAmount (values[1], stepRandom));
+            octaveOffset = 12
+                           * (int)juce::jlimit ((juce::int64)-11, (juce::int64)11,
+                                                (juce::int64)octaveOffset / 12 + rangeAmount (values[1], stepRandom));
         if (applies ("v", values))
         {
             static constexpr int velocityClasses[] = { 60, 130, 230, 360, 480 };

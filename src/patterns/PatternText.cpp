@@ -13,15 +13,14 @@ int leadingInteger (const juce::String& text)
         ++p;
     }
     juce::int64 value = 0;
-    constexpr juce::int64 limit = (juce::int64) std::numeric_limits<int>::max() + 1;
+    constexpr juce::int64 limit = (juce::int64)std::numeric_limits<int>::max() + 1;
     while (juce::CharacterFunctions::isDigit (*p))
     {
         value = juce::jmin (limit, value * 10 + (juce::int64) (*p - '0'));
         ++p;
     }
     value = negative ? -value : value;
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(),
-                              value);
+    return (int)juce::jlimit ((juce::int64)std::numeric_limits<int>::min(), (juce::int64)std::numeric_limits<int>::max(), value);
 }
 
 namespace

@@ -6,7 +6,6 @@
 
 /** Helpers of the pattern text and the step tokens. */
 
-
 /** The leading integer of a text: an optional minus sign and the digits after it, limited to the
     range of int; 0 when there are no digits. */
 int leadingInteger (const juce::String& text);

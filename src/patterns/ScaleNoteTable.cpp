@@ -10,7 +10,7 @@ void ScaleNoteTable::findNearest (int note, bool stopEarly, int bias)
     int position = 0;
     for (int i = 0; i < notes.size(); ++i)
     {
-        const auto distance = std::abs ((juce::int64) notes.getUnchecked (i) - note);
+        const auto distance = std::abs ((juce::int64)notes.getUnchecked (i) - note);
         if (distance - bias >= best && stopEarly)
             break;
         if (distance - bias < best)
@@ -26,8 +26,8 @@ int ScaleNoteTable::noteAt (int offset) const
 {
     if (notes.isEmpty())
         return 0;
-    const auto position = juce::jlimit ((juce::int64) 0, (juce::int64) notes.size() - 1, (juce::int64) index + offset);
-    return notes.getUnchecked ((int) position);
+    const auto position = juce::jlimit ((juce::int64)0, (juce::int64)notes.size() - 1, (juce::int64)index + offset);
+    return notes.getUnchecked ((int)position);
 }
 
 ScaleNoteTable makeScaleNoteTableUpDown (const juce::Array<int>& notes, int startNote)
@@ -49,16 +49,16 @@ ScaleNoteTable makeScaleNoteTableUpDown (const juce::Array<int>& notes, int star
         const auto value = notes.getUnchecked (i % d) + period * (i / d);
         if (value > 127)
             break;
-        if (value >= 0 && ! table.notes.contains ((int) value))
-            table.notes.add ((int) value);
+        if (value >= 0 && ! table.notes.contains ((int)value))
+            table.notes.add ((int)value);
     }
     for (int j = d; j <= 127; ++j)
     {
         const auto value = notes.getUnchecked (j % d) - period * (j / d);
         if (value < 0)
             break;
-        if (value <= 127 && ! table.notes.contains ((int) value))
-            table.notes.add ((int) value);
+        if (value <= 127 && ! table.notes.contains ((int)value))
+            table.notes.add ((int)value);
     }
     table.notes.sort();
     table.index = table.notes.indexOf (notes.getFirst());
@@ -79,22 +79,22 @@ ScaleNoteTable makeScaleNoteTableBlockOrder (const juce::Array<int>& notes, int 
     constexpr int maxValuesEachWay = 128;
     for (int count = 0; count < maxValuesEachWay; ++count)
     {
-        const auto value = (juce::int64) block.getUnchecked (count % d) + 12 * (juce::int64) (count / d);
+        const auto value = (juce::int64)block.getUnchecked (count % d) + 12 * (juce::int64) (count / d);
         if (value > 127)
             break;
         if (value >= 0)
-            table.notes.add ((int) value);
+            table.notes.add ((int)value);
     }
 
     juce::Array<int> below;
     for (int count = 0; count < maxValuesEachWay; ++count)
     {
         const int k = d - 1 - count % d;
-        const auto value = (juce::int64) block.getUnchecked (k) - 12 * (juce::int64) (1 + count / d);
+        const auto value = (juce::int64)block.getUnchecked (k) - 12 * (juce::int64) (1 + count / d);
         if (value < 0)
             break;
         if (value <= 127)
-            below.add ((int) value);
+            below.add ((int)value);
     }
     for (auto value : below)
         table.notes.insert (0, value);
@@ -152,7 +152,7 @@ public:
     int size() const
     {
         const std::lock_guard<std::mutex> guard (mutex);
-        return (int) tables.size();
+        return (int)tables.size();
     }
 
 private:
@@ -164,7 +164,7 @@ private:
             it->second = table;
             return;
         }
-        while ((int) tables.size() >= maxCachedScaleNoteTables && ! insertionOrder.empty())
+        while ((int)tables.size() >= maxCachedScaleNoteTables && ! insertionOrder.empty())
         {
             tables.erase (insertionOrder.front());
             insertionOrder.pop_front();

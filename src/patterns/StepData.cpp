@@ -41,13 +41,15 @@ int percentOf (double velocity)
     // A percentage read from text comes back as itself (0.29 × 100 is 28.999…), other values truncate.
     const double nearest = std::round (limited);
     if (std::abs (limited - nearest) <= 1.0e-9 * juce::jmax (1.0, std::abs (nearest)))
-        return (int) nearest;
-    return (int) std::trunc (limited);
+        return (int)nearest;
+    return (int)std::trunc (limited);
 }
 } // namespace
 
 StepData::StepData (const juce::String& token, int stepIndex, PatternModel* owner, bool isSilent)
-    : pattern (owner), index (stepIndex), silent (isSilent)
+    : pattern (owner),
+      index (stepIndex),
+      silent (isSilent)
 {
     if (token != "-")
         setFromText (token, 100);
@@ -177,7 +179,7 @@ int StepData::getMidiVelocity (int velocityScale) const
     const double scaled = std::trunc (velocityScale * velocity);
     if (std::isnan (scaled) || scaled < 1.0)
         return 1;
-    return scaled > 127.0 ? 127 : (int) scaled;
+    return scaled > 127.0 ? 127 : (int)scaled;
 }
 
 //==============================================================================
@@ -207,7 +209,7 @@ void StepData::setExtradataKey (const juce::String& key, const juce::Array<int>&
         if (entry != nullptr)
             entry->values = values;
         else
-            extradata.push_back ({key, values});
+            extradata.push_back ({ key, values });
     }
     else if (entry != nullptr)
     {
@@ -409,7 +411,7 @@ void StepData::setFromText (const juce::String& token, int defaultVelocityPercen
 
         if (rest.containsChar ('V'))
         {
-            static constexpr int legacy[] = {14, 28, 42, 56, 71, 85, 100, 113, 127};
+            static constexpr int legacy[] = { 14, 28, 42, 56, 71, 85, 100, 113, 127 };
             for (int k = 1; k <= 9; ++k)
             {
                 const auto mark = "V" + juce::String (k);

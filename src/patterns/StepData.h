@@ -62,7 +62,7 @@ public:
     juce::Array<int> getExtradataValues (juce::StringRef key) const;
     bool hasExtradataKey (juce::StringRef key) const;
     bool hasExtradata() const { return ! extradata.empty(); }
-    int getExtradataCount() const { return (int) extradata.size(); }
+    int getExtradataCount() const { return (int)extradata.size(); }
     /** The extradata text of the allowed keys with a list whose first value is not 0, in the fixed
         order "-", "v", "m", "n", "o", "g", "r", "s", "a", "#" (readers accept any order). */
     juce::String extradataToText() const;

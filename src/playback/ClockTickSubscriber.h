@@ -12,12 +12,8 @@
 class ClockTickSubscriber
 {
 public:
-    virtual const juce::Array<juce::MidiMessage>& onClockTick (juce::int64 tick,
-                                                               juce::int64 runningTickCount,
-                                                               bool isPlaying,
-                                                               juce::MidiBuffer& output,
-                                                               double sampleOffset,
-                                                               int unused) = 0;
+    virtual const juce::Array<juce::MidiMessage>& onClockTick (juce::int64 tick, juce::int64 runningTickCount, bool isPlaying,
+                                                               juce::MidiBuffer& output, double sampleOffset, int unused) = 0;
 
     /** The tick went backwards: restart. */
     virtual void reset() = 0;

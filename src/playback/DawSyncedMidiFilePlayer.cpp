@@ -143,15 +143,14 @@ void DawSyncedMidiFilePlayer::pickUpPendingLoop() noexcept
 void DawSyncedMidiFilePlayer::releaseHeldNotes()
 {
     for (int i = 0; i < numHeldNotes; ++i)
-        messages.add (juce::MidiMessage::noteOff (1, heldNotes[i] & 0x7F, (juce::uint8) 0));
+        messages.add (juce::MidiMessage::noteOff (1, heldNotes[i] & 0x7F, (juce::uint8)0));
     numHeldNotes = 0;
 }
 
 void DawSyncedMidiFilePlayer::playEventsAt (int tick)
 {
     const auto& events = current->events;
-    auto it = std::lower_bound (events.begin(), events.end(), tick,
-                                [] (const Event& e, int t) { return e.tick < t; });
+    auto it = std::lower_bound (events.begin(), events.end(), tick, [] (const Event& e, int t) { return e.tick < t; });
 
     int noteOns = 0;
     for (; it != events.end() && it->tick == tick; ++it)
@@ -166,7 +165,7 @@ void DawSyncedMidiFilePlayer::playEventsAt (int tick)
             if (numHeldNotes == maxHeldNotes || noteOns == maxNoteOnsPerTick)
                 continue;
             ++noteOns;
-            messages.add (juce::MidiMessage::noteOn (1, note, (juce::uint8) std::min<int> (it->velocity, 127)));
+            messages.add (juce::MidiMessage::noteOn (1, note, (juce::uint8)std::min<int> (it->velocity, 127)));
             heldNotes[numHeldNotes++] = note;
             continue;
         }
@@ -178,16 +177,12 @@ void DawSyncedMidiFilePlayer::playEventsAt (int tick)
 
         std::copy (found + 1, end, found);
         --numHeldNotes;
-        messages.add (juce::MidiMessage::noteOff (1, note, (juce::uint8) 0));
+        messages.add (juce::MidiMessage::noteOff (1, note, (juce::uint8)0));
     }
 }
 
-const juce::Array<juce::MidiMessage>& DawSyncedMidiFilePlayer::onClockTick (juce::int64,
-                                                                            juce::int64 runningTickCount,
-                                                                            bool playing,
-                                                                            juce::MidiBuffer&,
-                                                                            double,
-                                                                            int)
+const juce::Array<juce::MidiMessage>& DawSyncedMidiFilePlayer::onClockTick (juce::int64, juce::int64 runningTickCount,
+                                                                            bool playing, juce::MidiBuffer&, double, int)
 {
     messages.clearQuick();
     isPlaying = playing;
@@ -236,8 +231,7 @@ void DawSyncedMidiFilePlayer::publishPlayState (int pos, int length, bool playin
 {
     constexpr juce::uint64 mask = 0x7FFFFFFF;
     const auto word = (static_cast<juce::uint64> (std::max (0, pos)) & mask)
-                      | ((static_cast<juce::uint64> (std::max (0, length)) & mask) << 31)
-                      | (playing ? (juce::uint64) 1 << 62 : 0);
+                      | ((static_cast<juce::uint64> (std::max (0, length)) & mask) << 31) | (playing ? (juce::uint64)1 << 62 : 0);
     playState.store (word, std::memory_order_release);
 }
 

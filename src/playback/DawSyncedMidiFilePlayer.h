@@ -32,12 +32,8 @@ public:
         A file without tracks clears the loop. */
     void setLoopSequence (int lengthHint, const juce::MidiFile& file);
 
-    const juce::Array<juce::MidiMessage>& onClockTick (juce::int64 tick,
-                                                       juce::int64 runningTickCount,
-                                                       bool isPlaying,
-                                                       juce::MidiBuffer& output,
-                                                       double sampleOffset,
-                                                       int unused) override;
+    const juce::Array<juce::MidiMessage>& onClockTick (juce::int64 tick, juce::int64 runningTickCount, bool isPlaying,
+                                                       juce::MidiBuffer& output, double sampleOffset, int unused) override;
     void reset() override;
 
     /** Where the loop stands, as the audio thread left it after one tick. */
@@ -91,12 +87,12 @@ private:
     Loop* current = nullptr;
     bool resyncRequested = true;
     juce::Array<juce::MidiMessage> messages;
-    int heldNotes[maxHeldNotes] {};
+    int heldNotes[maxHeldNotes]{};
     int numHeldNotes = 0;
 
     // Hand-over slots.
-    std::atomic<Loop*> pending { nullptr };
-    std::atomic<Loop*> retired { nullptr }; // list of loops the audio thread let go of
+    std::atomic<Loop*> pending{ nullptr };
+    std::atomic<Loop*> retired{ nullptr }; // list of loops the audio thread let go of
     mutable std::mutex writerLock;
     Loop* lastHandedOver = nullptr; // guarded by writerLock; owned by one of the slots above or current
 
@@ -105,7 +101,7 @@ private:
     int loopLength = 0;
     bool isPlaying = false;
     /** position (bits 0 … 30), loop length (bits 31 … 61), playing (bit 62). */
-    std::atomic<juce::uint64> playState { 0 };
+    std::atomic<juce::uint64> playState{ 0 };
 
     JUCE_DECLARE_NON_COPYABLE (DawSyncedMidiFilePlayer)
 };

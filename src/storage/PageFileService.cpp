@@ -1,12 +1,12 @@
 #include "storage/PageFileService.h"
 
+#include "base/ContainerText.h"
 #include "base/TextUtilities.h"
 #include "base/UserDialogs.h"
 #include "base/UserFolders.h"
 #include "patterns/PageHost.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
-#include "base/ContainerText.h"
 #include "storage/LoadSave.h"
 #include "storage/PresetFolders.h"
 #include "storage/StoredAttributes.h"

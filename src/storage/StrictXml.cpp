@@ -40,7 +40,11 @@ bool isDigitByte (Byte c, bool hex)
 class PlainXmlScanner
 {
 public:
-    PlainXmlScanner (const Byte* start, const Byte* finish) : p (start), end (finish) {}
+    PlainXmlScanner (const Byte* start, const Byte* finish)
+        : p (start),
+          end (finish)
+    {
+    }
 
     bool scanDocument()
     {

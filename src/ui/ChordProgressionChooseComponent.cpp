@@ -1,8 +1,8 @@
 #include "ui/ChordProgressionChooseComponent.h"
 
-#include "core/PluginModel.h"
 #include "base/TextUtilities.h"
 #include "base/UserFolders.h"
+#include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordProgressionFileData.h"
 #include "harmony/ChordProgressionModel.h"

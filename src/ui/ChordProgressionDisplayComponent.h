@@ -1,7 +1,7 @@
 #pragma once
 
-#include "playback/DawSyncedMidiFilePlayer.h"
 #include "base/UserDialogs.h"
+#include "playback/DawSyncedMidiFilePlayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -38,10 +38,10 @@ void LabelComponent::paint (juce::Graphics& g)
 
     if (pointer)
     {
-        const float left = (float) (width - pointerWidth);
-        const float top = (float) (height - pointerWidth) / 2.0f;
+        const float left = (float)(width - pointerWidth);
+        const float top = (float)(height - pointerWidth) / 2.0f;
         juce::Path triangle;
-        triangle.addTriangle (left, top, (float) width, top + 2.5f, left, top + 5.0f);
+        triangle.addTriangle (left, top, (float)width, top + 2.5f, left, top + 5.0f);
         g.setColour (bodyColour);
         g.fillPath (triangle);
     }

@@ -24,7 +24,7 @@ juce::Typeface::Ptr loadEmbeddedTypeface (const char* resourceName)
         return nullptr;
 
     // The resource lives as long as the program, as the typeface reading it needs.
-    juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+    juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t)size);
 
     // Data that is no font gives a typeface without a face: it would draw nothing at all.
     if (typeface == nullptr || typeface->getName().isEmpty())
@@ -49,7 +49,7 @@ const EmbeddedTypefaces& embeddedTypefaces()
 /** Bounds of a component for outlines: half a pixel in, never negative. */
 juce::Rectangle<float> outlineBounds (const juce::Component& component)
 {
-    return { 0.5f, 0.5f, (float) juce::jmax (0, component.getWidth() - 1), (float) juce::jmax (0, component.getHeight() - 1) };
+    return { 0.5f, 0.5f, (float)juce::jmax (0, component.getWidth() - 1), (float)juce::jmax (0, component.getHeight() - 1) };
 }
 
 juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour)
@@ -59,13 +59,13 @@ juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colou
     string.append (text, juce::Font (13.0f, juce::Font::bold), colour);
 
     juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (string, (float) tooltipMaxWidth);
+    layout.createLayoutWithBalancedLineLengths (string, (float)tooltipMaxWidth);
     return layout;
 }
 
 juce::Colour lightened (juce::Colour colour)
 {
-    const auto lift = [] (juce::uint8 c) { return (juce::uint8) (255 - (int) ((float) (255 - c) * 0.8f)); };
+    const auto lift = [] (juce::uint8 c) { return (juce::uint8) (255 - (int)((float)(255 - c) * 0.8f)); };
     return juce::Colour (lift (colour.getRed()), lift (colour.getGreen()), lift (colour.getBlue()), colour.getAlpha());
 }
 } // namespace
@@ -178,7 +178,7 @@ void PluginLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
     // Low connected buttons (the grid rows of the swing panel) get larger, dark text on their light faces.
     const bool lowConnected = height < 20 && connected;
     const float factor = lowConnected ? 1.45f : 1.0f;
-    const auto font = getTextButtonFont (button, (int) ((float) height * factor));
+    const auto font = getTextButtonFont (button, (int)((float)height * factor));
     g.setFont (font);
 
     auto textColour =
@@ -272,7 +272,7 @@ void PluginLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
     }
 
     g.setColour (separatorGrey);
-    g.fillRect (area.getX() + 12, area.getY() + juce::roundToInt ((float) area.getHeight() * 0.5f - 0.5f),
+    g.fillRect (area.getX() + 12, area.getY() + juce::roundToInt ((float)area.getHeight() * 0.5f - 0.5f),
                 juce::jmax (0, area.getWidth() - 24), 1);
 }
 
@@ -287,11 +287,11 @@ void PluginLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, boo
     }
 
     auto font = getPopupMenuFont();
-    if (standardMenuItemHeight > 0 && font.getHeight() > (float) standardMenuItemHeight / 1.3f)
-        font.setHeight ((float) standardMenuItemHeight / 1.3f);
+    if (standardMenuItemHeight > 0 && font.getHeight() > (float)standardMenuItemHeight / 1.3f)
+        font.setHeight ((float)standardMenuItemHeight / 1.3f);
 
     idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight : juce::roundToInt (font.getHeight() * 1.3f);
-    idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + idealHeight * 2;
+    idealWidth = (int)std::ceil (font.getStringWidthFloat (text)) + idealHeight * 2;
 }
 
 //==============================================================================
@@ -300,19 +300,19 @@ void PluginLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, 
     const float corner = box.findParentComponentOfClass<juce::ChoicePropertyComponent>() != nullptr ? 0.0f : cornerSize;
 
     g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
-    g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, corner);
+    g.fillRoundedRectangle (0.0f, 0.0f, (float)width, (float)height, corner);
 
     g.setColour (box.findColour (juce::ComboBox::outlineColourId));
-    g.drawRoundedRectangle (0.7f, 0.7f, (float) width - 1.4f, (float) height - 1.4f, corner, 1.4f);
+    g.drawRoundedRectangle (0.7f, 0.7f, (float)width - 1.4f, (float)height - 1.4f, corner, 1.4f);
 
     if (width < narrowComboBoxWidth)
         return;
 
-    const float middle = (float) (height / 2);
+    const float middle = (float)(height / 2);
     juce::Path arrow;
-    arrow.startNewSubPath ((float) width - 19.0f, middle - 2.0f);
-    arrow.lineTo ((float) width - 14.0f, middle + 3.0f);
-    arrow.lineTo ((float) width - 9.0f, middle - 2.0f);
+    arrow.startNewSubPath ((float)width - 19.0f, middle - 2.0f);
+    arrow.lineTo ((float)width - 14.0f, middle + 3.0f);
+    arrow.lineTo ((float)width - 9.0f, middle - 2.0f);
 
     g.setColour (box.findColour (juce::ComboBox::arrowColourId).withAlpha (box.isEnabled() ? 0.9f : 0.2f));
     g.strokePath (arrow, juce::PathStrokeType (2.0f));
@@ -320,7 +320,7 @@ void PluginLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, 
 
 juce::Font PluginLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
-    const float height = (float) box.getHeight();
+    const float height = (float)box.getHeight();
     const float fontHeight = box.getWidth() < narrowComboBoxWidth ? juce::jmax (0.8f * height, 9.0f) : 0.85f * height;
     return juce::Font (juce::jmin (16.0f, fontHeight));
 }
@@ -335,7 +335,7 @@ void PluginLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& 
 juce::PopupMenu::Options PluginLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
     // Narrow boxes have small text; their items get more room to be hit.
-    const int itemHeight = box.getWidth() < narrowComboBoxWidth ? (int) ((float) label.getHeight() * 1.5f) : label.getHeight();
+    const int itemHeight = box.getWidth() < narrowComboBoxWidth ? (int)((float)label.getHeight() * 1.5f) : label.getHeight();
     return juce::PopupMenu::Options()
         .withTargetComponent (&box)
         .withItemThatMustBeVisible (box.getSelectedId())
@@ -358,7 +358,7 @@ void PluginLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
         const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
         g.drawFittedText (label.getText(), textArea, label.getJustificationType(),
-                          juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())),
+                          juce::jmax (1, (int)((float)textArea.getHeight() / font.getHeight())),
                           label.getMinimumHorizontalScale());
 
         g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
@@ -388,7 +388,7 @@ void PluginLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     }
 
     g.setColour (slider.findColour (juce::Slider::textBoxBackgroundColourId));
-    g.fillRect (juce::Rectangle<float> (0.5f, 0.5f, (float) width + 1.0f, (float) height + 1.0f));
+    g.fillRect (juce::Rectangle<float> (0.5f, 0.5f, (float)width + 1.0f, (float)height + 1.0f));
 
     const auto track = slider.findColour (juce::Slider::trackColourId);
     const auto marker = track.withBrightness (juce::jmin (1.0f, track.getBrightness() * 1.25f));
@@ -397,40 +397,40 @@ void PluginLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     if (slider.isHorizontal())
     {
         // The bar runs from its start (the left end, or the centre) to the value.
-        const float start = fromCentre ? (float) x + (float) width * 0.5f : (float) x;
+        const float start = fromCentre ? (float)x + (float)width * 0.5f : (float)x;
         g.setColour (track);
-        g.fillRect (juce::Rectangle<float> (juce::jmin (start, sliderPos), (float) y + 0.5f, std::abs (sliderPos - start),
-                                            (float) height - 1.0f));
+        g.fillRect (juce::Rectangle<float> (juce::jmin (start, sliderPos), (float)y + 0.5f, std::abs (sliderPos - start),
+                                            (float)height - 1.0f));
 
         // The marker stays inside the slider at its far end.
-        const float end = (float) (x + width);
-        const float markerX = juce::jmax ((float) x, sliderPos + 2.0f > end ? sliderPos - 2.0f : sliderPos);
+        const float end = (float)(x + width);
+        const float markerX = juce::jmax ((float)x, sliderPos + 2.0f > end ? sliderPos - 2.0f : sliderPos);
         g.setColour (marker);
-        g.fillRect (juce::Rectangle<float> (markerX, (float) y + 0.5f, 2.0f, (float) height - 1.0f));
+        g.fillRect (juce::Rectangle<float> (markerX, (float)y + 0.5f, 2.0f, (float)height - 1.0f));
     }
     else
     {
-        const float start = fromCentre ? (float) y + (float) height * 0.5f : (float) (y + height);
+        const float start = fromCentre ? (float)y + (float)height * 0.5f : (float)(y + height);
         g.setColour (track);
-        g.fillRect (juce::Rectangle<float> ((float) x + 0.5f, juce::jmin (start, sliderPos), (float) width - 1.0f,
+        g.fillRect (juce::Rectangle<float> ((float)x + 0.5f, juce::jmin (start, sliderPos), (float)width - 1.0f,
                                             std::abs (start - sliderPos)));
 
-        const float end = (float) (y + height);
-        const float markerY = juce::jmax ((float) y, sliderPos + 2.0f > end ? sliderPos - 2.0f : sliderPos);
+        const float end = (float)(y + height);
+        const float markerY = juce::jmax ((float)y, sliderPos + 2.0f > end ? sliderPos - 2.0f : sliderPos);
         g.setColour (marker);
-        g.fillRect (juce::Rectangle<float> ((float) x + 0.5f, markerY, (float) width - 1.0f, 2.0f));
+        g.fillRect (juce::Rectangle<float> ((float)x + 0.5f, markerY, (float)width - 1.0f, 2.0f));
     }
 
     g.setColour (slider.findColour (juce::ComboBox::outlineColourId));
-    g.drawRect (juce::Rectangle<float> (0.95f, 0.95f, (float) width + 1.0f - 0.9f, (float) height + 1.0f - 0.9f), 0.9f);
+    g.drawRect (juce::Rectangle<float> (0.95f, 0.95f, (float)width + 1.0f - 0.9f, (float)height + 1.0f - 0.9f), 0.9f);
 }
 
 void PluginLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
                                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
-    const float centreX = (float) x + (float) width * 0.5f;
-    const float centreY = (float) y + (float) height * 0.5f;
-    const float radius = (float) (juce::jmin (width / 2, height / 2) - 4);
+    const float centreX = (float)x + (float)width * 0.5f;
+    const float centreY = (float)y + (float)height * 0.5f;
+    const float radius = (float)(juce::jmin (width / 2, height / 2) - 4);
     if (radius <= 0.0f)
         return;
 
@@ -454,8 +454,8 @@ juce::Rectangle<int> PluginLookAndFeel::getTooltipBounds (const juce::String& ti
                                                           juce::Rectangle<int> parentArea)
 {
     const auto layout = layoutTooltipText (tipText, juce::Colours::black);
-    const int width = (int) (layout.getWidth() + 14.0f);
-    const int textHeight = (int) (layout.getHeight() + 6.0f);
+    const int width = (int)(layout.getWidth() + 14.0f);
+    const int textHeight = (int)(layout.getHeight() + 6.0f);
     const int height = textHeight + 5;
 
     // Away from the mouse, towards the middle of the parent area.
@@ -470,10 +470,10 @@ void PluginLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text
     g.fillRect (0, 0, width, height);
 
     g.setColour (findColour (juce::TooltipWindow::outlineColourId));
-    g.drawRect (juce::Rectangle<float> (0.5f, 0.5f, (float) width - 1.0f, (float) height - 1.0f), 1.0f);
+    g.drawRect (juce::Rectangle<float> (0.5f, 0.5f, (float)width - 1.0f, (float)height - 1.0f), 1.0f);
 
     layoutTooltipText (text, findColour (juce::TooltipWindow::textColourId))
-        .draw (g, juce::Rectangle<float> (5.0f, 5.0f, (float) width - 10.0f, (float) height - 5.0f));
+        .draw (g, juce::Rectangle<float> (5.0f, 5.0f, (float)width - 10.0f, (float)height - 5.0f));
 }
 
 //==============================================================================

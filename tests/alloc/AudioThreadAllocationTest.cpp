@@ -32,8 +32,8 @@
 namespace
 {
 thread_local bool armed = false;
-std::atomic<long> allocationsWhileArmed { 0 };
-std::atomic<long> locksWhileArmed { 0 };
+std::atomic<long> allocationsWhileArmed{ 0 };
+std::atomic<long> locksWhileArmed{ 0 };
 
 void* countedAlloc (std::size_t size)
 {
@@ -65,140 +65,140 @@ void countedFree (void* p) noexcept
 #if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 extern "C"
 {
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void __libc_free (void*);
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void __libc_free (void*);
 
-void* malloc (std::size_t size)
-{
-    if (armed)
-        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
-    return __libc_malloc (size);
-}
+    void* malloc (std::size_t size)
+    {
+        if (armed)
+            allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+        return __libc_malloc (size);
+    }
 
-void* calloc (std::size_t count, std::size_t size)
-{
-    if (armed)
-        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
-    return __libc_calloc (count, size);
-}
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        if (armed)
+            allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* p, std::size_t size)
-{
-    if (armed)
-        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
-    return __libc_realloc (p, size);
-}
+    void* realloc (void* p, std::size_t size)
+    {
+        if (armed)
+            allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+        return __libc_realloc (p, size);
+    }
 
-void free (void* p)
-{
-    if (p != nullptr && armed)
-        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
-    __libc_free (p);
-}
+    void free (void* p)
+    {
+        if (p != nullptr && armed)
+            allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+        __libc_free (p);
+    }
 
-// The aligned family, which the C++ aligned operators and some C libraries reach directly.
-void* __libc_memalign (std::size_t, std::size_t);
-void* __libc_valloc (std::size_t);
-void* __libc_pvalloc (std::size_t);
+    // The aligned family, which the C++ aligned operators and some C libraries reach directly.
+    void* __libc_memalign (std::size_t, std::size_t);
+    void* __libc_valloc (std::size_t);
+    void* __libc_pvalloc (std::size_t);
 
-void* memalign (std::size_t alignment, std::size_t size)
-{
-    if (armed)
-        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
-    return __libc_memalign (alignment, size);
-}
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        if (armed)
+            allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+        return __libc_memalign (alignment, size);
+    }
 
-void* aligned_alloc (std::size_t alignment, std::size_t size)
-{
-    if (armed)
-        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
-    return __libc_memalign (alignment, size);
-}
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        if (armed)
+            allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+        return __libc_memalign (alignment, size);
+    }
 
-int posix_memalign (void** result, std::size_t alignment, std::size_t size)
-{
-    if (armed)
-        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
-    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
-        return EINVAL;
-    void* p = __libc_memalign (alignment, size);
-    if (p == nullptr)
-        return ENOMEM;
-    *result = p;
-    return 0;
-}
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    {
+        if (armed)
+            allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+        if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+        void* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return ENOMEM;
+        *result = p;
+        return 0;
+    }
 
-void* valloc (std::size_t size)
-{
-    if (armed)
-        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
-    return __libc_valloc (size);
-}
+    void* valloc (std::size_t size)
+    {
+        if (armed)
+            allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+        return __libc_valloc (size);
+    }
 
-void* pvalloc (std::size_t size)
-{
-    if (armed)
-        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
-    return __libc_pvalloc (size);
-}
+    void* pvalloc (std::size_t size)
+    {
+        if (armed)
+            allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+        return __libc_pvalloc (size);
+    }
 
-// The C library's own entry points, under the names it has kept for compatibility.
-int realMutexLock (pthread_mutex_t*);
-__asm__ (".symver realMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
-int realMutexTryLock (pthread_mutex_t*);
-__asm__ (".symver realMutexTryLock, __pthread_mutex_trylock@GLIBC_2.2.5");
-int realReadLock (pthread_rwlock_t*);
-__asm__ (".symver realReadLock, __pthread_rwlock_rdlock@GLIBC_2.2.5");
-int realWriteLock (pthread_rwlock_t*);
-__asm__ (".symver realWriteLock, __pthread_rwlock_wrlock@GLIBC_2.2.5");
-int realTryReadLock (pthread_rwlock_t*);
-__asm__ (".symver realTryReadLock, __pthread_rwlock_tryrdlock@GLIBC_2.2.5");
-int realTryWriteLock (pthread_rwlock_t*);
-__asm__ (".symver realTryWriteLock, __pthread_rwlock_trywrlock@GLIBC_2.2.5");
+    // The C library's own entry points, under the names it has kept for compatibility.
+    int realMutexLock (pthread_mutex_t*);
+    __asm__(".symver realMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+    int realMutexTryLock (pthread_mutex_t*);
+    __asm__(".symver realMutexTryLock, __pthread_mutex_trylock@GLIBC_2.2.5");
+    int realReadLock (pthread_rwlock_t*);
+    __asm__(".symver realReadLock, __pthread_rwlock_rdlock@GLIBC_2.2.5");
+    int realWriteLock (pthread_rwlock_t*);
+    __asm__(".symver realWriteLock, __pthread_rwlock_wrlock@GLIBC_2.2.5");
+    int realTryReadLock (pthread_rwlock_t*);
+    __asm__(".symver realTryReadLock, __pthread_rwlock_tryrdlock@GLIBC_2.2.5");
+    int realTryWriteLock (pthread_rwlock_t*);
+    __asm__(".symver realTryWriteLock, __pthread_rwlock_trywrlock@GLIBC_2.2.5");
 
-static void countLock()
-{
-    if (armed)
-        locksWhileArmed.fetch_add (1, std::memory_order_relaxed);
-}
+    static void countLock()
+    {
+        if (armed)
+            locksWhileArmed.fetch_add (1, std::memory_order_relaxed);
+    }
 
-int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    countLock();
-    return realMutexLock (mutex);
-}
+    int pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        countLock();
+        return realMutexLock (mutex);
+    }
 
-int pthread_mutex_trylock (pthread_mutex_t* mutex)
-{
-    countLock();
-    return realMutexTryLock (mutex);
-}
+    int pthread_mutex_trylock (pthread_mutex_t* mutex)
+    {
+        countLock();
+        return realMutexTryLock (mutex);
+    }
 
-int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
-{
-    countLock();
-    return realReadLock (lock);
-}
+    int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
+    {
+        countLock();
+        return realReadLock (lock);
+    }
 
-int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
-{
-    countLock();
-    return realWriteLock (lock);
-}
+    int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
+    {
+        countLock();
+        return realWriteLock (lock);
+    }
 
-int pthread_rwlock_tryrdlock (pthread_rwlock_t* lock)
-{
-    countLock();
-    return realTryReadLock (lock);
-}
+    int pthread_rwlock_tryrdlock (pthread_rwlock_t* lock)
+    {
+        countLock();
+        return realTryReadLock (lock);
+    }
 
-int pthread_rwlock_trywrlock (pthread_rwlock_t* lock)
-{
-    countLock();
-    return realTryWriteLock (lock);
-}
+    int pthread_rwlock_trywrlock (pthread_rwlock_t* lock)
+    {
+        countLock();
+        return realTryWriteLock (lock);
+    }
 }
 
 // Timed, clocked and spin locks, semaphores, condition waits and futex waits made through
@@ -227,10 +227,22 @@ enum NextFunction
 };
 
 const char* const nextFunctionNames[numNextFunctions] = {
-    "pthread_mutex_timedlock",    "pthread_mutex_clocklock",    "pthread_spin_lock",          "pthread_spin_trylock",
-    "pthread_rwlock_timedrdlock", "pthread_rwlock_timedwrlock", "pthread_rwlock_clockrdlock", "pthread_rwlock_clockwrlock",
-    "sem_wait",                   "sem_trywait",                "sem_timedwait",              "sem_clockwait",
-    "pthread_cond_wait",          "pthread_cond_timedwait",     "pthread_cond_clockwait",     "syscall",
+    "pthread_mutex_timedlock",
+    "pthread_mutex_clocklock",
+    "pthread_spin_lock",
+    "pthread_spin_trylock",
+    "pthread_rwlock_timedrdlock",
+    "pthread_rwlock_timedwrlock",
+    "pthread_rwlock_clockrdlock",
+    "pthread_rwlock_clockwrlock",
+    "sem_wait",
+    "sem_trywait",
+    "sem_timedwait",
+    "sem_clockwait",
+    "pthread_cond_wait",
+    "pthread_cond_timedwait",
+    "pthread_cond_clockwait",
+    "syscall",
 };
 
 // Plain atomics, no function statics: a static's guard may itself wait through syscall().
@@ -276,137 +288,188 @@ bool isFutexWait (long number, long operation)
 
 extern "C"
 {
-int pthread_mutex_timedlock (pthread_mutex_t* mutex, const struct timespec* until) noexcept
-{
-    countLock();
-    return next<int (*) (pthread_mutex_t*, const struct timespec*)> (mutexTimedLock) (mutex, until);
-}
-
-int pthread_mutex_clocklock (pthread_mutex_t* mutex, clockid_t clock, const struct timespec* until) noexcept
-{
-    countLock();
-    return next<int (*) (pthread_mutex_t*, clockid_t, const struct timespec*)> (mutexClockLock) (mutex, clock, until);
-}
-
-int pthread_spin_lock (pthread_spinlock_t* lock) noexcept
-{
-    countLock();
-    return next<int (*) (pthread_spinlock_t*)> (spinLock) (lock);
-}
-
-int pthread_spin_trylock (pthread_spinlock_t* lock) noexcept
-{
-    countLock();
-    return next<int (*) (pthread_spinlock_t*)> (spinTryLock) (lock);
-}
-
-int pthread_rwlock_timedrdlock (pthread_rwlock_t* lock, const struct timespec* until) noexcept
-{
-    countLock();
-    return next<int (*) (pthread_rwlock_t*, const struct timespec*)> (readTimedLock) (lock, until);
-}
-
-int pthread_rwlock_timedwrlock (pthread_rwlock_t* lock, const struct timespec* until) noexcept
-{
-    countLock();
-    return next<int (*) (pthread_rwlock_t*, const struct timespec*)> (writeTimedLock) (lock, until);
-}
-
-int pthread_rwlock_clockrdlock (pthread_rwlock_t* lock, clockid_t clock, const struct timespec* until) noexcept
-{
-    countLock();
-    return next<int (*) (pthread_rwlock_t*, clockid_t, const struct timespec*)> (readClockLock) (lock, clock, until);
-}
-
-int pthread_rwlock_clockwrlock (pthread_rwlock_t* lock, clockid_t clock, const struct timespec* until) noexcept
-{
-    countLock();
-    return next<int (*) (pthread_rwlock_t*, clockid_t, const struct timespec*)> (writeClockLock) (lock, clock, until);
-}
-
-int sem_wait (sem_t* semaphore)
-{
-    countLock();
-    return next<int (*) (sem_t*)> (semWait) (semaphore);
-}
-
-int sem_trywait (sem_t* semaphore) noexcept
-{
-    countLock();
-    return next<int (*) (sem_t*)> (semTryWait) (semaphore);
-}
-
-int sem_timedwait (sem_t* semaphore, const struct timespec* until)
-{
-    countLock();
-    return next<int (*) (sem_t*, const struct timespec*)> (semTimedWait) (semaphore, until);
-}
-
-int sem_clockwait (sem_t* semaphore, clockid_t clock, const struct timespec* until)
-{
-    countLock();
-    return next<int (*) (sem_t*, clockid_t, const struct timespec*)> (semClockWait) (semaphore, clock, until);
-}
-
-int pthread_cond_wait (pthread_cond_t* condition, pthread_mutex_t* mutex)
-{
-    countLock();
-    return next<int (*) (pthread_cond_t*, pthread_mutex_t*)> (condWait) (condition, mutex);
-}
-
-int pthread_cond_timedwait (pthread_cond_t* condition, pthread_mutex_t* mutex, const struct timespec* until)
-{
-    countLock();
-    return next<int (*) (pthread_cond_t*, pthread_mutex_t*, const struct timespec*)> (condTimedWait) (condition, mutex, until);
-}
-
-int pthread_cond_clockwait (pthread_cond_t* condition, pthread_mutex_t* mutex, clockid_t clock, const struct timespec* until)
-{
-    countLock();
-    return next<int (*) (pthread_cond_t*, pthread_mutex_t*, clockid_t, const struct timespec*)> (condClockWait) (condition, mutex,
-                                                                                                               clock, until);
-}
-
-long syscall (long number, ...) noexcept
-{
-    // Six argument words, as the kernel takes them; a call with fewer leaves the rest unread by it.
-    va_list arguments;
-    va_start (arguments, number);
-    long words[6];
-    for (auto& word : words)
-        word = va_arg (arguments, long);
-    va_end (arguments);
-
-    if (isFutexWait (number, words[1]))
+    int pthread_mutex_timedlock (pthread_mutex_t* mutex, const struct timespec* until) noexcept
+    {
         countLock();
-    return next<long (*) (long, ...)> (syscallFunction) (number, words[0], words[1], words[2], words[3], words[4], words[5]);
-}
+        return next<int (*) (pthread_mutex_t*, const struct timespec*)> (mutexTimedLock) (mutex, until);
+    }
+
+    int pthread_mutex_clocklock (pthread_mutex_t* mutex, clockid_t clock, const struct timespec* until) noexcept
+    {
+        countLock();
+        return next<int (*) (pthread_mutex_t*, clockid_t, const struct timespec*)> (mutexClockLock) (mutex, clock, until);
+    }
+
+    int pthread_spin_lock (pthread_spinlock_t* lock) noexcept
+    {
+        countLock();
+        return next<int (*) (pthread_spinlock_t*)> (spinLock) (lock);
+    }
+
+    int pthread_spin_trylock (pthread_spinlock_t* lock) noexcept
+    {
+        countLock();
+        return next<int (*) (pthread_spinlock_t*)> (spinTryLock) (lock);
+    }
+
+    int pthread_rwlock_timedrdlock (pthread_rwlock_t* lock, const struct timespec* until) noexcept
+    {
+        countLock();
+        return next<int (*) (pthread_rwlock_t*, const struct timespec*)> (readTimedLock) (lock, until);
+    }
+
+    int pthread_rwlock_timedwrlock (pthread_rwlock_t* lock, const struct timespec* until) noexcept
+    {
+        countLock();
+        return next<int (*) (pthread_rwlock_t*, const struct timespec*)> (writeTimedLock) (lock, until);
+    }
+
+    int pthread_rwlock_clockrdlock (pthread_rwlock_t* lock, clockid_t clock, const struct timespec* until) noexcept
+    {
+        countLock();
+        return next<int (*) (pthread_rwlock_t*, clockid_t, const struct timespec*)> (readClockLock) (lock, clock, until);
+    }
+
+    int pthread_rwlock_clockwrlock (pthread_rwlock_t* lock, clockid_t clock, const struct timespec* until) noexcept
+    {
+        countLock();
+        return next<int (*) (pthread_rwlock_t*, clockid_t, const struct timespec*)> (writeClockLock) (lock, clock, until);
+    }
+
+    int sem_wait (sem_t* semaphore)
+    {
+        countLock();
+        return next<int (*) (sem_t*)> (semWait) (semaphore);
+    }
+
+    int sem_trywait (sem_t* semaphore) noexcept
+    {
+        countLock();
+        return next<int (*) (sem_t*)> (semTryWait) (semaphore);
+    }
+
+    int sem_timedwait (sem_t* semaphore, const struct timespec* until)
+    {
+        countLock();
+        return next<int (*) (sem_t*, const struct timespec*)> (semTimedWait) (semaphore, until);
+    }
+
+    int sem_clockwait (sem_t* semaphore, clockid_t clock, const struct timespec* until)
+    {
+        countLock();
+        return next<int (*) (sem_t*, clockid_t, const struct timespec*)> (semClockWait) (semaphore, clock, until);
+    }
+
+    int pthread_cond_wait (pthread_cond_t* condition, pthread_mutex_t* mutex)
+    {
+        countLock();
+        return next<int (*) (pthread_cond_t*, pthread_mutex_t*)> (condWait) (condition, mutex);
+    }
+
+    int pthread_cond_timedwait (pthread_cond_t* condition, pthread_mutex_t* mutex, const struct timespec* until)
+    {
+        countLock();
+        return next<int (*) (pthread_cond_t*, pthread_mutex_t*, const struct timespec*)> (condTimedWait) (condition, mutex,
+                                                                                                          until);
+    }
+
+    int pthread_cond_clockwait (pthread_cond_t* condition, pthread_mutex_t* mutex, clockid_t clock, const struct timespec* until)
+    {
+        countLock();
+        return next<int (*) (pthread_cond_t*, pthread_mutex_t*, clockid_t, const struct timespec*)> (condClockWait) (
+            condition, mutex, clock, until);
+    }
+
+    long syscall (long number, ...) noexcept
+    {
+        // Six argument words, as the kernel takes them; a call with fewer leaves the rest unread by it.
+        va_list arguments;
+        va_start (arguments, number);
+        long words[6];
+        for (auto& word : words)
+            word = va_arg (arguments, long);
+        va_end (arguments);
+
+        if (isFutexWait (number, words[1]))
+            countLock();
+        return next<long (*) (long, ...)> (syscallFunction) (number, words[0], words[1], words[2], words[3], words[4], words[5]);
+    }
 }
 #define CORVALIS_COUNTS_LOCKS 1
 #else
 #define CORVALIS_COUNTS_LOCKS 0
 #endif
 
-void* operator new (std::size_t size) { return countedAlloc (size); }
-void* operator new[] (std::size_t size) { return countedAlloc (size); }
+void* operator new (std::size_t size)
+{
+    return countedAlloc (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return countedAlloc (size);
+}
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return countedAlloc (size); } catch (...) { return nullptr; }
+    try
+    {
+        return countedAlloc (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return countedAlloc (size); } catch (...) { return nullptr; }
+    try
+    {
+        return countedAlloc (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
-void* operator new (std::size_t size, std::align_val_t a) { return countedAlignedAlloc (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return countedAlignedAlloc (size, a); }
-void operator delete (void* p) noexcept { countedFree (p); }
-void operator delete[] (void* p) noexcept { countedFree (p); }
-void operator delete (void* p, std::size_t) noexcept { countedFree (p); }
-void operator delete[] (void* p, std::size_t) noexcept { countedFree (p); }
-void operator delete (void* p, std::align_val_t) noexcept { countedFree (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { countedFree (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { countedFree (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { countedFree (p); }
+void* operator new (std::size_t size, std::align_val_t a)
+{
+    return countedAlignedAlloc (size, a);
+}
+void* operator new[] (std::size_t size, std::align_val_t a)
+{
+    return countedAlignedAlloc (size, a);
+}
+void operator delete (void* p) noexcept
+{
+    countedFree (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    countedFree (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    countedFree (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    countedFree (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    countedFree (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    countedFree (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    countedFree (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    countedFree (p);
+}
 
 namespace
 {
@@ -436,7 +499,7 @@ TEST (AudioThread, LockCountSeesEveryWayOfTakingOrWaitingOnALock)
     ASSERT_EQ (pthread_spin_init (&spin, PTHREAD_PROCESS_PRIVATE), 0);
     sem_t semaphore;
     ASSERT_EQ (sem_init (&semaphore, 0, 16), 0);
-    const timespec past {}; // long gone: a timed wait returns at once
+    const timespec past{}; // long gone: a timed wait returns at once
     int futexWord = 0;
 
     struct Case
@@ -464,11 +527,24 @@ TEST (AudioThread, LockCountSeesEveryWayOfTakingOrWaitingOnALock)
         { "semaphore trywait", 1, [&] { sem_trywait (&semaphore); }, [&] { sem_post (&semaphore); } },
         { "semaphore timedwait", 1, [&] { sem_timedwait (&semaphore, &past); }, [&] { sem_post (&semaphore); } },
         { "semaphore clockwait", 1, [&] { sem_clockwait (&semaphore, CLOCK_MONOTONIC, &past); }, [&] { sem_post (&semaphore); } },
-        { "condition timedwait", 2, [&] { pthread_mutex_lock (&mutex); pthread_cond_timedwait (&condition, &mutex, &past); }, unlockMutex },
-        { "condition clockwait", 2, [&] { pthread_mutex_lock (&mutex); pthread_cond_clockwait (&condition, &mutex, CLOCK_MONOTONIC, &past); }, unlockMutex },
+        { "condition timedwait", 2,
+          [&]
+          {
+              pthread_mutex_lock (&mutex);
+              pthread_cond_timedwait (&condition, &mutex, &past);
+          },
+          unlockMutex },
+        { "condition clockwait", 2,
+          [&]
+          {
+              pthread_mutex_lock (&mutex);
+              pthread_cond_clockwait (&condition, &mutex, CLOCK_MONOTONIC, &past);
+          },
+          unlockMutex },
         // The word is 0, not 1: the kernel returns at once.
         { "futex wait", 1, [&] { syscall (SYS_futex, &futexWord, FUTEX_WAIT_PRIVATE, 1, nullptr, nullptr, 0); }, [] {} },
-        { "futex wake (no wait)", 0, [&] { syscall (SYS_futex, &futexWord, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }, [] {} },
+        { "futex wake (no wait)", 0, [&] { syscall (SYS_futex, &futexWord, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); },
+          [] {} },
         { "other syscall", 0, [] { syscall (SYS_getpid); }, [] {} },
     };
 
@@ -501,11 +577,13 @@ TEST (AudioThread, ProcessBlockAllocatesNothingWhileLoopsAreHandedOver)
     auto& player = processor.getPluginModel().getGeneratorModel().getDawSyncedMidiFilePlayer();
     player.setLoopSequence (384, loopNumber (0));
 
-    std::atomic<bool> done { false };
-    std::thread writer ([&] {
-        for (int i = 1; ! done.load(); ++i)
-            player.setLoopSequence (i % 2 == 0 ? -1 : 384, loopNumber (i));
-    });
+    std::atomic<bool> done{ false };
+    std::thread writer (
+        [&]
+        {
+            for (int i = 1; ! done.load(); ++i)
+                player.setLoopSequence (i % 2 == 0 ? -1 : 384, loopNumber (i));
+        });
 
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -569,16 +647,18 @@ TEST (AudioThread, PreviewSoundsAllocateNothingWhileSoundFontsSwitch)
     generator.setMidiFileForDawPlay ({ 384, "Grand Piano", loopNumber (1) }, 1.0f);
 
     // The generation thread hands over new sequences with other sounds, now and then the sine.
-    std::atomic<bool> done { false };
-    std::thread writer ([&] {
-        for (int i = 0; ! done.load(); ++i)
+    std::atomic<bool> done{ false };
+    std::thread writer (
+        [&]
         {
-            if (i % 7 == 6)
-                preview.setSoundType (i % 14 == 6 ? SynthAudioSource::sineSound : SynthAudioSource::soundFontSound);
-            generator.setMidiFileForDawPlay ({ 384, i % 2 == 0 ? "Strings" : "wkq_Grand Piano", loopNumber (i) }, 0.8f);
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-    });
+            for (int i = 0; ! done.load(); ++i)
+            {
+                if (i % 7 == 6)
+                    preview.setSoundType (i % 14 == 6 ? SynthAudioSource::sineSound : SynthAudioSource::soundFontSound);
+                generator.setMidiFileForDawPlay ({ 384, i % 2 == 0 ? "Strings" : "wkq_Grand Piano", loopNumber (i) }, 0.8f);
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -622,7 +702,7 @@ juce::MidiFile denseLoop (bool pairs)
             for (int k = 0; k < 300; ++k)
             {
                 const auto note = 36 + (tick + k) % 60;
-                track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 90), tick);
+                track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)90), tick);
                 track.addEvent (juce::MidiMessage::noteOff (1, note), tick);
             }
     }
@@ -632,7 +712,7 @@ juce::MidiFile denseLoop (bool pairs)
         {
             const auto note = k % 128;
             const auto start = (k * 7) % 48;
-            track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 90), start);
+            track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)90), start);
             track.addEvent (juce::MidiMessage::noteOff (1, note), start + 40);
         }
     }
@@ -748,14 +828,16 @@ TEST (AudioThread, EveryPreviewKindPlaysWithoutLockingOrAllocating)
         generator.setMidiFileForDawPlay ({ 384, "Grand Piano", loopNumber (2) }, 1.0f);
 
         // New parts keep coming from the generation thread while the audio thread plays.
-        std::atomic<bool> done { false };
-        std::thread writer ([&] {
-            for (int i = 0; ! done.load(); ++i)
+        std::atomic<bool> done{ false };
+        std::thread writer (
+            [&]
             {
-                generator.setMidiFileForDawPlay ({ 384, "Grand Piano", loopNumber (i) }, 0.9f);
-                std::this_thread::sleep_for (std::chrono::milliseconds (3));
-            }
-        });
+                for (int i = 0; ! done.load(); ++i)
+                {
+                    generator.setMidiFileForDawPlay ({ 384, "Grand Piano", loopNumber (i) }, 0.9f);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (3));
+                }
+            });
 
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;

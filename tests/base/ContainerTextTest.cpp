@@ -31,7 +31,8 @@ TEST (ContainerText, LongDocumentsRoundTripInGroupsOfSixteen)
     juce::String document;
     juce::Random random (7);
     for (int i = 0; i < 2000; ++i)
-        document << juce::String::toHexString (random.nextInt()) << (i % 13 == 0 ? "\r\n" : " ") << juce::String::fromUTF8 ("\xc3\xa4");
+        document << juce::String::toHexString (random.nextInt()) << (i % 13 == 0 ? "\r\n" : " ")
+                 << juce::String::fromUTF8 ("\xc3\xa4");
 
     const auto block = encodeContainer (document, "lyp1");
     const auto payload = block.fromFirstOccurrenceOf ("_", false, false).upToLastOccurrenceOf ("_", false, false).substring (2);
@@ -55,7 +56,7 @@ TEST (ContainerText, DamagedBlocksAreRefused)
 
     const juce::String cases[] = {
         wrongChecksum,
-        good.replace ("_lyp1wkqe", "_dwp1wkqe"),        // tags differ
+        good.replace ("_lyp1wkqe", "_dwp1wkqe"),              // tags differ
         good.substring (0, good.length() - 20) + "_lyp1wkqe", // truncated payload
         good.replace ("wkqs", "WKQS"),
         "wkqslyp1__lyp1wkqe",
@@ -146,7 +147,7 @@ TEST (ContainerText, BrokenUtf8FromOutsideIsReadSafely)
     const auto ascii = block.toStdString();
     for (const auto& raw : { std::string ("File: x\xc3.pge;") + ascii, ascii + "\xf0\x9f", std::string ("\xe2") + ascii })
     {
-        const auto text = juce::String::fromUTF8 (raw.data(), (int) raw.size());
+        const auto text = juce::String::fromUTF8 (raw.data(), (int)raw.size());
         juce::Random random (3);
         const auto entries = splitContainerText (text, base(), &random);
         getContainerTag (text);

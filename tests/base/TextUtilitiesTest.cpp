@@ -13,9 +13,9 @@ TEST (TextUtilities, VersionCodes)
         const char* reference;
         bool newer;
     };
-    const Case cases[] = { { "1.0.1", "1.0", true },    { "1.0", "1.0.0", false }, { "2", "1.9.9.9", true },
-                           { "1.0.0.0.5", "1.0", false }, { "", "0", false },       { "1a.1", "1.0", true },
-                           { "0.9", "1.0", false },      { "10.0", "9.9", true } };
+    const Case cases[] = { { "1.0.1", "1.0", true },      { "1.0", "1.0.0", false }, { "2", "1.9.9.9", true },
+                           { "1.0.0.0.5", "1.0", false }, { "", "0", false },        { "1a.1", "1.0", true },
+                           { "0.9", "1.0", false },       { "10.0", "9.9", true } };
     for (const auto& c : cases)
         EXPECT_EQ (versionStringParts (c.candidate, c.reference), c.newer) << c.candidate << " vs " << c.reference;
 }

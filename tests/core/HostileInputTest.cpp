@@ -1,14 +1,14 @@
 // Hostile files fed through the real entry points of every reader of outside data: plug-in state,
 // settings and theme files, page and pattern files, container paste, ".cps" files and MIDI
 // import. Each fixture is made here; the fuzzers get the same kinds of input as seeds.
+#include "base/ContainerText.h"
+#include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginTheme.h"
-#include "base/UserFolders.h"
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
 #include "patterns/TestPageHost.h"
-#include "base/ContainerText.h"
 #include "storage/LoadSave.h"
 #include "storage/PageFileService.h"
 #include "storage/ScriptedDialogs.h"
@@ -117,7 +117,8 @@ juce::MemoryBlock midiWithoutEndOfTrack (int missingBytes)
             const auto* off = holder->noteOffObject;
             if (off == nullptr || off->message.getTimeStamp() <= m.getTimeStamp()
                 || off->message.getNoteNumber() != m.getNoteNumber())
-                return ::testing::AssertionFailure() << "note " << m.getNoteNumber() << " at " << m.getTimeStamp() << " never ends";
+                return ::testing::AssertionFailure()
+                       << "note " << m.getNoteNumber() << " at " << m.getTimeStamp() << " never ends";
         }
         else if (m.isNoteOff())
         {
@@ -376,7 +377,8 @@ TEST_F (HostileInput, OnlyElementsNamedExactlyAsOursAreRead)
         versionCode="1.0" active="1" length="2"><PatternSteps length="2"><step index="0" stepType="1"/></PatternSteps>
         </pattern></page>)")));
     const PageModel fresh (host, 1);
-    const auto patternXml = [this] (const PatternModel& p) { return LoadSave::toDocumentText (*loadSave.writePatternXml (p, 0)); };
+    const auto patternXml = [this] (const PatternModel& p)
+    { return LoadSave::toDocumentText (*loadSave.writePatternXml (p, 0)); };
     EXPECT_EQ (patternXml (*page.getPattern (0)), patternXml (*fresh.getPattern (0))) << "a PATTERN child is no pattern";
     EXPECT_FALSE (page.getPattern (1)->getStep (0)->isStop()) << "PatternSteps are no step list";
     EXPECT_EQ (page.getPattern (1)->getLength(), 2);
@@ -400,13 +402,15 @@ TEST_F (HostileInput, DamagedContainerBlocksChangeNoPage)
         juce::String text;
         const char* message;
     } cases[] = {
-        { "checksum in capitals", good.substring (0, checksumAt) + good.substring (checksumAt, checksumAt + 2).toUpperCase()
-                                      + good.substring (checksumAt + 2),
+        { "checksum in capitals",
+          good.substring (0, checksumAt) + good.substring (checksumAt, checksumAt + 2).toUpperCase()
+              + good.substring (checksumAt + 2),
           "No Data: Sorry, no compatible data was found." },
         { "broken UTF-8 in the payload",
           fromBytes (raw.substr (0, (size_t)payloadMiddle) + "\xc3" + raw.substr ((size_t)payloadMiddle)),
           "No Data: Sorry, no compatible data was found." },
-        { "stray bytes in the payload", fromBytes (raw.substr (0, (size_t)payloadMiddle) + "\xff\xfe" + raw.substr ((size_t)payloadMiddle)),
+        { "stray bytes in the payload",
+          fromBytes (raw.substr (0, (size_t)payloadMiddle) + "\xff\xfe" + raw.substr ((size_t)payloadMiddle)),
           "No Data: Sorry, no compatible data was found." },
         { "document of broken UTF-8", blockOfBytes ("<page tags=\"other\xff\"/>", "lyp1"), "" },
         { "document with a zero byte", blockOfBytes (std::string ("<page tags=\"other\"/>\0<x/>", 25), "lyp1"), "" },
@@ -447,10 +451,10 @@ TEST_F (HostileInput, CpsFilesLeaveTheScaleForAnUnknownIndexAndLoadOnlyPairedNot
     }
 
     const juce::String unpaired[] = {
-        "N60,100:0|N64,100:0|n64:384|",             // a note-on that nothing ends
-        "n60:0|N60,100:96|N64,100:0|n64:384|",      // the note-off before its note-on
-        "N60,100:0|n60:0|N64,100:0|n64:384|",       // ended at the tick it started
-        "N60,100:0|N60,100:0|n60:96|N64,100:0|n64:384|", // started twice
+        "N60,100:0|N64,100:0|n64:384|",                              // a note-on that nothing ends
+        "n60:0|N60,100:96|N64,100:0|n64:384|",                       // the note-off before its note-on
+        "N60,100:0|n60:0|N64,100:0|n64:384|",                        // ended at the tick it started
+        "N60,100:0|N60,100:0|n60:96|N64,100:0|n64:384|",             // started twice
         "N60,100:0|n60|n60:-5|N64,100|N64,100:0|n64:384|N67,100:x|", // fields without ticks
     };
     for (const auto& data : unpaired)
@@ -462,8 +466,8 @@ TEST_F (HostileInput, CpsFilesLeaveTheScaleForAnUnknownIndexAndLoadOnlyPairedNot
         EXPECT_GE (progression.getCurrentNotes().getNumEvents(), 2);
 
         // The same notes in a host's state.
-        const auto block = binaryState ("<Generator><chordProgression midiFile=\"" + section ("1", data) + "\" originalMidiFile=\""
-                                        + section ("1", data) + "\"/></Generator>");
+        const auto block = binaryState ("<Generator><chordProgression midiFile=\"" + section ("1", data)
+                                        + "\" originalMidiFile=\"" + section ("1", data) + "\"/></Generator>");
         processor.setStateInformation (block.getData(), (int)block.getSize());
         EXPECT_TRUE (onlyPairedNotes (progression.getOriginalNotes()));
         EXPECT_TRUE (onlyPairedNotes (progression.getCurrentNotes()));

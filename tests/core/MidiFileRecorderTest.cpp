@@ -83,8 +83,8 @@ TEST_F (MidiFileRecorderTest, ChannelsBecomeTracks)
     ASSERT_EQ (file.getNumTracks(), 2);
     EXPECT_EQ (trackName (*file.getTrack (0)), "Ch. 1");
     EXPECT_EQ (trackName (*file.getTrack (1)), "Ch. 3");
-    EXPECT_EQ (notesOf (*file.getTrack (0)), (std::vector<std::pair<double, double>> { { 96.0, 144.0 } }));
-    EXPECT_EQ (notesOf (*file.getTrack (1)), (std::vector<std::pair<double, double>> { { 0.0, 48.0 } }));
+    EXPECT_EQ (notesOf (*file.getTrack (0)), (std::vector<std::pair<double, double>>{ { 96.0, 144.0 } }));
+    EXPECT_EQ (notesOf (*file.getTrack (1)), (std::vector<std::pair<double, double>>{ { 0.0, 48.0 } }));
 
     // An empty take (without end markers) is one track holding only its name.
     recorder.reset();
@@ -103,8 +103,8 @@ TEST_F (MidiFileRecorderTest, NoteEndsAreCleanedUp)
         int start, end;
         double expectedEnd; // -1: removed
     };
-    const std::vector<Case> cases { { 10, 12, -1 }, { 10, 13, 13 }, { 0, 25, 24 }, { 0, 49, 48 },
-                                    { 0, 26, 26 }, { 0, 23, 23 }, { 20, 25, 24 }, { 100, 121, 120 }, { 100, 123, 123 } };
+    const std::vector<Case> cases{ { 10, 12, -1 }, { 10, 13, 13 }, { 0, 25, 24 },     { 0, 49, 48 },    { 0, 26, 26 },
+                                   { 0, 23, 23 },  { 20, 25, 24 }, { 100, 121, 120 }, { 100, 123, 123 } };
     for (const auto& c : cases)
     {
         MidiFileRecorder recorder;
@@ -130,7 +130,7 @@ TEST_F (MidiFileRecorderTest, TakeEndingJustAfterABarIsCutBackToIt)
         bool align;
         std::vector<std::pair<double, double>> expected;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { 479, true, { { 300.0, 383.0 } } },
         { 480, true, { { 300.0, 420.0 }, { 400.0, 440.0 } } },
         { 479, false, { { 300.0, 420.0 }, { 400.0, 440.0 } } },
@@ -145,7 +145,7 @@ TEST_F (MidiFileRecorderTest, TakeEndingJustAfterABarIsCutBackToIt)
     // A take ending at 300 is shorter than a bar and stays.
     MidiFileRecorder recorder;
     recordTake (recorder, { { 1, 60, 100, 299 } }, 300);
-    EXPECT_EQ (notesOf (*recorder.getMidiFile().getTrack (0)), (std::vector<std::pair<double, double>> { { 100.0, 299.0 } }));
+    EXPECT_EQ (notesOf (*recorder.getMidiFile().getTrack (0)), (std::vector<std::pair<double, double>>{ { 100.0, 299.0 } }));
 
     // In 3/4 the bar is 288 ticks: a take ending at 300 loses what starts after it.
     TransportPosition threeFour;
@@ -159,7 +159,7 @@ TEST_F (MidiFileRecorderTest, TakeEndingJustAfterABarIsCutBackToIt)
     recorder.recordNoteOn (1, 62, 100, 0.0);
     recorder.setPosition (300);
     recorder.finalise();
-    EXPECT_EQ (notesOf (*recorder.getMidiFile().getTrack (0)), (std::vector<std::pair<double, double>> { { 200.0, 287.0 } }));
+    EXPECT_EQ (notesOf (*recorder.getMidiFile().getTrack (0)), (std::vector<std::pair<double, double>>{ { 200.0, 287.0 } }));
 }
 
 TEST_F (MidiFileRecorderTest, HeldNotesEndWithTheTakeAndLoopsCountOn)
@@ -170,14 +170,14 @@ TEST_F (MidiFileRecorderTest, HeldNotesEndWithTheTakeAndLoopsCountOn)
     recorder.recordNoteOn (2, 50, 90, 0.0);
     recorder.setPosition (200);
     recorder.finalise();
-    EXPECT_EQ (notesOf (*recorder.getMidiFile().getTrack (0)), (std::vector<std::pair<double, double>> { { 100.0, 200.0 } }));
+    EXPECT_EQ (notesOf (*recorder.getMidiFile().getTrack (0)), (std::vector<std::pair<double, double>>{ { 100.0, 200.0 } }));
 
     struct Case
     {
         int from;
         juce::int64 offset;
     };
-    for (const auto& c : std::vector<Case> { { 770, 768 }, { 774, 780 }, { 5, 0 }, { 6, 12 } })
+    for (const auto& c : std::vector<Case>{ { 770, 768 }, { 774, 780 }, { 5, 0 }, { 6, 12 } })
     {
         recorder.reset();
         recorder.startRecording (false);
@@ -193,7 +193,7 @@ TEST_F (MidiFileRecorderTest, HeldNotesEndWithTheTakeAndLoopsCountOn)
     recorder.recordNoteOn (1, 60, 100, 20.0);
     recorder.recordNoteOff (1, 60, -5.0);
     recorder.finalise();
-    EXPECT_EQ (notesOf (*recorder.getMidiFile().getTrack (0)), (std::vector<std::pair<double, double>> { { 0.0, 15.0 } }));
+    EXPECT_EQ (notesOf (*recorder.getMidiFile().getTrack (0)), (std::vector<std::pair<double, double>>{ { 0.0, 15.0 } }));
 }
 
 TEST_F (MidiFileRecorderTest, NotesOutsideATakeAreIgnored)
@@ -220,13 +220,15 @@ TEST_F (MidiFileRecorderTest, ExportWritesTheFinishedTakeOnceAndTheRecorderClean
         ASSERT_TRUE (recorder.exportToTemporaryFile());
         const auto path = recorder.getExportPath();
         EXPECT_TRUE (juce::File (path).getFileName().matchesWildcard ("midi-*.mid", false));
-        EXPECT_TRUE (juce::File (path).getFileNameWithoutExtension().fromFirstOccurrenceOf ("-", false, false).containsOnly (
-            "0123456789abcdef"));
+        EXPECT_TRUE (juce::File (path)
+                         .getFileNameWithoutExtension()
+                         .fromFirstOccurrenceOf ("-", false, false)
+                         .containsOnly ("0123456789abcdef"));
         ASSERT_TRUE (recorder.exportToTemporaryFile());
         EXPECT_EQ (recorder.getExportPath(), path);
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 
-        juce::FileInputStream in { juce::File (path) };
+        juce::FileInputStream in{ juce::File (path) };
         juce::MidiFile read;
         ASSERT_TRUE (read.readFrom (in));
         EXPECT_EQ (notesOf (*read.getTrack (0)).size(), 1u);
@@ -272,10 +274,10 @@ TEST_F (MidiFileRecorderTest, ExportReadsTheFinishedTakeWhileTheNextOneRecords)
     recorder.recordNoteOn (1, 70, 100, 0.0);
     ASSERT_TRUE (recorder.exportToTemporaryFile());
 
-    juce::FileInputStream in { juce::File (recorder.getExportPath()) };
+    juce::FileInputStream in{ juce::File (recorder.getExportPath()) };
     juce::MidiFile read;
     ASSERT_TRUE (read.readFrom (in));
-    EXPECT_EQ (notesOf (*read.getTrack (0)), (std::vector<std::pair<double, double>> { { 0.0, 96.0 } }));
+    EXPECT_EQ (notesOf (*read.getTrack (0)), (std::vector<std::pair<double, double>>{ { 0.0, 96.0 } }));
 
     // A reset drops the finished take: nothing to export until the next one is finished.
     recorder.reset();

@@ -122,8 +122,8 @@ TEST_F (PluginModelSettings, UnwritableSettingsFolderSetsTheFatalError)
     EXPECT_EQ (model.getFatalSettingsErrorText(), PluginModel::settingsFolderErrorText (getSettingsFolder()));
     EXPECT_TRUE (model.getFatalSettingsErrorText().startsWith (
         "Error: It is not possible to write to the settings directory.\nThis is a severe error that means that the product "
-        "won't work properly.\n\nSettings directory:\n" +
-        getSettingsFolder().getFullPathName() + "\n\nYou can contact the Brightmoss support here:\n"));
+        "won't work properly.\n\nSettings directory:\n"
+        + getSettingsFolder().getFullPathName() + "\n\nYou can contact the Brightmoss support here:\n"));
     EXPECT_FALSE (getSettingsFolder().getChildFile ("1.0.0").exists());
 }
 
@@ -247,8 +247,8 @@ TEST_P (SettingsScaleFactor, ClampsNumbersAndKeepsTheValueForAnythingElse)
 {
     PluginModel model;
     model.setDoubleVariable ("uiScaleFactor", 1.25);
-    ASSERT_TRUE (LoadSave::getSettingsFile().replaceWithText (juce::String ("<settings uiScaleFactor=\"") + GetParam().stored +
-                                                              "\" lastMidiImportFolder=\"a__SLASH__b\"/>"));
+    ASSERT_TRUE (LoadSave::getSettingsFile().replaceWithText (juce::String ("<settings uiScaleFactor=\"") + GetParam().stored
+                                                              + "\" lastMidiImportFolder=\"a__SLASH__b\"/>"));
     model.getLoadSave().readSettings();
     EXPECT_DOUBLE_EQ (model.getDoubleVariable ("uiScaleFactor", 0.0), GetParam().expected);
     EXPECT_EQ (model.getStringVariable ("lastMidiImportFolder", ""), "a/b");

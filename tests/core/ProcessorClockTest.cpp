@@ -22,7 +22,8 @@ struct Delivered
 class RecordingSubscriber : public ClockTickSubscriber
 {
 public:
-    const juce::Array<juce::MidiMessage>& onClockTick (juce::int64 tick, juce::int64 running, bool playing, juce::MidiBuffer&, double offset, int unused) override
+    const juce::Array<juce::MidiMessage>& onClockTick (juce::int64 tick, juce::int64 running, bool playing, juce::MidiBuffer&,
+                                                       double offset, int unused) override
     {
         EXPECT_EQ (unused, -1000);
         ticks.push_back ({ tick, running, playing, blockStart + static_cast<juce::int64> (offset), resets });
@@ -71,10 +72,10 @@ struct ClockRig
         return ppq;
     }
 
-    ProcessorClock clock { nullptr };
+    ProcessorClock clock{ nullptr };
     RecordingSubscriber subscriber;
     juce::MidiBuffer midi;
-    juce::AudioBuffer<float> audio { 2, 512 };
+    juce::AudioBuffer<float> audio{ 2, 512 };
     juce::int64 position = 0;
 };
 } // namespace
@@ -214,7 +215,7 @@ TEST (ProcessorClock, UntrustedHostValuesKeepTheClockSane)
     info.setPpqPosition (std::numeric_limits<double>::infinity());
     EXPECT_FALSE (TransportPosition::fromHost (info).has_value());
     info.setPpqPosition (1.0);
-    info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 0, 4 });
+    info.setTimeSignature (juce::AudioPlayHead::TimeSignature{ 0, 4 });
     EXPECT_EQ (TransportPosition::fromHost (info)->timeSigNumerator, 4);
 
     for (const double ppq : { 1.0e300, -1.0e300, 3.0e9, -5.0 })

@@ -43,8 +43,14 @@ juce::AudioBuffer<float> play (SynthAudioSource& source, const std::vector<Timed
     return out;
 }
 
-juce::MidiMessage on (int note, int channel = 1) { return juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100); }
-juce::MidiMessage off (int note, int channel = 1) { return juce::MidiMessage::noteOff (channel, note); }
+juce::MidiMessage on (int note, int channel = 1)
+{
+    return juce::MidiMessage::noteOn (channel, note, (juce::uint8)100);
+}
+juce::MidiMessage off (int note, int channel = 1)
+{
+    return juce::MidiMessage::noteOff (channel, note);
+}
 
 class PreviewSoundTest : public ::testing::Test
 {
@@ -97,7 +103,7 @@ TEST_F (PreviewSoundTest, SoundTypeRequests)
         int request;
         int expected;
     };
-    for (const auto& c : std::vector<Case> { { 0, 0 }, { 1, 3 }, { 2, 2 }, { 3, 3 } })
+    for (const auto& c : std::vector<Case>{ { 0, 0 }, { 1, 3 }, { 2, 2 }, { 3, 3 } })
     {
         auto source = makeSource (c.request);
         EXPECT_EQ (source->getSoundType(), c.expected) << "request " << c.request;
@@ -124,8 +130,8 @@ TEST_F (PreviewSoundTest, SoundOffIsSilentAndDropsWhatWasQueued)
 TEST_F (PreviewSoundTest, RenderingDoesNotDependOnHowTheHostSplitsBlocks)
 {
     addSoundFont (user, "Grand Piano.sf2");
-    const std::vector<TimedMessage> messages { { 250, on (60) }, { 1210, on (64) }, { 1222, on (67) }, { 3000, off (60) },
-                                               { 4321, off (64) }, { 4321, off (67) }, { 5000, on (72) } };
+    const std::vector<TimedMessage> messages{ { 250, on (60) },   { 1210, on (64) },  { 1222, on (67) }, { 3000, off (60) },
+                                              { 4321, off (64) }, { 4321, off (67) }, { 5000, on (72) } };
 
     for (const auto type : { SynthAudioSource::sineSound, SynthAudioSource::soundFontSound })
     {
@@ -140,7 +146,8 @@ TEST_F (PreviewSoundTest, RenderingDoesNotDependOnHowTheHostSplitsBlocks)
         for (size_t r = 1; r < renders.size(); ++r)
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 8000; ++i)
-                    ASSERT_EQ (renders[r].getSample (c, i), renders[0].getSample (c, i)) << "type " << type << " render " << r << " sample " << i;
+                    ASSERT_EQ (renders[r].getSample (c, i), renders[0].getSample (c, i))
+                        << "type " << type << " render " << r << " sample " << i;
     }
 }
 
@@ -195,14 +202,19 @@ TEST_F (PreviewSoundTest, SoundFilesAreFoundByNameWithFallbacks)
         const char* expectedFile;
         const char* expectedName;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { "plain name", { { false, "Pad.sf2" }, { false, "Grand Piano.sf2" } }, "Pad", 3, "user/Pad.sf2", "Pad" },
         { "only the underscore sf3", { { false, "Pad_.sf3" } }, "Pad", 3, "user/Pad_.sf3", "Pad" },
         { "sf2 before _sf2 and sf3", { { false, "Pad.sf3" }, { false, "Pad_.sf2" } }, "Pad", 3, "user/Pad_.sf2", "Pad" },
         { "all-users copy first", { { false, "Pad.sf2" }, { true, "Pad.sf2" } }, "Pad", 3, "common/Pad.sf2", "Pad" },
         { "missing name plays the piano", { { false, "Grand Piano.sf2" } }, "Nothing", 3, "user/Grand Piano.sf2", "Grand Piano" },
         { "piano only for all users", { { true, "Grand Piano.sf2" }, { false, "Other.sf2" } }, "Nothing", 2, "", "Nothing" },
-        { "no way out of the folder", { { false, "Grand Piano.sf2" } }, "../user/Grand Piano", 3, "user/Grand Piano.sf2", "Grand Piano" },
+        { "no way out of the folder",
+          { { false, "Grand Piano.sf2" } },
+          "../user/Grand Piano",
+          3,
+          "user/Grand Piano.sf2",
+          "Grand Piano" },
     };
 
     for (const auto& c : cases)
@@ -234,10 +246,23 @@ TEST_F (PreviewSoundTest, GainFiles)
         const char* text;
         double expected;
     };
-    for (const auto& c : std::vector<Case> { { " 0.5\n", 0.5 }, { "0.25", 0.25 }, { "\n", 1.0 }, { "", 1.0 }, { "loud", 1.0 },
-                                             { "-", 1.0 }, { "2x", 2.0 }, { ".5", 0.5 }, { "-0.5", -0.5 },
-                                             { "5e-1", 0.5 }, { "2e", 2.0 }, { "1e999999999", 1.0 }, { "3e-99999", 0.0 },
-                                             { "\xEF\xBB\xBF" "0.5", 0.5 }, { "0.5\xE2", 0.5 } })
+    for (const auto& c : std::vector<Case>{ { " 0.5\n", 0.5 },
+                                            { "0.25", 0.25 },
+                                            { "\n", 1.0 },
+                                            { "", 1.0 },
+                                            { "loud", 1.0 },
+                                            { "-", 1.0 },
+                                            { "2x", 2.0 },
+                                            { ".5", 0.5 },
+                                            { "-0.5", -0.5 },
+                                            { "5e-1", 0.5 },
+                                            { "2e", 2.0 },
+                                            { "1e999999999", 1.0 },
+                                            { "3e-99999", 0.0 },
+                                            { "\xEF\xBB\xBF"
+                                              "0.5",
+                                              0.5 },
+                                            { "0.5\xE2", 0.5 } })
     {
         const auto file = user.getChildFile ("gain.txt");
         file.replaceWithData (c.text, std::strlen (c.text));
@@ -251,7 +276,8 @@ TEST_F (PreviewSoundTest, GainFileScalesTheSoundFontAndNonsenseLeavesItAlone)
     addSoundFont (user, "Grand Piano.sf2");
     const auto gainFile = user.getChildFile ("Grand Pianogain.txt");
 
-    const auto level = [&] (const char* gainText) {
+    const auto level = [&] (const char* gainText)
+    {
         if (gainText == nullptr)
             gainFile.deleteFile();
         else
@@ -281,7 +307,8 @@ TEST_F (PreviewSoundTest, OutputAndSoundGainsMultiply)
 
 TEST_F (PreviewSoundTest, HighPassFiltersOnlyAbove20Hz)
 {
-    const auto level = [&] (double cutOff, bool beforePrepare) {
+    const auto level = [&] (double cutOff, bool beforePrepare)
+    {
         SynthAudioSource source (user, common);
         if (beforePrepare)
             source.setHighPass (cutOff, 0.42);
@@ -431,12 +458,14 @@ TEST_F (PreviewSoundTest, SoundFontsSwitchFromAnotherThreadWhileBlocksRender)
     const auto b = addSoundFont (user, "B.sf2");
     auto source = makeSource (SynthAudioSource::soundFontSound);
 
-    std::atomic<bool> done { false };
-    std::thread switcher ([&] {
-        for (int i = 0; i < 200 && ! done; ++i)
-            source->setSoundName (i % 2 == 0 ? "A" : "B");
-        done = true;
-    });
+    std::atomic<bool> done{ false };
+    std::thread switcher (
+        [&]
+        {
+            for (int i = 0; i < 200 && ! done; ++i)
+                source->setSoundName (i % 2 == 0 ? "A" : "B");
+            done = true;
+        });
 
     juce::AudioBuffer<float> block (2, 256);
     for (int i = 0; ! done || i < 8; ++i)
@@ -517,7 +546,7 @@ TEST_F (PreviewSoundTest, AChoiceMadeWhileTheBackgroundLoadRunsWins)
         SynthAudioSource source (user, common);
         source.prepareToPlay (512, rate);
         source.selectSoundFontInBackground();
-        choices[k] (source);
+        choices[k](source);
         source.getSoundfontAudioSource().finishBackgroundLoad();
 
         EXPECT_EQ (source.getSoundType(), expectedType[k]);

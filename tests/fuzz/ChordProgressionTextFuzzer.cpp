@@ -16,9 +16,9 @@ struct Instance
     Instance()
     {
         TestHome::installForProcess();
-        model = std::make_unique<PluginModel> ();
+        model = std::make_unique<PluginModel>();
         // No messages: nothing pumps the message loop here.
-        model->getGeneratorModel ().notifyListeners = false;
+        model->getGeneratorModel().notifyListeners = false;
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -31,19 +31,19 @@ void checkPaired (const juce::MidiMessageSequence& notes)
     for (const auto* holder : notes)
     {
         const auto& m = holder->message;
-        if (m.isNoteOn ())
+        if (m.isNoteOn())
         {
             ++ons;
-            if (holder->noteOffObject == nullptr || holder->noteOffObject->message.getTimeStamp () <= m.getTimeStamp ())
-                std::abort ();
+            if (holder->noteOffObject == nullptr || holder->noteOffObject->message.getTimeStamp() <= m.getTimeStamp())
+                std::abort();
         }
-        else if (m.isNoteOff ())
+        else if (m.isNoteOff())
         {
             ++offs;
         }
     }
     if (ons != offs)
-        std::abort ();
+        std::abort();
 }
 } // namespace
 
@@ -56,30 +56,30 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         ChordProgressionFileData first;
         readChordProgressionText (first, section);
-        if (first.sequence.getNumEvents () > ChordProgressionFileData::maxEvents)
-            std::abort ();
+        if (first.sequence.getNumEvents() > ChordProgressionFileData::maxEvents)
+            std::abort();
         for (const auto* holder : first.sequence)
-            if (holder->message.getTimeStamp () < 0 || holder->message.getTimeStamp () > ChordProgressionFileData::maxTick)
-                std::abort ();
-        if (first.scale.getRootNote () < 0 || first.scale.getRootNote () > 11)
-            std::abort ();
+            if (holder->message.getTimeStamp() < 0 || holder->message.getTimeStamp() > ChordProgressionFileData::maxTick)
+                std::abort();
+        if (first.scale.getRootNote() < 0 || first.scale.getRootNote() > 11)
+            std::abort();
 
         const auto written = writeChordProgressionText (first);
         ChordProgressionFileData second;
         readChordProgressionText (second, written);
         if (writeChordProgressionText (second) != written)
-            std::abort ();
+            std::abort();
     }
 
-    auto& generator = instance.model->getGeneratorModel ();
-    auto& progression = generator.getChordProgressionModel ();
-    const auto scaleBefore = generator.getScaleModel ().getScaleNumber ();
+    auto& generator = instance.model->getGeneratorModel();
+    auto& progression = generator.getChordProgressionModel();
+    const auto scaleBefore = generator.getScaleModel().getScaleNumber();
     const bool taken = progression.setFromCpsText (text, false);
 
-    checkPaired (progression.getOriginalNotes ());
-    checkPaired (progression.getCurrentNotes ());
-    const auto scale = generator.getScaleModel ().getScaleNumber ();
-    if (!juce::isPositiveAndBelow (scale, (int)ScaleModel::getScales ().size ()) || (!taken && scale != scaleBefore))
-        std::abort ();
+    checkPaired (progression.getOriginalNotes());
+    checkPaired (progression.getCurrentNotes());
+    const auto scale = generator.getScaleModel().getScaleNumber();
+    if (! juce::isPositiveAndBelow (scale, (int)ScaleModel::getScales().size()) || (! taken && scale != scaleBefore))
+        std::abort();
     return 0;
 }

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const auto document = decodeContainer (entry.getBlock());
         if (document.getNumBytesAsUTF8() > static_cast<size_t> (maxContainerDocumentBytes))
             std::abort();
-        if (document.isNotEmpty() && decodeContainer (encodeContainer (document, entry.getTag()).removeCharacters (" ")) != document)
+        if (document.isNotEmpty()
+            && decodeContainer (encodeContainer (document, entry.getTag()).removeCharacters (" ")) != document)
             std::abort();
     }
 

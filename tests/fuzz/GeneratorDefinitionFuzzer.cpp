@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     GeneratorDefinitions definitions;
     definitions.addDefinition ("tmp", juce::StringArray::fromLines (text), true);
-    for (const auto& name : definitions.getNames ())
-        for (const bool lock : {false, true})
+    for (const auto& name : definitions.getNames())
+        for (const bool lock : { false, true })
         {
             ScaleModel scale;
             scale.setScaleByName ("Blues");
@@ -24,11 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             juce::MidiMessageSequence sequence;
             const bool written = generateChordProgression (definitions, name, file, sequence, scale, lock, &random, &bassRandom);
             for (const auto* holder : sequence)
-                if (holder->message.isNoteOnOrOff () &&
-                    (holder->message.getNoteNumber () < 0 || holder->message.getNoteNumber () > 127))
-                    std::abort ();
-            if (written && lock && scale.getScaleName () != "Blues")
-                std::abort ();
+                if (holder->message.isNoteOnOrOff()
+                    && (holder->message.getNoteNumber() < 0 || holder->message.getNoteNumber() > 127))
+                    std::abort();
+            if (written && lock && scale.getScaleName() != "Blues")
+                std::abort();
         }
     return 0;
 }

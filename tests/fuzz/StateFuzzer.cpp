@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         restored->getStateInformation (again);
         if (again != after)
             std::abort();
-        instance.processor->setStateInformation (instance.initialState.getData(), static_cast<int> (instance.initialState.getSize()));
+        instance.processor->setStateInformation (instance.initialState.getData(),
+                                                 static_cast<int> (instance.initialState.getSize()));
     }
     return 0;
 }

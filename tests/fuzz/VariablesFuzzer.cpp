@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // Reading never fails, and a name not in any map gives the defaults.
     const juce::String missing ("\x01missing\x02");
-    if (store.getInt (missing, 7) != 7 || store.getColour (missing).getARGB() != 0xFF000000u ||
-        store.getString (missing, "d") != "d")
+    if (store.getInt (missing, 7) != 7 || store.getColour (missing).getARGB() != 0xFF000000u
+        || store.getString (missing, "d") != "d")
         std::abort();
 
     // Every line of the text was parsed again without trouble.

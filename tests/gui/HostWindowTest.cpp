@@ -1,8 +1,8 @@
 // The built modules' editors in real windows: corvalis-host --gui shows the editor while the
 // transport plays in real time, as a DAW does, and the tests look at it and click into it from
 // outside, through the display.
-#include "core/PluginModel.h"
 #include "base/UserFolders.h"
+#include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "host/HostRunner.h"
 #include "support/RealWindow.h"
@@ -112,7 +112,8 @@ TEST_F (HostWindowVst3Test, ClicksDragsAndTheWheelIntoTheEditorWhilePlaying)
 
 TEST_F (HostWindowVst3Test, TheEditorOpensAndClosesFiftyTimesWhilePlayingAndGenerating)
 {
-    // The run ends after the fiftieth close; every opening lays out the patches page, whose tiles ask for passes; --seconds only bounds it.
+    // The run ends after the fiftieth close; every opening lays out the patches page, whose tiles ask for passes; --seconds only
+    // bounds it.
     ASSERT_EQ (host.run ({ "--gui", "--seconds", "120", "--state-xml", "in.state", "--editor-open-close", "50" }), 0)
         << host.output();
     EXPECT_TRUE (hasNoteOns (host));

@@ -24,7 +24,7 @@ juce::MidiMessageSequence sequenceOf (const std::vector<Note>& notes)
         sequence.addEvent (juce::MidiMessage::noteOn (1, n.note, (juce::uint8)90), n.on);
         sequence.addEvent (juce::MidiMessage::noteOff (1, n.note), n.off);
     }
-    sequence.updateMatchedPairs ();
+    sequence.updateMatchedPairs();
     return sequence;
 }
 
@@ -33,22 +33,21 @@ juce::StringArray notesOf (const juce::MidiMessageSequence& sequence)
 {
     juce::StringArray out;
     for (const auto* holder : sequence)
-        if (holder->message.isNoteOn ())
-            out.add (juce::String (holder->message.getNoteNumber ()) + "@" + juce::String (holder->message.getTimeStamp ()) +
-                     "-" +
-                     (holder->noteOffObject != nullptr ? juce::String (holder->noteOffObject->message.getTimeStamp ()) : "?"));
+        if (holder->message.isNoteOn())
+            out.add (juce::String (holder->message.getNoteNumber()) + "@" + juce::String (holder->message.getTimeStamp()) + "-"
+                     + (holder->noteOffObject != nullptr ? juce::String (holder->noteOffObject->message.getTimeStamp()) : "?"));
     return out;
 }
 
 class ChordProgressionModelTest : public testing::Test
 {
 protected:
-    ChordProgressionModelTest () { pluginModel.getLoadSave ().setUserDialogs (&dialogs); }
+    ChordProgressionModelTest() { pluginModel.getLoadSave().setUserDialogs (&dialogs); }
 
     ScriptedDialogs dialogs;
     PluginModel pluginModel;
-    GeneratorModel& generator = pluginModel.getGeneratorModel ();
-    ChordProgressionModel& progression = generator.getChordProgressionModel ();
+    GeneratorModel& generator = pluginModel.getGeneratorModel();
+    ChordProgressionModel& progression = generator.getChordProgressionModel();
 };
 } // namespace
 
@@ -61,19 +60,19 @@ TEST_F (ChordProgressionModelTest, NormalisationSnapsMergesAndEndsOnABarLine)
         juce::StringArray expected;
     };
     const Case cases[] = {
-        {"chord near the bar line, ending cut back", {{60, 0, 390}, {64, 390, 770}}, {"60@0-384", "64@384-768"}},
-        {"tie goes to the later grid point", {{60, 0, 24}, {64, 24, 400}}, {"60@0-48", "64@48-384"}},
-        {"below the middle snaps down, a release there leaves the chord", {{60, 0, 23}, {64, 23, 400}}, {"64@0-384"}},
-        {"equal chords merge",
-         {{60, 0, 96}, {60, 96, 192}, {60, 192, 288}, {60, 288, 384}, {62, 384, 768}},
-         {"60@0-384", "62@384-768"}},
-        {"late start moves by whole quarters", {{60, 100, 400}, {64, 400, 800}}, {"60@0-288", "64@288-672"}},
-        {"held note joins the next chord",
-         {{48, 0, 768}, {60, 0, 384}, {62, 384, 768}},
-         {"48@0-384", "60@0-384", "48@384-768", "62@384-768"}},
-        {"1535 ends at 1536", {{60, 0, 1535}}, {"60@0-1536"}},
-        {"1631 ends at 1536", {{60, 0, 1631}}, {"60@0-1536"}},
-        {"1632 ends at 1920", {{60, 0, 1632}}, {"60@0-1920"}},
+        { "chord near the bar line, ending cut back", { { 60, 0, 390 }, { 64, 390, 770 } }, { "60@0-384", "64@384-768" } },
+        { "tie goes to the later grid point", { { 60, 0, 24 }, { 64, 24, 400 } }, { "60@0-48", "64@48-384" } },
+        { "below the middle snaps down, a release there leaves the chord", { { 60, 0, 23 }, { 64, 23, 400 } }, { "64@0-384" } },
+        { "equal chords merge",
+          { { 60, 0, 96 }, { 60, 96, 192 }, { 60, 192, 288 }, { 60, 288, 384 }, { 62, 384, 768 } },
+          { "60@0-384", "62@384-768" } },
+        { "late start moves by whole quarters", { { 60, 100, 400 }, { 64, 400, 800 } }, { "60@0-288", "64@288-672" } },
+        { "held note joins the next chord",
+          { { 48, 0, 768 }, { 60, 0, 384 }, { 62, 384, 768 } },
+          { "48@0-384", "60@0-384", "48@384-768", "62@384-768" } },
+        { "1535 ends at 1536", { { 60, 0, 1535 } }, { "60@0-1536" } },
+        { "1631 ends at 1536", { { 60, 0, 1631 } }, { "60@0-1536" } },
+        { "1632 ends at 1920", { { 60, 0, 1632 } }, { "60@0-1920" } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (notesOf (progression.normaliseProgression (sequenceOf (c.notes), 0.5)), c.expected) << c.name;
@@ -83,56 +82,57 @@ TEST_F (ChordProgressionModelTest, NormalisationSnapsMergesAndEndsOnABarLine)
     endless.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)90), 400);
     endless.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8)90), 850);
     EXPECT_EQ (notesOf (progression.normaliseProgression (endless, 0.5)),
-               juce::StringArray ({"60@0-480", "60@480-768", "64@480-768"}));
+               juce::StringArray ({ "60@0-480", "60@480-768", "64@480-768" }));
 
     juce::MidiMessageSequence noNotes;
     noNotes.addEvent (juce::MidiMessage::controllerEvent (1, 7, 1), 50);
-    EXPECT_EQ (progression.normaliseProgression (noNotes, 0.5).getNumEvents (), 1);
+    EXPECT_EQ (progression.normaliseProgression (noNotes, 0.5).getNumEvents(), 1);
 }
 
 TEST_F (ChordProgressionModelTest, UnusableMetreCountsAsFourFour)
 {
-    for (const auto& [numerator, denominator] : {std::pair<int, int>{0, 4}, {4, 0}, {3, 1 << 20}, {-3, 4}})
+    for (const auto& [numerator, denominator] : { std::pair<int, int>{ 0, 4 }, { 4, 0 }, { 3, 1 << 20 }, { -3, 4 } })
     {
         progression.setTimeSignature (numerator, denominator);
-        EXPECT_EQ (notesOf (progression.normaliseProgression (sequenceOf ({{60, 0, 1535}}), 0.5)),
-                   juce::StringArray ({"60@0-1536"}));
+        EXPECT_EQ (notesOf (progression.normaliseProgression (sequenceOf ({ { 60, 0, 1535 } }), 0.5)),
+                   juce::StringArray ({ "60@0-1536" }));
     }
     progression.setTimeSignature (3, 4);
-    EXPECT_EQ (notesOf (progression.normaliseProgression (sequenceOf ({{60, 0, 1100}}), 0.5)), juce::StringArray ({"60@0-1152"}));
+    EXPECT_EQ (notesOf (progression.normaliseProgression (sequenceOf ({ { 60, 0, 1100 } }), 0.5)),
+               juce::StringArray ({ "60@0-1152" }));
 }
 
 TEST_F (ChordProgressionModelTest, ExampleProgressionIsCAmFGInCMajorUnvoiced)
 {
     MessageRecorder recorder (progression);
-    progression.setExampleProgression ();
+    progression.setExampleProgression();
 
     const juce::String section = "bpm:120;mt:4;mb:4;tpq:96;sRoot:0;sScale:0;data:"
                                  "N36,100:0|N48,100:0|N52,100:0|N55,100:0|n36:288|n48:288|n52:288|n55:288|"
                                  "N45,100:288|N57,100:288|N60,100:288|N64,100:288|n45:672|n57:672|n60:672|n64:672|"
                                  "N57,100:672|N60,100:672|N41,100:672|N53,100:672|n57:1056|n60:1056|n41:1056|n53:1056|"
                                  "N43,100:1056|N55,100:1056|N59,100:1056|N62,100:1056|n43:1440|n55:1440|n59:1440|n62:1440|;";
-    EXPECT_EQ (progression.toCpsText (), section + "^" + section);
-    EXPECT_EQ (generator.getScaleModel ().getDisplayName (), "C Major");
-    EXPECT_EQ (generator.getPageIndex (), 0);
-    EXPECT_EQ (recorder.take (), juce::StringArray ({"cpmChordProgressionUpdate", "cpmChordProgressionAvailable"}));
-    pumpMessagesUntil ([this] { return generator.getPageIndex () == 1; });
-    EXPECT_EQ (generator.getPageIndex (), 1);
+    EXPECT_EQ (progression.toCpsText(), section + "^" + section);
+    EXPECT_EQ (generator.getScaleModel().getDisplayName(), "C Major");
+    EXPECT_EQ (generator.getPageIndex(), 0);
+    EXPECT_EQ (recorder.take(), juce::StringArray ({ "cpmChordProgressionUpdate", "cpmChordProgressionAvailable" }));
+    pumpMessagesUntil ([this] { return generator.getPageIndex() == 1; });
+    EXPECT_EQ (generator.getPageIndex(), 1);
 
-    const auto file = progression.getCurrentSequence ();
-    EXPECT_EQ (file.getNumTracks (), 1);
-    EXPECT_EQ (file.getTimeFormat (), 96);
+    const auto file = progression.getCurrentSequence();
+    EXPECT_EQ (file.getNumTracks(), 1);
+    EXPECT_EQ (file.getTimeFormat(), 96);
 }
 
 TEST_F (ChordProgressionModelTest, CpsTextRoundTripsAndBadTextsChangeNothing)
 {
-    progression.setExampleProgression ();
-    const auto text = progression.toCpsText ();
+    progression.setExampleProgression();
+    const auto text = progression.toCpsText();
 
-    for (const auto* bad : {"", "^", "no separator", "bpm:120;data:N60,100:0|;^", "^bpm:120;"})
+    for (const auto* bad : { "", "^", "no separator", "bpm:120;data:N60,100:0|;^", "^bpm:120;" })
     {
         progression.setFromCpsText (bad, false);
-        EXPECT_EQ (progression.toCpsText (), text) << bad;
+        EXPECT_EQ (progression.toCpsText(), text) << bad;
     }
 
     MessageRecorder recorder (progression);
@@ -141,35 +141,35 @@ TEST_F (ChordProgressionModelTest, CpsTextRoundTripsAndBadTextsChangeNothing)
     const juce::String voiced =
         "bpm:90;mt:4;mb:4;tpq:96;sRoot:2;sScale:0;data:N45,100:0|N60,100:0|N64,100:0|n45:384|n60:384|n64:384|;";
     progression.setFromCpsText (other + "\r\n^" + voiced + "\r\n^ignored", false);
-    EXPECT_EQ (recorder.take (), juce::StringArray ({"cpmChordProgressionUpdate", "cpmChordProgressionAvailable"}));
+    EXPECT_EQ (recorder.take(), juce::StringArray ({ "cpmChordProgressionUpdate", "cpmChordProgressionAvailable" }));
 
     // The tempo is the generator's; the scale comes from the first section.
-    const auto expected = other.replace ("bpm:90", "bpm:120") + "^" +
-                          voiced.replace ("bpm:90", "bpm:120").replace ("sRoot:2;sScale:0", "sRoot:9;sScale:1");
-    EXPECT_EQ (progression.toCpsText (), expected);
+    const auto expected = other.replace ("bpm:90", "bpm:120") + "^"
+                          + voiced.replace ("bpm:90", "bpm:120").replace ("sRoot:2;sScale:0", "sRoot:9;sScale:1");
+    EXPECT_EQ (progression.toCpsText(), expected);
     progression.setFromCpsText (expected, false);
-    EXPECT_EQ (progression.toCpsText (), expected);
-    EXPECT_EQ (notesOf (progression.getCurrentNotes ()), juce::StringArray ({"45@0-384", "60@0-384", "64@0-384"}));
+    EXPECT_EQ (progression.toCpsText(), expected);
+    EXPECT_EQ (notesOf (progression.getCurrentNotes()), juce::StringArray ({ "45@0-384", "60@0-384", "64@0-384" }));
 }
 
 TEST_F (ChordProgressionModelTest, HashOnlyModeUpdatesHashOnceAndAnnouncesAcceptance)
 {
-    progression.setExampleProgression ();
+    progression.setExampleProgression();
     MessageRecorder recorder (progression);
     MessageRecorder generatorRecorder (generator);
 
-    progression.setFromCpsText (progression.toCpsText (), true);
+    progression.setFromCpsText (progression.toCpsText(), true);
     EXPECT_NE (generator.hashCodeForChordsAndScale, 0);
     EXPECT_GE (generator.hashCodeForChordsAndScale, 0);
-    EXPECT_EQ (recorder.take (), juce::StringArray ({"cpmTransformedChordProgressionIsOK"}));
+    EXPECT_EQ (recorder.take(), juce::StringArray ({ "cpmTransformedChordProgressionIsOK" }));
     EXPECT_EQ (generatorRecorder.count ("gmHashCodeForChordsAndScaleChange"), 1);
 
-    progression.updateChordsAndScaleHash ();
+    progression.updateChordsAndScaleHash();
     EXPECT_EQ (generatorRecorder.count ("gmHashCodeForChordsAndScaleChange"), 0);
 
-    generator.getScaleModel ().setRootNote (5); // the scale alone changes the hash
+    generator.getScaleModel().setRootNote (5); // the scale alone changes the hash
     const int before = generator.hashCodeForChordsAndScale;
-    progression.updateChordsAndScaleHash ();
+    progression.updateChordsAndScaleHash();
     EXPECT_NE (generator.hashCodeForChordsAndScale, before);
 }
 
@@ -178,37 +178,37 @@ TEST_F (ChordProgressionModelTest, XmlRoundTripsBothSequencesWithoutMessagesWhil
     progression.setFromCpsText ("data:N57,100:0|N60,100:0|N64,100:0|n57:384|n60:384|n64:384|;"
                                 "^data:N45,100:0|N60,100:0|N64,100:0|n45:384|n60:384|n64:384|;",
                                 false);
-    const auto text = progression.toCpsText ();
-    ASSERT_NE (notesOf (progression.getCurrentNotes ()), notesOf (progression.getOriginalNotes ()));
+    const auto text = progression.toCpsText();
+    ASSERT_NE (notesOf (progression.getCurrentNotes()), notesOf (progression.getOriginalNotes()));
 
-    const auto state = generator.createStateXml ();
+    const auto state = generator.createStateXml();
     const auto* element = state->getChildByName ("chordProgression");
     ASSERT_NE (element, nullptr);
     EXPECT_TRUE (element->getStringAttribute ("midiFile").startsWith ("bpm:120;mt:4;mb:4;tpq:96;sRoot:0;sScale:2;data:N"));
 
-    progression.clear ();
-    EXPECT_EQ (progression.getCurrentNotes ().getNumEvents (), 0);
+    progression.clear();
+    EXPECT_EQ (progression.getCurrentNotes().getNumEvents(), 0);
 
     MessageRecorder recorder (progression);
     generator.setStateFromXml (*state);
-    EXPECT_EQ (progression.toCpsText (), text);
-    EXPECT_EQ (recorder.take (), juce::StringArray ());
+    EXPECT_EQ (progression.toCpsText(), text);
+    EXPECT_EQ (recorder.take(), juce::StringArray());
 
     // A state without the original section: ORIGINAL empty, CURRENT filled.
     juce::XmlElement partial ("CHORDPROGRESSION");
     partial.setAttribute ("midiFile", element->getStringAttribute ("midiFile"));
     progression.setFromXml (partial);
-    EXPECT_EQ (progression.getOriginalNotes ().getNumEvents (), 0);
-    EXPECT_GT (progression.getCurrentNotes ().getNumEvents (), 0);
-    EXPECT_EQ (recorder.take (), juce::StringArray ({"cpmSetModelFromXml"}));
+    EXPECT_EQ (progression.getOriginalNotes().getNumEvents(), 0);
+    EXPECT_GT (progression.getCurrentNotes().getNumEvents(), 0);
+    EXPECT_EQ (recorder.take(), juce::StringArray ({ "cpmSetModelFromXml" }));
 
     // Another tag changes nothing; hostile events are dropped.
     progression.setFromXml (juce::XmlElement ("somethingElse"));
-    EXPECT_GT (progression.getCurrentNotes ().getNumEvents (), 0);
+    EXPECT_GT (progression.getCurrentNotes().getNumEvents(), 0);
     juce::XmlElement hostile ("chordProgression");
     hostile.setAttribute ("midiFile", "data:N60,100:-384|N61,100:0|n61:-1|n61:96|;");
     progression.setFromXml (hostile);
-    EXPECT_EQ (notesOf (progression.getCurrentNotes ()), juce::StringArray ({"61@0-96"}));
+    EXPECT_EQ (notesOf (progression.getCurrentNotes()), juce::StringArray ({ "61@0-96" }));
 }
 
 TEST_F (ChordProgressionModelTest, VoicingCompletesMissingBasses)
@@ -220,43 +220,45 @@ TEST_F (ChordProgressionModelTest, VoicingCompletesMissingBasses)
         for (const auto& n : notes)
             section << "N" << n.note << ",100:" << n.on << "|n" << n.note << ":" << n.off << "|";
         progression.setFromCpsText (section + ";^" + section + ";", false);
-        progression.applyNewProgression ();
+        progression.applyNewProgression();
     };
 
     // Half the chords have a dedicated bass: the others get one.
-    load ({{36, 0, 384}, {60, 0, 384}, {64, 0, 384}, {67, 0, 384}, {57, 384, 768}, {60, 384, 768}, {64, 384, 768}});
-    EXPECT_EQ (progression.getInfoTexts (), juce::StringArray ({"Added bass notes to some chords."}));
+    load (
+        { { 36, 0, 384 }, { 60, 0, 384 }, { 64, 0, 384 }, { 67, 0, 384 }, { 57, 384, 768 }, { 60, 384, 768 }, { 64, 384, 768 } });
+    EXPECT_EQ (progression.getInfoTexts(), juce::StringArray ({ "Added bass notes to some chords." }));
     int chords = 0, bassChords = 0, average = 0;
-    analyseChordBass (progression.getCurrentNotes (), chords, bassChords, average);
+    analyseChordBass (progression.getCurrentNotes(), chords, bassChords, average);
     EXPECT_EQ (bassChords, 2);
 
     // Triads only: the built-in voicing patch renders them with a dedicated bass under each chord.
-    load ({{60, 0, 384}, {64, 0, 384}, {67, 0, 384}, {57, 384, 768}, {60, 384, 768}, {64, 384, 768}});
-    EXPECT_EQ (progression.getInfoTexts (), juce::StringArray ({"Added dedicated bass notes."}));
-    for (const auto* holder : progression.getCurrentNotes ())
-        EXPECT_TRUE (holder->message.isNoteOnOrOff ()) << "the render's end markers stay out of the progression";
-    EXPECT_EQ (notesOf (progression.getCurrentNotes ()),
-               juce::StringArray ({"48@0-384", "60@0-384", "64@0-384", "67@0-384", "45@384-768", "57@384-768", "60@384-768",
-                                   "64@384-768"}));
+    load ({ { 60, 0, 384 }, { 64, 0, 384 }, { 67, 0, 384 }, { 57, 384, 768 }, { 60, 384, 768 }, { 64, 384, 768 } });
+    EXPECT_EQ (progression.getInfoTexts(), juce::StringArray ({ "Added dedicated bass notes." }));
+    for (const auto* holder : progression.getCurrentNotes())
+        EXPECT_TRUE (holder->message.isNoteOnOrOff()) << "the render's end markers stay out of the progression";
+    EXPECT_EQ (notesOf (progression.getCurrentNotes()),
+               juce::StringArray (
+                   { "48@0-384", "60@0-384", "64@0-384", "67@0-384", "45@384-768", "57@384-768", "60@384-768", "64@384-768" }));
 }
 
 TEST_F (ChordProgressionModelTest, FittingFailureWarnsAndKeepsTheScale)
 {
     progression.setFromCpsText ("data:N60,100:0|N67,100:0|n60:384|n67:384|;^data:N60,100:0|n60:384|;", false);
-    generator.getScaleModel ().setFromDisplayName ("D Dorian");
-    progression.fitScaleToProgression ();
-    EXPECT_EQ (dialogs.messages,
-               juce::StringArray ({"Warning: It was not possible to calculate a fitting scale. Please choose a scale manually."}));
-    EXPECT_EQ (generator.getScaleModel ().getDisplayName (), "D Dorian");
+    generator.getScaleModel().setFromDisplayName ("D Dorian");
+    progression.fitScaleToProgression();
+    EXPECT_EQ (
+        dialogs.messages,
+        juce::StringArray ({ "Warning: It was not possible to calculate a fitting scale. Please choose a scale manually." }));
+    EXPECT_EQ (generator.getScaleModel().getDisplayName(), "D Dorian");
 }
 
 TEST_F (ChordProgressionModelTest, SnapshotTellsWhetherTheProgressionChanged)
 {
-    progression.setExampleProgression ();
+    progression.setExampleProgression();
     progression.storeSnapshot (false);
-    EXPECT_FALSE (progression.isModified ());
-    generator.getScaleModel ().setRootNote (3);
-    EXPECT_TRUE (progression.isModified ());
+    EXPECT_FALSE (progression.isModified());
+    generator.getScaleModel().setRootNote (3);
+    EXPECT_TRUE (progression.isModified());
     progression.storeSnapshot (true);
-    EXPECT_TRUE (progression.isModified ());
+    EXPECT_TRUE (progression.isModified());
 }

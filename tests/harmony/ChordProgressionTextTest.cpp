@@ -15,11 +15,11 @@ juce::StringArray describe (const juce::MidiMessageSequence& sequence)
     for (const auto* holder : sequence)
     {
         const auto& m = holder->message;
-        juce::String text = m.isNoteOn (true) ? "N" + juce::String (m.getNoteNumber ()) + "," + juce::String (m.getVelocity ())
-                                              : "n" + juce::String (m.getNoteNumber ());
-        text << "@" << m.getTimeStamp ();
-        if (m.getChannel () != 1)
-            text << " ch" << m.getChannel ();
+        juce::String text = m.isNoteOn (true) ? "N" + juce::String (m.getNoteNumber()) + "," + juce::String (m.getVelocity())
+                                              : "n" + juce::String (m.getNoteNumber());
+        text << "@" << m.getTimeStamp();
+        if (m.getChannel() != 1)
+            text << " ch" << m.getChannel();
         out.add (text);
     }
     return out;
@@ -48,11 +48,11 @@ TEST (ChordProgressionText, WritesEveryFieldInOrderAndRoundTripsByteIdentical)
     ChordProgressionFileData read;
     readChordProgressionText (read, text);
     EXPECT_EQ (writeChordProgressionText (read), text);
-    EXPECT_EQ (describe (read.sequence), juce::StringArray ({"N57,90@0", "n60@100", "n57@287"})); // channel 1 throughout
+    EXPECT_EQ (describe (read.sequence), juce::StringArray ({ "N57,90@0", "n60@100", "n57@287" })); // channel 1 throughout
 
     readChordProgressionText (read, exampleSection);
     EXPECT_EQ (writeChordProgressionText (read), exampleSection);
-    EXPECT_EQ (read.scale.getDisplayName (), "G Minor");
+    EXPECT_EQ (read.scale.getDisplayName(), "G Minor");
 }
 
 TEST (ChordProgressionText, EmptySequenceAndTempoNotation)
@@ -60,8 +60,8 @@ TEST (ChordProgressionText, EmptySequenceAndTempoNotation)
     ChordProgressionFileData data;
     EXPECT_EQ (writeChordProgressionText (data), "bpm:0;mt:4;mb:4;tpq:96;sRoot:0;sScale:2;data:;");
 
-    const std::pair<double, const char*> tempos[] = {{120.0, "120"},         {128.5, "128.5"},   {99.99999, "100"},
-                                                     {1500000.0, "1.5e+06"}, {0.00005, "5e-05"}, {0.0001, "0.0001"}};
+    const std::pair<double, const char*> tempos[] = { { 120.0, "120" },         { 128.5, "128.5" },   { 99.99999, "100" },
+                                                      { 1500000.0, "1.5e+06" }, { 0.00005, "5e-05" }, { 0.0001, "0.0001" } };
     for (const auto& [bpm, expected] : tempos)
         EXPECT_EQ (formatTempo (bpm), expected) << bpm;
 }
@@ -74,16 +74,16 @@ TEST (ChordProgressionText, ReadsLenientlyAndSkipsWhatItCannotUse)
         juce::StringArray events;
     };
     const Case cases[] = {
-        {"data:N60:0|", {"N0,0@0"}},         // no comma: note and velocity empty
-        {"data:N60,300:0|", {"N60,44@0"}},   // low eight bits of the velocity
-        {"data:N200,100:0|", {"N72,100@0"}}, // low seven bits of the note
-        {"data:N-1,100:0|", {"N127,100@0"}},
-        {"data:N60,200:0|", {"N60,127@0"}},                                            // velocity limited to 127
-        {"data:x60:0|N60|n60|N61,100:5|", {"N61,100@5"}},                              // unknown, without colon
-        {"data:N60,100:-5|n60:-1|N62,100:3|", {"N62,100@3"}},                          // negative ticks are dropped
-        {"data:n60:7|N60,100:7|;data:N64,100:0", {"N64,100@0", "n60@7", "N60,100@7"}}, // two data fields, stable order
-        {"data:  N60 , 100 : 0 | n60:96 |\r\n", {"N60,100@0", "n60@96"}},
-        {"data:N60,100:99999999999999|", {}}, // beyond any progression's length
+        { "data:N60:0|", { "N0,0@0" } },         // no comma: note and velocity empty
+        { "data:N60,300:0|", { "N60,44@0" } },   // low eight bits of the velocity
+        { "data:N200,100:0|", { "N72,100@0" } }, // low seven bits of the note
+        { "data:N-1,100:0|", { "N127,100@0" } },
+        { "data:N60,200:0|", { "N60,127@0" } },                                            // velocity limited to 127
+        { "data:x60:0|N60|n60|N61,100:5|", { "N61,100@5" } },                              // unknown, without colon
+        { "data:N60,100:-5|n60:-1|N62,100:3|", { "N62,100@3" } },                          // negative ticks are dropped
+        { "data:n60:7|N60,100:7|;data:N64,100:0", { "N64,100@0", "n60@7", "N60,100@7" } }, // two data fields, stable order
+        { "data:  N60 , 100 : 0 | n60:96 |\r\n", { "N60,100@0", "n60@96" } },
+        { "data:N60,100:99999999999999|", {} }, // beyond any progression's length
     };
     for (const auto& c : cases)
     {
@@ -101,12 +101,12 @@ TEST (ChordProgressionText, HeaderFieldsResetAndAreReadInAnyOrder)
     EXPECT_EQ (data.numerator, 0); // stored as read; users of the metre treat it as 4/4
     EXPECT_EQ (data.denominator, 8);
     EXPECT_EQ (data.ticksPerQuarter, 480);
-    EXPECT_EQ (data.scale.getRootNote (), 2); // taken modulo 12
-    EXPECT_EQ (data.scale.getScaleNumber (), 0);
+    EXPECT_EQ (data.scale.getRootNote(), 2); // taken modulo 12
+    EXPECT_EQ (data.scale.getScaleNumber(), 0);
 
     readChordProgressionText (data, "sRoot:-1;sScale:99;bpm:nan");
-    EXPECT_EQ (data.scale.getRootNote (), 11);
-    EXPECT_EQ (data.scale.getScaleNumber (), ScaleModel::chromaticScale);
+    EXPECT_EQ (data.scale.getRootNote(), 11);
+    EXPECT_EQ (data.scale.getScaleNumber(), ScaleModel::chromaticScale);
     EXPECT_EQ (data.bpm, 0.0);
     EXPECT_EQ (data.numerator, 4);
     EXPECT_EQ (data.ticksPerQuarter, 96);
@@ -121,7 +121,7 @@ TEST (ChordProgressionText, EventCountIsCapped)
 
     ChordProgressionFileData data;
     readChordProgressionText (data, text);
-    EXPECT_EQ (data.sequence.getNumEvents (), ChordProgressionFileData::maxEvents);
+    EXPECT_EQ (data.sequence.getNumEvents(), ChordProgressionFileData::maxEvents);
 }
 
 TEST (TextBetween, DelimitersAndLenientIntegers)
@@ -132,13 +132,13 @@ TEST (TextBetween, DelimitersAndLenientIntegers)
     EXPECT_EQ (parseIntBetween ("Reset after x bars ( 4)", '(', ')'), 4);
     EXPECT_EQ (parseIntBetween ("nothing", '(', ')'), 0);
 
-    const std::pair<const char*, int> integers[] = {{"  42abc", 42},
-                                                    {"-7", -7},
-                                                    {"+3", 3},
-                                                    {"x1", 0},
-                                                    {"", 0},
-                                                    {"99999999999", 2147483647},
-                                                    {"-99999999999", -2147483647 - 1}};
+    const std::pair<const char*, int> integers[] = { { "  42abc", 42 },
+                                                     { "-7", -7 },
+                                                     { "+3", 3 },
+                                                     { "x1", 0 },
+                                                     { "", 0 },
+                                                     { "99999999999", 2147483647 },
+                                                     { "-99999999999", -2147483647 - 1 } };
     for (const auto& [text, value] : integers)
         EXPECT_EQ (parseLenientInt (text), value) << text;
 }
@@ -150,7 +150,7 @@ TEST (ChordProgressionText, BytesOutsideAsciiAreDroppedBeforeReading)
     const auto text = juce::String::fromUTF8 (bytes, (int)sizeof (bytes) - 1);
     ChordProgressionFileData data;
     readChordProgressionText (data, text);
-    EXPECT_EQ (describe (data.sequence), juce::StringArray ({"N52,10@0", "N66,100@0"}));
+    EXPECT_EQ (describe (data.sequence), juce::StringArray ({ "N52,10@0", "N66,100@0" }));
 }
 
 // A tempo read from a text is a finite number within the tempos a host runs at, or 0 (none), so
@@ -159,23 +159,23 @@ TEST (ChordProgressionText, BytesOutsideAsciiAreDroppedBeforeReading)
 TEST (ChordProgressionText, TempoIsFiniteAndHeldToItsRangeSoThatSavingIsStable)
 {
     const std::pair<std::string, double> cases[] = {
-        {"bpm :111.1E0200000000;", 0.0},
-        {"\xe0\x93 bpm :111.1E0200000000\x90;data:N60,100:0|n60:96|;", 0.0},
-        {"bpm:111.1E02000000000000000000;", 0.0},
-        {"bpm:1e-400;", 0.0},
-        {"bpm:1e308;", ChordProgressionFileData::maxTempo},
-        {"bpm:5000;", ChordProgressionFileData::maxTempo},
-        {"bpm:0.25;", ChordProgressionFileData::minTempo},
-        {"bpm:-120;", 0.0},
-        {"bpm:inf;", 0.0},
-        {"bpm:128.5;", 128.5},
-        {"bpm:99.999999999;", 99.999999999},
-        {"bpm: 120,5;", 120.0},
+        { "bpm :111.1E0200000000;", 0.0 },
+        { "\xe0\x93 bpm :111.1E0200000000\x90;data:N60,100:0|n60:96|;", 0.0 },
+        { "bpm:111.1E02000000000000000000;", 0.0 },
+        { "bpm:1e-400;", 0.0 },
+        { "bpm:1e308;", ChordProgressionFileData::maxTempo },
+        { "bpm:5000;", ChordProgressionFileData::maxTempo },
+        { "bpm:0.25;", ChordProgressionFileData::minTempo },
+        { "bpm:-120;", 0.0 },
+        { "bpm:inf;", 0.0 },
+        { "bpm:128.5;", 128.5 },
+        { "bpm:99.999999999;", 99.999999999 },
+        { "bpm: 120,5;", 120.0 },
     };
     for (const auto& [bytes, bpm] : cases)
     {
         ChordProgressionFileData first;
-        readChordProgressionText (first, juce::String::fromUTF8 (bytes.data (), (int)bytes.size ()));
+        readChordProgressionText (first, juce::String::fromUTF8 (bytes.data(), (int)bytes.size()));
         EXPECT_DOUBLE_EQ (first.bpm, bpm) << bytes;
 
         const auto written = writeChordProgressionText (first);
@@ -185,7 +185,8 @@ TEST (ChordProgressionText, TempoIsFiniteAndHeldToItsRangeSoThatSavingIsStable)
     }
 
     // Whatever the model holds, the text it writes reads back to itself.
-    for (const auto bpm : {std::numeric_limits<double>::infinity (), std::numeric_limits<double>::quiet_NaN (), -1.0, 1.0e9, 1.0e-9})
+    for (const auto bpm :
+         { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), -1.0, 1.0e9, 1.0e-9 })
     {
         ChordProgressionFileData data;
         data.bpm = bpm;

@@ -21,7 +21,7 @@ juce::MidiMessageSequence sequenceOf (std::initializer_list<Note> notes)
     juce::MidiMessageSequence s;
     for (const auto& n : notes)
     {
-        s.addEvent (juce::MidiMessage::noteOn (1, n.note, (juce::uint8) 100), n.start);
+        s.addEvent (juce::MidiMessage::noteOn (1, n.note, (juce::uint8)100), n.start);
         s.addEvent (juce::MidiMessage::noteOff (1, n.note), n.end);
     }
     s.updateMatchedPairs();
@@ -35,7 +35,7 @@ std::vector<std::pair<int, int>> notesWithPartners (const juce::MidiMessageSeque
     for (const auto* e : s)
         if (e->message.isNoteOn())
             result.push_back (
-                {e->message.getNoteNumber(), e->noteOffObject != nullptr ? e->noteOffObject->message.getNoteNumber() : -1});
+                { e->message.getNoteNumber(), e->noteOffObject != nullptr ? e->noteOffObject->message.getNoteNumber() : -1 });
     return result;
 }
 
@@ -53,10 +53,10 @@ std::vector<int> noteOns (const juce::MidiMessageSequence& s)
 
 TEST (ChordVoicing, VoicingSteps)
 {
-    EXPECT_EQ (raiseSecondNoteOctave (ints ({60, 64, 67})), ints ({60, 67, 76}));
-    EXPECT_EQ (lowerTopNoteOctave (ints ({60, 64, 67})), ints ({55, 60, 64}));
-    EXPECT_EQ (raiseBassNoteOctave (ints ({60, 64, 67})), ints ({64, 67, 72}));
-    EXPECT_EQ (raiseSecondNoteOctave (ints ({60})), ints ({60}));
+    EXPECT_EQ (raiseSecondNoteOctave (ints ({ 60, 64, 67 })), ints ({ 60, 67, 76 }));
+    EXPECT_EQ (lowerTopNoteOctave (ints ({ 60, 64, 67 })), ints ({ 55, 60, 64 }));
+    EXPECT_EQ (raiseBassNoteOctave (ints ({ 60, 64, 67 })), ints ({ 64, 67, 72 }));
+    EXPECT_EQ (raiseSecondNoteOctave (ints ({ 60 })), ints ({ 60 }));
     EXPECT_TRUE (lowerTopNoteOctave ({}).isEmpty());
     EXPECT_TRUE (raiseBassNoteOctave ({}).isEmpty());
 
@@ -68,7 +68,8 @@ TEST (ChordVoicing, VoicingSteps)
 
 TEST (ChordVoicing, BassAnalysisAndCompletion)
 {
-    const auto s = sequenceOf ({{36, 0, 90}, {60, 0, 90}, {64, 0, 90}, {67, 0, 90}, {60, 96, 190}, {64, 96, 190}, {67, 96, 190}});
+    const auto s = sequenceOf (
+        { { 36, 0, 90 }, { 60, 0, 90 }, { 64, 0, 90 }, { 67, 0, 90 }, { 60, 96, 190 }, { 64, 96, 190 }, { 67, 96, 190 } });
     int chords = 0, bassChords = 0, average = -5;
     analyseChordBass (s, chords, bassChords, average);
     EXPECT_EQ (chords, 2);
@@ -78,46 +79,47 @@ TEST (ChordVoicing, BassAnalysisAndCompletion)
     bool added = false;
     const auto completed = addDedicatedBassNotes (s, 36, &added);
     EXPECT_TRUE (added);
-    EXPECT_EQ (noteOns (completed), (std::vector<int>{36, 60, 64, 67, 36, 60, 64, 67}));
+    EXPECT_EQ (noteOns (completed), (std::vector<int>{ 36, 60, 64, 67, 36, 60, 64, 67 }));
     EXPECT_EQ (completed.getNumEvents(), s.getNumEvents() + 2);
 
-    const auto alreadyThere = addDedicatedBassNotes (sequenceOf ({{36, 0, 90}, {40, 0, 90}, {43, 0, 90}}), 36, &added);
+    const auto alreadyThere = addDedicatedBassNotes (sequenceOf ({ { 36, 0, 90 }, { 40, 0, 90 }, { 43, 0, 90 } }), 36, &added);
     EXPECT_FALSE (added);
     EXPECT_EQ (alreadyThere.getNumEvents(), 6);
 
     // Near the ends of the range the bass is moved by octaves, never wrapped.
-    const auto low = addDedicatedBassNotes (sequenceOf ({{71, 0, 90}}), 0, &added);
+    const auto low = addDedicatedBassNotes (sequenceOf ({ { 71, 0, 90 } }), 0, &added);
     for (auto n : noteOns (low))
         EXPECT_TRUE (n >= 0 && n <= 127);
-    const auto high = addDedicatedBassNotes (sequenceOf ({{11, 0, 90}}), 127, &added);
+    const auto high = addDedicatedBassNotes (sequenceOf ({ { 11, 0, 90 } }), 127, &added);
     EXPECT_EQ (noteOns (high).front(), 119);
 }
 
 TEST (ChordVoicing, BassMovesAndOctaveSpacing)
 {
-    const auto moved = moveBassNotesTowardTarget (sequenceOf ({{24, 0, 90}, {60, 0, 90}, {28, 96, 190}, {64, 96, 190}}), 42);
-    EXPECT_EQ (noteOns (moved), (std::vector<int>{36, 60, 40, 64}));
+    const auto moved =
+        moveBassNotesTowardTarget (sequenceOf ({ { 24, 0, 90 }, { 60, 0, 90 }, { 28, 96, 190 }, { 64, 96, 190 } }), 42);
+    EXPECT_EQ (noteOns (moved), (std::vector<int>{ 36, 60, 40, 64 }));
 
-    const auto spaced = adjustOctaveByBassSpacing (sequenceOf ({{36, 0, 90}, {72, 0, 90}, {76, 0, 90}, {79, 0, 90}}));
-    EXPECT_EQ (noteOns (spaced), (std::vector<int>{36, 48, 52, 55}));
+    const auto spaced = adjustOctaveByBassSpacing (sequenceOf ({ { 36, 0, 90 }, { 72, 0, 90 }, { 76, 0, 90 }, { 79, 0, 90 } }));
+    EXPECT_EQ (noteOns (spaced), (std::vector<int>{ 36, 48, 52, 55 }));
 
-    const auto kept = adjustOctaveByBassSpacing (
-        sequenceOf ({{36, 0, 90}, {72, 0, 90}, {76, 0, 90}, {79, 0, 90}, {40, 96, 190}, {52, 96, 190}, {55, 96, 190}}));
-    EXPECT_EQ (noteOns (kept), (std::vector<int>{36, 72, 76, 79, 40, 52, 55}));
+    const auto kept = adjustOctaveByBassSpacing (sequenceOf (
+        { { 36, 0, 90 }, { 72, 0, 90 }, { 76, 0, 90 }, { 79, 0, 90 }, { 40, 96, 190 }, { 52, 96, 190 }, { 55, 96, 190 } }));
+    EXPECT_EQ (noteOns (kept), (std::vector<int>{ 36, 72, 76, 79, 40, 52, 55 }));
 }
 
 TEST (ChordVoicing, RangeKeepingShifts)
 {
-    EXPECT_EQ (noteOns (raiseToTopOctaves (sequenceOf ({{40, 0, 90}, {100, 0, 90}}))), (std::vector<int>{64, 124}));
-    EXPECT_EQ (noteOns (transposeSequence (sequenceOf ({{120, 0, 90}}), 10)), (std::vector<int>{127}));
-    EXPECT_EQ (noteOns (transposeSequence (sequenceOf ({{5, 0, 90}}), -10)), (std::vector<int>{0}));
+    EXPECT_EQ (noteOns (raiseToTopOctaves (sequenceOf ({ { 40, 0, 90 }, { 100, 0, 90 } }))), (std::vector<int>{ 64, 124 }));
+    EXPECT_EQ (noteOns (transposeSequence (sequenceOf ({ { 120, 0, 90 } }), 10)), (std::vector<int>{ 127 }));
+    EXPECT_EQ (noteOns (transposeSequence (sequenceOf ({ { 5, 0, 90 } }), -10)), (std::vector<int>{ 0 }));
 
     // Upper notes move by octaves; one that would leave the range is brought back by octaves.
-    const auto up = shiftUpperNotesOctave (sequenceOf ({{36, 0, 90}, {60, 0, 90}, {110, 0, 90}}), 2);
-    EXPECT_EQ (noteOns (up), (std::vector<int>{36, 84, 122}));
-    const auto down = shiftUpperNotesOctave (sequenceOf ({{2, 0, 90}, {10, 0, 90}}), -3);
-    EXPECT_EQ (noteOns (down), (std::vector<int>{2, 10}));
-    const auto huge = shiftUpperNotesOctave (sequenceOf ({{2, 0, 90}, {10, 0, 90}}), 1 << 30);
+    const auto up = shiftUpperNotesOctave (sequenceOf ({ { 36, 0, 90 }, { 60, 0, 90 }, { 110, 0, 90 } }), 2);
+    EXPECT_EQ (noteOns (up), (std::vector<int>{ 36, 84, 122 }));
+    const auto down = shiftUpperNotesOctave (sequenceOf ({ { 2, 0, 90 }, { 10, 0, 90 } }), -3);
+    EXPECT_EQ (noteOns (down), (std::vector<int>{ 2, 10 }));
+    const auto huge = shiftUpperNotesOctave (sequenceOf ({ { 2, 0, 90 }, { 10, 0, 90 } }), 1 << 30);
     for (auto n : noteOns (huge))
         EXPECT_TRUE (n >= 0 && n <= 127);
 }
@@ -138,15 +140,17 @@ TEST (ChordVoicing, NoNoteTwiceInAChord)
     };
 
     // The bass 24 moves up an octave onto the 36 above it.
-    EXPECT_EQ (spans (moveBassNotesTowardTarget (sequenceOf ({{24, 0, 90}, {36, 0, 90}, {40, 0, 90}, {43, 0, 90}}), 42)),
-               juce::StringArray ("36@0-90", "40@0-90", "43@0-90"));
+    EXPECT_EQ (
+        spans (moveBassNotesTowardTarget (sequenceOf ({ { 24, 0, 90 }, { 36, 0, 90 }, { 40, 0, 90 }, { 43, 0, 90 } }), 42)),
+        juce::StringArray ("36@0-90", "40@0-90", "43@0-90"));
 
     bool added = true;
-    const auto completed = addDedicatedBassNotes (sequenceOf ({{36, 0, 90}, {40, 0, 90}, {43, 0, 90}, {48, 0, 90}}), 47, &added);
+    const auto completed =
+        addDedicatedBassNotes (sequenceOf ({ { 36, 0, 90 }, { 40, 0, 90 }, { 43, 0, 90 }, { 48, 0, 90 } }), 47, &added);
     EXPECT_FALSE (added);
-    EXPECT_EQ (noteOns (completed), (std::vector<int>{36, 40, 43, 48}));
+    EXPECT_EQ (noteOns (completed), (std::vector<int>{ 36, 40, 43, 48 }));
 
-    EXPECT_EQ (spans (transposeSequence (sequenceOf ({{60, 0, 90}, {126, 0, 90}, {127, 0, 90}}), 1)),
+    EXPECT_EQ (spans (transposeSequence (sequenceOf ({ { 60, 0, 90 }, { 126, 0, 90 }, { 127, 0, 90 } }), 1)),
                juce::StringArray ("127@0-90", "61@0-90"));
 }
 
@@ -168,13 +172,13 @@ TEST (ChordVoicing, EmptyInputsPassThrough)
 
 TEST (ChordVoicing, RankNotesByDissonance)
 {
-    const auto candidates = ints ({60, 62, 64, 65, 67, 69, 71});
-    EXPECT_EQ (rankNotesByDissonance (candidates, ints ({60, 64, 67}), {}), ints ({4, 0, 7, 9, 11, 2, 5}));
+    const auto candidates = ints ({ 60, 62, 64, 65, 67, 69, 71 });
+    EXPECT_EQ (rankNotesByDissonance (candidates, ints ({ 60, 64, 67 }), {}), ints ({ 4, 0, 7, 9, 11, 2, 5 }));
     // A penalised candidate weighs each interval 1.4 times (truncated), here F: 8 -> 11, 2 -> 2, 5 -> 7.
-    EXPECT_EQ (rankNotesByDissonance (ints ({65}), ints ({64, 60, 67}), ints ({65})), ints ({5}));
-    EXPECT_EQ (rankNotesByDissonance (ints ({65, 62}), ints ({64, 60, 67}), ints ({65})), ints ({2, 5}));
+    EXPECT_EQ (rankNotesByDissonance (ints ({ 65 }), ints ({ 64, 60, 67 }), ints ({ 65 })), ints ({ 5 }));
+    EXPECT_EQ (rankNotesByDissonance (ints ({ 65, 62 }), ints ({ 64, 60, 67 }), ints ({ 65 })), ints ({ 2, 5 }));
     // Equal pitch class and score are listed once; negative notes count by their pitch class.
-    EXPECT_EQ (rankNotesByDissonance (ints ({60, 72, -12}), ints ({64}), {}), ints ({0}));
+    EXPECT_EQ (rankNotesByDissonance (ints ({ 60, 72, -12 }), ints ({ 64 }), {}), ints ({ 0 }));
 }
 
 TEST (ChordVoicing, TextAroundFirstBlank)
@@ -208,13 +212,13 @@ TEST (ChordVoicing, ChordsOutsideTheRegistersArePlacedOneByOneAndOthersStay)
         juce::MidiMessageSequence chords;
         for (auto note : c.chord)
         {
-            chords.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 384);
+            chords.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)100), 384);
             chords.addEvent (juce::MidiMessage::noteOff (1, note), 768);
         }
         // A chord in range before it, which stays as it is.
         for (auto note : { 43, 55, 59, 62 })
         {
-            chords.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            chords.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)100), 0);
             chords.addEvent (juce::MidiMessage::noteOff (1, note), 384);
         }
         chords.updateMatchedPairs();

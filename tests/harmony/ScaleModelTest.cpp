@@ -33,8 +33,8 @@ TEST (ScaleModel, ChordTypeVocabulary)
         juce::Array<int> intervals;
     };
     const Case cases[] = {
-        {"major_inv1", ints ({-4, 0, 3})}, {"major_inv2", ints ({5, -3, 0})},     {"m7_inv3", ints ({2, 5, -3, 0})},
-        {"5_noBass", ints ({7, 12})},      {"hvn_noBass", ints ({-4, -2, 3, 7})}, {"m9+5", ints ({0, 10, 14})},
+        { "major_inv1", ints ({ -4, 0, 3 }) }, { "major_inv2", ints ({ 5, -3, 0 }) },     { "m7_inv3", ints ({ 2, 5, -3, 0 }) },
+        { "5_noBass", ints ({ 7, 12 }) },      { "hvn_noBass", ints ({ -4, -2, 3, 7 }) }, { "m9+5", ints ({ 0, 10, 14 }) },
     };
     for (const auto& c : cases)
     {
@@ -51,10 +51,10 @@ TEST (ScaleModel, ChordTypeOrderIsThatOfTheHashMap)
 {
     // The iteration order decides the seeded picks of the progression generator: it must be that of
     // a 101-slot framework hash map filled in table order.
-    const char* tableOrder[] = {"m7+5-9", "7+5-9", "m9+5", "m7+5", "9+5",   "7+5",   "7-10", "m7-5", "sus4",  "m7-9",
-                                "7-5",    "sus2",  "m13",  "7-9",  "7sus4", "m+5",   "13",   "m6*9", "7sus2", "+5",
-                                "m11+",   "6*9",   "m6",   "dim",  "11+",   "9sus4", "6",    "m",    "maj11", "maj9",
-                                "maj7",   "major", "m11",  "m9",   "m7",    "hvn",   "5",    "11",   "9",     "7"};
+    const char* tableOrder[] = { "m7+5-9", "7+5-9", "m9+5", "m7+5", "9+5",   "7+5",   "7-10", "m7-5", "sus4",  "m7-9",
+                                 "7-5",    "sus2",  "m13",  "7-9",  "7sus4", "m+5",   "13",   "m6*9", "7sus2", "+5",
+                                 "m11+",   "6*9",   "m6",   "dim",  "11+",   "9sus4", "6",    "m",    "maj11", "maj9",
+                                 "maj7",   "major", "m11",  "m9",   "m7",    "hvn",   "5",    "11",   "9",     "7" };
     juce::HashMap<juce::String, int> reference (101);
     for (const auto* name : tableOrder)
         reference.set (name, 0);
@@ -73,9 +73,9 @@ TEST (ScaleModel, MessagesOfScaleNumberChanges)
     ScaleModel scale;
     MessageRecorder recorder (scale);
     scale.setScaleNumber (0);
-    EXPECT_EQ (recorder.take(), juce::StringArray ({"scaleNoteJumpArrayChange", "scaleNumberChange"}));
+    EXPECT_EQ (recorder.take(), juce::StringArray ({ "scaleNoteJumpArrayChange", "scaleNumberChange" }));
     scale.setScaleNumber (9); // Ionian: the same steps as Major
-    EXPECT_EQ (recorder.take(), juce::StringArray ({"scaleNumberChange"}));
+    EXPECT_EQ (recorder.take(), juce::StringArray ({ "scaleNumberChange" }));
     EXPECT_EQ (scale.getText(), "00221222");
 
     scale.setScaleNumber (18);
@@ -90,19 +90,19 @@ TEST (ScaleModel, UserDefinedStepsAndNoteJumpTexts)
     ScaleModel scale;
     scale.setScaleNumber (3);
     scale.setNoteJumpsFromText ("02212221");
-    EXPECT_EQ (scale.getNoteJumps(), ints ({0, 2, 2, 1, 2, 2, 2, 1}));
+    EXPECT_EQ (scale.getNoteJumps(), ints ({ 0, 2, 2, 1, 2, 2, 2, 1 }));
     scale.setScaleNumber (3);
     EXPECT_EQ (scale.getNoteJumpsText(), "02212221");
     scale.setScaleNumber (0);
     scale.setScaleNumber (3);
-    EXPECT_EQ (scale.getNoteJumps(), ints ({0}));
+    EXPECT_EQ (scale.getNoteJumps(), ints ({ 0 }));
 
     struct Case
     {
         const char* text;
         juce::Array<int> steps;
     };
-    const Case cases[] = {{"0a3", ints ({0, 0, 3})}, {"0-2", ints ({0, 0, 2})}, {"9", ints ({9})}};
+    const Case cases[] = { { "0a3", ints ({ 0, 0, 3 }) }, { "0-2", ints ({ 0, 0, 2 }) }, { "9", ints ({ 9 }) } };
     for (const auto& c : cases)
     {
         scale.setNoteJumpsFromText (c.text);
@@ -110,10 +110,10 @@ TEST (ScaleModel, UserDefinedStepsAndNoteJumpTexts)
     }
 
     // A step of 10 is written with two digits and reads back as two steps.
-    scale.setNoteJumps (ints ({0, 10}));
+    scale.setNoteJumps (ints ({ 0, 10 }));
     EXPECT_EQ (scale.getNoteJumpsText(), "010");
     scale.setNoteJumpsFromText (scale.getNoteJumpsText());
-    EXPECT_EQ (scale.getNoteJumps(), ints ({0, 1, 0}));
+    EXPECT_EQ (scale.getNoteJumps(), ints ({ 0, 1, 0 }));
 }
 
 TEST (ScaleModel, EmptyStepsNeverReplaceTheScale)
@@ -126,7 +126,7 @@ TEST (ScaleModel, EmptyStepsNeverReplaceTheScale)
     EXPECT_TRUE (recorder.take().isEmpty());
     EXPECT_EQ (scale.getNoteJumps().size(), 7);
     EXPECT_EQ (scale.degreeToPitch (7), 12);
-    EXPECT_EQ (scale.chordTypesFittingDegree (0, {"major"}, false).size(), 1);
+    EXPECT_EQ (scale.chordTypesFittingDegree (0, { "major" }, false).size(), 1);
 }
 
 TEST (ScaleModel, PitchesAndDegrees)
@@ -134,14 +134,14 @@ TEST (ScaleModel, PitchesAndDegrees)
     ScaleModel scale;
     scale.setRootNote (11);
     scale.setScaleNumber (0);
-    EXPECT_EQ (scale.getScalePitches(), ints ({11, 13, 15, 16, 18, 20, 22}));
+    EXPECT_EQ (scale.getScalePitches(), ints ({ 11, 13, 15, 16, 18, 20, 22 }));
 
     struct Case
     {
         int degree;
         int pitch;
     };
-    const Case degrees[] = {{0, 11}, {7, 23}, {8, 25}, {-1, 0}, {-8, -12}};
+    const Case degrees[] = { { 0, 11 }, { 7, 23 }, { 8, 25 }, { -1, 0 }, { -8, -12 } };
     for (const auto& c : degrees)
         EXPECT_EQ (scale.degreeToPitch (c.degree), c.pitch) << c.degree;
 
@@ -158,7 +158,7 @@ TEST (ScaleModel, DisplayNames)
     EXPECT_EQ (scale.getScaleNumber(), 4);
     EXPECT_EQ (scale.getDisplayName(), "F# Harmonic Minor");
 
-    for (const auto* ignored : {"C major", "------------", "Dorian", "", " Major", "H Major"})
+    for (const auto* ignored : { "C major", "------------", "Dorian", "", " Major", "H Major" })
     {
         scale.setFromDisplayName (ignored);
         EXPECT_EQ (scale.getDisplayName(), "F# Harmonic Minor") << ignored;
@@ -183,14 +183,14 @@ TEST (ScaleModel, ChordsThatFitTheScale)
 {
     ScaleModel scale;
     scale.setScaleNumber (0);
-    const auto fitting = scale.chordTypesFittingDegree (0, {"major"}, true);
-    EXPECT_TRUE (fitting.contains (ints ({0, 4, 7})));
-    EXPECT_TRUE (fitting.contains (ints ({5, -3, 0})));
-    EXPECT_FALSE (fitting.contains (ints ({-4, 0, 3})));
+    const auto fitting = scale.chordTypesFittingDegree (0, { "major" }, true);
+    EXPECT_TRUE (fitting.contains (ints ({ 0, 4, 7 })));
+    EXPECT_TRUE (fitting.contains (ints ({ 5, -3, 0 })));
+    EXPECT_FALSE (fitting.contains (ints ({ -4, 0, 3 })));
     EXPECT_EQ (fitting.size(), 2);
 
     const auto names = scale.getNoteNamesText();
-    for (const auto* present : {"C major", "F major", "G major", "E hvn", "A m7"})
+    for (const auto* present : { "C major", "F major", "G major", "E hvn", "A m7" })
         EXPECT_TRUE (names.contains (present)) << present;
     EXPECT_FALSE (names.contains ("C# major"));
 
@@ -207,7 +207,7 @@ TEST (ScaleModel, CopyAndReset)
     b.copyFrom (a);
     EXPECT_EQ (b.getRootNote(), 5);
     EXPECT_EQ (b.getScaleNumber(), 3);
-    EXPECT_EQ (b.getNoteJumps(), ints ({0})); // steps only as the scale number loads them
+    EXPECT_EQ (b.getNoteJumps(), ints ({ 0 })); // steps only as the scale number loads them
 
     b.reset();
     EXPECT_EQ (b.getText(), "0011111111111");

@@ -19,7 +19,7 @@ struct ForeignPlugin
     const char* package;
 };
 
-const ForeignPlugin foreignPlugins[] {
+const ForeignPlugin foreignPlugins[]{
     { "DpfKarsSynth", "/usr/lib/vst/Kars-vst.so", "dpf-plugins-vst" },
     { "DpfFreeverb", "/usr/lib/vst/MaFreeverb-vst.so", "dpf-plugins-vst" },
     { "LspCompressorStereo", "/usr/lib/vst/lsp-plugins/compressor-stereo.so", "lsp-plugins-vst" },
@@ -78,10 +78,10 @@ protected:
     {
         if (! juce::File (GetParam().path).existsAsFile())
             GTEST_SKIP() << GetParam().path << " is absent: install Debian's " << GetParam().package
-                          << " (scripts/install-deps does) to run this test";
+                         << " (scripts/install-deps does) to run this test";
     }
 
-    HostRunner host { GetParam().path };
+    HostRunner host{ GetParam().path };
 };
 } // namespace
 

@@ -4,7 +4,7 @@
 
 std::vector<std::string> HostRunner::pluginPaths()
 {
-    std::vector<std::string> paths { CORVALIS_VST3_PATH };
+    std::vector<std::string> paths{ CORVALIS_VST3_PATH };
 #ifdef CORVALIS_VST2_PATH
     paths.push_back (CORVALIS_VST2_PATH);
 #endif
@@ -36,7 +36,7 @@ bool HostRunner::start (const juce::StringArray& options)
     const auto eventsFile = file ("events.txt");
     eventsFile.deleteFile();
 
-    juce::StringArray command { CORVALIS_HOST_PATH, "--plugin", plugin, "--events-out", eventsFile.getFullPathName() };
+    juce::StringArray command{ CORVALIS_HOST_PATH, "--plugin", plugin, "--events-out", eventsFile.getFullPathName() };
     command.addArray (options);
 
     // The plug-in hears the host's developer hooks only in developer mode, which this test home
@@ -80,7 +80,7 @@ int HostRunner::finish (int timeoutMs)
         const auto fields = juce::StringArray::fromTokens (line, " ", "");
         if (fields.size() < 2)
             continue;
-        SentEvent e { fields[0].getLargeIntValue(), {} };
+        SentEvent e{ fields[0].getLargeIntValue(), {} };
         for (int i = 1; i < fields.size(); ++i)
             e.bytes.push_back (fields[i].getIntValue());
         sent.push_back (e);

@@ -15,7 +15,10 @@ struct SentEvent
     std::vector<int> bytes;
 
     bool isNoteOn() const { return bytes.size() == 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2] > 0; }
-    bool isNoteOff() const { return bytes.size() == 3 && ((bytes[0] & 0xF0) == 0x80 || ((bytes[0] & 0xF0) == 0x90 && bytes[2] == 0)); }
+    bool isNoteOff() const
+    {
+        return bytes.size() == 3 && ((bytes[0] & 0xF0) == 0x80 || ((bytes[0] & 0xF0) == 0x90 && bytes[2] == 0));
+    }
     int channel() const { return (bytes[0] & 0x0F) + 1; }
     int note() const { return bytes[1]; }
 };

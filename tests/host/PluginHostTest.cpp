@@ -30,7 +30,7 @@ void writeLoop (const juce::File& target, const std::vector<TestNote>& notes)
 class PluginHostTest : public ::testing::TestWithParam<std::string>
 {
 protected:
-    HostRunner host { GetParam() };
+    HostRunner host{ GetParam() };
 
     int runWithLoop (const std::vector<TestNote>& notes, int hint, juce::StringArray options)
     {
@@ -49,7 +49,7 @@ protected:
     }
 };
 
-const std::vector<TestNote> twoNoteLoop { { 60, 0, 96 }, { 64, 192, 288 } };
+const std::vector<TestNote> twoNoteLoop{ { 60, 0, 96 }, { 64, 192, 288 } };
 } // namespace
 
 TEST_P (PluginHostTest, IdentityBusesAndMidiFlags)
@@ -107,7 +107,8 @@ TEST_P (PluginHostTest, StartBetweenQuartersWaitsForTheNextWholeQuarter)
 TEST_P (PluginHostTest, BackwardJumpRestartsTheLoop)
 {
     // From quarter 14 to 16 (48000 samples), then the host loops back to 0.5.
-    ASSERT_EQ (runWithLoop (twoNoteLoop, 384, { "--start-ppq", "14", "--transport", "0:play,48000:jump=0.5", "--seconds", "2" }), 0)
+    ASSERT_EQ (runWithLoop (twoNoteLoop, 384, { "--start-ppq", "14", "--transport", "0:play,48000:jump=0.5", "--seconds", "2" }),
+               0)
         << host.output();
 
     const auto atJump = eventsAt (48000);
@@ -120,7 +121,7 @@ TEST_P (PluginHostTest, APreRollThatMovesBackReleasesBeforeTheLoopReplays)
 {
     // The host's position moves back by less than a block twice as the roll starts (a pre-roll):
     // each time the loop starts again, and what it holds is released first.
-    const std::vector<TestNote> held { { 60, 0, 300 }, { 64, 1, 200 } };
+    const std::vector<TestNote> held{ { 60, 0, 300 }, { 64, 1, 200 } };
     ASSERT_EQ (runWithLoop (held, 384, { "--transport", "0:play,1024:jump=0.03,2048:jump=0.06", "--seconds", "1" }), 0)
         << host.output();
 
@@ -141,7 +142,7 @@ TEST_P (PluginHostTest, APreRollThatMovesBackReleasesBeforeTheLoopReplays)
 
 TEST_P (PluginHostTest, StopReleasesHeldNotesOnce)
 {
-    const std::vector<TestNote> chord { { 60, 0, 192 }, { 64, 0, 192 } };
+    const std::vector<TestNote> chord{ { 60, 0, 192 }, { 64, 0, 192 } };
     ASSERT_EQ (runWithLoop (chord, 384, { "--transport", "0:play,12000:stop", "--seconds", "2" }), 0) << host.output();
 
     std::vector<SentEvent> afterStop;
@@ -162,12 +163,14 @@ TEST_P (PluginHostTest, HostControllersPassThroughAndHostNotesDoNot)
     ASSERT_EQ (host.run ({ "--midi-in", "in.txt", "--seconds", "0.1" }), 0) << host.output();
 
     ASSERT_EQ (host.events().size(), 2u);
-    const auto controller = std::find_if (host.events().begin(), host.events().end(), [] (const auto& e) { return e.bytes[0] == 176; });
-    const auto pressure = std::find_if (host.events().begin(), host.events().end(), [] (const auto& e) { return e.bytes[0] == 160; });
+    const auto controller =
+        std::find_if (host.events().begin(), host.events().end(), [] (const auto& e) { return e.bytes[0] == 176; });
+    const auto pressure =
+        std::find_if (host.events().begin(), host.events().end(), [] (const auto& e) { return e.bytes[0] == 160; });
     ASSERT_NE (controller, host.events().end());
     ASSERT_NE (pressure, host.events().end());
-    EXPECT_EQ (controller->bytes, (std::vector<int> { 176, 7, 100 }));
-    EXPECT_EQ (pressure->bytes, (std::vector<int> { 160, 60, 50 }));
+    EXPECT_EQ (controller->bytes, (std::vector<int>{ 176, 7, 100 }));
+    EXPECT_EQ (pressure->bytes, (std::vector<int>{ 160, 60, 50 }));
     EXPECT_EQ (pressure->sample, 10);
 
     // VST3 carries controllers as parameter changes, which the framework's hosting places at
@@ -193,7 +196,7 @@ TEST_P (PluginHostTest, WithoutPlayHeadNothingPlays)
 
 TEST_P (PluginHostTest, EverythingIsSentOnChannelOneButTheDrumChannel)
 {
-    const std::vector<TestNote> notes { { 40, 0, 48, 10 }, { 62, 0, 48, 5 } };
+    const std::vector<TestNote> notes{ { 40, 0, 48, 10 }, { 62, 0, 48, 5 } };
     ASSERT_EQ (runWithLoop (notes, 384, { "--seconds", "1" }), 0) << host.output();
 
     const auto ons = host.noteOns();
@@ -234,4 +237,5 @@ TEST_P (PluginHostTest, WritesMidiAndAudioFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, PluginHostTest, ::testing::ValuesIn (HostRunner::pluginPaths()),
-                          [] (const auto& info) { return juce::String (info.param).endsWith (".vst3") ? std::string ("vst3") : std::string ("vst2"); });
+                          [] (const auto& info)
+                          { return juce::String (info.param).endsWith (".vst3") ? std::string ("vst3") : std::string ("vst2"); });

@@ -31,13 +31,14 @@ protected:
     /** Runs the host with a loop and returns the plug-in's left channel. */
     juce::AudioBuffer<float> render (const juce::String& loopNotes, juce::StringArray options, double seconds = 2.0)
     {
-        options.addArray ({ "--loop-notes", loopNotes, "--loop-hint", "384", "--seconds", juce::String (seconds), "--audio-out",
-                            "out.wav" });
+        options.addArray (
+            { "--loop-notes", loopNotes, "--loop-hint", "384", "--seconds", juce::String (seconds), "--audio-out", "out.wav" });
         EXPECT_EQ (host.run (options), 0) << host.output();
 
         juce::AudioBuffer<float> audio;
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (host.file ("out.wav")), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (new juce::FileInputStream (host.file ("out.wav")), true));
         if (reader == nullptr)
         {
             ADD_FAILURE() << "no audio written";
@@ -48,7 +49,7 @@ protected:
         return audio;
     }
 
-    HostRunner host { GetParam() };
+    HostRunner host{ GetParam() };
 };
 } // namespace
 
@@ -121,9 +122,11 @@ TEST_P (PreviewSoundHostTest, SoundNamesWithWkqSkipTheHighPass)
 TEST_P (PreviewSoundHostTest, SoundGainFromTheHandOver)
 {
     const auto plain = rms (render ("69:0:384", { "--sound-type", "2", "--sound", "x" }), 0, 4800, 14400);
-    const auto scaled = rms (render ("69:0:384", { "--sound-type", "2", "--sound", "x", "--sound-gain", "0.25" }), 0, 4800, 14400);
+    const auto scaled =
+        rms (render ("69:0:384", { "--sound-type", "2", "--sound", "x", "--sound-gain", "0.25" }), 0, 4800, 14400);
     EXPECT_NEAR (scaled / plain, 0.25, 0.005);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, PreviewSoundHostTest, ::testing::ValuesIn (HostRunner::pluginPaths()),
-                          [] (const auto& info) { return juce::File (info.param).getFileExtension().substring (1).toStdString(); });
+                          [] (const auto& info)
+                          { return juce::File (info.param).getFileExtension().substring (1).toStdString(); });

@@ -9,7 +9,7 @@ namespace
 juce::String definedDynamicSymbols (const juce::String& module)
 {
     juce::ChildProcess nm;
-    if (! nm.start (juce::StringArray { "nm", "-D", "--defined-only", module }))
+    if (! nm.start (juce::StringArray{ "nm", "-D", "--defined-only", module }))
         return {};
     auto text = nm.readAllProcessOutput();
     nm.waitForProcessToFinish (30000);

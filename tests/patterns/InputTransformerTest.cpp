@@ -31,13 +31,13 @@ TEST (InputTransformer, TextForm)
         int action;
     };
     const Case cases[] = {
-        {" 6 , 0,0,0,0,0,0 _ ", "6,0,0,0,0,0,0_", 6, 0},
-        {"6,0,0", "", 0, 0},
-        {"_1000", "_1000", 0, 1000},
-        {"9,20,2,0,0,0,0_", "9,20,2,0,0,0,0_", 9, 0},
-        {"x,2_1002_7", "x,2_1002_7", 0, 1002},
-        {"", "", 0, 0},
-        {"99999999999999,1_", "99999999999999,1_", 2147483647, 0},
+        { " 6 , 0,0,0,0,0,0 _ ", "6,0,0,0,0,0,0_", 6, 0 },
+        { "6,0,0", "", 0, 0 },
+        { "_1000", "_1000", 0, 1000 },
+        { "9,20,2,0,0,0,0_", "9,20,2,0,0,0,0_", 9, 0 },
+        { "x,2_1002_7", "x,2_1002_7", 0, 1002 },
+        { "", "", 0, 0 },
+        { "99999999999999,1_", "99999999999999,1_", 2147483647, 0 },
     };
     for (const auto& c : cases)
     {
@@ -98,36 +98,36 @@ TEST (InputTransformer, Actions)
         juce::Array<int> expected;
     };
     const Case cases[] = {
-        {"1,0,0,0,0,0,0_", ints ({60, 64, 67}), -1, ints ({64, 67})},
-        {"12,0,0,0,0,0,0_", ints ({60, 64, 67}), -1, ints ({60, 64, 67})},
-        {"2,0,0,0,0,0,0_", ints ({48, 64, 67}), -1, ints ({48, 64, 79})},
-        {"2,0,0,0,0,0,0_", ints ({60, 64, 67}), -1, ints ({60, 67, 76})},
-        {"3,0,0,0,0,0,0_", ints ({60, 64, 67}), -1, ints ({60})},
-        {"6,0,0,0,0,0,0_", ints ({64, 67, 72}), 0, ints ({48, 52, 55})},
-        {"6,0,0,0,0,0,0_", ints ({64, 67, 72}), 9, ints ({60, 64, 67})},
-        {"6,0,0,0,0,0,0_", ints ({60, 67, 72}), 0, ints ({48, 55, 60})},
-        {"6,0,0,0,0,0,0_", ints ({60, 61, 62}), 0, ints ({60, 61, 62})},
-        {"6,0,0,0,0,0,0_", ints ({64, 67, 72}), -1, ints ({48, 52, 55})},
-        {"8,0,0,0,0,0,0_", ints ({64, 67, 72}), 0, ints ({36, 64, 67, 72})},
-        {"8,0,0,0,0,0,0_", ints ({64, 67, 72}), -1, ints ({64, 67, 72})},
-        {"8,0,0,0,0,0,0_", ints ({60, 61, 62}), 0, ints ({48, 60, 61, 62})},
-        {"7,0,0,0,0,0,0_", ints ({64, 67, 72}), -1, ints ({36, 64, 67, 72})},
-        {"1,11,0,0,0,0,0_", ints ({60, 64, 67}), -1, ints ({48, 64, 67})},
-        {"10,0,0,0,0,0,0_", ints ({60, 64}), -1, ints ({72, 76})},
-        {"22,0,0,0,0,0,0_", ints ({60, 64, 67, 71}), -1, ints ({60, 71})},
-        {"23,0,0,0,0,0,0_", ints ({5, 9, 12}), -1, ints ({5, 9, 12})},
-        {"23,0,0,0,0,0,0_", ints ({60, 64}), -1, ints ({48, 60, 64})},
-        {"21,0,0,0,0,0,0_", ints ({40, 60, 67}), -1, ints ({40, 43, 48})},
-        {"16,0,0,0,0,0,0_", ints ({30, 60}), -1, ints ({54, 60})},
-        {"17,0,0,0,0,0,0_", ints ({40, 60, 79}), -1, ints ({40, 43, 48})},
-        {"4,0,0,0,0,0,0_", ints ({64, 67, 72}), 0, ints ({52, 55, 60})},
-        {"5,0,0,0,0,0,0_", ints ({64, 67, 72}), 7, ints ({64, 67, 72})},
-        {"9,0,0,0,0,0,0_", ints ({40, 60, 67}), 0, ints ({48, 52, 55})},
-        {"13,0,0,0,0,0,0_", ints ({40, 60, 67}), 0, ints ({40, 60, 67})},
-        {"24,0,0,0,0,0,0_", ints ({62, 67}), 0, ints ({60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71})},
-        {"19,0,0,0,0,0,0_", ints ({64, 67, 72}), 0, ints ({36, 64, 67, 72})},
-        {"19,0,0,0,0,0,0_", ints ({40, 67, 72}), 0, ints ({40, 67, 72})},
-        {"0,0,0,0,0,0,99_", ints ({60, 64}), 0, ints ({60, 64})},
+        { "1,0,0,0,0,0,0_", ints ({ 60, 64, 67 }), -1, ints ({ 64, 67 }) },
+        { "12,0,0,0,0,0,0_", ints ({ 60, 64, 67 }), -1, ints ({ 60, 64, 67 }) },
+        { "2,0,0,0,0,0,0_", ints ({ 48, 64, 67 }), -1, ints ({ 48, 64, 79 }) },
+        { "2,0,0,0,0,0,0_", ints ({ 60, 64, 67 }), -1, ints ({ 60, 67, 76 }) },
+        { "3,0,0,0,0,0,0_", ints ({ 60, 64, 67 }), -1, ints ({ 60 }) },
+        { "6,0,0,0,0,0,0_", ints ({ 64, 67, 72 }), 0, ints ({ 48, 52, 55 }) },
+        { "6,0,0,0,0,0,0_", ints ({ 64, 67, 72 }), 9, ints ({ 60, 64, 67 }) },
+        { "6,0,0,0,0,0,0_", ints ({ 60, 67, 72 }), 0, ints ({ 48, 55, 60 }) },
+        { "6,0,0,0,0,0,0_", ints ({ 60, 61, 62 }), 0, ints ({ 60, 61, 62 }) },
+        { "6,0,0,0,0,0,0_", ints ({ 64, 67, 72 }), -1, ints ({ 48, 52, 55 }) },
+        { "8,0,0,0,0,0,0_", ints ({ 64, 67, 72 }), 0, ints ({ 36, 64, 67, 72 }) },
+        { "8,0,0,0,0,0,0_", ints ({ 64, 67, 72 }), -1, ints ({ 64, 67, 72 }) },
+        { "8,0,0,0,0,0,0_", ints ({ 60, 61, 62 }), 0, ints ({ 48, 60, 61, 62 }) },
+        { "7,0,0,0,0,0,0_", ints ({ 64, 67, 72 }), -1, ints ({ 36, 64, 67, 72 }) },
+        { "1,11,0,0,0,0,0_", ints ({ 60, 64, 67 }), -1, ints ({ 48, 64, 67 }) },
+        { "10,0,0,0,0,0,0_", ints ({ 60, 64 }), -1, ints ({ 72, 76 }) },
+        { "22,0,0,0,0,0,0_", ints ({ 60, 64, 67, 71 }), -1, ints ({ 60, 71 }) },
+        { "23,0,0,0,0,0,0_", ints ({ 5, 9, 12 }), -1, ints ({ 5, 9, 12 }) },
+        { "23,0,0,0,0,0,0_", ints ({ 60, 64 }), -1, ints ({ 48, 60, 64 }) },
+        { "21,0,0,0,0,0,0_", ints ({ 40, 60, 67 }), -1, ints ({ 40, 43, 48 }) },
+        { "16,0,0,0,0,0,0_", ints ({ 30, 60 }), -1, ints ({ 54, 60 }) },
+        { "17,0,0,0,0,0,0_", ints ({ 40, 60, 79 }), -1, ints ({ 40, 43, 48 }) },
+        { "4,0,0,0,0,0,0_", ints ({ 64, 67, 72 }), 0, ints ({ 52, 55, 60 }) },
+        { "5,0,0,0,0,0,0_", ints ({ 64, 67, 72 }), 7, ints ({ 64, 67, 72 }) },
+        { "9,0,0,0,0,0,0_", ints ({ 40, 60, 67 }), 0, ints ({ 48, 52, 55 }) },
+        { "13,0,0,0,0,0,0_", ints ({ 40, 60, 67 }), 0, ints ({ 40, 60, 67 }) },
+        { "24,0,0,0,0,0,0_", ints ({ 62, 67 }), 0, ints ({ 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71 }) },
+        { "19,0,0,0,0,0,0_", ints ({ 64, 67, 72 }), 0, ints ({ 36, 64, 67, 72 }) },
+        { "19,0,0,0,0,0,0_", ints ({ 40, 67, 72 }), 0, ints ({ 40, 67, 72 }) },
+        { "0,0,0,0,0,0,99_", ints ({ 60, 64 }), 0, ints ({ 60, 64 }) },
     };
     for (const auto& c : cases)
     {
@@ -151,24 +151,24 @@ TEST (InputTransformer, BassIntoSubRegister)
         juce::Array<int> expected;
     };
     const Case cases[] = {
-        {"25,0,0,0,0,0,0_", ints ({48, 52, 55}), ints ({36, 40, 43})},
-        {"25,0,0,0,0,0,0_", ints ({28}), ints ({28})},
-        {"25,0,0,0,0,0,0_", ints ({39}), ints ({39})},
-        {"25,0,0,0,0,0,0_", ints ({40}), ints ({28})},
-        {"25,0,0,0,0,0,0_", ints ({27}), ints ({39})},
-        {"25,0,0,0,0,0,0_", ints ({0, 4, 7}), ints ({36, 40, 43})},
-        {"25,0,0,0,0,0,0_", ints ({100, 127}), ints ({28, 55})},
-        {"25,0,0,0,0,0,0_", ints ({5, 60, 127}), ints ({29, 84})},
-        {"25,0,0,0,0,0,0_", ints ({67, 60, 64}), ints ({36, 40, 43})},
-        {"3,25,0,0,0,0,0_", ints ({52, 55, 60}), ints ({28})},
-        {"3,25,0,0,0,0,0_", ints ({57, 60, 64}), ints ({33})},
-        {"22,25,0,0,0,0,0_", ints ({50, 53, 57}), ints ({38, 45})},
-        {"25,10,0,0,0,0,0_", ints ({50}), ints ({50})},
+        { "25,0,0,0,0,0,0_", ints ({ 48, 52, 55 }), ints ({ 36, 40, 43 }) },
+        { "25,0,0,0,0,0,0_", ints ({ 28 }), ints ({ 28 }) },
+        { "25,0,0,0,0,0,0_", ints ({ 39 }), ints ({ 39 }) },
+        { "25,0,0,0,0,0,0_", ints ({ 40 }), ints ({ 28 }) },
+        { "25,0,0,0,0,0,0_", ints ({ 27 }), ints ({ 39 }) },
+        { "25,0,0,0,0,0,0_", ints ({ 0, 4, 7 }), ints ({ 36, 40, 43 }) },
+        { "25,0,0,0,0,0,0_", ints ({ 100, 127 }), ints ({ 28, 55 }) },
+        { "25,0,0,0,0,0,0_", ints ({ 5, 60, 127 }), ints ({ 29, 84 }) },
+        { "25,0,0,0,0,0,0_", ints ({ 67, 60, 64 }), ints ({ 36, 40, 43 }) },
+        { "3,25,0,0,0,0,0_", ints ({ 52, 55, 60 }), ints ({ 28 }) },
+        { "3,25,0,0,0,0,0_", ints ({ 57, 60, 64 }), ints ({ 33 }) },
+        { "22,25,0,0,0,0,0_", ints ({ 50, 53, 57 }), ints ({ 38, 45 }) },
+        { "25,10,0,0,0,0,0_", ints ({ 50 }), ints ({ 50 }) },
     };
     for (const auto& c : cases)
     {
         ScaleModel scale;
-        for (const ScaleModel* s : {(const ScaleModel*) nullptr, (const ScaleModel*) &scale})
+        for (const ScaleModel* s : { (const ScaleModel*)nullptr, (const ScaleModel*)&scale })
         {
             InputTransformer t;
             t.setFromText (c.chain);
@@ -186,30 +186,30 @@ TEST (InputTransformer, MemoryOfPreviousChords)
     ScaleModel scale;
     InputTransformer t;
     t.setFromText ("12,15,0,0,0,0,0_");
-    const auto first = t.transformNotes (ints ({60, 64, 67}), &scale);
-    EXPECT_EQ (first, ints ({60, 64, 67})); // no previous chord: 15 does nothing
-    const auto second = t.transformNotes (ints ({65, 69, 72}), &scale);
-    EXPECT_EQ (sorted (second), ints ({60, 65, 69})); // F major close to the C major before
-    EXPECT_EQ (t.transformNotes (ints ({65, 69, 72}), &scale), second);
+    const auto first = t.transformNotes (ints ({ 60, 64, 67 }), &scale);
+    EXPECT_EQ (first, ints ({ 60, 64, 67 })); // no previous chord: 15 does nothing
+    const auto second = t.transformNotes (ints ({ 65, 69, 72 }), &scale);
+    EXPECT_EQ (sorted (second), ints ({ 60, 65, 69 })); // F major close to the C major before
+    EXPECT_EQ (t.transformNotes (ints ({ 65, 69, 72 }), &scale), second);
     t.clearCaches();
-    EXPECT_EQ (sorted (t.transformNotes (ints ({65, 69, 72}), &scale)), ints ({65, 69, 72}));
+    EXPECT_EQ (sorted (t.transformNotes (ints ({ 65, 69, 72 }), &scale)), ints ({ 65, 69, 72 }));
     EXPECT_TRUE (t.transformNotes ({}, &scale).isEmpty());
 }
 
 TEST (InputTransformer, ClosedRootPosition)
 {
-    EXPECT_EQ (InputTransformer::closedRootPosition (ints ({64, 67, 72}), 24, 24), ints ({24, 28, 31}));
-    EXPECT_EQ (InputTransformer::closedRootPosition (ints ({69, 72, 76}), 24, 24), ints ({33, 36, 40}));
-    EXPECT_TRUE (InputTransformer::closedRootPosition (ints ({60, 64}), 24, 24).isEmpty());
-    EXPECT_TRUE (InputTransformer::closedRootPosition (ints ({0, 1, 2}), 24, 24).isEmpty());
-    EXPECT_EQ (InputTransformer::chordShapeKey (ints ({0, 4, 7})), "0,4,7,");
+    EXPECT_EQ (InputTransformer::closedRootPosition (ints ({ 64, 67, 72 }), 24, 24), ints ({ 24, 28, 31 }));
+    EXPECT_EQ (InputTransformer::closedRootPosition (ints ({ 69, 72, 76 }), 24, 24), ints ({ 33, 36, 40 }));
+    EXPECT_TRUE (InputTransformer::closedRootPosition (ints ({ 60, 64 }), 24, 24).isEmpty());
+    EXPECT_TRUE (InputTransformer::closedRootPosition (ints ({ 0, 1, 2 }), 24, 24).isEmpty());
+    EXPECT_EQ (InputTransformer::chordShapeKey (ints ({ 0, 4, 7 })), "0,4,7,");
 }
 
 TEST (InputTransformer, SharedCacheUnderConcurrentRenders)
 {
     // Two instances render at once while the message thread edits one of the transformers.
-    std::atomic<bool> stop{false};
-    std::atomic<bool> failed{false};
+    std::atomic<bool> stop{ false };
+    std::atomic<bool> failed{ false };
     InputTransformer edited;
     edited.setFromText ("6,0,0,0,0,0,0_");
     auto render = [&] (InputTransformer& t, int seed)
@@ -219,7 +219,7 @@ TEST (InputTransformer, SharedCacheUnderConcurrentRenders)
         while (! stop)
         {
             const int root = 24 + random.nextInt (60);
-            const auto result = t.transformNotes (ints ({root, root + 4, root + 7}), &scale);
+            const auto result = t.transformNotes (ints ({ root, root + 4, root + 7 }), &scale);
             if (result.isEmpty())
                 failed = true;
             if (random.nextInt (64) == 0)

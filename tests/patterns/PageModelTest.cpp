@@ -58,16 +58,16 @@ TEST (PageModel, MessagesAndChangeNumber)
     MessageRecorder recorder (page);
     page.setSwing (0.6);
     page.setSwing (0.6);
-    EXPECT_EQ (recorder.take(), juce::StringArray ({"swingChange"}));
+    EXPECT_EQ (recorder.take(), juce::StringArray ({ "swingChange" }));
     EXPECT_EQ (host.changeNumber, 0); // (997 + 1) modulo 998
 
     page.getInputTransformer()->setFromText ("1,0,0,0,0,0,0_");
-    EXPECT_EQ (recorder.take(), juce::StringArray ({"setInputTransformerValues"}));
+    EXPECT_EQ (recorder.take(), juce::StringArray ({ "setInputTransformerValues" }));
     EXPECT_EQ (host.changeNumber, 1);
 
     host.reportChanges = false;
     page.setTags ("bass");
-    EXPECT_EQ (recorder.take(), juce::StringArray ({"tagsChange"}));
+    EXPECT_EQ (recorder.take(), juce::StringArray ({ "tagsChange" }));
     EXPECT_EQ (host.changeNumber, 1);
 
     host.loading = true;
@@ -83,7 +83,7 @@ TEST (PageModel, MessagesAndChangeNumber)
 TEST (PageModel, ScratchPagesAreSilent)
 {
     TestPageHost host;
-    for (int index : {31, 1234, 424242})
+    for (int index : { 31, 1234, 424242 })
     {
         PageModel page (host, index);
         MessageRecorder recorder (page);
@@ -128,15 +128,15 @@ TEST (PageModel, PatternGroups)
     TestPageHost host;
     PageModel page (host, 0);
     // P, C1, C2 (inactive), C3, Q
-    arrange (page, {{1, 0}, {1, -1}, {0, -1}, {1, -1}, {1, 2}});
+    arrange (page, { { 1, 0 }, { 1, -1 }, { 0, -1 }, { 1, -1 }, { 1, 2 } });
     const auto ids = page.getPatternIds();
 
-    EXPECT_EQ (page.getPatternGroup (ids[0]), juce::Array<int> ({ids[0], ids[1], ids[3]}));
+    EXPECT_EQ (page.getPatternGroup (ids[0]), juce::Array<int> ({ ids[0], ids[1], ids[3] }));
     EXPECT_EQ (page.findParentPatternSlot (0), 3);
     EXPECT_EQ (page.findParentPatternSlot (1), 4);
     EXPECT_EQ (page.findParentPatternSlot (2), -1);
-    EXPECT_EQ (page.getPatternGroup (ids[4]), juce::Array<int> ({ids[4]}));
-    EXPECT_EQ (page.getActivePatterns (false), juce::Array<int> ({ids[0], ids[4]}));
+    EXPECT_EQ (page.getPatternGroup (ids[4]), juce::Array<int> ({ ids[4] }));
+    EXPECT_EQ (page.getActivePatterns (false), juce::Array<int> ({ ids[0], ids[4] }));
     EXPECT_EQ (page.countActivePatterns(), 4);
     EXPECT_EQ (page.countActiveParentPatterns(), 2);
     EXPECT_EQ (page.getActivePattern (2), page.getPattern (1));
@@ -146,14 +146,14 @@ TEST (PageModel, PatternGroups)
     EXPECT_EQ (page.getFirstActiveParentPattern(), page.getPattern (0));
 
     page.getPattern (4)->setStartHere (1);
-    EXPECT_EQ (page.getActivePatterns (true), juce::Array<int> ({ids[4]}));
+    EXPECT_EQ (page.getActivePatterns (true), juce::Array<int> ({ ids[4] }));
 }
 
 TEST (PageModel, CopyActivePatterns)
 {
     TestPageHost host;
     PageModel source (host, 0), target (host, 1);
-    arrange (source, {{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}});
+    arrange (source, { { 1, 0 }, { 1, 0 }, { 1, 0 }, { 1, 0 }, { 1, 0 }, { 1, 0 } });
     EXPECT_TRUE (target.copyActivePatternsFrom (source, 25).isEmpty());
 
     source.getPattern (1)->setFromText ("MODE_FULL_CHORD 3|#");
@@ -171,10 +171,10 @@ TEST (PageModel, CopyPatternGroup)
 {
     TestPageHost host;
     PageModel source (host, 0), target (host, 1);
-    arrange (source, {{1, 0}, {1, -1}});
+    arrange (source, { { 1, 0 }, { 1, -1 } });
     source.getPattern (0)->setFromText ("1|2");
     source.getPattern (1)->setFromText ("3");
-    arrange (target, {{1, 0}});
+    arrange (target, { { 1, 0 } });
     target.getPattern (0)->setFromText ("9");
 
     const auto inserted = target.copyPatternGroupFrom (0, source, 0);
@@ -248,7 +248,7 @@ TEST (PageModel, ScratchPagesOnAGenerationThread)
     TestPageHost host;
     PageModel page (host, 0);
     const int start = host.pool.size();
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{ false };
     std::thread generation (
         [&]
         {

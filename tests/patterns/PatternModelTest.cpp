@@ -30,14 +30,14 @@ TEST (PatternModel, TextsWithHeaders)
         int ticksPerStep;
     };
     const Case cases[] = {
-        {"MODE_FULL_CHORD 0|-|1|-", "0|-|1|-", 2, 0, 24},
-        {"SET_AS_CHILD [[ticksPerStep12]] 0|#", "0|#", 1, -1, 12},
-        {"[[ticksPerStep48]] 0|-", "0|-", 1, 0, 24},
-        {"LENGTH_THIRTYSECOND 0|-", "0|-", 1, 0, 12},
-        {"MODE_INPUT MODE_FULL_CHORD 0", "0", 2, 0, 24},
-        {"0{a(100,2)}|-|-|#", "0{a(100,2)}|-|-|#", 1, 0, 24},
-        {"0|", "0|0", 1, 0, 24},
-        {"", "0", 1, 0, 24},
+        { "MODE_FULL_CHORD 0|-|1|-", "0|-|1|-", 2, 0, 24 },
+        { "SET_AS_CHILD [[ticksPerStep12]] 0|#", "0|#", 1, -1, 12 },
+        { "[[ticksPerStep48]] 0|-", "0|-", 1, 0, 24 },
+        { "LENGTH_THIRTYSECOND 0|-", "0|-", 1, 0, 12 },
+        { "MODE_INPUT MODE_FULL_CHORD 0", "0", 2, 0, 24 },
+        { "0{a(100,2)}|-|-|#", "0{a(100,2)}|-|-|#", 1, 0, 24 },
+        { "0|", "0|0", 1, 0, 24 },
+        { "", "0", 1, 0, 24 },
     };
     for (const auto& c : cases)
     {
@@ -86,12 +86,12 @@ TEST (PatternModel, SetLength)
         const char* result;
     };
     const Case cases[] = {
-        {"0|-|1|#", {8}, "0|-|1|#|0|-|1|#"},
-        {"0|-|1|#", {6}, "0|-|1|#|-|-"},
-        {"0{a(100,2)}|1|2{s(50)}|3", {2, 4}, "0{a(100,2)}|1|0{a(100,2)}|1"},
-        {"0|1|2|3", {2, 3}, "0|1|-"},
-        {"0|1", {0}, "0"},
-        {"5", {3}, "5|-|-"},
+        { "0|-|1|#", { 8 }, "0|-|1|#|0|-|1|#" },
+        { "0|-|1|#", { 6 }, "0|-|1|#|-|-" },
+        { "0{a(100,2)}|1|2{s(50)}|3", { 2, 4 }, "0{a(100,2)}|1|0{a(100,2)}|1" },
+        { "0|1|2|3", { 2, 3 }, "0|1|-" },
+        { "0|1", { 0 }, "0" },
+        { "5", { 3 }, "5|-|-" },
     };
     for (const auto& c : cases)
     {
@@ -164,7 +164,7 @@ TEST (PatternModel, ResetAndMessages)
     EXPECT_TRUE (recorder.take().isEmpty());
 
     pattern.setChannel (3);
-    EXPECT_EQ (recorder.take(), juce::StringArray ({"inputSourceChange"}));
+    EXPECT_EQ (recorder.take(), juce::StringArray ({ "inputSourceChange" }));
 
     pattern.reset (false, true);
     EXPECT_EQ (pattern.toTextWhole(), "0|-|-|-");
@@ -185,7 +185,7 @@ TEST (PatternModel, ChordChangeActions)
     {
         int own, ofPage, ofInstance, applies;
     };
-    const Case cases[] = {{1000, 1001, 1003, 1000}, {0, 1001, 1003, 1001}, {0, 0, 1003, 1003}, {0, 0, 0, 0}};
+    const Case cases[] = { { 1000, 1001, 1003, 1000 }, { 0, 1001, 1003, 1001 }, { 0, 0, 1003, 1003 }, { 0, 0, 0, 0 } };
     for (const auto& c : cases)
     {
         pattern->getInputTransformer()->setChordChangeAction (c.own);
@@ -195,7 +195,7 @@ TEST (PatternModel, ChordChangeActions)
     }
 
     auto& edit = pattern->getEditStep();
-    edit.setExtradataKey ("a", {100, 2});
+    edit.setExtradataKey ("a", { 100, 2 });
     host.transformer.setChordChangeAction (1000);
     EXPECT_TRUE (pattern->applyChordChangeAction()->isStop());
     EXPECT_FALSE (edit.hasExtradata());
@@ -250,8 +250,8 @@ TEST (PatternModel, SilentPageGivesNoEngineNotice)
 
 TEST (PatternModel, BrokenUtf8TextsReadTheirAsciiPart)
 {
-    const char bytes[] = { 'M', 'O', 'D', 'E', '_', 'F', 'U', 'L', 'L', '_', 'C', 'H', 'O', 'R', 'D', ' ', '0', '|',
-                           '\xff', '\xff', '1', '|', '#', '\xc3', 0 };
+    const char bytes[] = { 'M', 'O', 'D', 'E', '_', 'F',    'U',    'L', 'L', '_', 'C',    'H', 'O',
+                           'R', 'D', ' ', '0', '|', '\xff', '\xff', '1', '|', '#', '\xc3', 0 };
     const auto text = juce::String::fromUTF8 (bytes);
     PatternModel pattern (text, nullptr);
     EXPECT_EQ (pattern.getMode(), 2);

@@ -24,40 +24,40 @@ TEST (StepData, TokensWriteBack)
         const char* written;
     };
     const Case cases[] = {
-        {"0", "0"},
-        {"-3B(-1)V(50)S(-4){a(100,2)}", "-3B(-1)V(50)S(-4){a(100,2)}"},
-        {"0V(100)", "0"},
-        {"2V7", "2V(78)"},
-        {"5B(3)", "5B(3)"},
-        {"1B(-7)", "1B(-7)"},
-        {"-1B", "-1B"},
-        {"0BV(86)", "0BV(86)"},
-        {"1B(2)", "1B(2)"},
-        {"0V(84){a(100,5)}", "0V(84){a(100,5)}"},
-        {"-1B{a(100,3)}", "-1B{a(100,3)}"},
-        {"B", "0B"},
-        {"#{-(50)}", "#{-(50)}"},
-        {"-", "-"},
-        {"", "0"},
-        {"  7  ", "7"},
-        {"garbage", "0"},
-        {"B(x)", "0B"},
-        {"3V(-5)", "3"},
-        {"3V(29)", "3V(29)"},
-        {"3V(150)", "3V(150)"},
-        {"3S(abc)", "3"},
-        {"3V(", "0"},
-        {"99999999999999", "2147483647"},
-        {"0{a(0,4)}", "0"},
-        {"0{a(,4)}", "0"},
-        {"0{a()}", "0"},
-        {"0{z(100)}", "0"},
-        {"0{a(100,4)s(50)}", "0{s(50)a(100,4)}"},
-        {"0V(120){g(100)}", "0V(120){g(100)}"},
-        {"0{a(100,4)r(50)g(100)m(100,36)}", "0{m(100,36)g(100)r(50)a(100,4)}"},
-        {"0{g(0)}", "0"},
-        {"0{ a(100, x) }", "0{a(100,0)}"},
-        {"0{a(100", "0"},
+        { "0", "0" },
+        { "-3B(-1)V(50)S(-4){a(100,2)}", "-3B(-1)V(50)S(-4){a(100,2)}" },
+        { "0V(100)", "0" },
+        { "2V7", "2V(78)" },
+        { "5B(3)", "5B(3)" },
+        { "1B(-7)", "1B(-7)" },
+        { "-1B", "-1B" },
+        { "0BV(86)", "0BV(86)" },
+        { "1B(2)", "1B(2)" },
+        { "0V(84){a(100,5)}", "0V(84){a(100,5)}" },
+        { "-1B{a(100,3)}", "-1B{a(100,3)}" },
+        { "B", "0B" },
+        { "#{-(50)}", "#{-(50)}" },
+        { "-", "-" },
+        { "", "0" },
+        { "  7  ", "7" },
+        { "garbage", "0" },
+        { "B(x)", "0B" },
+        { "3V(-5)", "3" },
+        { "3V(29)", "3V(29)" },
+        { "3V(150)", "3V(150)" },
+        { "3S(abc)", "3" },
+        { "3V(", "0" },
+        { "99999999999999", "2147483647" },
+        { "0{a(0,4)}", "0" },
+        { "0{a(,4)}", "0" },
+        { "0{a()}", "0" },
+        { "0{z(100)}", "0" },
+        { "0{a(100,4)s(50)}", "0{s(50)a(100,4)}" },
+        { "0V(120){g(100)}", "0V(120){g(100)}" },
+        { "0{a(100,4)r(50)g(100)m(100,36)}", "0{m(100,36)g(100)r(50)a(100,4)}" },
+        { "0{g(0)}", "0" },
+        { "0{ a(100, x) }", "0{a(100,0)}" },
+        { "0{a(100", "0" },
     };
     for (const auto& c : cases)
     {
@@ -77,12 +77,12 @@ TEST (StepData, FieldsOfAToken)
     EXPECT_EQ (step.getOctaveShift(), -1);
     EXPECT_DOUBLE_EQ (step.getVelocity(), 0.5);
     EXPECT_EQ (step.getStrum(), -4);
-    EXPECT_EQ (step.getExtradataValues ("a"), ints ({100, 2}));
+    EXPECT_EQ (step.getExtradataValues ("a"), ints ({ 100, 2 }));
 
     step.setFromText ("#{-(50)}");
     EXPECT_TRUE (step.isStop());
     EXPECT_EQ (step.getNoteValue(), -3); // note fields are kept
-    EXPECT_EQ (step.getExtradataValues ("-"), ints ({50}));
+    EXPECT_EQ (step.getExtradataValues ("-"), ints ({ 50 }));
 
     step.setFromText ("0{a()}");
     EXPECT_TRUE (step.hasExtradataKey ("a"));
@@ -100,8 +100,8 @@ TEST (StepData, VelocityToMidi)
         int scale;
         int midi;
     };
-    const Case cases[] = {{1.0, 127, 127}, {0.5, 127, 63}, {0.0, 127, 1}, {2.02, 127, 127},
-                          {1.5, 100, 127}, {-1.0, 127, 1}, {1.0, 64, 64}};
+    const Case cases[] = { { 1.0, 127, 127 }, { 0.5, 127, 63 }, { 0.0, 127, 1 }, { 2.02, 127, 127 },
+                           { 1.5, 100, 127 }, { -1.0, 127, 1 }, { 1.0, 64, 64 } };
     for (const auto& c : cases)
     {
         StepData step ("0", 0, nullptr, false);
@@ -117,8 +117,10 @@ TEST (StepData, SpecialMCodes)
         const char* token;
         bool special;
     };
-    const Case cases[] = {{"0{m(100,31)}", true}, {"0{m(100,35)}", true}, {"0{m(100,36)}", false}, {"0{m(100,64)}", false},
-                          {"0{m(100,65)}", true}, {"0{m(100,86)}", true}, {"0{m(100)}", false},    {"0", false}};
+    const Case cases[] = { { "0{m(100,31)}", true },  { "0{m(100,35)}", true },
+                           { "0{m(100,36)}", false }, { "0{m(100,64)}", false },
+                           { "0{m(100,65)}", true },  { "0{m(100,86)}", true },
+                           { "0{m(100)}", false },    { "0", false } };
     for (const auto& c : cases)
         EXPECT_EQ (StepData (c.token, 0, nullptr, false).hasSpecialMCode(), c.special) << c.token;
 }
@@ -127,8 +129,8 @@ TEST (StepData, ExtradataMessages)
 {
     StepData step ("0", 0, nullptr, false);
     MessageRecorder recorder (step);
-    step.setExtradataKey ("a", ints ({100, 2}));
-    step.setExtradataKey ("a", ints ({100, 2}));
+    step.setExtradataKey ("a", ints ({ 100, 2 }));
+    step.setExtradataKey ("a", ints ({ 100, 2 }));
     EXPECT_EQ (recorder.count ("extradataChange"), 1);
 
     step.setExtradataFromText ("{s(40)}");
@@ -136,7 +138,7 @@ TEST (StepData, ExtradataMessages)
     step.setExtradataFromText ("{s(40)}");
     EXPECT_EQ (recorder.count ("extradataChange"), 2);
 
-    step.setExtradataKey ("q", ints ({0})); // removal of nothing still reports
+    step.setExtradataKey ("q", ints ({ 0 })); // removal of nothing still reports
     EXPECT_EQ (recorder.count ("extradataChange"), 1);
 
     step.clearExtradata();
@@ -156,7 +158,7 @@ TEST (StepData, TypeChangesAlwaysSend)
     EXPECT_EQ (step.toText(), "-");
     step.setStepType (7);
     step.setNoteValue (0);
-    EXPECT_EQ (recorder.take(), juce::StringArray ({"setStopChange", "setStopChange", "setStopNonChordNotesChange"}));
+    EXPECT_EQ (recorder.take(), juce::StringArray ({ "setStopChange", "setStopChange", "setStopNonChordNotesChange" }));
 }
 
 TEST (StepData, SilenceOfStepsAndPages)
@@ -167,7 +169,7 @@ TEST (StepData, SilenceOfStepsAndPages)
     EXPECT_TRUE (silentRecorder.take().isEmpty());
 
     TestPageHost host;
-    for (int index : {1234, 424242})
+    for (int index : { 1234, 424242 })
     {
         PageModel page (host, index);
         auto* step = page.getPattern (0)->getStep (0);
@@ -182,7 +184,7 @@ TEST (StepData, SilenceOfStepsAndPages)
     MessageRecorder recorder (*step);
     const int changeNumber = host.changeNumber;
     step->setNoteValue (5);
-    EXPECT_EQ (recorder.take(), juce::StringArray ({"noteValueChange"}));
+    EXPECT_EQ (recorder.take(), juce::StringArray ({ "noteValueChange" }));
     EXPECT_EQ (host.changeNumber, changeNumber); // steps never advance it
 }
 

@@ -35,12 +35,14 @@ TEST (DawSyncedMidiFilePlayer, LoopLengthTable)
         int hint, lastTick, numerator, denominator, expected;
     };
     const Case cases[] = {
-        { 384, 384, 4, 4, 384 },   { 384, 700, 4, 4, 768 }, { 384, 1200, 4, 4, 1536 }, { 100, 50, 4, 4, 192 },
-        { 0, 384, 4, 4, 384 },     { 0, 385, 4, 4, 768 },   { -1, 300, 3, 4, 576 },     { 0, 100, 0, 4, 384 },
-        { 0, 1, 4, 4, 384 },
+        { 384, 384, 4, 4, 384 }, { 384, 700, 4, 4, 768 }, { 384, 1200, 4, 4, 1536 },
+        { 100, 50, 4, 4, 192 },  { 0, 384, 4, 4, 384 },   { 0, 385, 4, 4, 768 },
+        { -1, 300, 3, 4, 576 },  { 0, 100, 0, 4, 384 },   { 0, 1, 4, 4, 384 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (DawSyncedMidiFilePlayer::computeLoopLength (c.hint, fileWithLastEventAt (c.lastTick, c.numerator, c.denominator)), c.expected)
+        EXPECT_EQ (
+            DawSyncedMidiFilePlayer::computeLoopLength (c.hint, fileWithLastEventAt (c.lastTick, c.numerator, c.denominator)),
+            c.expected)
             << "hint " << c.hint << " last " << c.lastTick << " " << c.numerator << "/" << c.denominator;
 
     EXPECT_EQ (DawSyncedMidiFilePlayer::computeLoopLength (384, juce::MidiFile()), 0);
@@ -69,10 +71,10 @@ TEST (DawSyncedMidiFilePlayer, PlaysOneTickLateOnChannelOneAndReleasesAtTheLoopE
 TEST (DawSyncedMidiFilePlayer, RepeatedNoteKeepsOneHeldUntilTheLoopEnds)
 {
     juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0);
-    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 10);
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)90), 0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)90), 10);
     track.addEvent (juce::MidiMessage::noteOff (1, 60), 20);
-    track.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 0), 30); // velocity 0, not held: nothing
+    track.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8)0), 30); // velocity 0, not held: nothing
     juce::MidiFile file;
     file.setTicksPerQuarterNote (96);
     file.addTrack (track);
@@ -123,20 +125,23 @@ TEST (DawSyncedMidiFilePlayer, StopReleasesOnceAndHandOverResyncs)
 TEST (DawSyncedMidiFilePlayer, HandOversFromTwoThreadsWhileTheAudioThreadTicks)
 {
     DawSyncedMidiFilePlayer player;
-    std::atomic<bool> done { false };
-    std::atomic<juce::int64> ticks { 0 };
+    std::atomic<bool> done{ false };
+    std::atomic<juce::int64> ticks{ 0 };
 
-    std::thread audio ([&] {
-        juce::MidiBuffer unused;
-        while (! done.load())
+    std::thread audio (
+        [&]
         {
-            const auto r = ticks.load();
-            player.onClockTick (r, r, true, unused, 0.0, -1000);
-            ticks.store (r + 1);
-        }
-    });
+            juce::MidiBuffer unused;
+            while (! done.load())
+            {
+                const auto r = ticks.load();
+                player.onClockTick (r, r, true, unused, 0.0, -1000);
+                ticks.store (r + 1);
+            }
+        });
 
-    auto writer = [&] (int base) {
+    auto writer = [&] (int base)
+    {
         for (int i = 0; i < 300; ++i)
             player.setLoopSequence (96 * (1 + i % 4), makeMidiFile ({ { base + i % 12, i % 96, i % 96 + 10 } }));
     };
@@ -151,7 +156,8 @@ TEST (DawSyncedMidiFilePlayer, HandOversFromTwoThreadsWhileTheAudioThreadTicks)
     done = true;
     audio.join();
 
-    const auto lastLength = DawSyncedMidiFilePlayer::computeLoopLength (96 * (1 + 299 % 4), makeMidiFile ({ { 0, 299 % 96, 299 % 96 + 10 } }));
+    const auto lastLength =
+        DawSyncedMidiFilePlayer::computeLoopLength (96 * (1 + 299 % 4), makeMidiFile ({ { 0, 299 % 96, 299 % 96 + 10 } }));
     EXPECT_EQ (player.getLoopLength(), lastLength);
     EXPECT_EQ (player.getMidiFile().getNumTracks(), 1);
 }
@@ -161,11 +167,11 @@ TEST (DawSyncedMidiFilePlayer, PlayStateIsReadAsOneSnapshotWhileLoopsChange)
     // Loops of very different lengths replace each other while the audio thread plays: a reader
     // must never see the position of one loop with the length of the other.
     DawSyncedMidiFilePlayer player;
-    const auto shortLoop = fileWithLastEventAt (96);     // one bar
+    const auto shortLoop = fileWithLastEventAt (96);      // one bar
     const auto longLoop = fileWithLastEventAt (384 * 40); // forty bars
     player.setLoopSequence (-1, longLoop);
 
-    std::atomic<bool> done { false };
+    std::atomic<bool> done{ false };
     std::thread audio (
         [&]
         {

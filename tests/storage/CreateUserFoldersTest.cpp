@@ -6,9 +6,9 @@
 TEST (CreateUserFolders, MakesEveryUserFolder)
 {
     createUserFolders();
-    for (const auto& folder : { getProductFolder(), getPatternsFolder(), getNewPresetsFolder(), getPresetsFolder(), getSettingsFolder(),
-                                getDataFolder(), UserFolders::get().sharedDataFolder, getLastChordProgressionsFolder(),
-                                getOwnChordProgressionsFolder() })
+    for (const auto& folder : { getProductFolder(), getPatternsFolder(), getNewPresetsFolder(), getPresetsFolder(),
+                                getSettingsFolder(), getDataFolder(), UserFolders::get().sharedDataFolder,
+                                getLastChordProgressionsFolder(), getOwnChordProgressionsFolder() })
         EXPECT_TRUE (folder.isDirectory()) << folder.getFullPathName();
 
     createUserFolders(); // a second call finds them all

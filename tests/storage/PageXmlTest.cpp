@@ -192,8 +192,7 @@ TEST_F (PageXml, ReadingFromThePageModelMatchesReadingItsElement)
             read();
             return std::vector<int>{ host.changeNumber, host.releases, host.finishes, host.playbackResets };
         };
-        const auto elementCounts =
-            counted ([&] { EXPECT_TRUE (loadSave.readPageXml (fromElement, *element, false, false)); });
+        const auto elementCounts = counted ([&] { EXPECT_TRUE (loadSave.readPageXml (fromElement, *element, false, false)); });
         EXPECT_EQ (counted ([&] { loadSave.readPageFrom (fromModel, source); }), elementCounts);
 
         EXPECT_EQ (pageXml (fromModel, true), pageXml (fromElement, true));

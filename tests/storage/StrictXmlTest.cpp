@@ -38,8 +38,10 @@ TEST (StrictXml, FilesAboveTheLimitAreNotRead)
 
 TEST (StrictXml, ShapeCheckFollowsTheParserAndBoundsDepthAndCount)
 {
-    const auto nested = [] (int depth)
-    { return "<r>" + juce::String::repeatedString ("<a>", depth - 1) + juce::String::repeatedString ("</a>", depth - 1) + "</r>"; };
+    const auto nested = [] (int depth) {
+        return "<r>" + juce::String::repeatedString ("<a>", depth - 1) + juce::String::repeatedString ("</a>", depth - 1)
+               + "</r>";
+    };
     const auto wide = [] (int count) { return "<r>" + juce::String::repeatedString ("<a/>", count - 1) + "</r>"; };
 
     const std::pair<juce::String, bool> cases[] = {

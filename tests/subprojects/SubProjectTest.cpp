@@ -251,7 +251,8 @@ TEST_F (SubProjectFramework, StoredValuesAreUntrusted)
 
     // Numbers of any length saturate instead of overflowing.
     ASSERT_TRUE (engine->setFromXml (*juce::parseXML (R"(<subProject projectName="quibb" rndSeed="-711787379711787379711787379"
-        maxLength="711787379711787379711787379" dropOutFactor="-1e999"/>)"), 2));
+        maxLength="711787379711787379711787379" dropOutFactor="-1e999"/>)"),
+                                     2));
     EXPECT_EQ (engine->getPageSeed (2), std::numeric_limits<int>::min());
     EXPECT_EQ (engine->maxLength.getValue (2), 16);
     EXPECT_EQ (engine->dropOutFactor.getValue (2), 0.0); // beyond a double: the default

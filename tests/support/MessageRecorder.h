@@ -8,7 +8,11 @@
 class MessageRecorder : public juce::ActionListener
 {
 public:
-    explicit MessageRecorder (juce::ActionBroadcaster& source) : broadcaster (source) { broadcaster.addActionListener (this); }
+    explicit MessageRecorder (juce::ActionBroadcaster& source)
+        : broadcaster (source)
+    {
+        broadcaster.addActionListener (this);
+    }
 
     ~MessageRecorder() override { broadcaster.removeActionListener (this); }
 

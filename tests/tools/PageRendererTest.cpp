@@ -221,9 +221,18 @@ TEST (PartStatistics, MeasuresLeapsVelocitiesAndPhrases)
 
     // Held notes that move to the nearest chord tones (C E G -> C F A): at most two semitones; the
     // last bar answers with another rhythm, so the part repeats after four bars, not two.
-    part.file = makeMidiFile ({ { 60, 0, 384 }, { 64, 0, 384 }, { 67, 0, 384 }, { 60, 384, 768 }, { 65, 384, 768 },
-                                { 69, 384, 768 }, { 60, 768, 1152 }, { 64, 768, 1152 }, { 67, 768, 1152 },
-                                { 60, 1152, 1344 }, { 65, 1152, 1344 }, { 69, 1344, 1536 } });
+    part.file = makeMidiFile ({ { 60, 0, 384 },
+                                { 64, 0, 384 },
+                                { 67, 0, 384 },
+                                { 60, 384, 768 },
+                                { 65, 384, 768 },
+                                { 69, 384, 768 },
+                                { 60, 768, 1152 },
+                                { 64, 768, 1152 },
+                                { 67, 768, 1152 },
+                                { 60, 1152, 1344 },
+                                { 65, 1152, 1344 },
+                                { 69, 1344, 1536 } });
     const auto led = analysePart (part, progression);
     EXPECT_EQ (led.maxChangeLeap, 2);
     EXPECT_EQ (led.changeLeapSum, 5);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/PluginModel.h"
 #include "base/UserFolders.h"
+#include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordProgressionModel.h"
 #include "harmony/ProgressionChords.h"

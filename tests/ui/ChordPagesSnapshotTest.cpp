@@ -1,6 +1,6 @@
+#include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
-#include "base/UserFolders.h"
 #include "core/VersionManager.h"
 #include "generation/GeneratorModel.h"
 #include "support/TestSupport.h"

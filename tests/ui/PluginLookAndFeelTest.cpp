@@ -209,11 +209,11 @@ TEST_F (LookAndFeelTest, RasterSlidersFillTheCellOfTheValue)
         barSlider (slider.component, c.minimum, c.maximum, c.value);
         const auto image = slider.snapshot();
 
-        const int cells = (int) (c.maximum - c.minimum) + 1;
-        const float cellWidth = 160.0f / (float) cells;
+        const int cells = (int)(c.maximum - c.minimum) + 1;
+        const float cellWidth = 160.0f / (float)cells;
         for (int k = 0; k < cells; ++k)
         {
-            const auto middle = image.getPixelAt ((int) ((float) k * cellWidth + 1.0f + cellWidth / 2.0f), 6);
+            const auto middle = image.getPixelAt ((int)((float)k * cellWidth + 1.0f + cellWidth / 2.0f), 6);
             EXPECT_EQ (isTeal (middle), k == c.cell) << "cell " << k << ": " << middle.toDisplayString (true);
         }
     }

@@ -90,7 +90,8 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        const auto needsValue = [&]() -> std::optional<juce::String> {
+        const auto needsValue = [&]() -> std::optional<juce::String>
+        {
             if (i + 1 >= args.size())
             {
                 error = arg + " needs a value";
@@ -99,40 +100,81 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
             return args[++i];
         };
 
-        if (arg == "--no-playhead") { o.noPlayHead = true; continue; }
-        if (arg == "--bypass") { o.bypass = true; continue; }
-        if (arg == "--info") { o.printInfo = true; continue; }
-        if (arg == "--gui") { o.gui = true; continue; }
+        if (arg == "--no-playhead")
+        {
+            o.noPlayHead = true;
+            continue;
+        }
+        if (arg == "--bypass")
+        {
+            o.bypass = true;
+            continue;
+        }
+        if (arg == "--info")
+        {
+            o.printInfo = true;
+            continue;
+        }
+        if (arg == "--gui")
+        {
+            o.gui = true;
+            continue;
+        }
 
         const auto value = needsValue();
         if (! value)
             return std::nullopt;
 
-        if (arg == "--plugin") o.pluginPath = *value;
-        else if (arg == "--sample-rate") o.sampleRate = value->getDoubleValue();
-        else if (arg == "--block") o.blockSize = value->getIntValue();
-        else if (arg == "--bpm") o.bpm = value->getDoubleValue();
-        else if (arg == "--start-ppq") o.startPpq = value->getDoubleValue();
-        else if (arg == "--seconds") o.seconds = value->getDoubleValue();
-        else if (arg == "--transport") transport = *value;
-        else if (arg == "--state-in") o.stateIn = *value;
-        else if (arg == "--state-out") o.stateOut = *value;
-        else if (arg == "--state-xml") o.stateXmlIn = *value;
-        else if (arg == "--state-xml-out") o.stateXmlOut = *value;
-        else if (arg == "--midi-in") o.midiIn = *value;
-        else if (arg == "--events-out") o.eventsOut = *value;
-        else if (arg == "--midi-out") o.midiOut = *value;
-        else if (arg == "--audio-in") o.audioIn = *value;
-        else if (arg == "--audio-out") o.audioOut = *value;
-        else if (arg == "--loop") o.loopFile = *value;
-        else if (arg == "--loop-notes") o.loopNotes = *value;
-        else if (arg == "--loop-hint") o.loopHint = value->getIntValue();
-        else if (arg == "--snapshot") o.snapshot = *value;
-        else if (arg == "--sound") o.soundName = *value;
-        else if (arg == "--sound-gain") o.soundGain = *value;
-        else if (arg == "--sound-type") o.soundType = *value;
-        else if (arg == "--window-id-out") o.windowIdOut = *value;
-        else if (arg == "--editor-open-close") o.editorOpenCloseCycles = value->getIntValue();
+        if (arg == "--plugin")
+            o.pluginPath = *value;
+        else if (arg == "--sample-rate")
+            o.sampleRate = value->getDoubleValue();
+        else if (arg == "--block")
+            o.blockSize = value->getIntValue();
+        else if (arg == "--bpm")
+            o.bpm = value->getDoubleValue();
+        else if (arg == "--start-ppq")
+            o.startPpq = value->getDoubleValue();
+        else if (arg == "--seconds")
+            o.seconds = value->getDoubleValue();
+        else if (arg == "--transport")
+            transport = *value;
+        else if (arg == "--state-in")
+            o.stateIn = *value;
+        else if (arg == "--state-out")
+            o.stateOut = *value;
+        else if (arg == "--state-xml")
+            o.stateXmlIn = *value;
+        else if (arg == "--state-xml-out")
+            o.stateXmlOut = *value;
+        else if (arg == "--midi-in")
+            o.midiIn = *value;
+        else if (arg == "--events-out")
+            o.eventsOut = *value;
+        else if (arg == "--midi-out")
+            o.midiOut = *value;
+        else if (arg == "--audio-in")
+            o.audioIn = *value;
+        else if (arg == "--audio-out")
+            o.audioOut = *value;
+        else if (arg == "--loop")
+            o.loopFile = *value;
+        else if (arg == "--loop-notes")
+            o.loopNotes = *value;
+        else if (arg == "--loop-hint")
+            o.loopHint = value->getIntValue();
+        else if (arg == "--snapshot")
+            o.snapshot = *value;
+        else if (arg == "--sound")
+            o.soundName = *value;
+        else if (arg == "--sound-gain")
+            o.soundGain = *value;
+        else if (arg == "--sound-type")
+            o.soundType = *value;
+        else if (arg == "--window-id-out")
+            o.windowIdOut = *value;
+        else if (arg == "--editor-open-close")
+            o.editorOpenCloseCycles = value->getIntValue();
         else if (arg == "--screenshot-at")
         {
             const auto time = value->upToFirstOccurrenceOf (":", false, false).trim();

@@ -25,7 +25,7 @@ bool writeLoopFromNotes (const juce::String& list, const juce::File& target, juc
         }
         const auto note = juce::jlimit (0, 127, fields[0].getIntValue());
         const auto channel = fields.size() == 4 ? juce::jlimit (1, 16, fields[3].getIntValue()) : 1;
-        track.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100), fields[1].getDoubleValue());
+        track.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8)100), fields[1].getDoubleValue());
         track.addEvent (juce::MidiMessage::noteOff (channel, note), fields[2].getDoubleValue());
     }
     track.updateMatchedPairs();
@@ -71,7 +71,8 @@ std::unique_ptr<juce::AudioPluginInstance> HostSession::loadPlugin (juce::String
 
     if (options.loopFile.isNotEmpty())
     {
-        setenv ("CORVALIS_DEV_LOOP", juce::File::getCurrentWorkingDirectory().getChildFile (options.loopFile).getFullPathName().toRawUTF8(), 1);
+        setenv ("CORVALIS_DEV_LOOP",
+                juce::File::getCurrentWorkingDirectory().getChildFile (options.loopFile).getFullPathName().toRawUTF8(), 1);
         setenv ("CORVALIS_DEV_LOOP_HINT", juce::String (options.loopHint).toRawUTF8(), 1);
     }
 
@@ -252,10 +253,18 @@ bool HostSession::processNextBlock()
         const auto& e = options.transport[nextTransport++];
         switch (e.kind)
         {
-            case TransportEvent::Kind::play: playing = true; break;
-            case TransportEvent::Kind::stop: playing = false; break;
-            case TransportEvent::Kind::jump: ppq = e.value; break;
-            case TransportEvent::Kind::bpm: bpm = e.value; break;
+            case TransportEvent::Kind::play:
+                playing = true;
+                break;
+            case TransportEvent::Kind::stop:
+                playing = false;
+                break;
+            case TransportEvent::Kind::jump:
+                ppq = e.value;
+                break;
+            case TransportEvent::Kind::bpm:
+                bpm = e.value;
+                break;
         }
     }
 
@@ -266,7 +275,7 @@ bool HostSession::processNextBlock()
 
     auto& info = playHead.info;
     info.setBpm (bpm);
-    info.setTimeSignature (juce::AudioPlayHead::TimeSignature { options.timeSigNumerator, options.timeSigDenominator });
+    info.setTimeSignature (juce::AudioPlayHead::TimeSignature{ options.timeSigNumerator, options.timeSigDenominator });
     info.setPpqPosition (ppq);
     info.setTimeInSamples (pos);
     info.setTimeInSeconds (static_cast<double> (pos) / options.sampleRate);
@@ -276,7 +285,8 @@ bool HostSession::processNextBlock()
     while (nextInput < midiInput.size() && midiInput[nextInput].sample < pos + n)
     {
         const auto& e = midiInput[nextInput++];
-        midi.addEvent (e.bytes.getData(), static_cast<int> (e.bytes.getSize()), static_cast<int> (std::max<juce::int64> (0, e.sample - pos)));
+        midi.addEvent (e.bytes.getData(), static_cast<int> (e.bytes.getSize()),
+                       static_cast<int> (std::max<juce::int64> (0, e.sample - pos)));
     }
 
     buffer.setSize (buffer.getNumChannels(), static_cast<int> (n), false, false, true);
@@ -323,17 +333,18 @@ void HostSession::printInfo()
     std::cout << "name: " << plugin->getName() << "\n"
               << "inputs: " << plugin->getTotalNumInputChannels() << "\n"
               << "outputs: " << plugin->getTotalNumOutputChannels() << "\n"
-              << "outputBus: " << (plugin->getBusCount (false) > 0 ? plugin->getBus (false, 0)->getName() : juce::String()) << "\n"
-              << "acceptsMidi: " << (int) plugin->acceptsMidi() << "\n"
-              << "producesMidi: " << (int) plugin->producesMidi() << "\n"
-              << "hasEditor: " << (int) plugin->hasEditor() << "\n"
+              << "outputBus: " << (plugin->getBusCount (false) > 0 ? plugin->getBus (false, 0)->getName() : juce::String())
+              << "\n"
+              << "acceptsMidi: " << (int)plugin->acceptsMidi() << "\n"
+              << "producesMidi: " << (int)plugin->producesMidi() << "\n"
+              << "hasEditor: " << (int)plugin->hasEditor() << "\n"
               << "parameters: " << plugin->getParameters().size() << "\n"
               << "programs: " << plugin->getNumPrograms() << "\n";
     if (const auto desc = plugin->getPluginDescription(); desc.manufacturerName.isNotEmpty())
         std::cout << "maker: " << desc.manufacturerName << "\n"
                   << "version: " << desc.version << "\n"
                   << "category: " << desc.category << "\n"
-                  << "isInstrument: " << (int) desc.isInstrument << "\n";
+                  << "isInstrument: " << (int)desc.isInstrument << "\n";
     std::cout << describeVst2Record (*plugin);
 }
 
@@ -421,8 +432,8 @@ bool HostSession::writeOutputs (juce::String& error)
             return false;
         }
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), options.sampleRate, static_cast<unsigned int> (recordedAudio.getNumChannels()), 24, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+            stream.get(), options.sampleRate, static_cast<unsigned int> (recordedAudio.getNumChannels()), 24, {}, 0));
         if (writer == nullptr)
         {
             error = "cannot write " + options.audioOut;

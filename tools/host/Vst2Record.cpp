@@ -18,12 +18,12 @@ juce::String fourCharacters (int value)
 
 juce::String flagNames (int flags)
 {
-    static const std::pair<int, const char*> names[] { { Vst2::effFlagsHasEditor, "editor" },
-                                                       { Vst2::effFlagsCanReplacing, "replacing" },
-                                                       { Vst2::effFlagsProgramChunks, "programChunks" },
-                                                       { Vst2::effFlagsIsSynth, "synth" },
-                                                       { Vst2::effFlagsNoSoundInStop, "noSoundInStop" },
-                                                       { Vst2::effFlagsCanDoubleReplacing, "doubleReplacing" } };
+    static const std::pair<int, const char*> names[]{ { Vst2::effFlagsHasEditor, "editor" },
+                                                      { Vst2::effFlagsCanReplacing, "replacing" },
+                                                      { Vst2::effFlagsProgramChunks, "programChunks" },
+                                                      { Vst2::effFlagsIsSynth, "synth" },
+                                                      { Vst2::effFlagsNoSoundInStop, "noSoundInStop" },
+                                                      { Vst2::effFlagsCanDoubleReplacing, "doubleReplacing" } };
     juce::StringArray set;
     for (const auto& [bit, name] : names)
         if ((flags & bit) != 0)

@@ -258,9 +258,8 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                     fault.isNotEmpty())
                     row.faults.add (fault);
                 auto& onsets = onsetsOf[row.patch];
-                const auto render = (juce::int64)(p * options.speeds.size() + s);
-                forEachNote (part.file,
-                             [&onsets, render] (const juce::MidiMessage& noteOn, int start, int)
+                const auto render = (juce::int64) (p * options.speeds.size() + s);
+                forEachNote (part.file, [&onsets, render] (const juce::MidiMessage& noteOn, int start, int)
                              { onsets.push_back ((render << 40) | ((juce::int64)start << 4) | (noteOn.getNoteNumber() % 12)); });
 
                 if (options.levelMeter != nullptr && speed == 1.0 && progression.name == options.levelProgression)
@@ -437,8 +436,8 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                 }
             if (similarity > options.maxSimilarity && ! first.duplicates.contains (second.name))
             {
-                const auto text = "near-duplicates (similarity " + juce::String (similarity, 2) + "): " + first.name + ", "
-                                  + second.name;
+                const auto text =
+                    "near-duplicates (similarity " + juce::String (similarity, 2) + "): " + first.name + ", " + second.name;
                 (options.reportOnly.contains ("similar") ? report.notices : report.faults).add (text);
             }
         }
@@ -554,8 +553,9 @@ juce::String LibraryReport::formatTable (const Report& report)
             << (juce::String (p.maxChangeLeap) + "/" + meanLeapText (p) + (p.voiceLed ? " v" : "")).paddedRight (' ', 10)
             << (juce::String (p.lowestVelocity) + "-" + juce::String (p.highestVelocity) + (p.flat() ? " =" : ""))
                    .paddedRight (' ', 10)
-            << rangeText (p.minPhraseBars, p.maxPhraseBars).paddedRight (' ', 8) << juce::String (p.layerFaults).paddedRight (' ', 8)
-            << juce::String (p.similarity, 2).paddedRight (' ', 13) << levelText (p.level).paddedRight (' ', 8)
+            << rangeText (p.minPhraseBars, p.maxPhraseBars).paddedRight (' ', 8)
+            << juce::String (p.layerFaults).paddedRight (' ', 8) << juce::String (p.similarity, 2).paddedRight (' ', 13)
+            << levelText (p.level).paddedRight (' ', 8)
             << juce::String (p.renders > 0 ? p.milliseconds / p.renders : 0.0, 1).paddedRight (' ', 11) << juce::String (p.faults)
             << (p.duplicates.isEmpty() ? "" : "  same as " + p.duplicates.joinIntoString (", ")) << "\n";
     }
@@ -563,7 +563,8 @@ juce::String LibraryReport::formatTable (const Report& report)
            "sounding at the note's start), scale|chord, change-tones (chord notes among the first notes after a chord change): "
            "the lowest share of any render; misses: chord changes started off the chord, all renders; * follows the chords; "
            "leap: largest/mean leap in semitones at a chord change, v: checked (voice-led); velocity: lowest-highest, = flat; "
-           "phrase: the patch's bars after which the part repeats, over the runs of four bars or more at speed 1; layers: stray note-offs and "
+           "phrase: the patch's bars after which the part repeats, over the runs of four bars or more at speed 1; layers: stray "
+           "note-offs and "
            "notes on a sounding note; similar: Jaccard similarity to the nearest other patch; level: preview level in dBFS (RMS) "
            "over the level progression at speed 1)\n\n";
 
@@ -633,8 +634,8 @@ juce::String LibraryReport::formatTable (const Report& report)
                 << juce::String (maxLeap).paddedRight (' ', 10) << meanLeapText (leaps).paddedRight (' ', 11)
                 << juce::String (over) << " patch(es)\n";
         }
-        out << "(limits: " << report.maxChangeLeap << " semitones, " << report.maxWideArpeggioLeap
-            << " for an arpeggio spanning " << report.wideArpeggioSpan << " or more; bass lines, drones and chords are not voice-led)\n";
+        out << "(limits: " << report.maxChangeLeap << " semitones, " << report.maxWideArpeggioLeap << " for an arpeggio spanning "
+            << report.wideArpeggioSpan << " or more; bass lines, drones and chords are not voice-led)\n";
     }
 
     int renders = 0;
@@ -671,7 +672,8 @@ juce::String LibraryReport::formatCsv (const Report& report)
     juce::String out;
     out << "patch,progression,speed,notes,lowest,highest,polyphony,beats,in_scale,in_scale_or_chord,in_chord,"
            "chord_changes,changes_hit,change_tones,change_misses,held_clashes,stray_note_offs,layer_collisions,max_change_leap,"
-           "change_leaps,change_leap_sum,lowest_velocity,highest_velocity,bars,phrase_bars,level,deterministic,milliseconds,faults,"
+           "change_leaps,change_leap_sum,lowest_velocity,highest_velocity,bars,phrase_bars,level,deterministic,milliseconds,"
+           "faults,"
            "notices\n";
     for (const auto& row : report.rows)
     {
@@ -683,8 +685,8 @@ juce::String LibraryReport::formatCsv (const Report& report)
             << "," << s.heldClashes << "," << s.strayNoteOffs << "," << s.layerCollisions << "," << s.maxChangeLeap << ","
             << s.changeLeaps << "," << s.changeLeapSum << "," << s.lowestVelocity << "," << s.highestVelocity << "," << s.bars
             << "," << s.phraseBars << "," << (row.level ? juce::String (*row.level, 2) : juce::String()) << ","
-            << (row.deterministic ? "yes" : "no") << "," << juce::String (row.milliseconds, 1)
-            << "," << csvField (row.faults.joinIntoString ("; ")) << "," << csvField (row.notices.joinIntoString ("; ")) << "\n";
+            << (row.deterministic ? "yes" : "no") << "," << juce::String (row.milliseconds, 1) << ","
+            << csvField (row.faults.joinIntoString ("; ")) << "," << csvField (row.notices.joinIntoString ("; ")) << "\n";
     }
     return out;
 }

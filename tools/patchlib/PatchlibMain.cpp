@@ -534,9 +534,10 @@ int renderLibrary (PluginModel& model, const Arguments& args)
 
     // The preview levels, when the demo progression is rendered at speed 1.
     std::unique_ptr<PreviewLevelMeter> levelMeter;
-    const bool measuresLevel = std::find (options.speeds.begin(), options.speeds.end(), 1.0) != options.speeds.end()
-                               && std::any_of (progressions.begin(), progressions.end(), [&options] (const ProgressionFile& f)
-                                               { return f.name == options.levelProgression; });
+    const bool measuresLevel =
+        std::find (options.speeds.begin(), options.speeds.end(), 1.0) != options.speeds.end()
+        && std::any_of (progressions.begin(), progressions.end(),
+                        [&options] (const ProgressionFile& f) { return f.name == options.levelProgression; });
     if (measuresLevel && ! args.has ("no-level"))
     {
         levelMeter = std::make_unique<PreviewLevelMeter> (projectFolder (args).getChildFile ("resources/factory/data/sounds"));

@@ -5,12 +5,14 @@
 namespace
 {
 // Chevrons in light grey, drawn into the arrow buttons.
-const char* const angleLeftSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 256 512">)"
-                                 R"(<path fill="#dddddd" d="M31.7 239l136-136c9.4-9.4 24.6-9.4 33.9 0l22.6 22.6c9.4 9.4 9.4 24.6 0 )"
-                                 R"(33.9L127.9 256l96.4 96.4c9.4 9.4 9.4 24.6 0 33.9L201.7 409c-9.4 9.4-24.6 9.4-33.9 0l-136-136c-9.5-9.4-9.5-24.6-.1-34z"/></svg>)";
-const char* const angleRightSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 256 512">)"
-                                  R"(<path fill="#dddddd" d="M224.3 273l-136 136c-9.4 9.4-24.6 9.4-33.9 0l-22.6-22.6c-9.4-9.4-9.4-24.6 0-33.9l96.4-96.4-96.4-96.4c-9.4-9.4-9.4-24.6 )"
-                                  R"(0-33.9L54.3 103c9.4-9.4 24.6-9.4 33.9 0l136 136c9.5 9.4 9.5 24.6.1 34z"/></svg>)";
+const char* const angleLeftSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 256 512">)"
+    R"(<path fill="#dddddd" d="M31.7 239l136-136c9.4-9.4 24.6-9.4 33.9 0l22.6 22.6c9.4 9.4 9.4 24.6 0 )"
+    R"(33.9L127.9 256l96.4 96.4c9.4 9.4 9.4 24.6 0 33.9L201.7 409c-9.4 9.4-24.6 9.4-33.9 0l-136-136c-9.5-9.4-9.5-24.6-.1-34z"/></svg>)";
+const char* const angleRightSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 256 512">)"
+    R"(<path fill="#dddddd" d="M224.3 273l-136 136c-9.4 9.4-24.6 9.4-33.9 0l-22.6-22.6c-9.4-9.4-9.4-24.6 0-33.9l96.4-96.4-96.4-96.4c-9.4-9.4-9.4-24.6 )"
+    R"(0-33.9L54.3 103c9.4-9.4 24.6-9.4 33.9 0l136 136c9.5 9.4 9.5 24.6.1 34z"/></svg>)";
 
 void setIcon (juce::DrawableButton& button, const char* svg)
 {

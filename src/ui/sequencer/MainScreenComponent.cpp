@@ -53,9 +53,10 @@ MainScreenBorderComponent::MainScreenBorderComponent (PluginModel& model)
         auto* button = pageButtons.add (new juce::TextButton (juce::String (i + 1)));
         button->setClickingTogglesState (true);
         button->setRadioGroupId (34567);
-        button->setConnectedEdges (i == 0                             ? juce::Button::ConnectedOnRight
-                                   : i == PluginModel::numPages - 1 ? juce::Button::ConnectedOnLeft
-                                                                      : juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+        button->setConnectedEdges (i == 0 ? juce::Button::ConnectedOnRight
+                                   : i == PluginModel::numPages - 1
+                                       ? juce::Button::ConnectedOnLeft
+                                       : juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
         button->onClick = [this, i]
         {
             // A sub-project's page view follows the page the user picks here.
@@ -153,21 +154,22 @@ void MainScreenBorderComponent::showSoundMenu()
     juce::Array<UserDialogs::MenuEntry> entries;
     for (int i = 0; i < names.size(); ++i)
         entries.add (UserDialogs::MenuEntry::item (i + 1, names[i], true, names[i] == current));
-    pluginModel.getDialogs().showMenu (entries,
-                                       [safe = juce::Component::SafePointer<MainScreenBorderComponent> (this), names] (int item)
-                                       {
-                                           if (safe == nullptr || ! juce::isPositiveAndBelow (item - 1, names.size()))
-                                               return;
-                                           auto& model = safe->pluginModel;
-                                           model.getSynthAudioSource().setSoundName (names[item - 1]);
-                                           const auto marker = getSettingsFolder().getChildFile ("soundChangeInstructionShown.dat");
-                                           if (marker.existsAsFile())
-                                               return;
-                                           marker.create();
-                                           model.getDialogs().showMessage (
-                                               "Important info", "Please click on the loudspeaker symbol to activate or deactivate "
-                                                                 "sound output. Switching sounds won't do this for you automatically.");
-                                       });
+    pluginModel.getDialogs().showMenu (
+        entries,
+        [safe = juce::Component::SafePointer<MainScreenBorderComponent> (this), names] (int item)
+        {
+            if (safe == nullptr || ! juce::isPositiveAndBelow (item - 1, names.size()))
+                return;
+            auto& model = safe->pluginModel;
+            model.getSynthAudioSource().setSoundName (names[item - 1]);
+            const auto marker = getSettingsFolder().getChildFile ("soundChangeInstructionShown.dat");
+            if (marker.existsAsFile())
+                return;
+            marker.create();
+            model.getDialogs().showMessage ("Important info",
+                                            "Please click on the loudspeaker symbol to activate or deactivate "
+                                            "sound output. Switching sounds won't do this for you automatically.");
+        });
 }
 
 void MainScreenBorderComponent::showAboutBox()
@@ -360,9 +362,12 @@ juce::URL MainScreenSettingsComponent::helpAddress (int overlay)
     switch (overlay)
     {
         case 0:
-        case 1: return juce::URL ("https://brightmoss.example/corvalis/quick-start");
-        case 2: return juce::URL ("https://brightmoss.example/corvalis/sequences");
-        default: return juce::URL ("https://brightmoss.example/corvalis/manual");
+        case 1:
+            return juce::URL ("https://brightmoss.example/corvalis/quick-start");
+        case 2:
+            return juce::URL ("https://brightmoss.example/corvalis/sequences");
+        default:
+            return juce::URL ("https://brightmoss.example/corvalis/manual");
     }
 }
 

@@ -273,28 +273,39 @@ void PageBorderComponent::runClipboardItem (int item)
             if (const auto text = pageClipboardText(); text.isNotEmpty())
                 dialogs.copyToClipboard (text);
             break;
-        case 2: pluginModel.getLoadSave().pasteContainerText (*page, dialogs.getClipboardText(), true); break;
-        case 3: files.copyPageToBuffer (*page, pluginModel.getCurrentPageIndex(), false); break;
-        case 4: files.pastePageFromBuffer (*page, false); break;
+        case 2:
+            pluginModel.getLoadSave().pasteContainerText (*page, dialogs.getClipboardText(), true);
+            break;
+        case 3:
+            files.copyPageToBuffer (*page, pluginModel.getCurrentPageIndex(), false);
+            break;
+        case 4:
+            files.pastePageFromBuffer (*page, false);
+            break;
         case 5:
-        case 7: SequencerFileDialogs::choosePresetFileToLoad (pluginModel, *page); break;
-        case 6: SequencerFileDialogs::choosePresetFileToSave (pluginModel, *page); break;
-        default: break;
+        case 7:
+            SequencerFileDialogs::choosePresetFileToLoad (pluginModel, *page);
+            break;
+        case 6:
+            SequencerFileDialogs::choosePresetFileToSave (pluginModel, *page);
+            break;
+        default:
+            break;
     }
 }
 
 void PageBorderComponent::showClipboardMenu()
 {
     const bool canPastePage = pluginModel.getPageFiles().getPageBuffer (false).isNotEmpty();
-    juce::Array<MenuEntry> entries { MenuEntry::item (1, "Copy to clipboard"),
-                                     MenuEntry::item (2, "Paste from clipboard"),
-                                     MenuEntry::separator(),
-                                     MenuEntry::item (3, "Copy page"),
-                                     MenuEntry::item (4, "Paste page", canPastePage),
-                                     MenuEntry::item (5, "Load page"),
-                                     MenuEntry::item (6, "Save page"),
-                                     MenuEntry::separator(),
-                                     MenuEntry::item (7, "Import package") };
+    juce::Array<MenuEntry> entries{ MenuEntry::item (1, "Copy to clipboard"),
+                                    MenuEntry::item (2, "Paste from clipboard"),
+                                    MenuEntry::separator(),
+                                    MenuEntry::item (3, "Copy page"),
+                                    MenuEntry::item (4, "Paste page", canPastePage),
+                                    MenuEntry::item (5, "Load page"),
+                                    MenuEntry::item (6, "Save page"),
+                                    MenuEntry::separator(),
+                                    MenuEntry::item (7, "Import package") };
     pluginModel.getDialogs().showMenu (entries,
                                        [safe = juce::Component::SafePointer<PageBorderComponent> (this), shown = page] (int item)
                                        {
@@ -320,7 +331,8 @@ void PageBorderComponent::showSettingsMenu()
         entries.add (MenuEntry::separator());
     const int defaultCfx = themes.size() + 1;
     if (pluginModel.getIntVariable ("enableDefaultCFX", 0) == 1)
-        entries.add (MenuEntry::item (defaultCfx, "Default CFX", true, pluginModel.getInputTransformer()->getText().isNotEmpty()));
+        entries.add (
+            MenuEntry::item (defaultCfx, "Default CFX", true, pluginModel.getInputTransformer()->getText().isNotEmpty()));
     if (entries.isEmpty())
         return;
 
@@ -362,15 +374,14 @@ void PageBorderComponent::showNewPresetsMenu()
     juce::Array<MenuEntry> entries;
     for (int i = 0; i < names.size(); ++i)
         entries.add (MenuEntry::item (i + 1, names[i]));
-    pluginModel.getDialogs().showMenu (entries,
-                                       [safe = juce::Component::SafePointer<PageBorderComponent> (this), names,
-                                        shown = page] (int item)
-                                       {
-                                           if (safe == nullptr || safe->page != shown || ! juce::isPositiveAndBelow (item - 1, names.size()))
-                                               return;
-                                           safe->loadPresetFile (getNewPresetsFolder().getChildFile (names[item - 1] + ".pge"), {},
-                                                                 false);
-                                       });
+    pluginModel.getDialogs().showMenu (
+        entries,
+        [safe = juce::Component::SafePointer<PageBorderComponent> (this), names, shown = page] (int item)
+        {
+            if (safe == nullptr || safe->page != shown || ! juce::isPositiveAndBelow (item - 1, names.size()))
+                return;
+            safe->loadPresetFile (getNewPresetsFolder().getChildFile (names[item - 1] + ".pge"), {}, false);
+        });
 }
 
 void PageBorderComponent::paint (juce::Graphics& g)

@@ -63,13 +63,14 @@ void PageBodyComponent::chooseTriggerType (int id)
 void PageBodyComponent::editTransformer()
 {
     auto* parent = pluginModel.getWindow() != nullptr ? &pluginModel.getWindow()->getFullScreenComponent() : nullptr;
-    InputTransformer::showMenu (page->getInputTransformer()->getText(), parent, &pluginModel, page->getPatternTriggerType() == 2,
-                                [safe = juce::Component::SafePointer<PageBodyComponent> (this), shown = page] (const juce::String& result)
-                                {
-                                    if (safe == nullptr || result == "cancel" || safe->page != shown)
-                                        return;
-                                    shown->getInputTransformer()->setFromText (result);
-                                });
+    InputTransformer::showMenu (
+        page->getInputTransformer()->getText(), parent, &pluginModel, page->getPatternTriggerType() == 2,
+        [safe = juce::Component::SafePointer<PageBodyComponent> (this), shown = page] (const juce::String& result)
+        {
+            if (safe == nullptr || result == "cancel" || safe->page != shown)
+                return;
+            shown->getInputTransformer()->setFromText (result);
+        });
 }
 
 void PageBodyComponent::paint (juce::Graphics& g)

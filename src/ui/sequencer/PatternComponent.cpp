@@ -13,17 +13,18 @@ namespace
 {
 const char* const modeTexts[] = { "Input",         "Input (together)",     "Scale",           "Scale (safe)",
                                   "Input + scale", "Input + scale (safe)", "Input 1 + scale", "Input 1 + scale (safe)" };
-const std::pair<int, const char*> stepSizes[] = { { 384, "1" },     { 192, "1/2" },  { 96, "1/4" },  { 64, "1/4 T" },
-                                                  { 48, "1/8" },    { 32, "1/8 T" }, { 24, "1/16" }, { 16, "1/16 T" },
-                                                  { 12, "1/32" },   { 8, "1/32 T" }, { 6, "1/64" },  { 4, "1/64 T" } };
+const std::pair<int, const char*> stepSizes[] = { { 384, "1" },   { 192, "1/2" },  { 96, "1/4" },  { 64, "1/4 T" },
+                                                  { 48, "1/8" },  { 32, "1/8 T" }, { 24, "1/16" }, { 16, "1/16 T" },
+                                                  { 12, "1/32" }, { 8, "1/32 T" }, { 6, "1/64" },  { 4, "1/64 T" } };
 const int runModes[] = { 0, -1, -2 };
 
-const char* const powerSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512"><path fill="#ffffff" )"
-                             R"(d="M400 54.1c63 45 104 118.6 104 201.9 0 136.8-110.8 247.7-247.5 248C120 504.3 8.2 393 8 256.4 7.9 173.1 )"
-                             R"(48.9 99.3 111.8 54.2c11.7-8.3 28-4.8 35 7.7L162.6 90c5.9 10.5 3.1 23.8-6.6 31-41.5 30.8-68 79.6-68 134.9-.1 )"
-                             R"(92.3 74.5 168.1 168 168.1 91.6 0 168.6-74.2 168-169.1-.3-51.8-24.7-101.8-68.1-134-9.7-7.2-12.4-20.5-6.5-30.9l15.8-28.1 )"
-                             R"(c7-12.4 23.2-16.1 34.8-7.8zM296 264V24c0-13.3-10.7-24-24-24h-32c-13.3 0-24 10.7-24 24v240c0 13.3 10.7 24 24 24h32 )"
-                             R"(c13.3 0 24-10.7 24-24z"/></svg>)";
+const char* const powerSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512"><path fill="#ffffff" )"
+    R"(d="M400 54.1c63 45 104 118.6 104 201.9 0 136.8-110.8 247.7-247.5 248C120 504.3 8.2 393 8 256.4 7.9 173.1 )"
+    R"(48.9 99.3 111.8 54.2c11.7-8.3 28-4.8 35 7.7L162.6 90c5.9 10.5 3.1 23.8-6.6 31-41.5 30.8-68 79.6-68 134.9-.1 )"
+    R"(92.3 74.5 168.1 168 168.1 91.6 0 168.6-74.2 168-169.1-.3-51.8-24.7-101.8-68.1-134-9.7-7.2-12.4-20.5-6.5-30.9l15.8-28.1 )"
+    R"(c7-12.4 23.2-16.1 34.8-7.8zM296 264V24c0-13.3-10.7-24-24-24h-32c-13.3 0-24 10.7-24 24v240c0 13.3 10.7 24 24 24h32 )"
+    R"(c13.3 0 24-10.7 24-24z"/></svg>)";
 
 void setIcon (juce::DrawableButton& button)
 {
@@ -130,11 +131,12 @@ PatternComponent::PatternComponent (PatternModel* p, bool first, PluginModel& mo
             pluginModel.showMidiConverterForPattern (*pattern);
     };
 
-    for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &emptyLabel1, &emptyLabel2, &activeButton, &resetButton, &linkButton, &startHereButton, &cfxButton, &weightLabel,
-             &octaveLabel, &modeLabel, &stepSizeLabel, &runModeLabel, &modeBox, &stepSizeBox, &weightSlider, &octaveSlider,
-             &runModeButtons[0], &runModeButtons[1], &runModeButtons[2], &lengthSlider, &stepRow, &copyButton, &pasteButton,
-             &saveButton, &loadButton, &importButton })
+    for (juce::Component* c : std::initializer_list<juce::Component*>{
+             &emptyLabel1,       &emptyLabel2,  &activeButton, &resetButton,  &linkButton,        &startHereButton,
+             &cfxButton,         &weightLabel,  &octaveLabel,  &modeLabel,    &stepSizeLabel,     &runModeLabel,
+             &modeBox,           &stepSizeBox,  &weightSlider, &octaveSlider, &runModeButtons[0], &runModeButtons[1],
+             &runModeButtons[2], &lengthSlider, &stepRow,      &copyButton,   &pasteButton,       &saveButton,
+             &loadButton,        &importButton })
         addAndMakeVisible (c);
     pasteButton.setEnabled (pluginModel.getPageFiles().getPatternBuffer().isNotEmpty());
 
@@ -155,9 +157,9 @@ PatternComponent::~PatternComponent()
 void PatternComponent::setPattern (PatternModel* newPattern)
 {
     auto* old = pattern;
-    const bool needsRepaint = old != nullptr && newPattern != nullptr
-                              && (old->isActive() != newPattern->isActive()
-                                  || old->getInputSource() != newPattern->getInputSource());
+    const bool needsRepaint =
+        old != nullptr && newPattern != nullptr
+        && (old->isActive() != newPattern->isActive() || old->getInputSource() != newPattern->getInputSource());
     const bool stepRowHadPattern = stepRow.getPattern() != nullptr;
     if (old != nullptr)
         old->removeActionListener (this);
@@ -273,14 +275,14 @@ void PatternComponent::editTransformer()
     auto* page = pluginModel.getCurrentPage();
     const bool chordMode = page != nullptr && page->getPatternTriggerType() == 2;
     auto* parent = pluginModel.getWindow() != nullptr ? &pluginModel.getWindow()->getFullScreenComponent() : nullptr;
-    InputTransformer::showMenu (pattern->getInputTransformer()->getText(), parent, &pluginModel, chordMode,
-                                [safe = juce::Component::SafePointer<PatternComponent> (this),
-                                 target = pattern] (const juce::String& result)
-                                {
-                                    if (safe == nullptr || result == "cancel" || safe->getPattern() != target)
-                                        return;
-                                    target->getInputTransformer()->setFromText (result);
-                                });
+    InputTransformer::showMenu (
+        pattern->getInputTransformer()->getText(), parent, &pluginModel, chordMode,
+        [safe = juce::Component::SafePointer<PatternComponent> (this), target = pattern] (const juce::String& result)
+        {
+            if (safe == nullptr || result == "cancel" || safe->getPattern() != target)
+                return;
+            target->getInputTransformer()->setFromText (result);
+        });
 }
 
 void PatternComponent::actionListenerCallback (const juce::String& message)

@@ -40,26 +40,26 @@ std::vector<ValueItem> plusMinusItems (int count)
 
 std::vector<ValueItem> noteMoveItems()
 {
-    std::vector<ValueItem> items { { "1 semitone up", 1 },
-                                   { "1 semitone down", 2 },
-                                   { "2 semitones up", 3 },
-                                   { "2 semitones down", 4 },
-                                   {},
-                                   { "Close chord bass", 30 },
-                                   { "Close scale tonic", 31 },
-                                   { "Close scale 5th", 32 },
-                                   { "Close tonic or 5th", 33 },
-                                   { "Close chord note", 36 },
-                                   {},
-                                   { "Next or equal chord bass", 60 },
-                                   { "Next or equal scale tonic", 61 },
-                                   { "Next or equal scale 5th", 62 },
-                                   { "Next or equal tonic or 5th", 63 },
-                                   { "Next chord note", 64 },
-                                   {},
-                                   { "Close scale disharmonic", 35 },
-                                   { "Next scale disharmonic", 66 },
-                                   {} };
+    std::vector<ValueItem> items{ { "1 semitone up", 1 },
+                                  { "1 semitone down", 2 },
+                                  { "2 semitones up", 3 },
+                                  { "2 semitones down", 4 },
+                                  {},
+                                  { "Close chord bass", 30 },
+                                  { "Close scale tonic", 31 },
+                                  { "Close scale 5th", 32 },
+                                  { "Close tonic or 5th", 33 },
+                                  { "Close chord note", 36 },
+                                  {},
+                                  { "Next or equal chord bass", 60 },
+                                  { "Next or equal scale tonic", 61 },
+                                  { "Next or equal scale 5th", 62 },
+                                  { "Next or equal tonic or 5th", 63 },
+                                  { "Next chord note", 64 },
+                                  {},
+                                  { "Close scale disharmonic", 35 },
+                                  { "Next scale disharmonic", 66 },
+                                  {} };
     for (int i = 1; i <= 7; ++i)
         items.push_back ({ "Scale +" + juce::String (i), 66 + i });
     for (int i = 1; i <= 7; ++i)
@@ -86,9 +86,18 @@ std::vector<ValueItem> addNoteItems()
 
 constexpr int idOffset = 1000;
 
-const char* const labelTexts[] = { "Turn step into '-'", "Turn step into '#'", "Resume playing notes", "Randomize note",
-                                   "Randomize velocity", "Randomize octave",   "Randomize strum",      "Rand. note move",
-                                   "Rand. add note",     "Probability:",       "Effect:",              "If step is a note:" };
+const char* const labelTexts[] = { "Turn step into '-'",
+                                   "Turn step into '#'",
+                                   "Resume playing notes",
+                                   "Randomize note",
+                                   "Randomize velocity",
+                                   "Randomize octave",
+                                   "Randomize strum",
+                                   "Rand. note move",
+                                   "Rand. add note",
+                                   "Probability:",
+                                   "Effect:",
+                                   "If step is a note:" };
 } // namespace
 
 juce::String& PatternExtraDataComponent::clipboardText()
@@ -118,7 +127,7 @@ PatternExtraDataComponent::PatternExtraDataComponent (PluginModel& model)
     for (const auto* text : labelTexts)
         addAndMakeVisible (labels.add (new juce::Label ({}, text)));
 
-    const std::vector<ValueItem> lists[numValueKeys] = { plusMinusItems (7), upDownItems(), plusMinusItems (2),
+    const std::vector<ValueItem> lists[numValueKeys] = { plusMinusItems (7), upDownItems(),   plusMinusItems (2),
                                                          upDownItems(),      noteMoveItems(), addNoteItems() };
     for (int v = 0; v < numValueKeys; ++v)
     {
@@ -175,7 +184,8 @@ void PatternExtraDataComponent::readStep()
     for (int i = 0; i < numKeys; ++i)
     {
         const auto values = step != nullptr ? step->getExtradataValues (keys[i]) : juce::Array<int>();
-        sliders[(size_t)i].setValue (values.isEmpty() ? 0.0 : (double)juce::jlimit (0, 100, values[0]), juce::dontSendNotification);
+        sliders[(size_t)i].setValue (values.isEmpty() ? 0.0 : (double)juce::jlimit (0, 100, values[0]),
+                                     juce::dontSendNotification);
         if (auto* list = getValueList (i))
         {
             // A value the list does not offer shows as no selection rather than as another value.
@@ -190,7 +200,7 @@ void PatternExtraDataComponent::writeKey (int keyIndex)
     if (step == nullptr)
         return;
     const int probability = (int)sliders[(size_t)keyIndex].getValue();
-    juce::Array<int> values { probability };
+    juce::Array<int> values{ probability };
     if (auto* list = getValueList (keyIndex))
     {
         int id = list->getSelectedId();

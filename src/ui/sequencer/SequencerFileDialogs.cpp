@@ -35,7 +35,8 @@ void choosePresetFileToLoad (PluginModel& model, PageModel& page)
                                               [&model, &page] (const juce::File& file)
                                               {
                                                   if (file != juce::File())
-                                                      model.getPageFiles().openPresetOrContainerFile (page, file.getFullPathName());
+                                                      model.getPageFiles().openPresetOrContainerFile (page,
+                                                                                                      file.getFullPathName());
                                               });
 }
 

@@ -43,7 +43,7 @@ StepComponent::StepComponent (StepData* s, PatternModel* p, PluginModel* model)
     velocitySlider.onValueChange = [this] { setVelocityFromSlider (velocitySlider.getValue()); };
     strumSlider.onValueChange = [this] { setStrumFromSlider (strumSlider.getValue()); };
     for (juce::Component* c :
-         std::initializer_list<juce::Component*> { &plusButton, &minusButton, &stepTypeButton, &extraDataButton, &octButton })
+         std::initializer_list<juce::Component*>{ &plusButton, &minusButton, &stepTypeButton, &extraDataButton, &octButton })
         addAndMakeVisible (c);
     numberLabel.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (numberLabel);

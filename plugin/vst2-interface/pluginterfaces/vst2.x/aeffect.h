@@ -9,7 +9,7 @@
 #ifndef CORVALIS_VST2_AEFFECT_H
 #define CORVALIS_VST2_AEFFECT_H
 
-#if defined(_WIN32) && !defined(_WIN64)
+#if defined(_WIN32) && ! defined(_WIN64)
 #define VSTCALLBACK __cdecl
 #else
 #define VSTCALLBACK
