@@ -29,20 +29,7 @@ void writeStep (juce::XmlElement& parent, const StepData& step, int index)
 
 void readStep (StepData& step, const juce::XmlElement& element)
 {
-    switch (intAttribute (element, "stepType", -1))
-    {
-        case 0:
-            step.setEmpty();
-            break;
-        case 1:
-            step.setStop();
-            break;
-        case 2:
-            step.setNote();
-            break;
-        default:
-            break;
-    }
+    step.setStepType (intAttribute (element, "stepType", -1));
 
     if (element.hasAttribute ("extraData"))
         step.setExtradataFromText (element.getStringAttribute ("extraData"));
@@ -61,20 +48,7 @@ void readStep (StepData& step, const juce::XmlElement& element)
 /** readStep of the element writeStep makes of the source step. */
 void readStepFrom (StepData& step, const StepData& source)
 {
-    switch (source.getStepType())
-    {
-        case 0:
-            step.setEmpty();
-            break;
-        case 1:
-            step.setStop();
-            break;
-        case 2:
-            step.setNote();
-            break;
-        default:
-            break;
-    }
+    step.setStepType (source.getStepType());
 
     // The element holds extradata only when its text is not empty; a step that has none (as
     // every step after a reset) gains or loses nothing from an empty text either way.

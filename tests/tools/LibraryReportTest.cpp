@@ -24,6 +24,16 @@ protected:
         return "Name: " + name + "\nPage 1:\nPreset data: {" + page + "}\n---\n";
     }
 
+    /** The factory progression the small libraries render over. */
+    static std::vector<ProgressionFile> popProgression()
+    {
+        std::vector<ProgressionFile> progressions;
+        EXPECT_TRUE (loadProgressionFiles (sourceTree.getChildFile ("resources/factory/data/chord progressions"),
+                                           { "4 bars Minor pop 01" }, progressions)
+                         .wasOk());
+        return progressions;
+    }
+
     PluginModel model;
 };
 } // namespace
@@ -41,10 +51,7 @@ TEST_F (LibraryReportTest, RendersJudgeEachPartAndFindDuplicates)
                          + patch ("silent bass", "silent") + patch ("passing bass", "passing")
                          + patch ("passing melody", "passing-high");
 
-    std::vector<ProgressionFile> progressions;
-    ASSERT_TRUE (loadProgressionFiles (sourceTree.getChildFile ("resources/factory/data/chord progressions"),
-                                       { "4 bars Minor pop 01" }, progressions)
-                     .wasOk());
+    const auto progressions = popProgression();
     ASSERT_EQ (progressions.size(), 1u);
 
     LibraryRender renderer (model);
@@ -100,10 +107,8 @@ TEST_F (LibraryReportTest, SubBassesSitInTheSubRegisterAndEveryPartInThePlayingR
         + define ("octave-sub", "transform: only-bass, bass-into-sub\npattern\n    mode: input\n    steps: 0|1|-|#\n") + "---\n"
         + patch ("held sub bass", "held") + patch ("sub bass", "held-sub") + patch ("octave sub bass", "octave-sub")
         + patch ("held bass", "held") + patch ("deep bass", "deep");
-    std::vector<ProgressionFile> progressions;
-    ASSERT_TRUE (loadProgressionFiles (sourceTree.getChildFile ("resources/factory/data/chord progressions"),
-                                       { "4 bars Minor pop 01" }, progressions)
-                     .wasOk());
+    const auto progressions = popProgression();
+    ASSERT_EQ (progressions.size(), 1u);
     LibraryRender renderer (model);
     renderer.loadLibrary (library);
     LibraryReport::Options options;
@@ -147,10 +152,8 @@ TEST_F (LibraryReportTest, LibraryRulesFindNamesNearDuplicatesAndFlatVelocities)
                          + patch ("accented bass", "accented") + patch ("passing melody", "passing")
                          + patch ("passing high melody", "passing-high");
 
-    std::vector<ProgressionFile> progressions;
-    ASSERT_TRUE (loadProgressionFiles (sourceTree.getChildFile ("resources/factory/data/chord progressions"),
-                                       { "4 bars Minor pop 01" }, progressions)
-                     .wasOk());
+    const auto progressions = popProgression();
+    ASSERT_EQ (progressions.size(), 1u);
     LibraryRender renderer (model);
     renderer.loadLibrary (library);
     LibraryReport::Options options;
