@@ -355,6 +355,15 @@ private:
     std::map<NoteKey, ScheduledNote> scheduledNotes;
     std::map<NoteKey, int> pendingNotes;
     std::vector<PlayerOutput> tickEvents;
+    /** A tick's note-offs and note-ons to send, and the keys it started (and also stopped): kept
+        between ticks so a render reuses their memory instead of allocating on every tick. */
+    struct TickNote
+    {
+        NoteKey key;
+        juce::MidiMessage message;
+    };
+    std::vector<TickNote> tickOffs, tickOns;
+    std::vector<NoteKey> tickStarted, tickStartedAndStopped;
     juce::Random seedSource;
     bool seeded = false;
 

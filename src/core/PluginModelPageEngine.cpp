@@ -400,13 +400,14 @@ void PluginModel::processPageEngineTick (juce::int64 tick, juce::MidiBuffer& out
         for (auto& player : patternPlayers)
             player->tick (tick, tickEvents);
 
-    struct Scheduled
-    {
-        NoteKey key;
-        juce::MidiMessage message;
-    };
-    std::vector<Scheduled> offs, ons;
-    std::vector<NoteKey> started, startedAndStopped;
+    auto& offs = tickOffs;
+    auto& ons = tickOns;
+    auto& started = tickStarted;
+    auto& startedAndStopped = tickStartedAndStopped;
+    offs.clear();
+    ons.clear();
+    started.clear();
+    startedAndStopped.clear();
     auto contains = [] (const std::vector<NoteKey>& keys, const NoteKey& key)
     { return std::find (keys.begin(), keys.end(), key) != keys.end(); };
 
@@ -420,7 +421,7 @@ void PluginModel::processPageEngineTick (juce::int64 tick, juce::MidiBuffer& out
         if (scheduledNotes.erase (key) > 0)
             offs.push_back ({ key, record.message });
         scheduledNotes[key] = { record.player, record.patternId };
-        ons.erase (std::remove_if (ons.begin(), ons.end(), [&] (const Scheduled& s) { return s.key == key; }), ons.end());
+        ons.erase (std::remove_if (ons.begin(), ons.end(), [&] (const TickNote& s) { return s.key == key; }), ons.end());
         ons.push_back ({ key, record.message });
     }
     for (const auto& record : tickEvents)
@@ -438,7 +439,7 @@ void PluginModel::processPageEngineTick (juce::int64 tick, juce::MidiBuffer& out
         if (it == scheduledNotes.end() || it->second.player != record.player || it->second.patternId != record.patternId)
             continue;
         scheduledNotes.erase (it);
-        ons.erase (std::remove_if (ons.begin(), ons.end(), [&] (const Scheduled& s) { return s.key == key; }), ons.end());
+        ons.erase (std::remove_if (ons.begin(), ons.end(), [&] (const TickNote& s) { return s.key == key; }), ons.end());
         bool already = false;
         for (const auto& s : offs)
             already = already || s.key == key;
