@@ -219,6 +219,18 @@ TEST (PartStatistics, MeasuresLeapsVelocitiesAndPhrases)
     EXPECT_EQ (loop.lowestVelocity, 90);
     EXPECT_EQ (loop.highestVelocity, 110);
 
+    // Against what the part plays had the chord before stayed (the figure's own C4 at each change
+    // over C, F3 over F), the restart is the figure's shape and only the chord's move counts: C4 to
+    // F3 and back, 7 semitones; a figure started on the nearest tone instead moves by none.
+    const HeldChordNotes held{ { 384, { 60 } }, { 768, { 53 } }, { 1152, { 60 } } };
+    const auto figure = analysePart (part, progression, &held);
+    EXPECT_EQ (figure.changeLeaps, 3);
+    EXPECT_EQ (figure.maxChangeLeap, 7);
+    EXPECT_EQ (figure.largestLeapFrom, 60);
+    EXPECT_EQ (figure.largestLeapTo, 53);
+    const HeldChordNotes sameTone{ { 384, { 53 } }, { 768, { 60 } }, { 1152, { 53 } } };
+    EXPECT_EQ (analysePart (part, progression, &sameTone).maxChangeLeap, 0);
+
     // Held notes that move to the nearest chord tones (C E G -> C F A): at most two semitones; the
     // last bar answers with another rhythm, so the part repeats after four bars, not two.
     part.file = makeMidiFile ({ { 60, 0, 384 },

@@ -71,10 +71,64 @@ void LibraryRender::setSpeed (double speed)
 
 RenderedPart LibraryRender::render (PatchModel& patch)
 {
-    jassert (progression != nullptr);
     auto& chords = generator.getChordProgressionModel();
-    const auto chordFile = chords.getCurrentSequence();
-    const auto chordNotes = chords.getCurrentNotes();
+    return renderOver (patch, chords.getCurrentSequence(), chords.getCurrentNotes());
+}
+
+HeldChordNotes LibraryRender::renderHeldChords (PatchModel& patch, const RenderedPart& part)
+{
+    // The run's chords one by one (start, end, notes), as the part was played against them.
+    struct Chord
+    {
+        int start = 0, end = 0;
+        std::vector<std::pair<int, juce::uint8>> notes; // note, velocity
+    };
+    std::vector<Chord> run;
+    for (auto* event : part.chords)
+    {
+        const auto& m = event->message;
+        if (! m.isNoteOn())
+            continue;
+        const int start = (int)m.getTimeStamp();
+        if (run.empty() || run.back().start != start)
+            run.push_back ({ start, start, {} });
+        run.back().notes.emplace_back (m.getNoteNumber(), m.getVelocity());
+        if (event->noteOffObject != nullptr)
+            run.back().end = juce::jmax (run.back().end, (int)event->noteOffObject->message.getTimeStamp());
+    }
+    const auto ticksPerQuarter = generator.getChordProgressionModel().getCurrentSequence().getTimeFormat();
+
+    HeldChordNotes held;
+    for (size_t change = 1; change < run.size(); ++change)
+    {
+        juce::MidiMessageSequence chords;
+        for (size_t i = 0; i < run.size(); ++i)
+            for (const auto& [note, velocity] : run[i == change ? change - 1 : i].notes)
+            {
+                chords.addEvent (juce::MidiMessage::noteOn (1, note, velocity).withTimeStamp (run[i].start));
+                chords.addEvent (juce::MidiMessage::noteOff (1, note).withTimeStamp (run[i].end));
+            }
+        chords.sort();
+        chords.updateMatchedPairs();
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (ticksPerQuarter);
+        file.addTrack (chords);
+        const auto rendered = renderOver (patch, file, chords);
+        const int from = run[change].start, to = change + 1 < run.size() ? run[change + 1].start : part.lengthTicks;
+        forEachNote (rendered.file,
+                     [&] (const juce::MidiMessage& noteOn, int start, int)
+                     {
+                         if (start >= from && start < to)
+                             held[start].push_back (noteOn.getNoteNumber());
+                     });
+    }
+    return held;
+}
+
+RenderedPart LibraryRender::renderOver (PatchModel& patch, const juce::MidiFile& chordFile,
+                                        const juce::MidiMessageSequence& chordNotes)
+{
+    jassert (progression != nullptr);
 
     // What a generation pass does before each patch: the generator's settings onto every page.
     const auto inputs = generator.captureInputs();

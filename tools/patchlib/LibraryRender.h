@@ -48,10 +48,16 @@ public:
     /** Renders one patch with the current progression and speed. The part's chords are the
         progression's voiced chords repeated over the whole run. */
     RenderedPart render (PatchModel& patch);
+    /** What the patch plays at each chord change of a part that render gave had the chord before
+        the change stayed: one render per change, with that chord's notes replaced by the ones before
+        it, the notes from the change up to the next one. */
+    HeldChordNotes renderHeldChords (PatchModel& patch, const RenderedPart& part);
 
     GeneratorModel& getGenerator() noexcept { return generator; }
 
 private:
+    RenderedPart renderOver (PatchModel& patch, const juce::MidiFile& chordFile, const juce::MidiMessageSequence& chordNotes);
+
     PluginModel& model;
     GeneratorModel& generator;
     const ProgressionFile* progression = nullptr;

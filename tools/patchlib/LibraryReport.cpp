@@ -251,8 +251,14 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                 row.progression = progression.name;
                 row.speed = speed;
                 row.milliseconds = milliseconds;
-                row.stats = analysePart (part, progression.progression);
                 const auto& summary = report.patches[summaryOf[row.patch]];
+                if (summary.leapFamily.isNotEmpty())
+                {
+                    const auto held = renderer.renderHeldChords (*patch, part);
+                    row.stats = analysePart (part, progression.progression, &held);
+                }
+                else
+                    row.stats = analysePart (part, progression.progression);
                 row.faults = faultsOf (row.stats, summary.chordFollowing, options, summary.leapFamily, &row.notices);
                 if (const auto fault = isSubBass (summary) ? subRegisterFault (row.stats) : playingRangeFault (row.stats);
                     fault.isNotEmpty())

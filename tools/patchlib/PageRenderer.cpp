@@ -211,7 +211,7 @@ RenderedPart renderPage (PluginModel& model, const juce::String& pageContainer, 
     return part;
 }
 
-PartStatistics analysePart (const RenderedPart& part, const Progression& progression)
+PartStatistics analysePart (const RenderedPart& part, const Progression& progression, const HeldChordNotes* heldChordNotes)
 {
     PartStatistics stats;
     stats.lengthTicks = part.lengthTicks;
@@ -366,6 +366,24 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
                    && (previous.start >= onset - 96 || (previous.start >= onset - bar && previous.end >= onset));
         };
         int leap = 0, from = -1, to = -1;
+        int judgedTick = -1;
+        for (auto it = first; it != notesAtOnset.end() && it->first < onset + bar && judgedTick < 0; ++it)
+            if (! upperNotes (it->first).empty())
+                judgedTick = it->first;
+        const auto held = heldChordNotes != nullptr ? heldChordNotes->find (judgedTick) : HeldChordNotes::const_iterator();
+        if (heldChordNotes != nullptr && held != heldChordNotes->end())
+        {
+            for (auto next : judged)
+            {
+                int nearest = 128, nearestNote = -1;
+                for (auto h : held->second)
+                    if (std::abs (next - h) < nearest)
+                        nearest = std::abs (next - h), nearestNote = h;
+                if (nearest > leap || to < 0)
+                    leap = nearest, from = nearestNote, to = next;
+            }
+            judged.clear();
+        }
         for (auto next : judged)
         {
             int nearest = 128, nearestNote = -1;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <vector>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -89,7 +91,10 @@ struct PartStatistics
         still sound at it; the leap is the largest of these distances in semitones. The bass voice
         of such a part (the lowest note of an onset, on the chord's bass and below its upper notes)
         is left out: the onsets that hold only the bass voice do not count (the first onset above
-        the bass after the change is looked for within a bar). */
+        the bass after the change is looked for within a bar). With heldChordNotes (what the part
+        plays at each change had the chord before stayed), each new note is measured against the
+        nearest of the notes held there at the same tick instead: the figure's own shape (a restart,
+        a run) cancels out and only what the change does to each voice counts. */
     int changeLeaps = 0;
     int maxChangeLeap = 0;
     int changeLeapSum = 0;
@@ -105,4 +110,8 @@ struct PartStatistics
     int bars = 0;
 };
 
-PartStatistics analysePart (const RenderedPart& part, const Progression& progression);
+/** What a part plays at each chord change had the chord before it stayed: onset tick -> notes. */
+using HeldChordNotes = std::map<int, std::vector<int>>;
+
+PartStatistics analysePart (const RenderedPart& part, const Progression& progression,
+                            const HeldChordNotes* heldChordNotes = nullptr);

@@ -59,7 +59,9 @@ const char* const usageText =
         layers   a stray note-off, or a note started on a note of the same pitch still sounding
         leaps    a voice-led part (arpeggio, keys, melody, pad; not bass lines, drones, chords)
                  leaping more than a fifth at a change, voice by voice (a wide arpeggio, spanning
-                 two octaves: more than an octave)
+                 two octaves: more than an octave); each note after the change is measured against
+                 what the part plays at that tick when the patch is rendered again with the chord
+                 before the change held on, so the figure's own leaps do not count
         similar  two patches whose (onset tick, pitch class) sets have a Jaccard similarity above 0.9
         flat     more than a quarter of the patches play one velocity throughout
         names    a number in front of a name
