@@ -7,11 +7,13 @@
 #include "patterns/PatternText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 namespace
@@ -190,7 +192,62 @@ bool readsScale (int action)
 
 bool readsMemory (int action)
 {
-    return action == 14 || action == 15 || action == 18 || action == 20;
+    return action == 14 || action == 15 || action == 18 || action == 20 || action == InputTransformer::nearestInversionAction;
+}
+
+/** Note i of a sorted chord as the note engine's tables extend it past its ends: block by block an
+    octave apart (octave-cycle), or the chord again a period away (constant-direction: an octave,
+    or whole octaves past the chord's span when it spans one or more). */
+int extendedNote (const Notes& chord, int i, bool blockOrder)
+{
+    const int size = (int)chord.size();
+    const int span = chord.back() - chord.front();
+    const int period = ! blockOrder && span >= 12 ? 12 * (span / 12 + 1) : 12;
+    const int turn = i >= 0 ? i / size : -((size - 1 - i) / size);
+    return chord[(size_t)(i - turn * size)] + period * turn;
+}
+
+/** The inversion of the chord (its lowest notes moved up an octave, one after another) whose notes,
+    index by index, move least from ref, with its lowest note within half an octave of anchor (so
+    that a run of chords never drifts away). */
+Notes nearestInversion (const Notes& notes, const Notes& ref, int anchor)
+{
+    Notes chord (notes);
+    std::sort (chord.begin(), chord.end());
+    chord.erase (std::unique (chord.begin(), chord.end()), chord.end());
+    const size_t n = chord.size(), count = std::max (chord.size(), ref.size());
+    Notes best, candidate;
+    long bestCost = 0;
+    int bestWidest = 0, bestLowMove = 0;
+    for (size_t r = 0; r < n; ++r)
+    {
+        candidate = chord;
+        for (size_t i = 0; i < r; ++i)
+            candidate[i] += 12;
+        std::sort (candidate.begin(), candidate.end());
+        candidate.erase (std::unique (candidate.begin(), candidate.end()), candidate.end());
+        const int shift = 12 * (int)std::ceil ((anchor - 6 - candidate[0]) / 12.0);
+        for (auto& note : candidate)
+            note += shift;
+        if (candidate.front() < 0 || candidate.back() > 127)
+            continue;
+        // The moves index by index, from the entry below the lowest note (as a falling figure
+        // reaches it) upwards, in either table (the transformer does not know which one the page
+        // reads); the widest move counts first, then their sum, then the lowest note's move.
+        int widest = 0;
+        long cost = 0;
+        for (int i = -1; i < (int)count; ++i)
+            for (bool blockOrder : { false, true })
+            {
+                const int move = std::abs (extendedNote (candidate, i, blockOrder) - extendedNote (ref, i, blockOrder));
+                widest = std::max (widest, move);
+                cost += move;
+            }
+        const int lowMove = std::abs (candidate[0] - ref[0]);
+        if (best.empty() || std::tie (widest, cost, lowMove) < std::tie (bestWidest, bestCost, bestLowMove))
+            best = candidate, bestWidest = widest, bestCost = cost, bestLowMove = lowMove;
+    }
+    return best.empty() ? notes : best;
 }
 } // namespace
 
@@ -754,6 +811,15 @@ void InputTransformer::apply (int action, Notes& w, const Notes& input, const Sc
                     pitches.push_back (p + offset);
                 sortNotes (pitches);
                 w = pitches;
+            }
+            break;
+
+        case InputTransformer::nearestInversionAction:
+            if (! lastOutput.empty() && ! w.empty())
+            {
+                sortNotes (w);
+                const auto& first = firstOutput.empty() ? lastOutput : firstOutput;
+                w = nearestInversion (w, lastOutput, first.front());
             }
             break;
 

@@ -24,6 +24,12 @@ class Component;
     move with it, and a note the move would take above 127 is dropped. After "Keep only bass" (3) it
     places the bass alone there. It reads neither the scale nor the memory.
 
+    Action 26 ("Set notes to the nearest inversion of the previous chord") voices a closed chord
+    in the inversion whose notes, index by index as an arpeggio reads them (past the top, the chord
+    again an octave up), move least from the previous chord's; its lowest note stays within half an
+    octave of the first chord's lowest note, so a long progression does not drift away. The first
+    chord after clearCaches stays as it is. It reads the memory.
+
     Text form: the seven action ids joined by ",", then "_", then the on-chord-change action, for
     example "6,0,0,0,0,0,0_"; the empty text is the neutral transformer. Every change sends
     "setInputTransformerValues".
@@ -40,6 +46,8 @@ public:
     /** The action that moves the bass into the sub register, and that register (E1 … D#2). */
     static constexpr int bassIntoSubAction = 25;
     static constexpr int subRegisterLow = 28, subRegisterHigh = 39;
+    /** The action that voices each chord in the inversion nearest to the previous one. */
+    static constexpr int nearestInversionAction = 26;
 
     InputTransformer();
     ~InputTransformer() override;

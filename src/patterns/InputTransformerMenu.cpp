@@ -43,6 +43,7 @@ const ChainEntry chainEntries[] = {
     { 2, "Open chord", false },
     { -1, nullptr, false },
     { 15, "Set notes close to notes of previous chord", true },
+    { 26, "Set notes to the nearest inversion of the previous chord", false },
     { 9, "Invert everything to sit above tonic (4th oct.)", true },
     { 17, "Invert rest close to bass", true },
     { 5, "Move everything to sit above tonic (4th oct.)", true },

@@ -196,8 +196,41 @@ TEST (InputTransformer, MemoryOfPreviousChords)
     EXPECT_TRUE (t.transformNotes ({}, &scale).isEmpty());
 }
 
+// Each chord in the inversion nearest to the one before, voice by voice: C E G, then C F A (the C
+// stays), D G B (every voice a step up), E G C; a run of rising chords stays within half an
+// octave of the first chord's lowest note instead of climbing away.
+TEST (InputTransformer, NearestInversion)
+{
+    ScaleModel scale;
+    InputTransformer t;
+    t.setFromText ("26,0,0,0,0,0,0_");
+    EXPECT_FALSE (t.isCacheable());
+    const std::vector<std::pair<juce::Array<int>, juce::Array<int>>> steps{
+        { ints ({ 60, 64, 67 }), ints ({ 60, 64, 67 }) }, // the first chord stays as it is
+        { ints ({ 65, 69, 72 }), ints ({ 60, 65, 69 }) },
+        { ints ({ 67, 71, 74 }), ints ({ 62, 67, 71 }) },
+        { ints ({ 48, 52, 55 }), ints ({ 64, 67, 72 }) },
+    };
+    for (const auto& [in, out] : steps)
+        EXPECT_EQ (t.transformNotes (in, &scale), out) << in[0];
+
+    t.clearCaches();
+    for (int i = 0; i < 24; ++i)
+    {
+        const int root = 60 + 2 * i;
+        const auto out = t.transformNotes (ints ({ root, root + 4, root + 7 }), &scale);
+        ASSERT_EQ (out.size(), 3);
+        EXPECT_GE (out[0], 54) << i;
+        EXPECT_LT (out[0], 66) << i;
+        for (auto note : out)
+            EXPECT_TRUE (note % 12 == root % 12 || note % 12 == (root + 4) % 12 || note % 12 == (root + 7) % 12);
+    }
+}
+
 TEST (InputTransformer, ClosedRootPosition)
 {
+    // A minor-major seventh (harmonic minor's tonic), bass doubled: closed above its root.
+    EXPECT_EQ (InputTransformer::closedRootPosition (ints ({ 45, 57, 60, 64, 68 }), 48, 57), ints ({ 57, 60, 64, 68 }));
     EXPECT_EQ (InputTransformer::closedRootPosition (ints ({ 64, 67, 72 }), 24, 24), ints ({ 24, 28, 31 }));
     EXPECT_EQ (InputTransformer::closedRootPosition (ints ({ 69, 72, 76 }), 24, 24), ints ({ 33, 36, 40 }));
     EXPECT_TRUE (InputTransformer::closedRootPosition (ints ({ 60, 64 }), 24, 24).isEmpty());

@@ -237,11 +237,11 @@ TEST (LibraryReportFaults, EachRuleOnStatistics)
           [] (PartStatistics& s) { s.strayNoteOffs = 1, s.layerCollisions = 2, s.firstLayerFault = 96; },
           false,
           { "1 stray note-off(s) and 2 note(s) on a sounding note, first at tick 96" } },
-        { "a leap of a fifth", [] (PartStatistics& s) { s.maxChangeLeap = 7; }, true, {} },
-        { "a leap of a sixth",
-          [] (PartStatistics& s) { s.maxChangeLeap = 8, s.firstLargestLeap = 768; },
+        { "a leap of a minor sixth", [] (PartStatistics& s) { s.maxChangeLeap = 8; }, true, {} },
+        { "a leap of a major sixth",
+          [] (PartStatistics& s) { s.maxChangeLeap = 9, s.firstLargestLeap = 768; },
           true,
-          { "a leap of 8 semitones at the chord change at tick 768 (at most 7, melody)" } },
+          { "a leap of 9 semitones at the chord change at tick 768 (at most 8, melody)" } },
     };
     for (const auto& c : cases)
     {
@@ -263,8 +263,8 @@ TEST (LibraryReportFaults, EachRuleOnStatistics)
     EXPECT_TRUE (LibraryReport::faultsOf (leap, false, options, {}).isEmpty());
 }
 
-// The voice-led families and their limits: arpeggios (a wide one may leap an octave), keys,
-// melodies and pads a fifth; bass lines (a "melodic bass" too), drones and chords are not judged.
+// The voice-led families and their limits: arpeggios (a wide one may leap an octave), keys and
+// pads a fifth, melodies a minor sixth; bass lines (a "melodic bass" too), drones and chords are not judged.
 TEST (LibraryReportRules, HoldsEachVoiceLedFamilyToItsLeapLimit)
 {
     struct Case
@@ -295,7 +295,8 @@ TEST (LibraryReportRules, HoldsEachVoiceLedFamilyToItsLeapLimit)
     wide.highest = 72;
     EXPECT_EQ (LibraryReport::leapLimit ("arpeggio", narrow, options), 7);
     EXPECT_EQ (LibraryReport::leapLimit ("arpeggio", wide, options), 12);
-    EXPECT_EQ (LibraryReport::leapLimit ("melody", wide, options), 7);
+    EXPECT_EQ (LibraryReport::leapLimit ("melody", wide, options), 8);
+    EXPECT_EQ (LibraryReport::leapLimit ("keys", wide, options), 7);
     EXPECT_EQ (LibraryReport::leapLimit ("", wide, options), -1);
     EXPECT_TRUE (LibraryReport::faultsOf (wide, true, options, "arpeggio").isEmpty());
     wide.maxChangeLeap = 13, wide.largestLeapTo = 59;

@@ -77,6 +77,11 @@ bool wanted (const juce::String& name, const juce::StringArray& names, bool exac
             return true;
     return false;
 }
+/** An arpeggio whose render spans two octaves or more (Options::wideArpeggioSpan). */
+bool isWideArpeggio (const juce::String& family, const PartStatistics& stats, const LibraryReport::Options& options)
+{
+    return family == "arpeggio" && stats.notes > 0 && stats.highest - stats.lowest >= options.wideArpeggioSpan;
+}
 } // namespace
 
 bool LibraryReport::isChordFollowing (const juce::StringArray& tags)
@@ -108,8 +113,10 @@ int LibraryReport::leapLimit (const juce::String& family, const PartStatistics& 
 {
     if (family.isEmpty())
         return -1;
-    if (family == "arpeggio" && stats.notes > 0 && stats.highest - stats.lowest >= options.wideArpeggioSpan)
+    if (isWideArpeggio (family, stats, options))
         return options.maxWideArpeggioLeap;
+    if (family == "melody")
+        return options.maxMelodyLeap;
     return options.maxChangeLeap;
 }
 
@@ -176,7 +183,8 @@ juce::StringArray LibraryReport::faultsOf (const PartStatistics& stats, bool cho
                                  : juce::String())
                           + " at the chord change at tick " + juce::String (stats.firstLargestLeap) + " (at most "
                           + juce::String (limit) + ", "
-                          + (limit == options.maxChangeLeap ? juce::String() : juce::String ("wide ")) + leapFamily + ")");
+                          + (isWideArpeggio (leapFamily, stats, options) ? juce::String ("wide ") : juce::String()) + leapFamily
+                          + ")");
     return faults;
 }
 
@@ -185,6 +193,7 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
 {
     Report report;
     report.maxChangeLeap = options.maxChangeLeap;
+    report.maxMelodyLeap = options.maxMelodyLeap;
     report.maxWideArpeggioLeap = options.maxWideArpeggioLeap;
     report.wideArpeggioSpan = options.wideArpeggioSpan;
     const auto started = juce::Time::getMillisecondCounterHiRes();
@@ -640,8 +649,9 @@ juce::String LibraryReport::formatTable (const Report& report)
                 << juce::String (maxLeap).paddedRight (' ', 10) << meanLeapText (leaps).paddedRight (' ', 11)
                 << juce::String (over) << " patch(es)\n";
         }
-        out << "(limits: " << report.maxChangeLeap << " semitones, " << report.maxWideArpeggioLeap << " for an arpeggio spanning "
-            << report.wideArpeggioSpan << " or more; bass lines, drones and chords are not voice-led)\n";
+        out << "(limits: " << report.maxChangeLeap << " semitones, " << report.maxMelodyLeap << " for a melody, "
+            << report.maxWideArpeggioLeap << " for an arpeggio spanning " << report.wideArpeggioSpan
+            << " or more; bass lines, drones and chords are not voice-led)\n";
     }
 
     int renders = 0;

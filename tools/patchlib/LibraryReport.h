@@ -45,9 +45,12 @@ struct Options
     /** Writes "PATCH - PROGRESSION - SPEED.mid" files here when set. */
     juce::File midiFolder;
 
-    /** The largest leap in semitones at a chord change of a voice-led part (melodies, leads,
-        keys, pads and arpeggios, plucked ones too): a fifth. */
+    /** The largest leap in semitones at a chord change of a voice of a voice-led part (keys,
+        pads and arpeggios, plucked ones too): a fifth. */
     int maxChangeLeap = 7;
+    /** The largest leap at a chord change of a melody (leads and plucked melodies too): a minor
+        sixth, the widest leap besides the octave that a singable line takes. */
+    int maxMelodyLeap = 8;
     /** The largest leap of a wide arpeggio (one whose render spans wideArpeggioSpan semitones or
         more, as spread chords and octave figures do): an octave, the figure going on from the
         nearest voicing one octave of its span away at most. */
@@ -64,7 +67,7 @@ struct Options
     /** The largest difference in dB between the loudest and the quietest patch. */
     double maxLevelSpread = 6.0;
     /** Rules whose findings are notices, not faults: any of ruleNames(). */
-    juce::StringArray reportOnly{ "leaps" };
+    juce::StringArray reportOnly;
 };
 
 /** The rules that Options::reportOnly can name: "layers" (stray note-offs and notes lost to a
@@ -131,7 +134,7 @@ struct Report
     juce::StringArray notices; ///< one line per finding of a report-only rule
     int flatPatches = 0;
     /** The leap limits the report was judged by (Options). */
-    int maxChangeLeap = 7, maxWideArpeggioLeap = 12, wideArpeggioSpan = 24;
+    int maxChangeLeap = 7, maxMelodyLeap = 8, maxWideArpeggioLeap = 12, wideArpeggioSpan = 24;
     /** The loudest and the quietest measured patch and their levels (none measured: empty names). */
     juce::String loudest, quietest;
     double highestLevel = 0.0, lowestLevel = 0.0;
@@ -151,8 +154,9 @@ bool isVoiceLed (const juce::StringArray& tags, const juce::String& sound);
     chords, strings and stabs. */
 juce::String leapFamily (const juce::StringArray& tags, const juce::String& sound);
 
-/** The largest leap allowed to a render of the family: maxChangeLeap, or maxWideArpeggioLeap for
-    an arpeggio whose render spans wideArpeggioSpan semitones or more; -1 for no family. */
+/** The largest leap allowed to a render of the family: maxChangeLeap, maxMelodyLeap for a melody,
+    or maxWideArpeggioLeap for an arpeggio whose render spans wideArpeggioSpan semitones or more;
+    -1 for no family. */
 int leapLimit (const juce::String& family, const PartStatistics& stats, const Options& options);
 
 /** The faults of one render by the rules above (the determinism and duplicate checks need

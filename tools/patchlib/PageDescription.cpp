@@ -66,7 +66,8 @@ const NameTable actionNames{ { 0, "none" },
                              { 22, "bass-and-top" },
                              { 23, "double-bass" },
                              { 24, "scale-notes" },
-                             { 25, "bass-into-sub" } };
+                             { 25, "bass-into-sub" },
+                             { 26, "nearest-inversion" } };
 
 const NameTable chordChangeNames{ { 0, "none" },           { 1000, "stop" },           { 1001, "trigger-zero" },
                                   { 1002, "repeat-last" }, { 1003, "stop-non-chord" }, { 1004, "repeat-last-no-resume" } };

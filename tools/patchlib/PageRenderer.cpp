@@ -304,9 +304,10 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
     // in a part of several voices (chords, two hands, layers) each note of the first onset after
     // the change goes to the nearest of the notes of the last onset before it, of those that
     // started in the beat before it and of those still sounding at it, so that a hand, a layer or
-    // a chord voice is measured against itself. The
-    // bass voice of such a part (the lowest note of an onset, on the chord's bass and below the
-    // chord's upper notes, as a left hand or a bass layer plays it) follows the bass line and is
+    // a chord voice is measured against itself. With the notes held over the change (what the
+    // part plays there had the chord before stayed), each note is measured against the nearest of
+    // those at its tick instead. The bass voice of a part of several voices (its notes below the
+    // chord's upper notes, as a left hand or a bass layer plays them) follows the bass line and is
     // not judged: the first onset after the change and the last one before it with another note
     // count.
     const int bar = ticksPerBar (progression);
@@ -316,7 +317,8 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
     bool oneVoice = true;
     for (const auto& [start, count] : notesAtOnset)
         oneVoice = oneVoice && count == 1;
-    // The notes of an onset that are not the bass voice (judged against the chord sounding then).
+    // The notes of an onset that are not the bass voice: in a part of several voices, the notes
+    // below the second note of the chord sounding then are the bass line (a left hand, a bass layer).
     auto upperNotes = [&] (int tick)
     {
         std::vector<int> input; // the chord's notes, low to high
@@ -325,14 +327,9 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
                 && event->noteOffObject->message.getTimeStamp() > tick)
                 input.push_back (event->message.getNoteNumber());
         std::sort (input.begin(), input.end());
-        int lowest = 128;
-        for (const auto& n : notes)
-            if (n.start == tick)
-                lowest = juce::jmin (lowest, n.note);
         std::vector<int> upper;
         for (const auto& n : notes)
-            if (n.start == tick
-                && (oneVoice || input.size() < 2 || n.note != lowest || n.note % 12 != input[0] % 12 || n.note >= input[1]))
+            if (n.start == tick && (oneVoice || input.size() < 2 || n.note >= input[1]))
                 upper.push_back (n.note);
         return upper;
     };

@@ -89,8 +89,8 @@ struct PartStatistics
         part of several voices, each new note is measured against the nearest of the notes that
         started in the beat before the change, at the last onset before it (within a bar) or that
         still sound at it; the leap is the largest of these distances in semitones. The bass voice
-        of such a part (the lowest note of an onset, on the chord's bass and below its upper notes)
-        is left out: the onsets that hold only the bass voice do not count (the first onset above
+        of such a part (its notes below the chord's second note: a left hand, a bass layer) is left
+        out: the onsets that hold only the bass voice do not count (the first onset above
         the bass after the change is looked for within a bar). With heldChordNotes (what the part
         plays at each change had the chord before stayed), each new note is measured against the
         nearest of the notes held there at the same tick instead: the figure's own shape (a restart,

@@ -55,11 +55,12 @@ const char* const usageText =
       in the sounding chord, a chord-following part (tag bass, chords or arpeggio) whose first
       notes after a chord change are not all chord notes, a part below E1 or above C8 (28..108), a
       sub bass ("sub" in its name or tags) outside E1 ... D#2 (28..39), or two patches with the
-      same parts in every render; and by the rules that --report-only can make notices instead (--strict: none):
+      same parts in every render; and by the rules that --report-only can make notices instead (--strict:
+      none, as without --report-only):
         layers   a stray note-off, or a note started on a note of the same pitch still sounding
         leaps    a voice-led part (arpeggio, keys, melody, pad; not bass lines, drones, chords)
-                 leaping more than a fifth at a change, voice by voice (a wide arpeggio, spanning
-                 two octaves: more than an octave); each note after the change is measured against
+                 leaping more than a fifth at a change, voice by voice (a melody: more than a minor
+                 sixth; a wide arpeggio, spanning two octaves: more than an octave); each note after the change is measured against
                  what the part plays at that tick when the patch is rendered again with the chord
                  before the change held on, so the figure's own leaps do not count
         similar  two patches whose (onset tick, pitch class) sets have a Jaccard similarity above 0.9
