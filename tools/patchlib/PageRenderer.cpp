@@ -341,11 +341,15 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
         // bass within a bar) and the last one before it (within a bar) that hold more than the
         // bass voice.
         std::vector<int> judged;
+        int judgedTick = -1;
         const auto first = notesAtOnset.lower_bound (onset);
         if (first == notesAtOnset.end() || first->first >= onset + 96)
             continue;
         for (auto it = first; it != notesAtOnset.end() && it->first < onset + bar && judged.empty(); ++it)
+        {
             judged = upperNotes (it->first);
+            judgedTick = it->first;
+        }
         int before = -1;
         for (auto it = std::make_reverse_iterator (notesAtOnset.lower_bound (onset));
              it != notesAtOnset.rend() && it->first >= onset - bar && before < 0; ++it)
@@ -362,31 +366,28 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
             return previous.start < onset
                    && (previous.start >= onset - 96 || (previous.start >= onset - bar && previous.end >= onset));
         };
+        // Each new note against the nearest of the notes the part plays at its tick had the chord
+        // before stayed, when they are known, else against the nearest of those before the change.
+        const std::vector<int>* held = nullptr;
+        if (heldChordNotes != nullptr)
+            if (const auto found = heldChordNotes->find (judgedTick); found != heldChordNotes->end())
+                held = &found->second;
         int leap = 0, from = -1, to = -1;
-        int judgedTick = -1;
-        for (auto it = first; it != notesAtOnset.end() && it->first < onset + bar && judgedTick < 0; ++it)
-            if (! upperNotes (it->first).empty())
-                judgedTick = it->first;
-        const auto held = heldChordNotes != nullptr ? heldChordNotes->find (judgedTick) : HeldChordNotes::const_iterator();
-        if (heldChordNotes != nullptr && held != heldChordNotes->end())
-        {
-            for (auto next : judged)
-            {
-                int nearest = 128, nearestNote = -1;
-                for (auto h : held->second)
-                    if (std::abs (next - h) < nearest)
-                        nearest = std::abs (next - h), nearestNote = h;
-                if (nearest > leap || to < 0)
-                    leap = nearest, from = nearestNote, to = next;
-            }
-            judged.clear();
-        }
         for (auto next : judged)
         {
             int nearest = 128, nearestNote = -1;
-            for (const auto& previous : notes)
-                if (earlier (previous) && std::abs (next - previous.note) < nearest)
-                    nearest = std::abs (next - previous.note), nearestNote = previous.note;
+            auto consider = [&] (int candidate)
+            {
+                if (std::abs (next - candidate) < nearest)
+                    nearest = std::abs (next - candidate), nearestNote = candidate;
+            };
+            if (held != nullptr)
+                for (auto note : *held)
+                    consider (note);
+            else
+                for (const auto& previous : notes)
+                    if (earlier (previous))
+                        consider (previous.note);
             if (nearest > leap || to < 0)
                 leap = nearest, from = nearestNote, to = next;
         }
