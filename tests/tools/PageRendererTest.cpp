@@ -34,6 +34,16 @@ std::vector<Note> notesOf (const juce::MidiMessageSequence& sequence)
     return notes;
 }
 
+/** A part of the given length played against the progression's chords (its notes set by the test). */
+RenderedPart partOver (const Progression& progression, int lengthTicks)
+{
+    RenderedPart part;
+    part.chords = progression.chords;
+    part.chords.updateMatchedPairs();
+    part.lengthTicks = lengthTicks;
+    return part;
+}
+
 juce::MemoryBlock bytesOf (const juce::MidiFile& file)
 {
     juce::MemoryOutputStream stream;
@@ -117,10 +127,7 @@ TEST (PartStatistics, MeasuresScaleChordsAndChanges)
         *makeMidiFile ({ { 60, 0, 384 }, { 64, 0, 384 }, { 67, 0, 384 }, { 57, 384, 768 }, { 60, 384, 768 }, { 64, 384, 768 } })
              .getTrack (0);
 
-    RenderedPart part;
-    part.chords = progression.chords;
-    part.chords.updateMatchedPairs();
-    part.lengthTicks = 768;
+    auto part = partOver (progression, 768);
     // C on the first chord; F# (neither scale nor chord); D held far into the A minor chord; A just
     // after that chord starts.
     part.file = makeMidiFile ({ { 60, 0, 96 }, { 66, 96, 192 }, { 62, 200, 500 }, { 69, 400, 480 } });
@@ -158,10 +165,7 @@ TEST (PartStatistics, CountsStrayNoteOffsAndCollisionsOfLayers)
 {
     Progression progression;
     progression.chords = *makeMidiFile ({ { 48, 0, 768 } }).getTrack (0);
-    RenderedPart part;
-    part.chords = progression.chords;
-    part.chords.updateMatchedPairs();
-    part.lengthTicks = 768;
+    auto part = partOver (progression, 768);
 
     part.file = makeMidiFile ({ { 60, 0, 96 }, { 60, 96, 192 }, { 62, 200, 200 }, { 64, 0, 384, 1 }, { 64, 0, 384, 2 } });
     auto clean = analysePart (part, progression);
@@ -194,10 +198,7 @@ TEST (PartStatistics, MeasuresLeapsVelocitiesAndPhrases)
     progression.scaleRoot = 0;
     progression.scaleNumber = 0;
     progression.chords = *makeMidiFile ({ { 60, 0, 384 }, { 53, 384, 768 }, { 60, 768, 1152 }, { 53, 1152, 1536 } }).getTrack (0);
-    RenderedPart part;
-    part.chords = progression.chords;
-    part.chords.updateMatchedPairs();
-    part.lengthTicks = 1536;
+    auto part = partOver (progression, 1536);
 
     // A root-position arpeggio restarted at every chord: the same bar relative to each bass, a
     // phrase of one bar; from G4 (the last note of the C bar) down to F3 is 14 semitones.
@@ -264,10 +265,7 @@ TEST (PartStatistics, MeasuresLeapsVoiceByVoice)
     progression.chords =
         *makeMidiFile ({ { 48, 0, 384 }, { 64, 0, 384 }, { 67, 0, 384 }, { 41, 384, 768 }, { 65, 384, 768 }, { 69, 384, 768 } })
              .getTrack (0);
-    RenderedPart part;
-    part.chords = progression.chords;
-    part.chords.updateMatchedPairs();
-    part.lengthTicks = 768;
+    auto part = partOver (progression, 768);
 
     std::vector<TestNote> hands;
     for (int beat = 0; beat < 8; ++beat)
