@@ -1,6 +1,7 @@
 // The "Modify" and "Flow" lines and the output step of ChordProgressionGenerator.
 #include "harmony/ChordProgressionGenerator.h"
 
+#include "base/PitchClass.h"
 #include "base/TextUtilities.h"
 #include "harmony/ChordVoicing.h"
 #include "harmony/ScaleModel.h"
@@ -10,11 +11,6 @@
 
 namespace
 {
-int pitchClass (int note)
-{
-    return ((note % 12) + 12) % 12;
-}
-
 int firstOf (const juce::Array<int>& chord)
 {
     return chord.isEmpty() ? 0 : chord.getFirst();

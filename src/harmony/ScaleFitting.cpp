@@ -1,3 +1,4 @@
+#include "base/PitchClass.h"
 #include "harmony/ChordShapes.h"
 #include "harmony/ChordVoicing.h"
 #include "harmony/ScaleModel.h"
@@ -5,11 +6,6 @@
 namespace
 {
 const char* const separatorLine = "------------";
-
-int pitchClass (int note)
-{
-    return ((note % 12) + 12) % 12;
-}
 
 juce::Array<int> sortedSet (juce::Array<int> values)
 {

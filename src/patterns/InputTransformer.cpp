@@ -1,5 +1,6 @@
 #include "patterns/InputTransformer.h"
 
+#include "base/PitchClass.h"
 #include "base/TextUtilities.h"
 #include "harmony/ChordShapes.h"
 
@@ -22,12 +23,6 @@ using Notes = std::vector<int>;
 
 // Octave walks end after this many steps whatever the values, so odd input cannot make them spin.
 constexpr int maxOctaveSteps = 64;
-
-int pitchClass (int note)
-{
-    const int r = note % 12;
-    return r < 0 ? r + 12 : r;
-}
 
 void sortNotes (Notes& w)
 {

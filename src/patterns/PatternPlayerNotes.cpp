@@ -1,6 +1,7 @@
 // Step playback and note output of the note engine: which notes a due step plays, the note
 // table, the strum delays and the bookkeeping of sounding notes.
 
+#include "base/PitchClass.h"
 #include "harmony/ScaleModel.h"
 #include "patterns/ClampedMath.h"
 #include "patterns/PageModel.h"
@@ -15,11 +16,6 @@
 
 namespace
 {
-int pitchClassOf (int note)
-{
-    return ((note % 12) + 12) % 12;
-}
-
 InputTransformer* applyingTransformer (PatternModel& pattern, PageModel* page, PatternPlayerHost* host)
 {
     if (pattern.getInputTransformer()->getSlotText().isNotEmpty())
@@ -244,7 +240,7 @@ int PatternPlayer::applyMoveRule (int code, int note, const juce::Array<int>& ch
     const ScaleModel* scale = page != nullptr ? page->getScaleModel() : nullptr;
     const auto pitches = scale != nullptr ? scale->getScalePitches() : juce::Array<int>();
     const int base = 12 * (int)std::floor (note / 12.0);
-    const int pc = pitchClassOf (note);
+    const int pc = pitchClass (note);
 
     switch (code)
     {
@@ -268,7 +264,7 @@ int PatternPlayer::applyMoveRule (int code, int note, const juce::Array<int>& ch
         int best = -1, bestDistance = 1000;
         for (int i = 0; i < pitches.size(); ++i)
         {
-            int moved = pitchClassOf (pitches[i]);
+            int moved = pitchClass (pitches[i]);
             if (up && moved < pc)
                 moved += 12;
             if (! up && moved > pc)
@@ -280,7 +276,7 @@ int PatternPlayer::applyMoveRule (int code, int note, const juce::Array<int>& ch
         const int index = up ? code - 67 : code - 77;
         int steps = onScale ? index + 1 : index;
         int current = best;
-        int value = base + pitchClassOf (pitches[best]);
+        int value = base + pitchClass (pitches[best]);
         for (int candidate : { value + 12, value - 12 })
             if (std::abs (candidate - note) < std::abs (value - note))
                 value = candidate;
@@ -290,7 +286,7 @@ int PatternPlayer::applyMoveRule (int code, int note, const juce::Array<int>& ch
             if (up)
             {
                 const int next = (current + 1) % n;
-                int interval = pitchClassOf (pitches[next]) - pitchClassOf (pitches[current]);
+                int interval = pitchClass (pitches[next]) - pitchClass (pitches[current]);
                 if (interval <= 0)
                     interval += 12;
                 value += interval;
@@ -299,7 +295,7 @@ int PatternPlayer::applyMoveRule (int code, int note, const juce::Array<int>& ch
             else
             {
                 const int previous = (current + n - 1) % n;
-                int interval = pitchClassOf (pitches[current]) - pitchClassOf (pitches[previous]);
+                int interval = pitchClass (pitches[current]) - pitchClass (pitches[previous]);
                 if (interval <= 0)
                     interval += 12;
                 value -= interval;
@@ -312,7 +308,7 @@ int PatternPlayer::applyMoveRule (int code, int note, const juce::Array<int>& ch
     juce::Array<int> candidates;
     auto addAround = [&] (int pitch)
     {
-        const int c = base + pitchClassOf (pitch);
+        const int c = base + pitchClass (pitch);
         candidates.add (c);
         candidates.add (c + 12);
         candidates.add (c - 12);
@@ -366,7 +362,7 @@ int PatternPlayer::applyMoveRule (int code, int note, const juce::Array<int>& ch
             {
                 bool any = false;
                 for (auto p : pitches)
-                    if (circularDistance (pitchClassOf (p), pc, 12) == order[i])
+                    if (circularDistance (pitchClass (p), pc, 12) == order[i])
                         addAround (p), any = true;
                 if (any)
                     ++taken;
@@ -411,7 +407,7 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
         for (auto note : notes)
             lowest = juce::jmin (lowest, note);
     }
-    const int lowestPc = pitchClassOf (lowest);
+    const int lowestPc = pitchClass (lowest);
     const auto pitches = scale->getScalePitches();
     juce::Array<int> lowered;
     for (auto p : pitches)
@@ -433,7 +429,7 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
         auto withPitch = [] (juce::Array<int> l, int pitch)
         {
             for (auto entry : l)
-                if (pitchClassOf (entry) == pitchClassOf (pitch))
+                if (pitchClass (entry) == pitchClass (pitch))
                     return l;
             l.add (pitch);
             return l;
@@ -460,12 +456,12 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
                 case 6:
                     list = lowered;
                     for (auto note : notes)
-                        list = withPitch (list, pitchClassOf (note));
+                        list = withPitch (list, pitchClass (note));
                     if (patternMode == 6)
                     {
                         safe = { root };
                         for (auto note : notes)
-                            safe.addIfNotAlreadyThere (pitchClassOf (note));
+                            safe.addIfNotAlreadyThere (pitchClass (note));
                         start = lowest, useSafe = true;
                     }
                     break;
@@ -488,11 +484,11 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
             auto inSafe = [&] (int v)
             {
                 for (auto s : safe)
-                    if (pitchClassOf (s) == pitchClassOf (v))
+                    if (pitchClass (s) == pitchClass (v))
                         return true;
                 return false;
             };
-            auto farFrom = [&] (int v, int other) { return circularDistance (pitchClassOf (v), pitchClassOf (other), 12) >= 2; };
+            auto farFrom = [&] (int v, int other) { return circularDistance (pitchClass (v), pitchClass (other), 12) >= 2; };
             int first = juce::jmax (0, list.indexOf (start));
             juce::Array<int> kept;
             int last = start;
@@ -570,7 +566,7 @@ void PatternPlayer::stopPatternNotes (int patternId, std::vector<PlayerOutput>& 
         {
             bool inChord = false;
             for (auto input : inputNotes)
-                inChord = inChord || pitchClassOf (input) == pitchClassOf (note);
+                inChord = inChord || pitchClass (input) == pitchClass (note);
             if (inChord)
                 continue;
         }

@@ -7,7 +7,7 @@
 
 namespace
 {
-const juce::Colour trackColour (0xFF464646);
+const juce::Colour lineTrackColour (0xFF464646);
 const juce::Colour barColour (0xFF45B46A);
 } // namespace
 
@@ -72,7 +72,7 @@ void PlaybackDisplayComponent::paint (juce::Graphics& g)
     const auto bar = barWidthFor (fraction, bounds.getWidth());
     if (bar <= 0.0f)
         return;
-    g.setColour (trackColour);
+    g.setColour (lineTrackColour);
     g.fillRect (bounds);
     g.setColour (barColour);
     g.fillRect (bounds.withWidth (bar));

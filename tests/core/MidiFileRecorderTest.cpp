@@ -5,7 +5,7 @@
 
 namespace
 {
-struct Note
+struct TakeNote
 {
     int channel;
     int note;
@@ -15,7 +15,7 @@ struct Note
 
 /** Records the notes tick by tick as the page engine does (time stamps 0), then finalises
     with the end markers at endTick. */
-void recordTake (MidiFileRecorder& recorder, const std::vector<Note>& notes, int endTick, bool align = true)
+void recordTake (MidiFileRecorder& recorder, const std::vector<TakeNote>& notes, int endTick, bool align = true)
 {
     recorder.reset();
     recorder.startRecording (align);

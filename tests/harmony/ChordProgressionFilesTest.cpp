@@ -13,14 +13,14 @@
 
 namespace
 {
-struct Chord
+struct TrackChord
 {
     std::vector<int> notes;
     int start;
     int end;
 };
 
-juce::MidiMessageSequence chordTrack (const std::vector<Chord>& chords)
+juce::MidiMessageSequence chordTrack (const std::vector<TrackChord>& chords)
 {
     juce::MidiMessageSequence track;
     for (const auto& chord : chords)

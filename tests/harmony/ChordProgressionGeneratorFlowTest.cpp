@@ -41,16 +41,16 @@ struct Flow
     std::unique_ptr<ChordProgressionGenerator> generator;
 };
 
-struct Chord
+struct SoundingChord
 {
     int bass = -1;
     std::vector<int> notes;
 };
 
 /** The chords of a written sequence by start tick: the bass is each chord's first note-on. */
-std::map<int, Chord> chordsOf (const juce::MidiMessageSequence& sequence)
+std::map<int, SoundingChord> chordsOf (const juce::MidiMessageSequence& sequence)
 {
-    std::map<int, Chord> chords;
+    std::map<int, SoundingChord> chords;
     for (const auto* event : sequence)
         if (event->message.isNoteOn())
         {

@@ -11,12 +11,12 @@
 
 namespace
 {
-struct Note
+struct HeldNote
 {
     int note, on, off;
 };
 
-juce::MidiMessageSequence sequenceOf (const std::vector<Note>& notes)
+juce::MidiMessageSequence sequenceOf (const std::vector<HeldNote>& notes)
 {
     juce::MidiMessageSequence sequence;
     for (const auto& n : notes)
@@ -56,7 +56,7 @@ TEST_F (ChordProgressionModelTest, NormalisationSnapsMergesAndEndsOnABarLine)
     struct Case
     {
         const char* name;
-        std::vector<Note> notes;
+        std::vector<HeldNote> notes;
         juce::StringArray expected;
     };
     const Case cases[] = {
@@ -213,7 +213,7 @@ TEST_F (ChordProgressionModelTest, XmlRoundTripsBothSequencesWithoutMessagesWhil
 
 TEST_F (ChordProgressionModelTest, VoicingCompletesMissingBasses)
 {
-    const auto load = [this] (const std::vector<Note>& notes)
+    const auto load = [this] (const std::vector<HeldNote>& notes)
     {
         progression.setFromCpsText ("data:;^data:;", false); // reset
         juce::String section = "bpm:120;data:";

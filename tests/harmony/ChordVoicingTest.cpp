@@ -1,22 +1,18 @@
 #include "harmony/ChordVoicing.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::Array<int> ints (std::initializer_list<int> values)
-{
-    return juce::Array<int> (values);
-}
-
-struct Note
+struct VoicedNote
 {
     int note;
     int start;
     int end;
 };
 
-juce::MidiMessageSequence sequenceOf (std::initializer_list<Note> notes)
+juce::MidiMessageSequence sequenceOf (std::initializer_list<VoicedNote> notes)
 {
     juce::MidiMessageSequence s;
     for (const auto& n : notes)

@@ -1,15 +1,8 @@
 #include "harmony/ScaleModel.h"
 #include "support/MessageRecorder.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-juce::Array<int> ints (std::initializer_list<int> values)
-{
-    return juce::Array<int> (values);
-}
-} // namespace
 
 TEST (ScaleModel, NewModelIsCChromatic)
 {

@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
 
 struct ForeignPlugin
 {
@@ -28,10 +27,10 @@ const ForeignPlugin foreignPlugins[]{
 
 bool writeTone (const juce::File& target, double seconds)
 {
-    juce::AudioBuffer<float> tone (2, static_cast<int> (seconds * sampleRate));
+    juce::AudioBuffer<float> tone (2, static_cast<int> (seconds * hostSampleRate));
     for (int s = 0; s < tone.getNumSamples(); ++s)
     {
-        const auto v = 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * s / sampleRate));
+        const auto v = 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * s / hostSampleRate));
         tone.setSample (0, s, v);
         tone.setSample (1, s, v);
     }
@@ -40,7 +39,7 @@ bool writeTone (const juce::File& target, double seconds)
     if (! stream->openedOk())
         return false;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), hostSampleRate, 2, 24, {}, 0));
     if (writer == nullptr)
         return false;
     stream.release();

@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 
 class GeneratorHostTest : public ::testing::TestWithParam<std::string>
 {
@@ -52,11 +50,11 @@ TEST_P (GeneratorHostTest, ARestoredStatePlaysTheActivePatch)
     std::vector<std::pair<juce::int64, int>> expected, sent;
     for (const auto* holder : *part.getTrack (0))
         if (holder->message.isNoteOn() && holder->message.getTimeStamp() < 4 * 384)
-            expected.push_back ({ sampleOfHostTick ((int)holder->message.getTimeStamp() + 1, sampleRate, blockSize, 120.0),
+            expected.push_back ({ sampleOfHostTick ((int)holder->message.getTimeStamp() + 1, hostSampleRate, hostBlockSize, 120.0),
                                   holder->message.getNoteNumber() });
     ASSERT_FALSE (expected.empty()) << patch->getName();
     for (const auto& e : host.noteOns())
-        if (e.sample < sampleOfHostTick (4 * 384 + 1, sampleRate, blockSize, 120.0))
+        if (e.sample < sampleOfHostTick (4 * 384 + 1, hostSampleRate, hostBlockSize, 120.0))
             sent.push_back ({ e.sample, e.note() });
     std::sort (expected.begin(), expected.end());
     std::sort (sent.begin(), sent.end());

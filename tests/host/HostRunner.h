@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+/** The sample rate and block size the host tests run the plug-in at, unless a test says otherwise. */
+constexpr double hostSampleRate = 48000.0;
+constexpr int hostBlockSize = 512;
+
 /** One MIDI message the plug-in sent, at an absolute sample position. */
 struct SentEvent
 {

@@ -9,13 +9,11 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 constexpr double bpm = 120.0;
 
 juce::int64 sampleOfTick (int tick, double startPpq, double tickOrigin, juce::int64 from = 0)
 {
-    return sampleOfHostTick (tick, sampleRate, blockSize, bpm, startPpq, tickOrigin, from);
+    return sampleOfHostTick (tick, hostSampleRate, hostBlockSize, bpm, startPpq, tickOrigin, from);
 }
 
 void writeLoop (const juce::File& target, const std::vector<TestNote>& notes)

@@ -14,7 +14,6 @@ using namespace audio_analysis;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
 
 juce::File soundsFolder()
 {
@@ -58,8 +57,8 @@ TEST_P (PreviewSoundHostTest, SineVoicePlaysNote69At440Hz)
     const auto audio = render ("69:0:192", { "--sound-type", "2" });
     ASSERT_EQ (audio.getNumChannels(), 2);
     // The note starts at tick 1 (sample 250) and holds for a bar.
-    EXPECT_EQ (peakFrequency (audio.getReadPointer (0, 2400), 24000, sampleRate, 400, 480), 440);
-    EXPECT_EQ (peakFrequency (audio.getReadPointer (1, 2400), 24000, sampleRate, 400, 480), 440);
+    EXPECT_EQ (peakFrequency (audio.getReadPointer (0, 2400), 24000, hostSampleRate, 400, 480), 440);
+    EXPECT_EQ (peakFrequency (audio.getReadPointer (1, 2400), 24000, hostSampleRate, 400, 480), 440);
 
     // The sine stops shortly after its note-off at tick 193 (sample 48250).
     EXPECT_GT (audio.getMagnitude (0, 42000, 6000), 0.1f);
@@ -85,7 +84,7 @@ TEST_P (PreviewSoundHostTest, SoundFontNotesSoundWhereTheirMidiIs)
         EXPECT_GE (onset, p);
         EXPECT_LT (onset, p + 64 + 12) << "note at sample " << p;
     }
-    EXPECT_EQ (peakFrequency (audio.getReadPointer (0, 1000), 4000, sampleRate, 800, 960), 880);
+    EXPECT_EQ (peakFrequency (audio.getReadPointer (0, 1000), 4000, hostSampleRate, 800, 960), 880);
 }
 
 TEST_P (PreviewSoundHostTest, SoundTypeZeroIsSilent)

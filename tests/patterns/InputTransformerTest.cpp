@@ -1,6 +1,7 @@
 #include "patterns/InputTransformer.h"
 #include "harmony/ScaleModel.h"
 #include "support/MessageRecorder.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,6 @@
 
 namespace
 {
-juce::Array<int> ints (std::initializer_list<int> values)
-{
-    return juce::Array<int> (values);
-}
-
 juce::Array<int> sorted (juce::Array<int> a)
 {
     a.sort();

@@ -1,5 +1,6 @@
 #include "patterns/ScaleNoteTable.h"
 #include "harmony/ChordVoicing.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,6 @@
 
 namespace
 {
-juce::Array<int> ints (std::initializer_list<int> values)
-{
-    return juce::Array<int> (values);
-}
-
 juce::String uniqueKey (const char* name)
 {
     static int counter = 0;

@@ -3,18 +3,11 @@
 #include "patterns/PatternModel.h"
 #include "patterns/TestPageHost.h"
 #include "support/MessageRecorder.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
-
-namespace
-{
-juce::Array<int> ints (std::initializer_list<int> values)
-{
-    return juce::Array<int> (values);
-}
-} // namespace
 
 TEST (StepData, TokensWriteBack)
 {

@@ -38,6 +38,17 @@ std::set<int> soundingAt (const juce::MidiMessageSequence& notes, double tick);
 /** Pumps the message loop until the condition holds or the time-out passes. */
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
 
+/** An array of the given numbers, for comparisons with the framework's int arrays. */
+inline juce::Array<int> ints (std::initializer_list<int> values)
+{
+    return juce::Array<int> (values);
+}
+
+#ifdef CORVALIS_SOURCE_DIR
+/** The project's source tree, for tests that read its committed resources. */
+inline const juce::File sourceTree{ CORVALIS_SOURCE_DIR };
+#endif
+
 // Readable failure output for the framework's types.
 namespace juce
 {

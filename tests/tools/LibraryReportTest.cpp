@@ -2,13 +2,12 @@
 #include "PageDescription.h"
 
 #include "core/PluginModel.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const juce::File sourceTree (CORVALIS_SOURCE_DIR);
-
 class LibraryReportTest : public ::testing::Test
 {
 protected:

@@ -12,7 +12,6 @@
 
 namespace
 {
-const juce::File sourceTree (CORVALIS_SOURCE_DIR);
 
 juce::File factoryProgression (const juce::String& name)
 {

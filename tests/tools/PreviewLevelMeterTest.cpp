@@ -10,7 +10,6 @@
 
 namespace
 {
-const juce::File sourceTree (CORVALIS_SOURCE_DIR);
 const juce::File factorySounds = sourceTree.getChildFile ("resources/factory/data/sounds");
 } // namespace
 
