@@ -263,13 +263,19 @@ bool MidiFileRecorder::exportToTemporaryFile()
     if (target == juce::File())
         return false;
 
+    // Made in memory and written at once: the file stream syncs to the disk on every flush, and
+    // the MIDI writer flushes the stream it writes to.
+    juce::MemoryOutputStream bytes;
+    if (! finished->midiFile.writeTo (bytes, 1))
+        return false;
+
     juce::FileOutputStream out (target, 16384);
     if (! out.openedOk())
         return false;
 
     // Ours from here on: deleted with the recorder even when the write fails.
     temporaryFiles.add (target.getFullPathName());
-    if (! finished->midiFile.writeTo (out, 1))
+    if (! out.write (bytes.getData(), bytes.getDataSize()))
         return false;
     out.flush();
     if (out.getStatus().failed())
