@@ -1,5 +1,6 @@
 #include "core/PluginModel.h"
 
+#include "base/RegularFile.h"
 #include "base/TextUtilities.h"
 #include "base/UserFolders.h"
 #include "core/FrameworkDialogs.h"
@@ -256,7 +257,7 @@ void PluginModel::showFirstStartPage()
     boardingWindowDue = false;
 
     const auto image = getDataFolder().getChildFile ("boardingInstructions.png");
-    if (! image.existsAsFile() || window == nullptr)
+    if (! isRegularFile (image) || window == nullptr)
         return;
     const auto instructions = juce::ImageFileFormat::loadFrom (image);
     if (! instructions.isValid())

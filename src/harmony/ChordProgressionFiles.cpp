@@ -3,6 +3,7 @@
 #include "harmony/ChordProgressionModel.h"
 
 #include "base/ContainerText.h"
+#include "base/RegularFile.h"
 #include "base/TextUtilities.h"
 #include "base/UserDialogs.h"
 #include "base/UserFolders.h"
@@ -222,15 +223,12 @@ void fitChunksToFile (juce::MemoryBlock& bytes)
 /** The notes of the first track with a note-on, or the reason why there is none. */
 ImportedChords readMidiChords (const juce::File& file)
 {
-    // Read with a cap, so a device or a huge file is never taken in whole.
-    juce::MemoryBlock bytes;
-    {
-        juce::FileInputStream in (file);
-        if (! in.openedOk()
-            || in.readIntoMemoryBlock (bytes, ChordProgressionModel::maxMidiFileBytes + 1)
-                   > (size_t)ChordProgressionModel::maxMidiFileBytes)
-            return { unreadableMidiText, {} };
-    }
+    // Read with a cap, and only from a regular file: a device or a huge file is never taken in
+    // whole, and a FIFO is never waited on.
+    auto read = readRegularFile (file, ChordProgressionModel::maxMidiFileBytes);
+    if (! read)
+        return { unreadableMidiText, {} };
+    auto& bytes = *read;
 
     fitChunksToFile (bytes);
 
