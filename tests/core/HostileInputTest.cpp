@@ -498,6 +498,28 @@ TEST_F (HostileInput, MidiTrackWithoutEndOfTrackImportsAllItsChords)
     }
 }
 
+// A state that selects ten thousand tags restores at most maxSelectedTags of them, the first ones,
+// in their order, and the filter works with them as with a few.
+TEST_F (HostileInput, AStateSelectsABoundedNumberOfTags)
+{
+    juce::StringArray tags;
+    for (int i = 0; i < 10000; ++i)
+        tags.add ("tag" + juce::String (i));
+    const auto block = binaryState ("<Generator><general selectedTags=\"" + tags.joinIntoString ("|") + "\"/></Generator>");
+    processor.setStateInformation (block.getData(), (int)block.getSize());
+
+    const auto selected = generator.getSelectedTags();
+    ASSERT_EQ (selected.size(), GeneratorModel::maxSelectedTags);
+    for (int i = 0; i < selected.size(); ++i)
+        EXPECT_EQ (selected[i], tags[i]);
+    // No patch carries them: none is available.
+    for (const auto* patch : generator.getPatches())
+        EXPECT_FALSE (patch->isAvailable());
+
+    generator.clearSelectedTags();
+    EXPECT_TRUE (generator.getSelectedTags().isEmpty());
+}
+
 // Empty files, of every kind a user opens: read as files without content, nothing changes and
 // nothing reads through a null pointer (the sanitizer build checks that).
 TEST_F (HostileInput, EmptyFilesChangeNothing)
