@@ -119,7 +119,7 @@ inline juce::MemoryBlock farAwayNote()
 /** The original the import makes of the pedal fixture below: the held bass sounds in every chord. */
 inline juce::StringArray pedalOriginal()
 {
-    return { "0-384: 33 57 60 64", "384-768: 33 53 57 60", "768-1152: 33 47 50 53 59", "1152-1536: 33 50 56 59 64" };
+    return { "0-384: 36 45 48 52", "384-768: 36 47 50 55", "768-1152: 36 48 52 55", "1152-1536: 36 47 50 53" };
 }
 
 inline std::vector<Fixture> all()
@@ -172,11 +172,11 @@ inline std::vector<Fixture> all()
     restruck.sort();
     fixtures.push_back ({ "restruck-strum", fileOf (480, { restruck }), triads });
 
-    // Chords over a pedal bass held through all four bars, the third with its B below the C of
-    // the upper register.
-    const std::vector<int> e7{ 50, 56, 59, 64 }, bDim{ 47, 50, 53, 59 };
-    auto pedal = fourBars ({ am, f, bDim, e7 });
-    pedal.push_back ({ { 33 }, 0.0, 16.0 });
+    // Chords over a C pedal held through all four bars, as a pedal file brings them: the upper
+    // notes of its A minor, G and B diminished lie below the C of the upper register.
+    const std::vector<int> amLow{ 45, 48, 52 }, gLow{ 47, 50, 55 }, cLow{ 48, 52, 55 }, bDimLow{ 47, 50, 53 };
+    auto pedal = fourBars ({ amLow, gLow, cLow, bDimLow });
+    pedal.push_back ({ { 36 }, 0.0, 16.0 });
     fixtures.push_back ({ "pedal-bass", fileOf (480, { track (pedal, 480) }), pedalOriginal() });
 
     for (int ticksPerQuarter : { 96, 120, 192, 384, 960 })
