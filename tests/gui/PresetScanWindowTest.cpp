@@ -59,8 +59,19 @@ TEST (PresetScanWindow, OnlyAScanTheUserAskedForShowsAWindowAndThatOverTheEditor
         EXPECT_FALSE (sawWindow);
         EXPECT_EQ ((int)database.getCache().size(), 300);
 
-        // "Rescan" in a browser of the editor (the sequencer screens that hold one stay hidden):
+        // "Rescan" in a browser of the editor (the sequencer screens that hold one stay hidden),
+        // while another window elsewhere is the active one, as a host's main window often is:
         // the progress window shows inside the editor's bounds, and goes when done.
+        editor->getTopLevelComponent()->setTopLeftPosition (0, 0);
+        ASSERT_TRUE (window.waitUntilAtRest());
+        juce::Component hostMain;
+        hostMain.setSize (700, 400);
+        RealWindow hostWindow (hostMain, "Host");
+        hostMain.getTopLevelComponent()->setTopLeftPosition (1100, 700);
+        ASSERT_TRUE (hostWindow.waitUntilAtRest());
+        hostMain.getTopLevelComponent()->toFront (true);
+        ASSERT_TRUE (RealWindow::pumpUntil (
+            [&] { return juce::TopLevelWindow::getActiveTopLevelWindow() == hostMain.getTopLevelComponent(); }));
         TagBrowserComponent browser (database, model.getDialogs());
         editor->addChildComponent (browser);
         browser.getRescanButton().triggerClick();
