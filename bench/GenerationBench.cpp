@@ -1,4 +1,5 @@
 #include "base/UserFolders.h"
+#include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "support/TestSupport.h"
@@ -199,4 +200,26 @@ void BM_ExportAllPatches (benchmark::State& state)
     state.counters["patches"] = (double)g.generator.getNumPatches();
 }
 BENCHMARK (BM_ExportAllPatches)->Unit (benchmark::kMillisecond)->Iterations (3);
+} // namespace
+
+namespace
+{
+/** A state that selects ten thousand tags, restored: the selection is bounded and taken in once. */
+void BM_RestoreStateWithTenThousandSelectedTags (benchmark::State& state)
+{
+    OmnivexAudioProcessor processor;
+    juce::StringArray tags;
+    for (int i = 0; i < 10000; ++i)
+        tags.add ("tag" + juce::String (i));
+    juce::XmlElement root ("Generator");
+    root.createNewChildElement ("general")->setAttribute ("selectedTags", tags.joinIntoString ("|"));
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (root, block);
+    for (auto _ : state)
+    {
+        processor.getPluginModel().getGeneratorModel().clearSelectedTags();
+        processor.setStateInformation (block.getData(), (int)block.getSize());
+    }
+}
+BENCHMARK (BM_RestoreStateWithTenThousandSelectedTags)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -53,3 +53,31 @@ void BM_RescanThousandPresetsWarm (benchmark::State& state)
 }
 BENCHMARK (BM_RescanThousandPresetsWarm)->Unit (benchmark::kMillisecond);
 } // namespace
+
+namespace
+{
+/** A chain of folders depth deep below an empty presets folder, one preset at its bottom. */
+juce::File deepChain (int depth)
+{
+    const auto root = TestHome::folder().getChildFile ("bench-deep-" + juce::String (depth) + "/presets");
+    if (! root.isDirectory())
+    {
+        auto folder = root;
+        for (int i = 0; i < depth; ++i)
+            folder = folder.getChildFile ("d");
+        folder.createDirectory();
+        folder.getChildFile ("p.pge").replaceWithText ("<page/>");
+    }
+    return root;
+}
+
+/** The walk of the scan through folders nested depth deep: bounded in depth, each folder's real
+    path taken once. */
+void BM_FindPresetFilesInDeepFolders (benchmark::State& state)
+{
+    const auto root = deepChain ((int)state.range (0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize (TagBrowserDataModel::findPresetFiles (root, "*.pge"));
+}
+BENCHMARK (BM_FindPresetFilesInDeepFolders)->Arg (1)->Arg (16)->Arg (800)->Unit (benchmark::kMillisecond);
+} // namespace

@@ -1,5 +1,7 @@
 #include "base/TextUtilities.h"
 
+#include "base/RegularFile.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -232,11 +234,11 @@ bool isStrictUtf8 (const unsigned char* p, size_t n)
 
 juce::String readTextFile (const juce::File& file, juce::int64 maxBytes)
 {
-    juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || file.getSize() > maxBytes || ! file.loadFileAsData (bytes))
+    const auto bytes = readRegularFile (file, maxBytes);
+    if (! bytes)
         return {};
-    const auto* data = static_cast<const char*> (bytes.getData());
-    auto size = bytes.getSize();
+    const auto* data = static_cast<const char*> (bytes->getData());
+    auto size = bytes->getSize();
     if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
     {
         data += 3;
@@ -265,6 +267,9 @@ juce::String withValidUtf8 (const juce::String& text)
 
 juce::String textFromUtf8Bytes (const void* data, size_t numBytes)
 {
+    // An empty file's bytes may have no address at all.
+    if (data == nullptr || numBytes == 0)
+        return {};
     const auto* bytes = static_cast<const unsigned char*> (data);
     const auto* end = static_cast<const unsigned char*> (std::memchr (bytes, 0, numBytes));
     const auto length = end != nullptr ? (size_t)(end - bytes) : numBytes;

@@ -65,7 +65,7 @@ juce::String withValidUtf8 (const juce::String& text);
 juce::String textFromUtf8Bytes (const void* data, size_t numBytes);
 
 /** The text of a file from outside, made by textFromUtf8Bytes (after a byte-order mark, if any);
-    an empty text when the file is missing, unreadable or larger than maxBytes. The framework's own
+    an empty text when the file is missing, no regular file, unreadable or larger than maxBytes. The framework's own
     reader would take bytes that are no UTF-8 as another encoding. */
 juce::String readTextFile (const juce::File& file, juce::int64 maxBytes);
 

@@ -1,5 +1,6 @@
 #include "core/PluginModel.h"
 
+#include "base/RegularFile.h"
 #include "base/TextUtilities.h"
 #include "base/UserFolders.h"
 #include "core/FrameworkDialogs.h"
@@ -33,6 +34,12 @@ PluginModel::PluginModel()
     dialogs = std::make_unique<FrameworkDialogs>();
     loadSave->setUserDialogs (dialogs.get());
     pageFiles = std::make_unique<PageFileService> (*loadSave, *this, *this);
+    // A preset saved by the user goes into the tag index at once, without a window.
+    pageFiles->onPresetSaved = [this]
+    {
+        if (tagBrowserDataModel != nullptr)
+            tagBrowserDataModel->requestRescan();
+    };
     createUserFolders();
     loadSave->readSettings();
     creationTime = juce::Time::getMillisecondCounterHiRes();
@@ -256,7 +263,7 @@ void PluginModel::showFirstStartPage()
     boardingWindowDue = false;
 
     const auto image = getDataFolder().getChildFile ("boardingInstructions.png");
-    if (! image.existsAsFile() || window == nullptr)
+    if (! isRegularFile (image) || window == nullptr)
         return;
     const auto instructions = juce::ImageFileFormat::loadFrom (image);
     if (! instructions.isValid())
@@ -299,28 +306,21 @@ void PluginModel::refreshFactoryContentAndPackages()
         return;
     factoryCheckDone = true;
 
+    // Nobody asked for this scan: it runs quietly in the background, whatever the folder holds.
     const auto announce = [this] { tagBrowserDataModel->sendActionMessage ("rescanPackageBrowser"); };
     if (versionManager->needsFactoryContent() && ! versionManager->isExtractionRunning())
     {
-        // New content may bring presets: the cache is read again and the scan shows its window.
+        // New content may bring presets: the cache is read again first.
         versionManager->extractFactoryContentIfNeeded (false,
                                                        [this, announce]
                                                        {
                                                            synthAudioSource.rescanSoundNames();
                                                            tagBrowserDataModel->loadFileData();
-                                                           tagBrowserDataModel->startRescan (hasPresetsToScan(), announce);
+                                                           tagBrowserDataModel->startRescan (false, announce);
                                                        });
         return;
     }
-
-    // Without a cache every preset is analysed: that takes the window (an empty folder does not).
-    const bool withWindow = ! tagBrowserDataModel->getCacheFile().existsAsFile() && hasPresetsToScan();
-    tagBrowserDataModel->startRescan (withWindow, announce);
-}
-
-bool PluginModel::hasPresetsToScan() const
-{
-    return ! TagBrowserDataModel::findPresetFiles (tagBrowserDataModel->getFolder(), tagBrowserDataModel->getWildcard()).empty();
+    tagBrowserDataModel->startRescan (false, announce);
 }
 
 juce::String PluginModel::settingsFolderErrorText (const juce::File& settingsFolder)

@@ -113,8 +113,9 @@ public:
     const juce::String& getFatalSettingsErrorText() const noexcept { return fatalSettingsErrorText; }
 
     /** Once per model (when an editor opens): installs missing factory content in a progress window,
-        then rescans the preset database (behind a progress window when there was no cache yet or new
-        content came in) and sends "rescanPackageBrowser" through the tag browser model. */
+        then rescans the preset database quietly in the background (after reading the cache again
+        when new content came in) and sends "rescanPackageBrowser" through the tag browser model
+        once the result is in. Nothing here waits for the scan. */
     void refreshFactoryContentAndPackages();
 
     /** The index of the preset folder's tags behind the preset browser. */
@@ -206,7 +207,7 @@ public:
 
     int getMainScreenPage() const noexcept { return mainScreenPage; }
     /** Selects the page of the sequencer screens ("mainScreenPageChange"); the first visit of the
-        preset browser (page 1) starts the first scan of the preset database. */
+        preset browser (page 1) starts the first scan of the preset database, quietly. */
     void setMainScreenPage (int page);
 
     /** Pattern and page files and the copy buffers of this instance (the sequencer screens' menus). */
@@ -293,7 +294,6 @@ private:
     };
     using NoteKey = std::pair<int, int>; // channel 1 … 16, note
 
-    bool hasPresetsToScan() const;
     void restartHeldInputs();
     void recomputeInputsWithoutPlayer();
     void startPlayersForHeldInputs (juce::int64 tick, int mode);

@@ -1,5 +1,6 @@
 #include "core/PluginTheme.h"
 
+#include "base/RegularFile.h"
 #include "base/UserFolders.h"
 #include "storage/StrictXml.h"
 
@@ -52,7 +53,7 @@ bool PluginTheme::select (const juce::String& name, bool save)
         return false;
 
     const auto file = themesFolder.getChildFile (name + ".png");
-    if (! file.existsAsFile() || file.getParentDirectory() != themesFolder)
+    if (! isRegularFile (file) || file.getParentDirectory() != themesFolder)
         return false;
 
     currentThemeName = name;

@@ -1,5 +1,6 @@
 #include "core/SynthAudioSource.h"
 
+#include "base/RegularFile.h"
 #include "base/TextUtilities.h"
 #include "base/UserFolders.h"
 #include "core/SineWaveVoice.h"
@@ -146,7 +147,7 @@ juce::File SynthAudioSource::findSoundFontFile (const juce::String& name) const
         for (const auto* suffix : { ".sf2", "_.sf2", ".sf3", "_.sf3" })
         {
             const auto candidate = folder.getChildFile (name + suffix);
-            if (candidate.existsAsFile())
+            if (isRegularFile (candidate))
                 return candidate;
         }
     return {};
@@ -168,7 +169,7 @@ bool SynthAudioSource::findPreviewSoundFontLocked (bool inBackground)
         for (const auto* suffix : { ".sf2", "_.sf2", ".sf3", "_.sf3" })
         {
             const auto candidate = userSoundsFolder.getChildFile (juce::String (defaultSoundName) + suffix);
-            if (candidate.existsAsFile())
+            if (isRegularFile (candidate))
             {
                 file = candidate;
                 soundName = defaultSoundName;
@@ -230,16 +231,12 @@ juce::File SynthAudioSource::gainFileFor (const juce::File& soundFont)
 
 double SynthAudioSource::readGainFile (const juce::File& file, double defaultValue)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    // A number needs only a few bytes: whatever size the file has, its start is enough. Only a
+    // regular file is opened (a FIFO of that name would wait for a writer).
+    const auto bytes = readRegularFileStart (file, maxGainFileBytes);
+    if (! bytes)
         return defaultValue;
-
-    // A number needs only a few bytes: whatever size the file has, its start is enough.
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return defaultValue;
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, maxGainFileBytes);
-    return parseGainText (bytes.getData(), bytes.getSize(), defaultValue);
+    return parseGainText (bytes->getData(), bytes->getSize(), defaultValue);
 }
 
 double SynthAudioSource::parseGainText (const void* data, size_t size, double defaultValue)

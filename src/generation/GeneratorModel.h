@@ -170,7 +170,11 @@ public:
     void setSearchString (const juce::String& text);
     const juce::String& getSearchString() const noexcept { return searchString; }
     void toggleSelectedTag (const juce::String& tag, bool selected);
+    /** Selects (or deselects) each non-empty tag of the list, then filters once. At most
+        maxSelectedTags are selected: far more than the library's tags, so a state cannot make
+        every filter pass over thousands of them. */
     void setSelectedTags (const juce::StringArray& tags, bool selected);
+    static constexpr int maxSelectedTags = 256;
     void clearSelectedTags();
     juce::String getClusterOfTag (const juce::String& tag) const;
     bool isFilterActive() const;

@@ -4,6 +4,8 @@
 #include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
 
+#include <set>
+
 namespace
 {
 const std::array<juce::uint32, 10> tagPalette{ 0xFFE9325F, 0xFFF58231, 0xFFFFE119, 0xFFBFEF45, 0xFF3CB44B,
@@ -191,21 +193,41 @@ void GeneratorModel::setSearchString (const juce::String& text)
 void GeneratorModel::setSelectedTags (const juce::StringArray& tags, bool selected)
 {
     bool changed = false;
-    for (const auto& tag : tags)
+    if (selected)
     {
-        if (tag.isEmpty())
-            continue;
-        if (selected && ! selectedTags.contains (tag))
+        // One look-up per tag: the selection and the clusters' members in sets, the cluster lists
+        // extended once at the end (each copy of a list would cost its length).
+        std::set<juce::String> known (selectedTags.begin(), selectedTags.end());
+        std::map<juce::String, juce::String> clusterOfMember;
+        for (const auto& key : tagClusters.getAllKeys())
+            for (const auto& member : clusterMembers (tagClusters[key]))
+                clusterOfMember.emplace (member, key); // the first cluster naming it
+        std::map<juce::String, juce::StringArray> added;
+
+        for (const auto& tag : tags)
         {
+            if (selectedTags.size() >= maxSelectedTags)
+                break;
+            if (tag.isEmpty() || ! known.insert (tag).second)
+                continue;
             selectedTags.add (tag);
-            const auto cluster = getClusterOfTag (tag);
-            auto list = selectedTagsByCluster[cluster];
-            list.add (tag);
-            selectedTagsByCluster.set (cluster, list);
+            const auto cluster = clusterOfMember.find (tag);
+            added[cluster != clusterOfMember.end() ? cluster->second : juce::String()].add (tag);
             changed = true;
         }
-        else if (! selected && selectedTags.contains (tag, true))
+        for (const auto& [cluster, list] : added)
         {
+            auto all = selectedTagsByCluster[cluster];
+            all.addArray (list);
+            selectedTagsByCluster.set (cluster, all);
+        }
+    }
+    else
+    {
+        for (const auto& tag : tags)
+        {
+            if (tag.isEmpty() || ! selectedTags.contains (tag, true))
+                continue;
             selectedTags.removeString (tag, true);
             for (juce::HashMap<juce::String, juce::StringArray>::Iterator it (selectedTagsByCluster); it.next();)
             {

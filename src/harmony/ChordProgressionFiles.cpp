@@ -3,6 +3,7 @@
 #include "harmony/ChordProgressionModel.h"
 
 #include "base/ContainerText.h"
+#include "base/RegularFile.h"
 #include "base/TextUtilities.h"
 #include "base/UserDialogs.h"
 #include "base/UserFolders.h"
@@ -16,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -100,19 +102,27 @@ struct ImportedChords
 constexpr int drumChannel = 10;
 
 /** The note events of a track (sorted by time) at 96 ticks a quarter, computed in floating point
-    and truncated; drum notes are left out. A note-off that ends no sounding note is dropped. A
-    note struck again while it sounds ends the sounding one there, and the next note-off of its key
-    (the earlier note's late release, as overlapping chords leave it) is passed over, so that the
-    note struck again keeps its full length. At most maxEvents events before maxImportTick are
-    taken; malformed note events are skipped. */
+    and truncated; drum notes are left out. Each note-off is paired with its own note-on. A key
+    struck again while it sounds ends the sounding note there; of the note-offs that follow before
+    the key is struck once more, the first ones release the earlier strikes (as overlapping chords
+    leave them) and the next one the new note, which so keeps its full length; where the file
+    holds fewer of them (one release for two strikes), the last one there is ends the new note,
+    so that no note-off is ever taken from a later strike of the key. A note without any note-off
+    before the key's next strike ends there; a note-off that ends no note is dropped. At most
+    maxEvents events before maxImportTick are taken; malformed note events are skipped. */
 juce::MidiMessageSequence noteEventsOf (const juce::MidiMessageSequence& track, int ticksPerQuarter, bool& tooFar, bool& tooMany)
 {
-    const double ticksScale = 96.0 / ticksPerQuarter;
-    // Per channel and key: the note-ons not yet ended; above 1, note-offs owed to earlier ones.
-    std::array<int, 16 * 128> struck{};
-    juce::MidiMessageSequence notes;
-    int count = 0;
+    struct NoteEvent
+    {
+        double tick;
+        int channel, note, velocity;
+        bool on;
+    };
 
+    // The note events in order, up to the bounds (an event in four of a full progression's is
+    // enough to pair them).
+    const double ticksScale = 96.0 / ticksPerQuarter;
+    std::vector<NoteEvent> events;
     for (const auto* holder : track)
     {
         const auto& m = holder->message;
@@ -124,34 +134,71 @@ juce::MidiMessageSequence noteEventsOf (const juce::MidiMessageSequence& track, 
             continue;
 
         const double tick = std::trunc (m.getTimeStamp() * ticksScale);
-        tooFar = ! (tick < maxImportTick);
-        tooMany = count + 2 > ChordProgressionFileData::maxEvents;
-        if (tooFar || tooMany)
+        if (! (tick < maxImportTick))
+        {
+            tooFar = true;
             break;
+        }
+        if ((int)events.size() >= 4 * ChordProgressionFileData::maxEvents)
+        {
+            tooMany = true;
+            break;
+        }
+        events.push_back ({ tick, m.getChannel(), m.getNoteNumber(), m.getVelocity(), m.isNoteOn() });
+    }
 
-        const int channel = m.getChannel();
-        const int note = m.getNoteNumber();
-        auto& open = struck[(size_t)((channel - 1) * 128 + note)];
-        if (m.isNoteOn())
+    // Per channel and key, the positions of its events.
+    std::vector<std::vector<int>> byKey (16 * 128);
+    for (int i = 0; i < (int)events.size(); ++i)
+        byKey[(size_t)((events[(size_t)i].channel - 1) * 128 + events[(size_t)i].note)].push_back (i);
+
+    // The end of each note-on: the tick of its own note-off, of the key's next strike, or none.
+    constexpr double noEnd = -1.0;
+    std::vector<double> endOf (events.size(), noEnd);
+    for (const auto& positions : byKey)
+    {
+        int open = 0; // strikes before this one that no note-off has released yet
+        for (size_t p = 0; p < positions.size(); ++p)
         {
-            if (open > 0)
+            const auto& event = events[(size_t)positions[p]];
+            if (! event.on)
+                continue;
+            std::vector<double> offs;
+            size_t next = p + 1;
+            for (; next < positions.size() && ! events[(size_t)positions[next]].on; ++next)
+                offs.push_back (events[(size_t)positions[next]].tick);
+
+            auto& end = endOf[(size_t)positions[p]];
+            if (! offs.empty())
             {
-                notes.addEvent (juce::MidiMessage::noteOff (channel, note), tick);
-                ++count;
+                end = offs[(size_t)juce::jmin (open, (int)offs.size() - 1)];
+                open = 0;
             }
-            notes.addEvent (juce::MidiMessage::noteOn (channel, note, m.getVelocity()), tick);
-            // A file that strikes a key over and over without releasing it owes at most one release.
-            open = juce::jmin (open + 1, 2);
-            ++count;
+            else if (next < positions.size())
+            {
+                end = events[(size_t)positions[next]].tick;
+                open = juce::jmin (open + 1, 128);
+            }
         }
-        else if (open > 0)
+    }
+
+    juce::MidiMessageSequence notes;
+    int count = 0;
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const auto& event = events[i];
+        if (! event.on)
+            continue;
+        const bool ends = endOf[i] != noEnd;
+        if (count + (ends ? 2 : 1) > ChordProgressionFileData::maxEvents)
         {
-            if (--open == 0)
-            {
-                notes.addEvent (juce::MidiMessage::noteOff (channel, note), tick);
-                ++count;
-            }
+            tooMany = true;
+            break;
         }
+        notes.addEvent (juce::MidiMessage::noteOn (event.channel, event.note, (juce::uint8)event.velocity), event.tick);
+        if (ends)
+            notes.addEvent (juce::MidiMessage::noteOff (event.channel, event.note), endOf[i]);
+        count += ends ? 2 : 1;
     }
     notes.updateMatchedPairs();
     return notes;
@@ -222,15 +269,12 @@ void fitChunksToFile (juce::MemoryBlock& bytes)
 /** The notes of the first track with a note-on, or the reason why there is none. */
 ImportedChords readMidiChords (const juce::File& file)
 {
-    // Read with a cap, so a device or a huge file is never taken in whole.
-    juce::MemoryBlock bytes;
-    {
-        juce::FileInputStream in (file);
-        if (! in.openedOk()
-            || in.readIntoMemoryBlock (bytes, ChordProgressionModel::maxMidiFileBytes + 1)
-                   > (size_t)ChordProgressionModel::maxMidiFileBytes)
-            return { unreadableMidiText, {} };
-    }
+    // Read with a cap, and only from a regular file: a device or a huge file is never taken in
+    // whole, and a FIFO is never waited on.
+    auto read = readRegularFile (file, ChordProgressionModel::maxMidiFileBytes);
+    if (! read)
+        return { unreadableMidiText, {} };
+    auto& bytes = *read;
 
     fitChunksToFile (bytes);
 
@@ -387,7 +431,8 @@ void ChordProgressionModel::loadMidiFileAsProgression (const juce::String& path)
         importInfoTexts.add ("Left out the notes after the first " + juce::String (ChordProgressionFileData::maxEvents / 2)
                              + ".");
     generatorDefinitions.clearRememberedName();
-    applyNewProgression();
+    // A file's chords may lie anywhere: each one is placed in the registers.
+    applyNewProgression (true);
     fitScaleToProgression();
     notifyAvailable();
 }

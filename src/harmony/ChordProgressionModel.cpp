@@ -315,7 +315,7 @@ juce::MidiMessageSequence ChordProgressionModel::normaliseProgression (juce::Mid
     return result;
 }
 
-void ChordProgressionModel::applyNewProgression()
+void ChordProgressionModel::applyNewProgression (bool placeEveryChord)
 {
     infoTexts.clear();
     infoTexts.addArray (importInfoTexts);
@@ -355,10 +355,11 @@ void ChordProgressionModel::applyNewProgression()
 
     currentSequence = adjustOctaveByBassSpacing (moveBassNotesTowardTarget (currentSequence, bassTargetNote));
     // The octave placement above is common to all chords: one chord whose notes lie close together
-    // (or that the completion left without a low bass) can keep every other chord far up or down.
-    // Chords whose bass the voicing made are then placed one by one; a progression that brought
-    // a bass for every chord keeps its own voicing.
-    if (bassChordCount < chordCount)
+    // (or that the completion left without a low bass, or a chord over a pedal bass) can keep
+    // other chords far up or down. Chords whose bass the voicing made, and every chord of an
+    // imported file, are then placed one by one; a progression of ours that brought a bass for
+    // every chord keeps its own voicing. Chords inside the registers stay as they are.
+    if (placeEveryChord || bassChordCount < chordCount)
         currentSequence = placeChordsInRegisters (currentSequence);
     fillFile (currentMidiFile, currentSequence);
     handOverCurrent();

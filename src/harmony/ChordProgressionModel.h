@@ -46,8 +46,11 @@ public:
 
     /** Block chords on the grid (quarter notes), one per change, ending on a bar line. */
     juce::MidiMessageSequence normaliseProgression (juce::MidiMessageSequence sequence, double grid) const;
-    /** CURRENT from ORIGINAL with voicing; hands it to the player; "cpmChordProgressionUpdate". */
-    void applyNewProgression();
+    /** CURRENT from ORIGINAL with voicing; hands it to the player; "cpmChordProgressionUpdate".
+        Chords the voicing left outside the registers are placed in them one by one when the
+        voicing made basses, and always with placeEveryChord (chords of an imported file, which
+        may lie anywhere); a progression of ours that brings its basses keeps its voicing. */
+    void applyNewProgression (bool placeEveryChord = false);
     /** CURRENT becomes ORIGINAL without voicing; hands it over; "cpmChordProgressionUpdate". */
     void copyOriginalToCurrent();
     /** Sets the generator scale to the best fitting scale of ORIGINAL (a warning when none fits). */

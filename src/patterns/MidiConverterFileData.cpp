@@ -1,5 +1,6 @@
 #include "patterns/MidiConverterFileData.h"
 
+#include "base/RegularFile.h"
 #include "harmony/TimeSignature.h"
 #include "patterns/MidiConverterCcAndPitchModel.h"
 
@@ -156,14 +157,14 @@ MidiConverterFileData MidiConverterFileData::readFile (const juce::File& file)
     if (! file.existsAsFile())
         return failure ("File not available: " + file.getFullPathName());
 
-    // Read with a cap, so that a device or a huge file is never taken in whole.
-    juce::MemoryBlock bytes;
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    // Read with a cap, and only from a regular file: a device or a huge file is never taken in
+    // whole, and a FIFO is never waited on.
+    const auto bytes = readRegularFileStart (file, maxFileBytes + 1);
+    if (! bytes)
         return failure (unreadableText);
-    if (in.readIntoMemoryBlock (bytes, maxFileBytes + 1) > (size_t)maxFileBytes)
+    if ((juce::int64)bytes->getSize() > maxFileBytes)
         return failure (tooLargeText);
-    return read (bytes);
+    return read (*bytes);
 }
 
 MidiConverterFileData MidiConverterFileData::read (const juce::MemoryBlock& bytes)

@@ -1,7 +1,9 @@
 #include "storage/PackageImport.h"
 
+#include "base/RegularFile.h"
 #include "base/UserFolders.h"
 #include "storage/RealPaths.h"
+#include "storage/TagBrowserDataModel.h"
 
 namespace
 {
@@ -34,35 +36,45 @@ bool staysInside (const juce::File& target, const juce::File& folder, const std:
     return isSameOrBelowRealPath (realPathOf (existing), folderReal);
 }
 
-bool readEntry (juce::ZipFile& zip, int index, juce::int64 limit, juce::MemoryBlock& data)
+enum class ReadOutcome
+{
+    read,
+    failed,
+    cancelled
+};
+
+ReadOutcome readEntry (juce::ZipFile& zip, int index, juce::int64 limit, juce::MemoryBlock& data,
+                       const std::function<bool()>& keepGoing)
 {
     const auto* entry = zip.getEntry (index);
     std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (index));
     if (entry == nullptr || stream == nullptr)
-        return false;
+        return ReadOutcome::failed;
 
     juce::MemoryOutputStream out (data, false);
     char buffer[16384];
     for (;;)
     {
+        if (! keepGoing())
+            return ReadOutcome::cancelled;
         const auto got = stream->read (buffer, (int)sizeof (buffer));
         if (got <= 0)
             break;
         if ((juce::int64)out.getDataSize() + got > limit)
-            return false;
+            return ReadOutcome::failed;
         out.write (buffer, (size_t)got);
     }
     out.flush();
     // A cut or damaged entry gives fewer bytes than its header promised.
-    return (juce::int64)data.getSize() == entry->uncompressedSize;
+    return (juce::int64)data.getSize() == entry->uncompressedSize ? ReadOutcome::read : ReadOutcome::failed;
 }
 
 bool sameContent (const juce::File& file, const juce::MemoryBlock& data)
 {
     if (file.getSize() != (juce::int64)data.getSize())
         return false;
-    juce::MemoryBlock existing;
-    return file.loadFileAsData (existing) && existing == data;
+    const auto existing = readRegularFile (file, (juce::int64)data.getSize());
+    return existing && *existing == data;
 }
 
 /** Where an entry's data goes: the target itself when it is free, nowhere (a default File) when the
@@ -70,7 +82,7 @@ bool sameContent (const juce::File& file, const juce::MemoryBlock& data)
     numbered sibling ("Bass (2).pge"). */
 juce::File chooseDestination (const juce::File& target, const juce::MemoryBlock& data)
 {
-    if (! target.exists())
+    if (! target.exists() && ! target.isSymbolicLink())
         return target;
     if (sameContent (target, data))
         return {};
@@ -78,12 +90,67 @@ juce::File chooseDestination (const juce::File& target, const juce::MemoryBlock&
     {
         const auto sibling = target.getSiblingFile (target.getFileNameWithoutExtension() + " (" + juce::String (n) + ")"
                                                     + target.getFileExtension());
-        if (! sibling.exists())
+        if (! sibling.exists() && ! sibling.isSymbolicLink())
             return sibling;
-        if (sibling.existsAsFile() && sameContent (sibling, data))
+        if (sameContent (sibling, data))
             return {};
     }
     return {};
+}
+
+/** Makes the folder and the missing ones above it, up to the presets folder, and adds each one
+    made to made (top first). False, with nothing made, when one cannot be made. */
+bool makeFolders (const juce::File& folder, const juce::File& presetsFolder, juce::Array<juce::File>& made)
+{
+    juce::Array<juce::File> missing;
+    for (auto f = folder; f != presetsFolder && ! f.exists() && ! f.isSymbolicLink(); f = f.getParentDirectory())
+        missing.insert (0, f);
+
+    juce::Array<juce::File> madeNow;
+    for (const auto& f : missing)
+    {
+        if (! f.createDirectory())
+        {
+            for (int i = madeNow.size(); --i >= 0;)
+                madeNow[i].deleteFile();
+            return false;
+        }
+        madeNow.add (f);
+    }
+    made.addArray (madeNow);
+    return true;
+}
+
+/** Removes empty folders, the deepest first (the order they were made in, reversed). */
+void removeFolders (const juce::Array<juce::File>& folders)
+{
+    for (int i = folders.size(); --i >= 0;)
+        if (folders[i].isDirectory() && ! folders[i].isSymbolicLink())
+            folders[i].deleteFile(); // only while empty
+}
+
+/** Writes the data under a short temporary name beside the destination, then gives it the
+    destination's name: a file is there whole or not at all, and no temporary name is longer
+    than the destination's. */
+bool writeWhole (const juce::File& destination, const juce::MemoryBlock& data)
+{
+    const auto temporary = destination.getSiblingFile (".corvalis-import.tmp").getNonexistentSibling (false);
+    bool written = false;
+    {
+        juce::FileOutputStream out (temporary);
+        written = out.openedOk() && out.write (data.getData(), data.getSize());
+        out.flush();
+        written = written && out.getStatus().wasOk();
+    }
+    if (written && ! destination.exists() && ! destination.isSymbolicLink() && temporary.moveFileTo (destination))
+        return true;
+    temporary.deleteFile();
+    return false;
+}
+
+juce::String shortened (const juce::String& name)
+{
+    return name.length() > 80 ? name.substring (0, 40) + "..." + name.substring (name.length() - 30) : name;
 }
 
 juce::String relativeName (const juce::File& file, const juce::File& folder)
@@ -93,15 +160,34 @@ juce::String relativeName (const juce::File& file, const juce::File& folder)
 } // namespace
 
 PackageImportResult importPackageZip (const juce::File& zipFile, const juce::File& presetsFolder,
-                                      const PackageImportLimits& limits)
+                                      const PackageImportLimits& limits, const PackageImportProgress& progress)
 {
     PackageImportResult result;
-    const auto fail = [&result] (const char* text)
+    juce::Array<juce::File> writtenFiles, madeFolders; // what a cancel takes back
+    juce::Array<juce::File> entryFolders;              // the folders made for the entry at hand
+
+    const auto fail = [&] (const juce::String& text)
     {
+        removeFolders (entryFolders);
         result.error = text;
         return result;
     };
+    const auto refuseName = [&] (const char* reason, const juce::String& name)
+    { return fail (juce::String (PackageImportTexts::cannotUncompress) + "\n\n" + reason + "\n" + shortened (name)); };
+    const auto cancel = [&]
+    {
+        for (int i = writtenFiles.size(); --i >= 0;)
+            writtenFiles[i].deleteFile();
+        madeFolders.addArray (entryFolders);
+        removeFolders (madeFolders);
+        PackageImportResult cancelled;
+        cancelled.cancelled = true;
+        return cancelled;
+    };
 
+    // Only a regular file is opened: a FIFO chosen in its place would wait for a writer.
+    if (! isRegularFile (zipFile))
+        return fail (PackageImportTexts::emptyArchive);
     juce::ZipFile zip (zipFile);
     const auto count = zip.getNumEntries();
     if (count == 0)
@@ -125,28 +211,53 @@ PackageImportResult importPackageZip (const juce::File& zipFile, const juce::Fil
     juce::int64 total = 0;
     for (int i = 0; i < count; ++i)
     {
+        madeFolders.addArray (entryFolders);
+        entryFolders.clearQuick();
+        const auto share = (double)i / count;
+        if (progress && ! progress (share))
+            return cancel();
+
         const auto* entry = zip.getEntry (i);
         const auto parts = safeParts (entry->filename);
         if (entry->isSymbolicLink || parts.isEmpty() || entry->uncompressedSize > limits.maxEntryBytes)
             return fail (PackageImportTexts::cannotUncompress);
 
+        // Names the file system would refuse, or folders nested deeper than any package needs, are
+        // refused before anything is made for them.
+        const bool isFolder = entry->filename.endsWithChar ('/') || entry->filename.endsWithChar ('\\');
+        for (const auto& part : parts)
+            if ((int)part.getNumBytesAsUTF8() > limits.maxNameBytes)
+                return refuseName (PackageImportTexts::nameTooLong, part);
+        if (parts.size() - (isFolder ? 0 : 1) > limits.maxFolderDepth)
+            return refuseName (PackageImportTexts::nestedTooDeeply, entry->filename);
         const auto target = presetsFolder.getChildFile (parts.joinIntoString ("/"));
+        if ((int)target.getFullPathName().getNumBytesAsUTF8() > limits.maxPathBytes)
+            return refuseName (PackageImportTexts::nameTooLong, entry->filename);
+
+        // The folder's own files are the plug-in's, not the package's.
+        if (! isFolder && parts.size() == 1 && parts[0].equalsIgnoreCase (TagBrowserDataModel::cacheFileName))
+            continue;
+
         if (! staysInside (target, presetsFolder, folderReal))
             return fail (PackageImportTexts::cannotUncompress);
 
-        if (entry->filename.endsWithChar ('/') || entry->filename.endsWithChar ('\\'))
+        if (isFolder)
         {
-            if (target.existsAsFile() || ! target.createDirectory())
+            if (target.existsAsFile() || ! makeFolders (target, presetsFolder, entryFolders) || ! target.isDirectory())
                 return fail (PackageImportTexts::cannotUncompress);
             continue;
         }
 
         juce::MemoryBlock data;
-        if (! readEntry (zip, i, juce::jmin (limits.maxEntryBytes, limits.maxTotalBytes - total), data))
+        const auto outcome = readEntry (zip, i, juce::jmin (limits.maxEntryBytes, limits.maxTotalBytes - total), data,
+                                        [&] { return ! progress || progress (share); });
+        if (outcome == ReadOutcome::cancelled)
+            return cancel();
+        if (outcome == ReadOutcome::failed)
             return fail (PackageImportTexts::cannotUncompress);
         total += (juce::int64)data.getSize();
 
-        if (target.isDirectory() || ! target.getParentDirectory().createDirectory())
+        if (target.isDirectory() || ! makeFolders (target.getParentDirectory(), presetsFolder, entryFolders))
             return fail (PackageImportTexts::cannotUncompress);
         // The parent may have been made just now: check the path on disk once more.
         if (! staysInside (target, presetsFolder, folderReal))
@@ -156,15 +267,15 @@ PackageImportResult importPackageZip (const juce::File& zipFile, const juce::Fil
         const auto destination = chooseDestination (target, data);
         if (destination == juce::File())
             continue;
-
-        juce::TemporaryFile temporary (destination);
-        if (! temporary.getFile().replaceWithData (data.getData(), data.getSize())
-            || ! temporary.overwriteTargetFileWithTemporary())
+        if (! writeWhole (destination, data))
             return fail (PackageImportTexts::cannotUncompress);
+        writtenFiles.add (destination);
 
         result.written.add (relativeName (destination, presetsFolder));
         if (destination != target)
             result.renamed.add (relativeName (destination, presetsFolder));
     }
+    if (progress && ! progress (1.0))
+        return cancel();
     return result;
 }

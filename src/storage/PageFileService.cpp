@@ -115,6 +115,8 @@ juce::File PageFileService::savePresetFile (PageModel& page, int pageIndex, cons
     if (currentPage != nullptr)
         currentPage->sendGuarded ("thePresetListHasChanged");
     page.setPresetName (presetFilePath (file.getFullPathName(), getPresetsFolder()));
+    if (onPresetSaved)
+        onPresetSaved();
     return file;
 }
 

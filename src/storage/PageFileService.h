@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 class LoadSave;
 class PageHost;
 class PageModel;
@@ -38,9 +40,11 @@ public:
 
     /** Writes the page (without its preset name) as a ".pge" file (appended unless present),
         makes the file's folder the current preset folder, tells the preset list through
-        currentPage and names the page after the file. Returns the file written, or a default
-        File when nothing was written. */
+        currentPage, names the page after the file and calls onPresetSaved. Returns the file
+        written, or a default File when nothing was written. */
     juce::File savePresetFile (PageModel& page, int pageIndex, const juce::String& chosenPath, PageModel* currentPage);
+    /** Called after a preset file was written (the instance rescans its preset index). */
+    std::function<void()> onPresetSaved;
 
     void copyPatternToBuffer (const PatternModel& pattern);
     /** Silent when the buffer is empty, does not parse or is refused. */

@@ -1,19 +1,22 @@
 #include "storage/ScanTask.h"
 
 std::unique_ptr<ScanJob> ScanJob::create (TagBrowserDataModel& model, TagBrowserDataModel::ScanInput input,
-                                          std::function<void()> onDone)
+                                          std::function<void()> onDone, bool withWindow, juce::Component* centreAround)
 {
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (! withWindow || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return std::make_unique<QuietScanTask> (model, std::move (input), std::move (onDone));
-    return std::make_unique<ScanTask> (model, std::move (input), std::move (onDone));
+    return std::make_unique<ScanTask> (model, std::move (input), std::move (onDone), centreAround);
 }
 
 //==============================================================================
-ScanTask::ScanTask (TagBrowserDataModel& modelToScan, TagBrowserDataModel::ScanInput scanInput, std::function<void()> whenDone)
-    : juce::ThreadWithProgressWindow (juce::String ("Corvalis") + ": Updating preset database...", true, false, 10000),
+ScanTask::ScanTask (TagBrowserDataModel& modelToScan, TagBrowserDataModel::ScanInput scanInput, std::function<void()> whenDone,
+                    juce::Component* centreAround)
+    : juce::ThreadWithProgressWindow (juce::String ("Corvalis") + ": Updating preset database...", true, false, 10000, {},
+                                      centreAround),
       model (modelToScan),
       input (std::move (scanInput)),
-      onDone (std::move (whenDone))
+      onDone (std::move (whenDone)),
+      windowPlacement (*getAlertWindow())
 {
 }
 

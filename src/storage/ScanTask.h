@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/WindowBoundsKeeper.h"
 #include "storage/TagBrowserDataModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,17 +13,19 @@ public:
     virtual ~ScanJob() = default;
     virtual void launch() = 0;
 
-    /** The window form when a display is there to show it, else the quiet one. */
+    /** The window form when asked for and a display is there to show it, else the quiet one. */
     static std::unique_ptr<ScanJob> create (TagBrowserDataModel& model, TagBrowserDataModel::ScanInput input,
-                                            std::function<void()> onDone);
+                                            std::function<void()> onDone, bool withWindow, juce::Component* centreAround);
 };
 
-/** The scan behind a progress window without cancel button. The window's modal state does not
-    block the message thread: launch returns at once. */
+/** The scan behind a progress window without cancel button, centred on the component given (the
+    editor) and kept there. The window's modal state does not block the message thread: launch
+    returns at once. */
 class ScanTask : public ScanJob, public juce::ThreadWithProgressWindow, public TagBrowserDataModel::ProgressSink
 {
 public:
-    ScanTask (TagBrowserDataModel& model, TagBrowserDataModel::ScanInput input, std::function<void()> onDone);
+    ScanTask (TagBrowserDataModel& model, TagBrowserDataModel::ScanInput input, std::function<void()> onDone,
+              juce::Component* centreAround);
     ~ScanTask() override;
 
     void launch() override { launchThread(); }
@@ -36,9 +39,10 @@ private:
     std::function<void()> onDone;
     TagBrowserDataModel::ScanResult result;
     std::atomic<bool> abandoned{ false };
+    WindowBoundsKeeper windowPlacement;
 };
 
-/** The same scan without a window (no display to show one on). */
+/** The same scan without a window: a scan the user did not ask for, or no display to show one on. */
 class QuietScanTask : public ScanJob, private juce::Thread, private juce::AsyncUpdater
 {
 public:

@@ -1,5 +1,6 @@
 #include "storage/StrictXml.h"
 
+#include "base/RegularFile.h"
 #include "base/TextUtilities.h"
 
 #include <cstring>
@@ -265,12 +266,10 @@ std::unique_ptr<juce::XmlElement> parseStrictXml (const juce::String& text)
 
 std::optional<juce::MemoryBlock> readXmlFileBytes (const juce::File& file, juce::int64 maxBytes)
 {
-    juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || file.getSize() > maxBytes || ! file.loadFileAsData (bytes))
-        return {};
+    auto bytes = readRegularFile (file, maxBytes);
     // A byte-order mark, as some editors write one, is no part of the document.
-    if (bytes.getSize() >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes.getData()))
-        bytes.removeSection (0, 3);
+    if (bytes && bytes->getSize() >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes->getData()))
+        bytes->removeSection (0, 3);
     return bytes;
 }
 

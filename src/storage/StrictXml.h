@@ -40,5 +40,5 @@ std::unique_ptr<juce::XmlElement> parseStrictXml (const juce::String& text);
 std::unique_ptr<juce::XmlElement> parseStrictXmlFile (const juce::File& file, juce::int64 maxBytes = 1 << 20);
 
 /** The bytes of an XML file from outside without a leading byte-order mark; nothing when the file
-    is missing, unreadable or larger than maxBytes. */
+    is missing, no regular file, unreadable or larger than maxBytes. */
 std::optional<juce::MemoryBlock> readXmlFileBytes (const juce::File& file, juce::int64 maxBytes);

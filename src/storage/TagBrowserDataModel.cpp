@@ -1,10 +1,14 @@
 #include "storage/TagBrowserDataModel.h"
 
+#include "base/RegularFile.h"
+#include "base/TextUtilities.h"
 #include "base/UserFolders.h"
 #include "storage/RealPaths.h"
 #include "storage/ScanTask.h"
+#include "storage/StrictXml.h"
 #include "storage/TagGenerator.h"
 
+#include <filesystem>
 #include <set>
 
 namespace
@@ -42,6 +46,7 @@ TagBrowserDataModel::TagBrowserDataModel (const juce::File& folderToIndex, const
 TagBrowserDataModel::~TagBrowserDataModel()
 {
     scanTask.reset();
+    endedScanTask.reset();
 }
 
 //==============================================================================
@@ -66,7 +71,7 @@ juce::String TagBrowserDataModel::makeKey (const juce::File& folder, const juce:
     return path;
 }
 
-bool TagBrowserDataModel::isValidKey (const juce::String& key) const
+bool TagBrowserDataModel::isValidKeyIn (const juce::File& folder, const juce::String& key)
 {
     if (key.isEmpty() || juce::File::isAbsolutePath (key) || key.startsWithChar ('/') || key.startsWithChar ('\\')
         || key.containsChar (0))
@@ -74,23 +79,30 @@ bool TagBrowserDataModel::isValidKey (const juce::String& key) const
     const auto parts = juce::StringArray::fromTokens (key, "/\\", "");
     if (parts.contains ("..") || parts.contains (".") || parts[0].containsChar (':'))
         return false;
-    return isInsideFolder (getFile (key), folder);
+    return isInsideFolder (folder.getChildFile (key), folder);
 }
 
 //==============================================================================
 void TagBrowserDataModel::loadFileData()
 {
     const auto file = getCacheFile();
-    if (! file.existsAsFile())
+    if (! file.exists() && ! file.isSymbolicLink())
         return;
-    const auto root = juce::parseXML (file);
-    if (root == nullptr || ! root->hasTagName ("files"))
-        return;
-
-    cache.clear();
-    for (const auto* child : root->getChildWithTagNameIterator ("file"))
+    // Read like any other stored XML: bounded before the framework's recursive parser sees it, and
+    // only from a regular file (a FIFO of that name would wait for a writer for ever).
+    const auto root = parseStrictXmlFile (file, XmlBounds::maxBytes);
+    if (root == nullptr || root->getTagName() != "files")
     {
-        if (! child->hasAttribute ("fileName") || ! child->hasAttribute ("hashData") || ! child->hasAttribute ("tags"))
+        cacheFileUnreadable = true;
+        return;
+    }
+
+    cacheFileUnreadable = false;
+    cache.clear();
+    for (const auto* child : root->getChildIterator())
+    {
+        if (child->getTagName() != "file" || ! child->hasAttribute ("fileName") || ! child->hasAttribute ("hashData")
+            || ! child->hasAttribute ("tags"))
             continue;
         const auto key = child->getStringAttribute ("fileName");
         // A cache names files below the folder only; anything else is dropped, never followed.
@@ -123,37 +135,84 @@ bool TagBrowserDataModel::saveFileData() const
 std::vector<std::pair<juce::File, juce::Time>> TagBrowserDataModel::findPresetFiles (const juce::File& root,
                                                                                      const juce::String& pattern)
 {
+    namespace fs = std::filesystem;
     std::vector<std::pair<juce::File, juce::Time>> found;
     const auto rootReal = realPathOf (root);
     if (rootReal.empty() || ! root.isDirectory())
         return found;
 
-    std::set<std::string> visited;
-    std::vector<juce::File> pending{ root };
-    while (! pending.empty())
+    struct Folder
     {
-        const auto dir = pending.back();
-        pending.pop_back();
+        juce::File file;
+        std::string real; // its path with every link resolved
+        int depth = 0;
+    };
+    // The real path of a folder reached without a link is its parent's and its name: only links
+    // are resolved. Every folder is walked once: real folders first, then links to folders.
+    std::set<std::string> visited{ rootReal };
+    std::vector<Folder> pending{ { root, rootReal, 0 } };
+    std::vector<Folder> linked;
+    const auto ignoreCase = ! juce::File::areFileNamesCaseSensitive();
 
-        // Each real folder once (no circles through links), and only folders inside the root.
-        const auto dirReal = realPathOf (dir);
-        if (! isSameOrBelowRealPath (dirReal, rootReal) || ! visited.insert (dirReal).second)
-            continue;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFilesAndDirectories))
+    while (! pending.empty() || ! linked.empty())
+    {
+        Folder dir;
+        if (! pending.empty())
         {
-            const auto& file = entry.getFile();
-            if (entry.isDirectory())
+            dir = std::move (pending.back());
+            pending.pop_back();
+        }
+        else
+        {
+            dir = std::move (linked.back());
+            linked.pop_back();
+            dir.real = realPathOf (dir.file);
+            if (! isSameOrBelowRealPath (dir.real, rootReal) || ! visited.insert (dir.real).second)
+                continue;
+        }
+
+        std::error_code error;
+        const auto dirPath = dir.file.getFullPathName();
+        fs::directory_iterator it (fs::path (dirPath.toStdString()), fs::directory_options::skip_permission_denied, error);
+        for (; ! error && it != fs::directory_iterator(); it.increment (error))
+        {
+            const auto name = it->path().filename().string();
+            // A name that is no UTF-8 text is left out: the framework would read it as another
+            // name (an overlong "." as a dot, an overlong "/" as a separator).
+            if (name.empty() || ! isWellFormedUtf8 (name.data(), name.size()))
+                continue;
+
+            std::error_code typeError;
+            const bool isLink = it->is_symlink (typeError);
+            const auto status = it->status (typeError); // what a link points at
+            if (typeError)
+                continue;
+            const juce::File file (dirPath + "/" + juce::String::fromUTF8 (name.data(), (int)name.size()));
+
+            if (fs::is_directory (status))
             {
-                pending.push_back (file);
+                if (dir.depth >= maxFolderDepth)
+                    continue;
+                if (isLink)
+                {
+                    linked.push_back ({ file, {}, dir.depth + 1 });
+                    continue;
+                }
+                auto real = dir.real + "/" + name;
+                if (visited.insert (real).second)
+                    pending.push_back ({ file, std::move (real), dir.depth + 1 });
                 continue;
             }
-            if (! file.getFileName().matchesWildcard (pattern, ! juce::File::areFileNamesCaseSensitive()))
+
+            // Only regular files are ever opened: no FIFO, socket or device.
+            if (! fs::is_regular_file (status) || ! file.getFileName().matchesWildcard (pattern, ignoreCase))
                 continue;
             // A linked file counts only when what it points at lies inside the root as well.
-            if (file.isSymbolicLink() && ! isSameOrBelowRealPath (realPathOf (file), rootReal))
+            if (isLink && ! isSameOrBelowRealPath (realPathOf (file), rootReal))
                 continue;
-            found.emplace_back (file, entry.getModificationTime());
+            if (! isValidKeyIn (root, makeKey (root, file)))
+                continue;
+            found.emplace_back (file, file.getLastModificationTime());
         }
     }
 
@@ -164,7 +223,7 @@ std::vector<std::pair<juce::File, juce::Time>> TagBrowserDataModel::findPresetFi
 
 TagBrowserDataModel::ScanInput TagBrowserDataModel::makeScanInput() const
 {
-    return { folder, wildcard, selectionMessage, tagGenerator, cache, tagNames, tagIndex };
+    return { folder, wildcard, selectionMessage, tagGenerator, cache, tagNames, tagIndex, cacheFileUnreadable };
 }
 
 TagBrowserDataModel::ScanResult TagBrowserDataModel::scan (ScanInput input, ProgressSink* progress,
@@ -217,7 +276,8 @@ TagBrowserDataModel::ScanResult TagBrowserDataModel::scan (ScanInput input, Prog
     result.indexChanged = result.tagNames != input.tagNames || result.tagIndex != input.tagIndex;
     result.cache = std::move (next);
 
-    if (result.changed || result.indexChanged)
+    // A cache file that was no cache of ours is replaced even when nothing else changed.
+    if (result.changed || result.indexChanged || input.rewriteCacheFile)
         writeCacheFile (input.folder.getChildFile (cacheFileName), result.cache);
     return result;
 }
@@ -227,6 +287,7 @@ void TagBrowserDataModel::applyScanResult (ScanResult&& result)
     scanned = true;
     if (! result.abandoned)
     {
+        cacheFileUnreadable = false;
         cache = std::move (result.cache);
         if (result.indexChanged)
         {
@@ -243,35 +304,49 @@ bool TagBrowserDataModel::rescan (ProgressSink* progress)
 {
     if (busy.exchange (true))
         return false;
+    scanStarted = true;
     auto result = scan (makeScanInput(), progress, {});
     const bool changed = result.changed || result.indexChanged;
     applyScanResult (std::move (result));
     return changed;
 }
 
-bool TagBrowserDataModel::startRescan (bool withWindow, std::function<void()> onDone)
+bool TagBrowserDataModel::launchScan (bool withWindow, std::function<void()> onDone, juce::Component* centreAround)
 {
-    if (! withWindow)
-    {
-        if (busy.load())
-            return false;
-        rescan (nullptr);
-        if (onDone)
-            onDone();
-        return true;
-    }
-
     if (busy.exchange (true))
         return false;
-    scanTask = ScanJob::create (*this, makeScanInput(), std::move (onDone));
+    scanStarted = true;
+    rescanRequested = false;
+    auto whenDone = [this, done = std::move (onDone)]
+    {
+        if (done)
+            done();
+        // Files changed while the scan ran: one more, quietly.
+        if (rescanRequested)
+            launchScan (false, {}, nullptr);
+    };
+    // The job that ended stays until the next one has started: this may run inside its callback.
+    endedScanTask = std::move (scanTask);
+    scanTask = ScanJob::create (*this, makeScanInput(), std::move (whenDone), withWindow, centreAround);
     scanTask->launch();
     return true;
 }
 
+bool TagBrowserDataModel::startRescan (bool withWindow, std::function<void()> onDone, juce::Component* centreAround)
+{
+    return launchScan (withWindow, std::move (onDone), centreAround);
+}
+
+void TagBrowserDataModel::requestRescan()
+{
+    if (! launchScan (false, {}, nullptr))
+        rescanRequested = true;
+}
+
 void TagBrowserDataModel::rescanOnce (std::function<void()> onDone)
 {
-    if (! scanned)
-        startRescan (true, std::move (onDone));
+    if (! scanStarted)
+        startRescan (false, std::move (onDone));
 }
 
 //==============================================================================

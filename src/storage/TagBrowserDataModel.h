@@ -14,6 +14,11 @@ class QuietScanTask;
 class ScanTask;
 class TagGenerator;
 
+namespace juce
+{
+class Component;
+}
+
 /**
     The searchable index of the preset files below a folder: each file's tags, derived once by the
     tag generator and cached in "fileData.xml" in the folder with a stamp of the file's modification
@@ -22,12 +27,16 @@ class TagGenerator;
     match them.
 
     Threads: everything but the scan itself belongs to the message thread. A rescan works on a copy
-    of the cache (on a ScanTask thread behind a progress window, or on the calling thread) and the
-    result replaces the cache on the message thread, so views read the cache and the index at any
-    time without seeing a half-done scan. A rescan asked for while one runs is refused.
+    of the cache on a thread of its own (behind a progress window when the user asked for it,
+    quietly otherwise) and the result replaces the cache on the message thread, so views read the
+    cache and the index at any time without seeing a half-done scan, and no walk of the folder
+    ever holds up the message thread. A rescan asked for while one runs is refused.
 
-    Only files below the folder are ever listed or read: links are followed while they lead to
-    folders inside it, each folder at most once; cache entries that name anything else are dropped.
+    Only regular files below the folder are ever listed or read, at most maxFolderDepth folders
+    deep, and only those whose path is UTF-8 text: links are followed while they lead to folders
+    inside it, each folder at most once; cache entries that name anything else are dropped. The
+    cache is read as strictly as every other stored XML: a cache that is no regular file or no
+    cache of ours counts as none, and the next scan writes it anew.
 
     Messages: "tagDataChange" after a rescan that changed the cache or the index, "searchTagChange",
     "searchStringChange".
@@ -58,9 +67,10 @@ public:
     ~TagBrowserDataModel() override;
 
     //==============================================================================
-    /** Replaces the cache with the file's entries; a missing file, one that does not parse or one
-        with a root other than "files" leaves the cache as it is. Entries without "fileName",
-        "hashData" or "tags", or naming a path outside the folder, are skipped. */
+    /** Replaces the cache with the file's entries; a missing file, one that is no regular file,
+        does not parse or has a root other than "files" leaves the cache as it is (and the next
+        scan writes the file anew). Entries without "fileName", "hashData" or "tags", or naming
+        a path outside the folder, are skipped. */
     void loadFileData();
     /** Writes the cache to "fileData.xml", replacing it; false when that failed. */
     bool saveFileData() const;
@@ -70,14 +80,19 @@ public:
         (false) while a scan runs. */
     bool rescan (ProgressSink* progress = nullptr);
 
-    /** With the window the scan runs on a thread of its own behind the progress window
-        "Corvalis: Updating preset database..." (without a display, on the thread alone) and the
-        call returns at once; without it, it runs here. onDone (message thread) follows when the result is in place. Returns
-       false, without calling onDone, when a scan is already running. Either way the scanned flag is set. */
-    bool startRescan (bool withWindow, std::function<void()> onDone = {});
-    /** startRescan with the window unless a rescan has been started before. */
+    /** Starts a scan on a thread of its own and returns at once; onDone (message thread) follows
+        when the result is in place. With the window (for a scan the user asked for) the scan runs
+        behind the progress window "Corvalis: Updating preset database...", centred on
+        centreAround when given; without it (or without a display) it runs quietly. Returns false,
+        without calling onDone, when a scan is already running. Either way the scanned flag is set
+        once the result is in place. */
+    bool startRescan (bool withWindow, std::function<void()> onDone = {}, juce::Component* centreAround = nullptr);
+    /** A quiet scan now, or once the running one has ended (files changed after it began). */
+    void requestRescan();
+    /** A quiet startRescan unless a rescan has been started before. */
     void rescanOnce (std::function<void()> onDone = {});
     bool hasScanned() const noexcept { return scanned; }
+    bool hasStartedScan() const noexcept { return scanStarted; }
     bool isBusy() const noexcept { return busy.load(); }
 
     //==============================================================================
@@ -115,13 +130,16 @@ public:
     juce::String getKey (const juce::File& file) const;
     static juce::String makeKey (const juce::File& folder, const juce::File& file);
     juce::File getFile (const juce::String& key) const { return folder.getChildFile (key); }
-    /** A key names a file below the folder: relative, no "..", no drive or root. */
-    bool isValidKey (const juce::String& key) const;
+    /** A key names a file below the folder: relative, no "..", no drive, root or home. */
+    bool isValidKey (const juce::String& key) const { return isValidKeyIn (folder, key); }
+    static bool isValidKeyIn (const juce::File& folder, const juce::String& key);
 
     /** The stamp of a modification time: "5 Mar 2024 14:03:07" in local time. */
     static juce::String makeStamp (juce::Time modificationTime);
 
     static constexpr const char* cacheFileName = "fileData.xml";
+    /** Folders deeper below the folder than this are not walked. */
+    static constexpr int maxFolderDepth = 16;
 
     //==============================================================================
     /** What a scan finds; made off the message thread, put in place on it. */
@@ -135,8 +153,10 @@ public:
         bool abandoned = false;
     };
 
-    /** The files matching the wildcard below the folder (links followed while they stay inside,
-        each folder once), sorted, each with its modification time. */
+    /** The regular files matching the wildcard below the folder, at most maxFolderDepth folders
+        deep, whose names are UTF-8 text and whose keys are valid (links followed while they stay
+        inside, each folder once, real folders before links to them), sorted, each with its
+        modification time. Each folder's real path is resolved once, and only for links. */
     static std::vector<std::pair<juce::File, juce::Time>> findPresetFiles (const juce::File& folder,
                                                                            const juce::String& wildcard);
 
@@ -154,9 +174,11 @@ private:
         Cache cache;
         juce::StringArray tagNames;
         TagIndex tagIndex;
+        bool rewriteCacheFile = false;
     };
 
     ScanInput makeScanInput() const;
+    bool launchScan (bool withWindow, std::function<void()> onDone, juce::Component* centreAround);
     static ScanResult scan (ScanInput input, ProgressSink* progress, const std::function<bool()>& shouldStop);
     static bool writeCacheFile (const juce::File& file, const Cache& cache);
     void applyScanResult (ScanResult&& result);
@@ -176,8 +198,13 @@ private:
     juce::Array<juce::File> foundFiles;
     juce::String selectedPreset;
     bool scanned = false;
+    bool scanStarted = false;
+    bool rescanRequested = false;
+    /** The cache file on disk is no cache of ours (or no file): the next scan writes it. */
+    bool cacheFileUnreadable = false;
 
     std::unique_ptr<ScanJob> scanTask;
+    std::unique_ptr<ScanJob> endedScanTask;
 
     JUCE_DECLARE_NON_COPYABLE (TagBrowserDataModel)
 };

@@ -2,6 +2,7 @@
 // settings and theme files, page and pattern files, container paste, ".cps" files and MIDI
 // import. Each fixture is made here; the fuzzers get the same kinds of input as seeds.
 #include "base/ContainerText.h"
+#include "base/TextUtilities.h"
 #include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginTheme.h"
@@ -495,4 +496,57 @@ TEST_F (HostileInput, MidiTrackWithoutEndOfTrackImportsAllItsChords)
                 chordStarts.add (holder->message.getTimeStamp());
         EXPECT_EQ (chordStarts.size(), 4);
     }
+}
+
+// A state that selects ten thousand tags restores at most maxSelectedTags of them, the first ones,
+// in their order, and the filter works with them as with a few.
+TEST_F (HostileInput, AStateSelectsABoundedNumberOfTags)
+{
+    juce::StringArray tags;
+    for (int i = 0; i < 10000; ++i)
+        tags.add ("tag" + juce::String (i));
+    const auto block = binaryState ("<Generator><general selectedTags=\"" + tags.joinIntoString ("|") + "\"/></Generator>");
+    processor.setStateInformation (block.getData(), (int)block.getSize());
+
+    const auto selected = generator.getSelectedTags();
+    ASSERT_EQ (selected.size(), GeneratorModel::maxSelectedTags);
+    for (int i = 0; i < selected.size(); ++i)
+        EXPECT_EQ (selected[i], tags[i]);
+    // No patch carries them: none is available.
+    for (const auto* patch : generator.getPatches())
+        EXPECT_FALSE (patch->isAvailable());
+
+    generator.clearSelectedTags();
+    EXPECT_TRUE (generator.getSelectedTags().isEmpty());
+}
+
+// Empty files, of every kind a user opens: read as files without content, nothing changes and
+// nothing reads through a null pointer (the sanitizer build checks that).
+TEST_F (HostileInput, EmptyFilesChangeNothing)
+{
+    EXPECT_TRUE (textFromUtf8Bytes (nullptr, 0).isEmpty());
+
+    auto& pattern = *model.getCurrentPage()->getPattern (0);
+    const auto patternBefore = pattern.toTextWhole();
+    const auto progressionBefore = progression.toCpsText();
+    PageModel page (host, 0);
+    page.setTags ("kept");
+    const auto pageBefore = pageXml (page);
+
+    const auto emptyPge = write ("empty.pge", {});
+    EXPECT_FALSE (files.loadPresetFile (page, emptyPge));
+    EXPECT_FALSE (loadSave.loadPageFile (page, emptyPge, true, true));
+    EXPECT_EQ (pageXml (page), pageBefore);
+
+    EXPECT_FALSE (model.getPageFiles().loadPatternFile (pattern, write ("empty.ptn", {})));
+    EXPECT_EQ (pattern.toTextWhole(), patternBefore);
+
+    chooseCps ({});
+    EXPECT_EQ (progression.toCpsText(), progressionBefore);
+    EXPECT_TRUE (readTextFile (write ("empty.txt", {}), 1024).isEmpty());
+
+    model.setStringVariable ("lastMidiImportFolder", "kept");
+    ASSERT_TRUE (LoadSave::getSettingsFile().replaceWithText ({}));
+    loadSave.readSettings();
+    EXPECT_EQ (model.getStringVariable ("lastMidiImportFolder", {}), "kept");
 }

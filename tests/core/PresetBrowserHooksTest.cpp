@@ -3,6 +3,7 @@
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
 #include "storage/LoadSave.h"
+#include "storage/PageFileService.h"
 #include "storage/TagBrowserDataModel.h"
 #include "support/MessageRecorder.h"
 #include "support/TestSupport.h"
@@ -75,4 +76,48 @@ TEST_F (PresetBrowserHooks, OpeningTheEditorRescansOnceAndAsksForTheGrid)
 
     model.refreshFactoryContentAndPackages();
     EXPECT_TRUE (messages.take().isEmpty());
+}
+
+// Opening the editor with a cache and new presets, or without a cache: the scan runs on a thread
+// of its own and nothing of it happens before the call returns; its result comes in later.
+TEST_F (PresetBrowserHooks, OpeningTheEditorScansInTheBackground)
+{
+    for (const bool withCache : { true, false })
+    {
+        SCOPED_TRACE (withCache ? "with a cache" : "without a cache");
+        PluginModel instance;
+        auto& fresh = instance.getTagBrowserDataModel();
+        if (withCache)
+            ASSERT_TRUE (fresh.rescan());
+        else
+            fresh.getCacheFile().deleteFile();
+        const auto added = getPresetsFolder().getChildFile ("Hook Pack/Added " + juce::String ((int)withCache) + ".pge");
+        preset.copyFileTo (added);
+
+        instance.refreshFactoryContentAndPackages();
+        EXPECT_TRUE (fresh.isBusy());
+        EXPECT_EQ (fresh.getCache().count (fresh.getKey (added)), 0u);
+
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return fresh.hasScanned() && ! fresh.isBusy(); }, 30000));
+        EXPECT_EQ (fresh.getCache().count (fresh.getKey (added)), 1u);
+        added.deleteFile();
+    }
+}
+
+// A preset saved while no editor is open goes into the tag index, quietly; also when it is
+// saved while a scan runs.
+TEST_F (PresetBrowserHooks, ASavedPresetIsIndexedWithoutAWindow)
+{
+    auto& browser = model.getTagBrowserDataModel();
+    auto& page = *model.getCurrentPage();
+    const auto first = getPresetsFolder().getChildFile ("Hook Pack/Saved");
+    const auto second = getPresetsFolder().getChildFile ("Hook Pack/Saved during a scan");
+
+    ASSERT_NE (model.getPageFiles().savePresetFile (page, 0, first.getFullPathName(), nullptr), juce::File());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return browser.getCache().count ("Hook Pack/Saved.pge") == 1; }, 30000));
+
+    ASSERT_TRUE (browser.startRescan (false));
+    ASSERT_NE (model.getPageFiles().savePresetFile (page, 0, second.getFullPathName(), nullptr), juce::File());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return browser.getCache().count ("Hook Pack/Saved during a scan.pge") == 1; }, 30000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! browser.isBusy(); }, 30000));
 }

@@ -1,13 +1,16 @@
 // Page and pattern XML from outside (".pge" and ".ptn" files, copy buffers, pasted container
 // text): reading never crashes or hangs, a refused element leaves the page as it was, and what a
-// page writes after reading anything reads back to the same XML.
+// page writes after reading anything reads back to the same XML. With flag 8 the bytes are also
+// the presets folder's tag cache: read, it names no file outside the folder.
 #include "base/ContainerText.h"
+#include "base/UserFolders.h"
 #include "core/PluginModel.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
 #include "patterns/TestPageHost.h"
 #include "storage/LoadSave.h"
 #include "storage/StoredAttributes.h"
+#include "storage/TagBrowserDataModel.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>
@@ -66,5 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         loadSave.pasteContainerText (page, text, false);
     }
     check (host.pool.size() == 0);
+
+    if ((flags & 8) != 0)
+    {
+        static const auto folder = juce::File::createTempFile ("pageXmlFuzzerPresets");
+        folder.createDirectory();
+        folder.getChildFile (TagBrowserDataModel::cacheFileName).replaceWithData (data + 1, size - 1);
+        TagBrowserDataModel cache (folder, "*.pge", "newPresetSelected", nullptr);
+        for (const auto& [key, entry] : cache.getCache())
+            check (cache.isValidKey (key) && isInsideFolder (cache.getFile (key), folder));
+    }
     return 0;
 }

@@ -162,3 +162,147 @@ TEST_F (PackageImport, AUsersPresetIsNeverOverwritten)
     EXPECT_TRUE (again.wasOk());
     EXPECT_FALSE (presets.getChildFile ("Pack/Bass (3).pge").exists());
 }
+
+// A package's copy of the tag cache is never written: not the deep document a hostile archive
+// brings, not over the user's own cache, not when the user has none yet. The rest is imported.
+TEST_F (PackageImport, TheTagCacheIsNeverTakenFromAPackage)
+{
+    root.getChildFile ("zips").createDirectory();
+    const auto deep = "<files>" + juce::String::repeatedString ("<file>", 100000)
+                      + juce::String::repeatedString ("</file>", 100000) + "</files>";
+    const auto cache = presets.getChildFile ("fileData.xml");
+    for (const bool userHasCache : { false, true })
+    {
+        SCOPED_TRACE (userHasCache ? "over the user's cache" : "without a cache");
+        cache.deleteFile();
+        presets.getChildFile ("Pack").deleteRecursively();
+        if (userHasCache)
+            cache.replaceWithText ("<files/>");
+        const auto zip =
+            makeZip (zipFile ("cache.zip"), { { "fileData.xml", deep }, { "FILEDATA.XML", deep }, { "Pack/a.pge", "a" } });
+        const auto result = importPackageZip (zip, presets);
+        EXPECT_TRUE (result.wasOk()) << result.error;
+        EXPECT_EQ (result.written, juce::StringArray ({ "Pack/a.pge" }));
+        EXPECT_EQ (cache.existsAsFile(), userHasCache);
+        if (userHasCache)
+        {
+            EXPECT_EQ (cache.loadFileAsString(), "<files/>");
+        }
+        EXPECT_FALSE (presets.getChildFile ("FILEDATA.XML").exists());
+    }
+}
+
+// The budget is what a package of presets needs: an archive of 75 MB is refused before anything
+// is written, whatever its entries' sizes.
+TEST_F (PackageImport, TheTotalBudgetFitsAPresetPackage)
+{
+    root.getChildFile ("zips").createDirectory();
+    const auto fifteen = juce::String::repeatedString ("0", 15 * 1024 * 1024);
+    const auto zip = makeZip (zipFile ("big.zip"), { { "Big/1.pge", fifteen },
+                                                     { "Big/2.pge", fifteen },
+                                                     { "Big/3.pge", fifteen },
+                                                     { "Big/4.pge", fifteen },
+                                                     { "Big/5.pge", fifteen } });
+    EXPECT_EQ (importPackageZip (zip, presets).error, "Couldn't uncompress the data.");
+    EXPECT_FALSE (presets.getChildFile ("Big").exists());
+}
+
+// Cancelled between entries or in the middle of one, the import takes back every file and
+// folder it made; the user's own files stay, and no temporary file is left.
+TEST_F (PackageImport, ACancelLeavesNothingOfThePackage)
+{
+    root.getChildFile ("zips").createDirectory();
+    presets.getChildFile ("Mine").createDirectory();
+    presets.getChildFile ("Mine/Own.pge").replaceWithText ("mine");
+    const auto big = juce::String::repeatedString ("abcdefgh", 512 * 1024);
+    const auto zip = makeZip (zipFile ("p.zip"), { { "Pack/", "" },
+                                                   { "Pack/a.pge", "a" },
+                                                   { "Pack/sub/b.pge", "b" },
+                                                   { "Mine/c.pge", "c" },
+                                                   { "Pack/sub/deeper/big.pge", big },
+                                                   { "Pack/z.pge", "z" } });
+    const auto before = listTree (presets);
+
+    // Calls to the progress: one per entry, and one per piece of the big entry.
+    for (const int stopAt : { 1, 3, 5, 8, 20 })
+    {
+        SCOPED_TRACE (stopAt);
+        int calls = 0;
+        const auto result = importPackageZip (zip, presets, {}, [&] (double) { return ++calls < stopAt; });
+        EXPECT_TRUE (result.cancelled);
+        EXPECT_FALSE (result.wasOk());
+        EXPECT_TRUE (result.error.isEmpty());
+        EXPECT_EQ (listTree (presets), before);
+    }
+
+    // Let through, the same archive imports whole.
+    const auto result = importPackageZip (zip, presets, {}, [] (double) { return true; });
+    EXPECT_TRUE (result.wasOk()) << result.error;
+    EXPECT_EQ (presets.getChildFile ("Pack/sub/deeper/big.pge").getSize(), (juce::int64)big.length());
+}
+
+// Names up to what the file system takes are written (the temporary name never adds to them);
+// longer ones, in bytes of UTF-8, are refused with a message that says so, and leave nothing.
+TEST_F (PackageImport, LongNamesAreWrittenOrRefusedWithAMessage)
+{
+    root.getChildFile ("zips").createDirectory();
+    const auto nameOf = [] (int bytes, const juce::String& unit) // bytes of UTF-8, ".pge" included
+    { return juce::String::repeatedString (unit, (bytes - 4) / (int)unit.getNumBytesAsUTF8()) + ".pge"; };
+    const juce::String umlaut (juce::CharPointer_UTF8 ("\xc3\xa4"));
+
+    const struct
+    {
+        juce::String name;
+        bool written;
+    } cases[] = {
+        { nameOf (229, "a"), true },  { nameOf (240, "b"), true },  { nameOf (240, umlaut), true },
+        { nameOf (241, "c"), false }, { nameOf (300, "d"), false }, { nameOf (254, umlaut), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name.getNumBytesAsUTF8()) + " bytes");
+        const auto before = listTree (presets);
+        const auto zip = makeZip (zipFile ("long.zip"), { { "Long/" + c.name, "x" } });
+        const auto result = importPackageZip (zip, presets);
+        if (c.written)
+        {
+            EXPECT_TRUE (result.wasOk()) << result.error;
+            EXPECT_EQ (presets.getChildFile ("Long").getChildFile (c.name).loadFileAsString(), "x");
+            // The same name with other content goes beside it, numbered.
+            const auto other = importPackageZip (makeZip (zipFile ("other.zip"), { { "Long/" + c.name, "y" } }), presets);
+            EXPECT_TRUE (other.wasOk()) << other.error;
+            EXPECT_EQ (other.renamed.size(), 1);
+        }
+        else
+        {
+            EXPECT_TRUE (result.error.startsWith ("Couldn't uncompress the data.\n\nThis name in the package is too long:\n"))
+                << result.error;
+            EXPECT_EQ (listTree (presets), before);
+        }
+        juce::StringArray temporary;
+        for (const auto& path : listTree (presets))
+            if (path.contains (".tmp") || path.contains ("_temp"))
+                temporary.add (path);
+        EXPECT_TRUE (temporary.isEmpty()) << temporary.joinIntoString (", ");
+    }
+}
+
+// An entry in more folders than any package needs is refused before a folder is made for it:
+// nothing of it stays, the entries before it do.
+TEST_F (PackageImport, DeeplyNestedEntriesAreRefusedAndLeaveNoFolders)
+{
+    root.getChildFile ("zips").createDirectory();
+    const auto within = juce::String::repeatedString ("f/", PackageImportLimits().maxFolderDepth) + "ok.pge";
+    for (const int depth : { PackageImportLimits().maxFolderDepth + 1, 2000 })
+    {
+        SCOPED_TRACE (depth);
+        const auto deep = juce::String::repeatedString ("d/", depth) + "x.pge";
+        const auto result = importPackageZip (makeZip (zipFile ("deep.zip"), { { within, "1" }, { deep, "2" } }), presets);
+        EXPECT_TRUE (
+            result.error.startsWith ("Couldn't uncompress the data.\n\nThis file of the package lies in too many folders:\n"))
+            << result.error;
+        EXPECT_FALSE (presets.getChildFile ("d").exists());
+        EXPECT_EQ (presets.getChildFile (within).loadFileAsString(), "1");
+    }
+}

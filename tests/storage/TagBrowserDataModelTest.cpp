@@ -1,12 +1,15 @@
 #include "storage/TagBrowserDataModel.h"
 #include "base/UserFolders.h"
+#include "storage/StrictXml.h"
 #include "support/MessageRecorder.h"
 #include "support/PresetTree.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
+#include <sys/stat.h>
 
 class TagBrowserModel : public ::testing::Test
 {
@@ -199,6 +202,126 @@ TEST_F (TagBrowserModel, ModelGoingAwayStopsItsScan)
     model->startRescan (true);
     model.reset(); // must neither hang nor touch the freed model
     SUCCEED();
+}
+
+// A cache of any shape is read without harm: nested far deeper than the framework's parser can
+// take, with more entries than any folder holds, of bytes that are no UTF-8 or no XML, a folder
+// in its place. It counts as no cache: the model starts empty, and the next scan writes the
+// cache anew, also when the folder holds nothing to scan.
+TEST_F (TagBrowserModel, AnyCacheThatIsNotOursCountsAsNoneAndIsRewritten)
+{
+    const auto cacheFile = presets.getChildFile (TagBrowserDataModel::cacheFileName);
+    const auto entry = juce::String ("<file fileName=\"a.pge\" hashData=\"s\" tags=\"x:y\"/>");
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        { "nested 100,000 deep", ("<files>" + juce::String::repeatedString ("<file>", 100000)
+                                  + juce::String::repeatedString ("</file>", 100000) + "</files>")
+                                     .toStdString() },
+        { "300,000 entries", ("<files>" + juce::String::repeatedString (entry, 300000) + "</files>").toStdString() },
+        { "no UTF-8", "<files><file fileName=\"\xc0\xae\xc0\xae\xc0\xafx.pge\" hashData=\"s\" tags=\"x:y\"/></files>" },
+        { "no XML", "files: a.pge" },
+        { "empty", "" },
+    };
+
+    for (const bool withPresets : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (withPresets ? ", with presets" : ", empty folder"));
+            presets.deleteRecursively();
+            presets.createDirectory();
+            if (withPresets)
+                PresetTree::write (loadSave, presets, 4);
+            cacheFile.deleteFile();
+            ASSERT_TRUE (cacheFile.create() && cacheFile.appendData (c.bytes.data(), c.bytes.size()));
+
+            auto model = makeModel();
+            EXPECT_TRUE (model->getCache().empty());
+            model->rescan();
+
+            // What the scan wrote is a cache of ours that the next instance reads.
+            auto again = makeModel();
+            EXPECT_EQ ((int)again->getCache().size(), withPresets ? 4 : 0);
+            const auto written = parseStrictXmlFile (cacheFile, XmlBounds::maxBytes);
+            EXPECT_TRUE (written != nullptr && written->getTagName() == "files");
+        }
+
+    // A folder of that name (with something in it) is left alone and the cache stays in memory.
+    cacheFile.deleteFile();
+    ASSERT_TRUE (cacheFile.getChildFile ("notes.txt").create());
+    auto model = makeModel();
+    model->rescan();
+    EXPECT_EQ ((int)model->getCache().size(), 4);
+    EXPECT_TRUE (cacheFile.isDirectory());
+}
+
+// Folders nested far deeper than any package are walked only to a bound: a preset below it is
+// left out, every preset above it is found.
+TEST_F (TagBrowserModel, FoldersAreWalkedToABoundedDepth)
+{
+    const auto text = PresetTree::pageText (loadSave, 1, 0);
+    auto folder = presets;
+    juce::StringArray expected;
+    for (int depth = 1; depth <= 60; ++depth)
+    {
+        folder = folder.getChildFile ("d");
+        if (depth == 1 || depth == TagBrowserDataModel::maxFolderDepth || depth == TagBrowserDataModel::maxFolderDepth + 1
+            || depth == 60)
+        {
+            ASSERT_TRUE (folder.createDirectory());
+            ASSERT_TRUE (folder.getChildFile ("p.pge").replaceWithText (text));
+            if (depth <= TagBrowserDataModel::maxFolderDepth)
+                expected.add (TagBrowserDataModel::makeKey (presets, folder.getChildFile ("p.pge")));
+        }
+    }
+    auto scanned = makeModel();
+    scanned->rescan();
+    juce::StringArray keys;
+    for (const auto& [key, entry] : scanned->getCache())
+        keys.add (key);
+    expected.sort (false);
+    keys.sort (false);
+    EXPECT_EQ (keys, expected);
+}
+
+// A name whose bytes are no UTF-8 (an overlong "../../x.pge" in one name, an overlong ".." as a
+// folder) is left out of the index, and no key of it names a path outside the folder; so is a
+// name the framework would take for a path of its own ("~x.pge" at the top).
+TEST_F (TagBrowserModel, NamesThatAreNoUtf8TextAreLeftOut)
+{
+    PresetTree::write (loadSave, presets, 2);
+    const auto text = PresetTree::pageText (loadSave, 1, 0).toStdString();
+    const auto root = presets.getFullPathName().toStdString();
+    const auto writeRaw = [&] (const std::string& relative)
+    {
+        const auto path = root + "/" + relative;
+        if (auto* f = std::fopen (path.c_str(), "wb"))
+        {
+            std::fwrite (text.data(), 1, text.size(), f);
+            std::fclose (f);
+            return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE (writeRaw ("\xc0\xae\xc0\xae\xc0\xaf\xc0\xae\xc0\xae\xc0\xafx.pge"));
+    ASSERT_EQ (::mkdir ((root + "/\xc0\xae\xc0\xae").c_str(), 0755), 0);
+    ASSERT_TRUE (writeRaw ("\xc0\xae\xc0\xae/inside.pge"));
+    ASSERT_TRUE (writeRaw ("~x.pge"));
+
+    auto model = makeModel();
+    model->rescan();
+    juce::StringArray keys;
+    for (const auto& [key, entry] : model->getCache())
+    {
+        keys.add (key);
+        EXPECT_TRUE (model->isValidKey (key)) << key;
+        EXPECT_TRUE (isInsideFolder (model->getFile (key), presets)) << key;
+    }
+    EXPECT_EQ (keys.size(), 2) << keys.joinIntoString (", ");
+    for (const auto& file : model->getFoundFiles())
+        EXPECT_TRUE (isInsideFolder (file, presets)) << file.getFullPathName();
 }
 
 TEST (TagPairText, ParseAndJoin)

@@ -116,6 +116,12 @@ inline juce::MemoryBlock farAwayNote()
     return fileOf (96, { metaTrack (4, 4), notes });
 }
 
+/** The original the import makes of the pedal fixture below: the held bass sounds in every chord. */
+inline juce::StringArray pedalOriginal()
+{
+    return { "0-384: 36 45 48 52", "384-768: 36 47 50 55", "768-1152: 36 48 52 55", "1152-1536: 36 47 50 53" };
+}
+
 inline std::vector<Fixture> all()
 {
     const juce::StringArray triads{ "0-384: 57 60 64", "384-768: 53 57 60", "768-1152: 55 60 64", "1152-1536: 55 59 62" };
@@ -159,6 +165,20 @@ inline std::vector<Fixture> all()
           { "0-384: 57 60 64", "384-768: 53 57 60", "768-1152: 55 60 64", "1152-76416: 55 59 62", "76416-76800: 55 60 64" } },
         { "far-away-note", farAwayNote(), { "0-384: 60" }, true },
     };
+    // A strum whose top note is struck once more on the third beat, and released once: the note
+    // that follows its own release belongs to the next chord of that key, not to the one before.
+    auto restruck = track (strummed, 480);
+    restruck.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8)80), 2 * 480);
+    restruck.sort();
+    fixtures.push_back ({ "restruck-strum", fileOf (480, { restruck }), triads });
+
+    // Chords over a C pedal held through all four bars, as a pedal file brings them: the upper
+    // notes of its A minor, G and B diminished lie below the C of the upper register.
+    const std::vector<int> amLow{ 45, 48, 52 }, gLow{ 47, 50, 55 }, cLow{ 48, 52, 55 }, bDimLow{ 47, 50, 53 };
+    auto pedal = fourBars ({ amLow, gLow, cLow, bDimLow });
+    pedal.push_back ({ { 36 }, 0.0, 16.0 });
+    fixtures.push_back ({ "pedal-bass", fileOf (480, { track (pedal, 480) }), pedalOriginal() });
+
     for (int ticksPerQuarter : { 96, 120, 192, 384, 960 })
         fixtures.push_back ({ "block-chords-" + juce::String (ticksPerQuarter),
                               fileOf (ticksPerQuarter, { track (fourBars ({ am, f, c, g }), ticksPerQuarter) }), triads });

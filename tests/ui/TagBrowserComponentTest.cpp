@@ -145,12 +145,37 @@ TEST_F (TagBrowserView, RefusedArchivesAreReportedAndScanNothing)
 {
     const auto hostile = makeZip (root.getChildFile ("evil.zip"), { { "../evil.pge", textBytes ("x") } });
     const auto empty = makeZip (root.getChildFile ("empty.zip"), {});
-    browser->importPackageZip (hostile);
-    browser->importPackageZip (empty);
+    // Each import runs on its own thread; its answer comes on the message thread.
+    for (const auto& zip : { hostile, empty })
+    {
+        browser->importPackageZip (zip);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! browser->isImporting(); }, 30000));
+    }
     EXPECT_EQ (dialogs.messages,
                juce::StringArray ({ "Attention: Couldn't uncompress the data.", "Attention: Zip file is empty." }));
     EXPECT_FALSE (model.isBusy());
     EXPECT_FALSE (root.getChildFile ("evil.pge").exists());
+}
+
+// The import runs beside the message thread: the call returns before the package is in, and the
+// grid shows it once the answer has come.
+TEST_F (TagBrowserView, AnImportNeverHoldsUpTheMessageThread)
+{
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> entries;
+    for (int i = 0; i < 300; ++i)
+        entries.push_back ({ "Many/" + juce::String (i) + ".pge", textBytes (PresetTree::pageText (loadSave, i, 0)) });
+    const auto zip = makeZip (root.getChildFile ("many.zip"), entries);
+
+    browser->importPackageZip (zip);
+    EXPECT_TRUE (browser->isImporting());
+    EXPECT_EQ (browser->getPackageBrowser().getButtonForTag ("Package:Many"), nullptr);
+    browser->importPackageZip (zip); // while one runs, another is not started
+    ASSERT_TRUE (
+        pumpMessagesUntil ([&] { return browser->getPackageBrowser().getButtonForTag ("Package:Many") != nullptr; }, 30000));
+    EXPECT_FALSE (browser->isImporting());
+    EXPECT_TRUE (presets.getChildFile ("Many/299.pge").existsAsFile());
+    EXPECT_FALSE (presets.getChildFile ("Many/299 (2).pge").exists());
+    EXPECT_TRUE (dialogs.messages.isEmpty()) << dialogs.messages.joinIntoString ("\n");
 }
 
 TEST_F (TagBrowserView, HugeCoversAreNeverDecoded)

@@ -1,6 +1,7 @@
 #include "ui/sequencer/PackageBrowserComponent.h"
 
 #include "base/EmbeddedResources.h"
+#include "base/RegularFile.h"
 #include "base/TextUtilities.h"
 #include "storage/RealPaths.h"
 #include "storage/TagGenerator.h"
@@ -12,12 +13,11 @@ void setButtonImage (juce::ImageButton& button, const juce::Image& image)
     button.setImages (false, true, true, image, 1.0f, {}, image, 0.8f, {}, image, 0.6f, {});
 }
 
-/** Width and height from the header of a PNG file, or {0, 0} when it is none. */
-juce::Point<juce::int64> pngSize (const juce::File& file)
+/** Width and height from the header of PNG bytes, or {0, 0} when they are none. */
+juce::Point<juce::int64> pngSize (const juce::MemoryBlock& bytes)
 {
-    juce::FileInputStream in (file);
-    juce::uint8 header[24] = {};
-    if (! in.openedOk() || in.read (header, (int)sizeof (header)) != (int)sizeof (header))
+    const auto* header = static_cast<const juce::uint8*> (bytes.getData());
+    if (bytes.getSize() < 24)
         return {};
     static const juce::uint8 signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
     if (std::memcmp (header, signature, sizeof (signature)) != 0 || std::memcmp (header + 12, "IHDR", 4) != 0)
@@ -64,14 +64,17 @@ juce::Image PackageBrowserComponent::builtInImage (const juce::String& name)
 
 juce::Image PackageBrowserComponent::loadCover (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxCoverFileBytes)
+    // Only a regular file is opened: a FIFO of that name would wait for a writer.
+    const auto bytes = readRegularFile (file, maxCoverFileBytes);
+    if (! bytes)
         return builtInImage ("cover_png");
 
-    const auto size = pngSize (file);
+    const auto size = pngSize (*bytes);
     if (size.x <= 0 || size.y <= 0 || size.x > maxCoverSide || size.y > maxCoverSide || size.x * size.y > maxCoverPixels)
         return builtInImage ("cover_png");
 
-    auto image = juce::PNGImageFormat().loadFrom (file);
+    juce::MemoryInputStream in (*bytes, false);
+    auto image = juce::PNGImageFormat().decodeImage (in);
     if (! image.isValid())
         return builtInImage ("cover_png");
 
@@ -89,14 +92,9 @@ juce::Image PackageBrowserComponent::loadCover (const juce::File& file)
 
 juce::String PackageBrowserComponent::loadDescription (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, maxDescriptionBytes);
-    return textFromUtf8Bytes (data.getData(), data.getSize());
+    // Only a regular file is opened: a FIFO of that name would wait for a writer.
+    const auto data = readRegularFileStart (file, maxDescriptionBytes);
+    return data ? textFromUtf8Bytes (data->getData(), data->getSize()) : juce::String();
 }
 
 juce::ImageButton* PackageBrowserComponent::addButton (const juce::Image& image, const juce::String& tag,

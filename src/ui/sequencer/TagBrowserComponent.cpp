@@ -1,10 +1,12 @@
 #include "ui/sequencer/TagBrowserComponent.h"
 
 #include "base/UserDialogs.h"
-#include "storage/PackageImport.h"
+#include "storage/PackageImportTask.h"
 #include "storage/RealPaths.h"
 #include "storage/TagBrowserDataModel.h"
 #include "ui/sequencer/ToggleButtonPropertyComponent.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
@@ -56,6 +58,7 @@ TagBrowserComponent::TagBrowserComponent (TagBrowserDataModel& dataModel, UserDi
 
 TagBrowserComponent::~TagBrowserComponent()
 {
+    importJob.reset();
     stopTimer();
     packageBrowser.removeActionListener (this);
     model.removeActionListener (this);
@@ -113,7 +116,8 @@ void TagBrowserComponent::rescanAndRefresh()
         if (self != nullptr)
             self->refreshPackages();
     };
-    if (! model.startRescan (true, refresh))
+    // The user asked for it: the scan shows its window, over the editor.
+    if (! model.startRescan (true, refresh, editorComponent()))
         refreshPackages();
 }
 
@@ -131,10 +135,36 @@ void TagBrowserComponent::choosePackageToImport()
 
 void TagBrowserComponent::importPackageZip (const juce::File& zipFile)
 {
-    if (! zipFile.existsAsFile())
+    if (! zipFile.existsAsFile() || isImporting())
         return;
 
-    const auto result = ::importPackageZip (zipFile, model.getFolder());
+    // The import runs on a thread of its own behind a window that can cancel it.
+    juce::WeakReference<TagBrowserComponent> self (this);
+    importJob = PackageImportJob::start (zipFile, model.getFolder(), {}, editorComponent(),
+                                         [self] (const PackageImportResult& result)
+                                         {
+                                             if (self != nullptr)
+                                                 self->importFinished (result);
+                                         });
+}
+
+juce::Component* TagBrowserComponent::editorComponent()
+{
+    // Progress windows go over the editor (the browser itself may be hidden).
+    if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
+        return editor;
+    return getTopLevelComponent();
+}
+
+bool TagBrowserComponent::isImporting() const
+{
+    return importJob != nullptr && importJob->isRunning();
+}
+
+void TagBrowserComponent::importFinished (const PackageImportResult& result)
+{
+    if (result.cancelled)
+        return;
     if (! result.wasOk())
     {
         dialogs.showMessage ("Attention", result.error);

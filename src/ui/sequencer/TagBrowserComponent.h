@@ -5,7 +5,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
+#include <memory>
 
+class PackageImportJob;
+struct PackageImportResult;
 class TagBrowserDataModel;
 class UserDialogs;
 
@@ -40,9 +43,12 @@ public:
 
     /** The chooser "Choose a package..." for one "*.zip" file, then importPackageZip. */
     void choosePackageToImport();
-    /** Imports the archive into the presets folder; a refusal is shown as "Attention". A success
-        rescans behind the progress window and reloads the grid. */
+    /** Starts the import of the archive into the presets folder on a thread of its own, behind a
+        progress window that can cancel it, and returns at once (an import while one runs is
+        ignored). A refusal is shown as "Attention"; a success rescans behind the progress window
+        and reloads the grid; a cancel leaves nothing of the package. */
     void importPackageZip (const juce::File& zipFile);
+    bool isImporting() const;
 
     /** Loads the preset of the selected row (at most once a clock second). */
     void showSelectedPackage();
@@ -81,6 +87,8 @@ private:
     void timerCallback() override;
     void packageClicked();
     void showInfoFor (const juce::File& preset);
+    void importFinished (const PackageImportResult& result);
+    juce::Component* editorComponent();
 
     TagBrowserDataModel& model;
     UserDialogs& dialogs;
@@ -103,6 +111,7 @@ private:
     std::map<juce::String, juce::StringArray> knownIndex;
     juce::int64 lastClickSecond = 0;
     int packageGridHeight = 0;
+    std::unique_ptr<PackageImportJob> importJob;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TagBrowserComponent)
     JUCE_DECLARE_NON_COPYABLE (TagBrowserComponent)
