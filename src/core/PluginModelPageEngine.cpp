@@ -160,6 +160,12 @@ void PluginModel::resetPageEngine()
     midiFileRecorder->finalise();
     runActive = false;
     ticksSinceInputNote = -1;
+    // What the run still had sounding or due (a render stopped midway) belongs to it alone: the
+    // next run neither ends those notes nor sends the note-ons that were to follow, and the
+    // players it released end with it instead of flushing into the next run's first tick.
+    scheduledNotes.clear();
+    pendingNotes.clear();
+    patternPlayers.clear();
     inputTransformer.clearCaches();
     for (auto& page : pages)
     {
