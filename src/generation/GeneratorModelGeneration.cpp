@@ -51,6 +51,7 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     {
         generationThread.stopThread (-1);
         generateAllPatches (all, nullptr, folder);
+        host.restoreInputTransform();
         return;
     }
 
@@ -144,6 +145,9 @@ void GeneratorModel::handleAsyncUpdate()
 {
     if (generationRunning.load())
         return; // the pass triggers again when it ends
+
+    // The pass left the instance's transformer neutral.
+    host.restoreInputTransform();
 
     if (exportWithoutWindow.exchange (false))
         finishExport (false);
