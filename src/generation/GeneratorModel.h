@@ -385,7 +385,9 @@ private:
     juce::StringPairArray tagClusters{ true };
     juce::HashMap<juce::String, juce::Colour> tagColours{ 101 };
     juce::HashMap<juce::String, juce::Colour> tagTextColours{ 101 };
+    /** How often each base name was given out; read by an export on its thread. */
     juce::HashMap<juce::String, int> nameCounts{ 101 };
+    mutable std::mutex nameCountsLock;
     juce::HashMap<juce::String, juce::StringArray> tagsForName{ 101 };
     juce::StringArray libraryProblems;
 
