@@ -382,6 +382,12 @@ void PluginModel::refreshSubProject()
         subProject->refreshPageView();
 }
 
+void PluginModel::stopPageGeneration()
+{
+    if (generatorModel != nullptr)
+        generatorModel->stopGeneration ("a sub-project wrote into the page");
+}
+
 std::unique_ptr<juce::Component> PluginModel::createPageView()
 {
     if (auto* page = getCurrentPage())

@@ -172,6 +172,8 @@ public:
     void installSubProjectForTesting (std::unique_ptr<SubProject> engine);
     /** After the state was read: the sub-project's page view and generate button follow. */
     void refreshSubProject();
+    /** Before the sub-project writes the current page: a running generation pass ends first. */
+    void stopPageGeneration() override;
 
     /** The sub-project's page view: the sequencer screens' page header with its preset list. */
     std::unique_ptr<juce::Component> createPageView() override;

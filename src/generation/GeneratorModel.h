@@ -230,6 +230,8 @@ public:
         stopped so reports, with the reason given, how many files it wrote. */
     void stopGeneration (const juce::String& reason = {}) override;
     bool isGenerationRunning() const noexcept { return generationRunning.load(); }
+    /** A pass runs on the generation thread or behind the progress window (message thread). */
+    bool isPassRunningInBackground() const;
 
     /** Renders the chords through the built-in voicing patch (one page playing every
         transformed input note) and returns the rendered notes; empty when nothing rendered. */

@@ -123,6 +123,11 @@ void GeneratorModel::startInvisiblePass()
     generationThread.startThread (juce::Thread::Priority::low);
 }
 
+bool GeneratorModel::isPassRunningInBackground() const
+{
+    return generationThread.isThreadRunning() || (task != nullptr && task->isThreadRunning());
+}
+
 void GeneratorModel::stopGeneration (const juce::String& reason)
 {
     const bool threadRunning = generationThread.isThreadRunning() || (task != nullptr && task->isThreadRunning());
