@@ -391,7 +391,10 @@ void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce
             PatchModel* expected = nullptr;
             if (first != nullptr && first->isGenerated() && activePatch.compare_exchange_strong (expected, first))
             {
-                handOverPatch (*first, inputs.chordFile);
+                // The chord-editing page plays the chords: there the patch becomes active unheard,
+                // and the patches page hands it over when it opens.
+                if (pageIndex.load() != 1)
+                    handOverPatch (*first, inputs.chordFile);
                 sendActionMessageIfListening ("gmActivePatchModelChanged");
             }
             else if (activeRendered && pageIndex.load() != 1)
