@@ -197,6 +197,20 @@ void PluginModel::actionListenerCallback (const juce::String& message)
     }
 }
 
+void PluginModel::setInputTransformText (const juce::String& text)
+{
+    inputTransformText = text;
+    restoreInputTransform();
+}
+
+void PluginModel::restoreInputTransform()
+{
+    // A pass sets the transformer as it needs it; the generator model asks again when it has ended.
+    if (generatorModel != nullptr && generatorModel->isGenerationRunning())
+        return;
+    inputTransformer.setFromText (inputTransformText);
+}
+
 void PluginModel::loadSelectedPreset()
 {
     const juce::File file (tagBrowserDataModel->getSelectedPreset());
@@ -366,6 +380,12 @@ void PluginModel::refreshSubProject()
 {
     if (subProject != nullptr)
         subProject->refreshPageView();
+}
+
+void PluginModel::stopPageGeneration()
+{
+    if (generatorModel != nullptr)
+        generatorModel->stopGeneration ("a sub-project wrote into the page");
 }
 
 std::unique_ptr<juce::Component> PluginModel::createPageView()

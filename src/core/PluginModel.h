@@ -96,7 +96,11 @@ public:
 
     /** The global input transform stored in "settings.xml" (empty: no transformation). */
     const juce::String& getInputTransformText() const noexcept override { return inputTransformText; }
-    void setInputTransformText (const juce::String& text) override { inputTransformText = text; }
+    /** Stores the global input transform and sets the instance's transformer from it (once a
+        running generation pass has ended: a pass renders with the transformer neutral). */
+    void setInputTransformText (const juce::String& text) override;
+    /** The global input transform back on the instance's transformer, unless a pass runs. */
+    void restoreInputTransform() override;
 
     LoadSave& getLoadSave() noexcept override { return *loadSave; }
     /** The message boxes, choosers and menus of this instance; the open editor is their parent. */
@@ -169,6 +173,8 @@ public:
     void installSubProjectForTesting (std::unique_ptr<SubProject> engine);
     /** After the state was read: the sub-project's page view and generate button follow. */
     void refreshSubProject();
+    /** Before the sub-project writes the current page: a running generation pass ends first. */
+    void stopPageGeneration() override;
 
     /** The sub-project's page view: the sequencer screens' page header with its preset list. */
     std::unique_ptr<juce::Component> createPageView() override;

@@ -87,10 +87,15 @@ int PluginModel::channelOfPattern (int patternId) const
 //==============================================================================
 bool PluginModel::setCurrentPage (int index, bool force)
 {
-    const bool selected = selectPage (index, force);
     // The sub-project follows the user's page selection; it lives on the message thread and
-    // takes no part in a generation's page switches.
-    if (selected && subProject != nullptr && ! isLoading() && juce::MessageManager::existsAndIsCurrentThread())
+    // takes no part in a generation's page switches. It writes the pages a background pass
+    // renders, so such a pass ends first (while it renders, the loading flag is its own).
+    const bool byMessageThread = subProject != nullptr && juce::MessageManager::existsAndIsCurrentThread();
+    if (byMessageThread && generatorModel != nullptr && generatorModel->isPassRunningInBackground()
+        && juce::isPositiveAndBelow (index, numPages) && (force || index != currentPageIndex.load()))
+        stopPageGeneration();
+    const bool selected = selectPage (index, force);
+    if (selected && byMessageThread && ! isLoading())
         subProject->setPage (index, false);
     return selected;
 }
@@ -169,6 +174,12 @@ void PluginModel::resetPageEngine()
     midiFileRecorder->finalise();
     runActive = false;
     ticksSinceInputNote = -1;
+    // What the run still had sounding or due (a render stopped midway) belongs to it alone: the
+    // next run neither ends those notes nor sends the note-ons that were to follow, and the
+    // players it released end with it instead of flushing into the next run's first tick.
+    scheduledNotes.clear();
+    pendingNotes.clear();
+    patternPlayers.clear();
     inputTransformer.clearCaches();
     for (auto& page : pages)
     {

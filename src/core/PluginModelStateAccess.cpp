@@ -57,6 +57,11 @@ void PluginModelStateAccess::setSoundName (const juce::String& name)
     model.getSynthAudioSource().setSoundName (name);
 }
 
+void PluginModelStateAccess::refreshSubProjectPageView()
+{
+    model.refreshSubProject();
+}
+
 void PluginModelStateAccess::broadcast (const juce::String& message)
 {
     model.sendActionMessage (message);

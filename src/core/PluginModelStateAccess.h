@@ -26,6 +26,7 @@ public:
     juce::String getSoundName() const override;
     void setSoundType (int soundNumber) override;
     void setSoundName (const juce::String& name) override;
+    void refreshSubProjectPageView() override;
     void broadcast (const juce::String& message) override;
 
 private:

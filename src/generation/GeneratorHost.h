@@ -34,6 +34,10 @@ public:
     /** The open editor, which the export's progress window is centred on; null while closed. */
     virtual juce::Component* getEditorComponent() const = 0;
 
+    /** After a generation (message thread, no pass running): the instance's own input transform
+        back on its transformer, which the generation set as it needed. */
+    virtual void restoreInputTransform() {}
+
     // Pages ------------------------------------------------------------------------------------
 
     virtual int getNumPages() const = 0;

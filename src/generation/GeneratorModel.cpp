@@ -227,8 +227,14 @@ void GeneratorModel::sortPatchesByName()
 
 juce::String GeneratorModel::makeUniqueName (const juce::String& baseName)
 {
-    const int count = nameCounts[baseName] + 1;
-    nameCounts.set (baseName, count);
+    // A patch made on the message thread (the chord page's own) counts its name while an export
+    // on its thread reads the counts.
+    int count = 0;
+    {
+        const std::lock_guard<std::mutex> lock (nameCountsLock);
+        count = nameCounts[baseName] + 1;
+        nameCounts.set (baseName, count);
+    }
     if (count == 1)
         return baseName;
     const auto number = count <= 9    ? "00" + juce::String (count)
@@ -239,6 +245,7 @@ juce::String GeneratorModel::makeUniqueName (const juce::String& baseName)
 
 int GeneratorModel::getNameCount (const juce::String& baseName) const
 {
+    const std::lock_guard<std::mutex> lock (nameCountsLock);
     return nameCounts[baseName];
 }
 

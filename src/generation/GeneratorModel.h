@@ -234,6 +234,8 @@ public:
         stopped so reports, with the reason given, how many files it wrote. */
     void stopGeneration (const juce::String& reason = {}) override;
     bool isGenerationRunning() const noexcept { return generationRunning.load(); }
+    /** A pass runs on the generation thread or behind the progress window (message thread). */
+    bool isPassRunningInBackground() const;
 
     /** Renders the chords through the built-in voicing patch (one page playing every
         transformed input note) and returns the rendered notes; empty when nothing rendered. */
@@ -389,7 +391,9 @@ private:
     juce::StringPairArray tagClusters{ true };
     juce::HashMap<juce::String, juce::Colour> tagColours{ 101 };
     juce::HashMap<juce::String, juce::Colour> tagTextColours{ 101 };
+    /** How often each base name was given out; read by an export on its thread. */
     juce::HashMap<juce::String, int> nameCounts{ 101 };
+    mutable std::mutex nameCountsLock;
     juce::HashMap<juce::String, juce::StringArray> tagsForName{ 101 };
     juce::StringArray libraryProblems;
 

@@ -51,6 +51,7 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     {
         generationThread.stopThread (-1);
         generateAllPatches (all, nullptr, folder);
+        host.restoreInputTransform();
         return;
     }
 
@@ -122,6 +123,11 @@ void GeneratorModel::startInvisiblePass()
     generationThread.startThread (juce::Thread::Priority::low);
 }
 
+bool GeneratorModel::isPassRunningInBackground() const
+{
+    return generationThread.isThreadRunning() || (task != nullptr && task->isThreadRunning());
+}
+
 void GeneratorModel::stopGeneration (const juce::String& reason)
 {
     const bool threadRunning = generationThread.isThreadRunning() || (task != nullptr && task->isThreadRunning());
@@ -144,6 +150,9 @@ void GeneratorModel::handleAsyncUpdate()
 {
     if (generationRunning.load())
         return; // the pass triggers again when it ends
+
+    // The pass left the instance's transformer neutral.
+    host.restoreInputTransform();
 
     if (exportWithoutWindow.exchange (false))
         finishExport (false);
@@ -382,7 +391,10 @@ void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce
             PatchModel* expected = nullptr;
             if (first != nullptr && first->isGenerated() && activePatch.compare_exchange_strong (expected, first))
             {
-                handOverPatch (*first, inputs.chordFile);
+                // The chord-editing page plays the chords: there the patch becomes active unheard,
+                // and the patches page hands it over when it opens.
+                if (pageIndex.load() != 1)
+                    handOverPatch (*first, inputs.chordFile);
                 sendActionMessageIfListening ("gmActivePatchModelChanged");
             }
             else if (activeRendered && pageIndex.load() != 1)

@@ -53,6 +53,18 @@ int placeFlatNote (int pitch, int root)
     const int v = ((pitch % 12) + 12) % 12;
     return v + 36 < root + 36 ? v + 48 : v + 36;
 }
+
+/** A render on the caller's thread sets the instance's transformer as it needs it; when it has
+    ended, the instance's own transform is back. */
+struct InstanceTransformRestorer
+{
+    explicit InstanceTransformRestorer (GeneratorHost& hostToUse)
+        : host (hostToUse)
+    {
+    }
+    ~InstanceTransformRestorer() { host.restoreInputTransform(); }
+    GeneratorHost& host;
+};
 } // namespace
 
 GenerationInputs GeneratorModel::captureInputs() const
@@ -333,6 +345,7 @@ void GeneratorModel::generatePatch (PatchModel& patch, const juce::MidiFile& cho
     // One generation at a time: a pass of the generation thread ends first.
     stopGeneration ("a patch was rendered on its own");
     const std::lock_guard<std::recursive_mutex> lock (generationLock);
+    const InstanceTransformRestorer restorer (host);
     host.clearStopRequest();
     auto inputs = captureInputs();
     inputs.chordFile = chordFile;
@@ -476,6 +489,7 @@ juce::MidiMessageSequence GeneratorModel::renderDefaultVoicing (const juce::Midi
 {
     stopGeneration ("the chord progression changed");
     const std::lock_guard<std::recursive_mutex> lock (generationLock);
+    const InstanceTransformRestorer restorer (host);
 
     // One page whose only pattern plays every transformed input note at once, held to the end.
     static const juce::String pageContainer = [this]

@@ -112,8 +112,11 @@ std::shared_ptr<const SharedPatchLibrary> GeneratorModel::makeSharedLibrary() co
         library->patches.push_back (patch->makeLibraryEntry());
     library->collections = collections;
     library->collectionLineNumbers = collectionLineNumbers;
-    for (juce::HashMap<juce::String, int>::Iterator it (nameCounts); it.next();)
-        library->nameCounts.emplace_back (it.getKey(), it.getValue());
+    {
+        const std::lock_guard<std::mutex> lock (nameCountsLock);
+        for (juce::HashMap<juce::String, int>::Iterator it (nameCounts); it.next();)
+            library->nameCounts.emplace_back (it.getKey(), it.getValue());
+    }
     for (juce::HashMap<juce::String, juce::StringArray>::Iterator it (tagsForName); it.next();)
         library->tagsForName.emplace_back (it.getKey(), it.getValue());
     library->problems = libraryProblems;
@@ -126,9 +129,12 @@ void GeneratorModel::setFromSharedLibrary (const SharedPatchLibrary& library)
     deleteAllPatches();
     collections = library.collections;
     collectionLineNumbers = library.collectionLineNumbers;
-    nameCounts.clear();
-    for (const auto& [name, count] : library.nameCounts)
-        nameCounts.set (name, count);
+    {
+        const std::lock_guard<std::mutex> lock (nameCountsLock);
+        nameCounts.clear();
+        for (const auto& [name, count] : library.nameCounts)
+            nameCounts.set (name, count);
+    }
     tagsForName.clear();
     for (const auto& [name, list] : library.tagsForName)
         tagsForName.set (name, list);
@@ -204,7 +210,10 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
     deleteAllPatches();
     collections.clear();
     collectionLineNumbers.clear();
-    nameCounts.clear();
+    {
+        const std::lock_guard<std::mutex> lock (nameCountsLock);
+        nameCounts.clear();
+    }
     tagsForName.clear();
     libraryProblems.clear();
 

@@ -154,12 +154,20 @@ juce::Array<double> decimalsFrom (const juce::StringArray& items, int first)
     return values;
 }
 
-/** The curve points of a collection entry: an optional header up to "]]" split off, the rest
-    a comma list of decimals. */
-juce::Array<double> curvePointsOf (const juce::String& pick)
+/** A curve of a collection entry: its optional header up to the first "]]" (empty without one)
+    and the comma list of decimals after it. */
+struct CollectionCurve
 {
-    const auto points = pick.contains ("]]") ? pick.fromFirstOccurrenceOf ("]]", false, false) : pick;
-    return decimalsFrom (splitToStringArray (points, ",", false), 0);
+    juce::String header;
+    juce::Array<double> points;
+};
+
+CollectionCurve curveOf (const juce::String& pick)
+{
+    const bool hasHeader = pick.contains ("]]");
+    const auto points = hasHeader ? pick.fromFirstOccurrenceOf ("]]", false, false) : pick;
+    return { hasHeader ? pick.upToFirstOccurrenceOf ("]]", true, false) : juce::String(),
+             decimalsFrom (splitToStringArray (points, ",", false), 0) };
 }
 
 int noteWalkModeOf (const juce::String& text)
@@ -413,9 +421,10 @@ const std::vector<Action> actionTable{
     { "pitchCurveFromCollection", list, 5, -1,
       [] (PageScriptRun& run, Text, Arguments a)
       {
-          const auto points = curvePointsOf (run.pickFrom (a[4]));
-          if (points.size() >= 2)
-              ops (run).pitchCurve (decimalAt (a, 2, 0), decimalAt (a, 3, 0), integerAt (a, 0, 0), integerAt (a, 1, 0), points);
+          const auto curve = curveOf (run.pickFrom (a[4]));
+          if (curve.points.size() >= 2)
+              ops (run).pitchCurve (decimalAt (a, 2, 0), decimalAt (a, 3, 0), integerAt (a, 0, 0), integerAt (a, 1, 0),
+                                    curve.points, curve.header);
       } },
     { "velocityRange", list, 4, -1,
       [] (PageScriptRun& run, Text, Arguments a)
@@ -431,12 +440,11 @@ const std::vector<Action> actionTable{
     { "velocityCurveFromCollection", list, 5, -1,
       [] (PageScriptRun& run, Text, Arguments a)
       {
-          if (a.size() < 7)
-              return;
-          const auto points = curvePointsOf (run.pickFrom (a[6]));
-          if (points.size() >= 2)
+          // The name is the seventh argument; without it the pick is from the collection of no name.
+          const auto curve = curveOf (run.pickFrom (a[6]));
+          if (curve.points.size() >= 2)
               ops (run).velocityCurve (decimalAt (a, 4, 0), decimalAt (a, 5, 0), decimalAt (a, 0, 0), decimalAt (a, 1, 0),
-                                       integerAt (a, 2, 0) != 0, integerAt (a, 3, 0), points);
+                                       integerAt (a, 2, 0) != 0, integerAt (a, 3, 0), curve.points, curve.header);
       } },
     { "noteWalkAtEnd", list, 4, -1,
       [] (PageScriptRun& run, Text, Arguments a)

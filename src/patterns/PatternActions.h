@@ -142,8 +142,11 @@ public:
     /** walkType 0 UP_FROM_START, 1 UP_TO_END, 2 DOWN_FROM_START, 3 DOWN_TO_END, 4 UP_FROM_ZERO,
         5 DOWN_TO_ZERO, 6 INCREASING_ADD, 7 DECREASING_SUB, 8 NOTEWALK_NOTHING (others as 0). */
     void noteWalkAtEnd (double start, double end, int count, int walkType, const juce::String& afterText = {});
-    /** curveType 1 eases between the points, others are linear; at least two points. */
-    void pitchCurve (double start, double end, int amount, int curveType, const juce::Array<double>& points);
+    /** curveType 1 eases between the points, others are linear; at least two points. A header
+        that comes with the points (a collection entry's "[[…]]") applies its words to the pattern
+        as a pattern text's header does, before the curve. */
+    void pitchCurve (double start, double end, int amount, int curveType, const juce::Array<double>& points,
+                     const juce::String& header = {});
     void changeSomeNotes (double start, double end, double share, int maxSteps, bool upOnly,
                           const juce::String& extradata = "none");
     /** Active only. */
@@ -176,8 +179,9 @@ public:
     void normalizeVelocities();
     void cleanStopsAndNormalizeVelocity();
     void velocityRange (double start, double end, double minVelocity, double maxVelocity);
+    /** As pitchCurve, for the velocities. */
     void velocityCurve (double start, double end, double low, double high, bool multiply, int curveType,
-                        const juce::Array<double>& points);
+                        const juce::Array<double>& points, const juce::String& header = {});
     /** mode 0 lowers, 1 raises, others move both ways. */
     void randomizeVelocity (double start, double end, double amount, int mode);
     void randomizeVelocities (double amount, double probabilityFull, double amountFull, double probabilityOther);
@@ -201,6 +205,7 @@ private:
                       bool alwaysDrawDelta);
     void addNotes (juce::Array<int> candidates, int count, int minNote, int maxNote, double minVelocity, double maxVelocity);
     void randomizeLengths (Range range, int minSteps, int maxSteps);
+    void applyCurveHeader (const juce::String& header, const juce::Array<double>& points);
     void applyCurve (Range range, const juce::Array<double>& points, int curveType,
                      const std::function<void (StepData&, double)>& apply);
     juce::StringArray stepTokens (const juce::String& patternText, bool applyHeader);

@@ -136,6 +136,13 @@ void PatternActions::noteWalkAtEnd (double start, double end, int count, int wal
     readToken (*step (after), afterText);
 }
 
+void PatternActions::applyCurveHeader (const juce::String& header, const juce::Array<double>& points)
+{
+    // Only a curve that is drawn brings its header.
+    if (pattern != nullptr && header.isNotEmpty() && points.size() >= 2)
+        pattern->parseHeader (header, true);
+}
+
 void PatternActions::applyCurve (Range range, const juce::Array<double>& points, int curveType,
                                  const std::function<void (StepData&, double)>& apply)
 {
@@ -160,8 +167,10 @@ void PatternActions::applyCurve (Range range, const juce::Array<double>& points,
     }
 }
 
-void PatternActions::pitchCurve (double start, double end, int amount, int curveType, const juce::Array<double>& points)
+void PatternActions::pitchCurve (double start, double end, int amount, int curveType, const juce::Array<double>& points,
+                                 const juce::String& header)
 {
+    applyCurveHeader (header, points);
     applyCurve (area (start, end), points, curveType,
                 [amount] (StepData& s, double y)
                 {
@@ -171,8 +180,9 @@ void PatternActions::pitchCurve (double start, double end, int amount, int curve
 }
 
 void PatternActions::velocityCurve (double start, double end, double low, double high, bool multiply, int curveType,
-                                    const juce::Array<double>& points)
+                                    const juce::Array<double>& points, const juce::String& header)
 {
+    applyCurveHeader (header, points);
     applyCurve (area (start, end), points, curveType,
                 [=] (StepData& s, double y)
                 {

@@ -26,9 +26,10 @@ public:
     LoadSave (SettingsHost& settings, const juce::String& productWord, const juce::String& versionText);
 
     /** Applies "settings.xml" of the settings folder on top of the variables store: the input
-        transform, the four stored paths and the UI scale factor. A missing file changes
-        nothing; an unreadable one or one with a foreign root changes nothing and leaves
-        "File format not compatible." as the last error. */
+        transform (onto the instance's transformer), the four stored paths and the UI scale
+        factor. A missing file, or one with a foreign root, leaves the variables as they are and
+        the input transform neutral; an unreadable one changes nothing. Both of the latter
+        leave "File format not compatible." as the last error. */
     void readSettings();
 
     /** Writes "settings.xml" (replacing it) and announces the change to every instance.

@@ -38,15 +38,27 @@ juce::File LoadSave::getSettingsFile()
 
 void LoadSave::readSettings()
 {
+    // Without the file the input transform is the neutral one.
     const auto file = getSettingsFile();
     if (! file.existsAsFile())
+    {
+        settings.setInputTransformText ({});
         return;
+    }
 
     // A truncated or otherwise broken file is refused as a whole, so it cannot reset what it
     // no longer holds.
     const auto xml = parseStrictXmlFile (file);
-    if (xml == nullptr || xml->getTagName() != "settings")
+    if (xml == nullptr)
     {
+        lastError = "File format not compatible.";
+        return;
+    }
+
+    // Another product's file sets none of the variables; the input transform is the neutral one.
+    if (xml->getTagName() != "settings")
+    {
+        settings.setInputTransformText ({});
         lastError = "File format not compatible.";
         return;
     }

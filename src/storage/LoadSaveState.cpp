@@ -35,19 +35,19 @@ void LoadSave::readState (const juce::XmlElement& state, PluginStateAccess& plug
 
     for (auto* child : state.getChildIterator())
     {
-        if (child->getTagName() == "general")
+        // Element names in any letter case; attribute names as written.
+        if (child->getTagName().equalsIgnoreCase ("general"))
         {
             const auto current = intAttribute (*child, "currentPageNumber", 0);
             if (juce::isPositiveAndBelow (current, plugin.getNumPages()))
                 plugin.setCurrentPage (current, false);
             plugin.setInternalChangeNumber (intAttribute (*child, "internalChangeNumber", 0));
-            // A state without a sound keeps the preview sound the instance has.
-            if (child->hasAttribute ("soundNumber"))
-                plugin.setSoundType (intAttribute (*child, "soundNumber", 0));
-            if (child->hasAttribute ("soundName"))
-                plugin.setSoundName (child->getStringAttribute ("soundName"));
+            // A state without a sound turns the preview sound off and selects the default one.
+            plugin.setSoundType (intAttribute (*child, "soundNumber", 0));
+            plugin.setSoundName (child->getStringAttribute ("soundName"));
+            plugin.refreshSubProjectPageView();
         }
-        else if (child->getTagName() == "page" && child->hasAttribute ("index"))
+        else if (child->getTagName().equalsIgnoreCase ("page") && child->hasAttribute ("index"))
         {
             if (auto* page = plugin.getPage (intAttribute (*child, "index")))
                 readPageXml (*page, *child, true, true);

@@ -26,6 +26,9 @@ public:
     /** The empty name selects the default sound. */
     virtual void setSoundName (const juce::String& name) = 0;
 
+    /** The sub-project's page view and generate button follow the pages (nothing without one). */
+    virtual void refreshSubProjectPageView() = 0;
+
     /** Sends the message to the model's listeners ("repaintEverything"). */
     virtual void broadcast (const juce::String& message) = 0;
 };

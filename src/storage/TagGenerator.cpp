@@ -161,14 +161,14 @@ juce::StringArray TagGenerator::generateTags (PageModel& page)
     const ScopedSilence silence (page);
     juce::StringArray tags;
 
-    const auto activeIds = page.getActivePatterns (false);
-    if (activeIds.isEmpty())
+    // A page without an active pattern of its own has nothing to describe; once it has one, every
+    // active pattern in slot order is heard, its child patterns too.
+    if (page.getActivePatterns (false).isEmpty())
         return tags;
 
     PageFindings f;
-    auto& pool = page.getHost().getPatternPool();
-    for (const auto id : activeIds)
-        if (const auto* pattern = pool.getPattern (id))
+    for (const auto* pattern : page.getAllPatterns())
+        if (pattern->isActive() == 1)
             analysePattern (*pattern, f);
 
     if (f.allChord)

@@ -27,6 +27,9 @@ public:
     virtual PageHost& getPageHost() = 0;
     /** The page the instance shows (0 … 11). */
     virtual PageModel* getCurrentPage() const = 0;
+    /** Ends a background generation that writes the instance's pages; an engine calls it before
+        it writes the current page. The default has none to end. */
+    virtual void stopPageGeneration() {}
 
     /** Reads a ".pge" file into the page (the load/save service's page reader). */
     virtual bool loadPageFile (PageModel& page, const juce::File& file, bool fullSettings, bool withChannel) = 0;

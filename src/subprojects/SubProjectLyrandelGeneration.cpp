@@ -80,8 +80,10 @@ void SubProjectLyrandel::applyTransformItem (int slot, const juce::String& rowTi
 
 void SubProjectLyrandel::generate()
 {
-    generating = true;
     auto& host = getHost();
+    // The pages are a running generation's until it has ended.
+    host.stopPageGeneration();
+    generating = true;
     auto& pages = host.getPageHost();
     pages.releaseAllTriggeredPatterns();
     pages.finishSequencePlayers();

@@ -75,6 +75,8 @@ int SubProjectQuibb::applyLengthOption (const juce::String& option, int length, 
 
 void SubProjectQuibb::generate()
 {
+    // The pages are a running generation's until it has ended.
+    getHost().stopPageGeneration();
     generating = true;
 
     const double velocityRange = velocity.getValue();

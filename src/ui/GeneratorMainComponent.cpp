@@ -85,6 +85,10 @@ void GeneratorMainComponent::updateTileVisibility()
 
 void GeneratorMainComponent::updateShowingFlags()
 {
+    // Only the page in view asks for its tiles: hidden behind another page, none of them shows.
+    if (generatorModel.getPageIndex() != patchesPageIndex)
+        return;
+
     cacheTilePositions();
     const int windowTop = viewTop;
     const int windowBottom = viewTop + viewHeight;

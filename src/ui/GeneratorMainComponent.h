@@ -32,6 +32,8 @@ public:
     /** The tiles' left edge is this far from the page's right edge. */
     static constexpr int tileRightInset = 488;
     static constexpr int sidePanelWidth = 350;
+    /** The generator model's page index of this page. */
+    static constexpr int patchesPageIndex = 2;
 
     explicit GeneratorMainComponent (PluginModel& pluginModel);
     ~GeneratorMainComponent() override;
@@ -41,8 +43,9 @@ public:
     int getViewTop() const noexcept { return viewTop; }
     int getViewHeight() const noexcept { return viewHeight; }
 
-    /** Marks the patches whose tiles overlap the visible window, and the active patch, as showing,
-        and asks the generator model for a pass when one of them is out of date. */
+    /** While the generator view shows this page: marks the patches whose tiles overlap the
+        visible window, and the active patch, as showing, and asks the generator model for a pass
+        when one of them is out of date. Behind another page it does nothing. */
     void updateShowingFlags();
 
     /** Shows exactly the tiles of available patches; lays them out again when that changed, then

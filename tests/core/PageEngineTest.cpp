@@ -242,3 +242,61 @@ TEST_F (PageEngine, InputNotesAndScaleRunOneScaleStepAtATime)
         }
     }
 }
+
+namespace
+{
+/** A plug-in model whose render is stopped once it reaches a tick, as a stop request from the
+    message thread would stop it there. */
+class ModelStoppedAtTick : public PluginModel
+{
+public:
+    PatternModel* getPatternById (int id) const override
+    {
+        if (stopAtTick >= 0 && getCurrentTick() >= stopAtTick)
+            const_cast<ModelStoppedAtTick*> (this)->requestStop();
+        return PluginModel::getPatternById (id);
+    }
+
+    juce::int64 stopAtTick = -1;
+};
+
+/** One run over a chord held throughout: the note messages of its output, in order. */
+std::vector<juce::String> runOutputOf (ModelStoppedAtTick& model, int numTicks)
+{
+    juce::MidiBuffer input;
+    for (int note : { 60, 64, 67 })
+        input.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)100), 0);
+    model.setOfflineRender (true);
+    model.resetPlaybackPosition();
+    const auto output = model.renderPageBlock (model.samplesForTicks (numTicks), input, true);
+    model.resetPageEngine();
+    model.setOfflineRender (false);
+
+    std::vector<juce::String> messages;
+    for (const auto metadata : output)
+        if (metadata.getMessage().isNoteOnOrOff())
+            messages.push_back (juce::String (metadata.samplePosition) + " " + metadata.getMessage().getDescription());
+    return messages;
+}
+} // namespace
+
+TEST (PageEngineRuns, ARunStoppedMidwayLeavesNothingToTheNextRun)
+{
+    ModelStoppedAtTick stopped, fresh;
+    for (auto* model : { &stopped, &fresh })
+    {
+        model->setRandomSeed (1234);
+        usePattern (*model, "0|0|0|0|0|0|0|0");
+    }
+
+    // Stopped on the tick where the notes start again: they sound, and their next note-ons wait
+    // for the following tick.
+    stopped.stopAtTick = 48;
+    runOutputOf (stopped, 192);
+    ASSERT_TRUE (stopped.isStopRequested());
+    stopped.clearStopRequest();
+    stopped.stopAtTick = -1;
+    stopped.setRandomSeed (1234);
+
+    EXPECT_EQ (runOutputOf (stopped, 192), runOutputOf (fresh, 192));
+}

@@ -2,6 +2,7 @@
 #include "core/PluginModel.h"
 #include "core/SettingsHelper.h"
 #include "core/VersionManager.h"
+#include "generation/GeneratorModel.h"
 #include "storage/LoadSave.h"
 #include "support/TestSupport.h"
 
@@ -209,28 +210,75 @@ TEST_F (PluginModelSettings, WritingSettingsRoundTripsAndReachesEveryInstance)
     EXPECT_DOUBLE_EQ (later.getDoubleVariable ("uiScaleFactor", 1.0), 1.7);
 }
 
-TEST_F (PluginModelSettings, ForeignRootChangesNothing)
+TEST_F (PluginModelSettings, ForeignRootKeepsTheVariablesAndResetsTheInputTransform)
 {
     PluginModel model;
     model.setStringVariable ("lastMidiImportFolder", "kept");
     model.setInputTransformText ("6,0,0,0,0,0,0_");
     ASSERT_TRUE (LoadSave::getSettingsFile().replaceWithText (
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<setting inputTransform=\"\" lastMidiImportFolder=\"other\" "
-        "uiScaleFactor=\"2\"/>\r\n"));
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<setting inputTransform=\"6,0,0,0,0,0,0_\" "
+        "lastMidiImportFolder=\"other\" uiScaleFactor=\"2\"/>\r\n"));
 
     model.getLoadSave().readSettings();
     EXPECT_EQ (model.getLoadSave().getLastError(), "File format not compatible.");
     EXPECT_EQ (model.getStringVariable ("lastMidiImportFolder", ""), "kept");
-    EXPECT_EQ (model.getInputTransformText(), "6,0,0,0,0,0,0_");
+    EXPECT_EQ (model.getInputTransformText(), "");
+    EXPECT_EQ (model.getInputTransformer()->getText(), "");
     EXPECT_DOUBLE_EQ (model.getDoubleVariable ("uiScaleFactor", 1.0), 1.0);
 
+    // A file that cannot be read at all is refused as a whole: it takes nothing away. (Writing
+    // no bytes removes the file: without one, the transform is the neutral one.)
     for (const std::string broken : { "", "<settings", "\xff\xfe\x00 garbage" })
     {
+        model.setInputTransformText ("6,0,0,0,0,0,0_");
         ASSERT_TRUE (LoadSave::getSettingsFile().replaceWithData (broken.data(), broken.size()));
         model.getLoadSave().readSettings();
+        const juce::String expected (broken.empty() ? "" : "6,0,0,0,0,0,0_");
         EXPECT_EQ (model.getStringVariable ("lastMidiImportFolder", ""), "kept");
-        EXPECT_EQ (model.getInputTransformText(), "6,0,0,0,0,0,0_");
+        EXPECT_EQ (model.getInputTransformText(), expected);
+        EXPECT_EQ (model.getInputTransformer()->getText(), expected);
     }
+}
+
+TEST_F (PluginModelSettings, TheStoredInputTransformIsTheInstancesTransformer)
+{
+    const juce::String sixth ("6,0,0,0,0,0,0_"), third ("3,0,0,0,0,0,0_");
+    ASSERT_TRUE (LoadSave::getSettingsFile().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (LoadSave::getSettingsFile().replaceWithText ("<settings inputTransform=\"" + sixth + "\"/>"));
+
+    // Built after the file was written: the transformer reads it.
+    PluginModel model;
+    EXPECT_EQ (model.getInputTransformer()->getText(), sixth);
+
+    // Another instance stores a new one: every instance takes it.
+    {
+        PluginModel other;
+        other.setInputTransformText (third);
+        ASSERT_TRUE (other.getLoadSave().writeSettings());
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return model.getInputTransformer()->getText() == third; }));
+        EXPECT_EQ (other.getInputTransformer()->getText(), third);
+    }
+
+    // A generation renders with the transformer neutral and leaves the instance's own on it.
+    auto& generator = model.getGeneratorModel();
+    generator.getChordProgressionModel().setExampleProgression();
+    ASSERT_GT (generator.getNumPatches(), 0);
+    auto* patch = generator.getPatches()[0];
+    generator.generatePatch (*patch, generator.getChordProgressionModel().getCurrentSequence(),
+                             generator.getChordProgressionModel().getCurrentNotes());
+    EXPECT_TRUE (patch->isGenerated());
+    EXPECT_EQ (model.getInputTransformer()->getText(), third);
+    generator.resetGeneratedState();
+    patch->setShowing (true);
+    generator.startGeneration (true, true, false, {});
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return generator.getNumPassesRun() > 0 && ! generator.isGenerationRunning(); }, 30000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return model.getInputTransformer()->getText() == third; }));
+
+    // Without the file the transform is the neutral one.
+    ASSERT_TRUE (LoadSave::getSettingsFile().deleteFile());
+    model.getLoadSave().readSettings();
+    EXPECT_EQ (model.getInputTransformText(), "");
+    EXPECT_EQ (model.getInputTransformer()->getText(), "");
 }
 
 struct ScaleCase

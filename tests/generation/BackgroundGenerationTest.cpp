@@ -21,6 +21,17 @@ struct RecordingProgress : GenerationProgress
     int cancelAfter = -1;
 };
 
+/** The note events of a file's first track as text, in order. */
+juce::StringArray loopNotesOf (const juce::MidiFile& file)
+{
+    juce::StringArray notes;
+    if (file.getNumTracks() > 0)
+        for (const auto* holder : *file.getTrack (0))
+            if (holder->message.isNoteOnOrOff())
+                notes.add (juce::String (holder->message.getTimeStamp()) + " " + holder->message.getDescription());
+    return notes;
+}
+
 class BackgroundGenerationTest : public testing::Test
 {
 protected:
@@ -58,6 +69,9 @@ protected:
 TEST_F (BackgroundGenerationTest, ThePassStartsOnTheTwelfthCallbackAfterTheLastRequest)
 {
     load ({ "a", "b" });
+    // On the patches page, where the host hears the active patch.
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getPageIndex() == 1; }));
+    generator.setPageIndex (2);
     makeAllDue();
     auto& timer = generator.getDebounceTimer();
 
@@ -79,6 +93,30 @@ TEST_F (BackgroundGenerationTest, ThePassStartsOnTheTwelfthCallbackAfterTheLastR
     // Without an active patch the first one rendered becomes active, and the host hears it.
     EXPECT_EQ (generator.getActivePatch(), generator.getPatches()[0]);
     EXPECT_GT (generator.getDawSyncedMidiFilePlayer().getMidiFile().getNumTracks(), 0);
+    EXPECT_EQ (loopNotesOf (generator.getDawSyncedMidiFilePlayer().getMidiFile()),
+               loopNotesOf (generator.getPatches()[0]->getMidiFile()));
+}
+
+TEST_F (BackgroundGenerationTest, OnTheEditPageAPassMakesAPatchActiveWhileTheChordsPlayOn)
+{
+    load ({ "a", "b" });
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getPageIndex() == 1; }));
+    auto& loop = generator.getDawSyncedMidiFilePlayer();
+    const auto chords = loopNotesOf (generator.getChordProgressionModel().getCurrentSequence());
+    ASSERT_FALSE (chords.isEmpty());
+    ASSERT_EQ (loopNotesOf (loop.getMidiFile()), chords);
+
+    makeAllDue();
+    generator.startGeneration (true, true, false, {});
+    ASSERT_TRUE (waitForPasses (1));
+    auto* first = generator.getPatches()[0];
+    EXPECT_EQ (generator.getActivePatch(), first);
+    EXPECT_EQ (loopNotesOf (loop.getMidiFile()), chords);
+
+    // The patches page plays it.
+    generator.setPageIndex (2);
+    EXPECT_EQ (loopNotesOf (loop.getMidiFile()), loopNotesOf (first->getMidiFile()));
+    EXPECT_NE (loopNotesOf (loop.getMidiFile()), chords);
 }
 
 TEST_F (BackgroundGenerationTest, ABurstOfRequestsStartsOnePass)

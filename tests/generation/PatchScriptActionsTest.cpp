@@ -19,6 +19,8 @@ String for collection: rhythm, 4|-|#
 String for collection: pitches, 1|2|3
 String for collection: pitches, 5|-|4
 String for collection: curve, [[curveHeader]] 0.0, 1.0, 0.5
+String for collection: curve12, [[ticksPerStep12]] 0.0, 1.0
+String for collection: , MODE_FULL_CHORD [[x]] 1.0, 0.0
 String for collection: empty,
 )";
 } // namespace
@@ -196,7 +198,6 @@ TEST_F (PatchScriptActionsTest, UnknownNamesWrongCountsAndMissingTargetsChangeNo
     unchanged ("fillAreaWithRandomPatternFrom: missing, 0.0, 1.0");
     unchanged ("pitchCurve: 5, 1, 0.0, 1.0, 0.5");
     unchanged ("velocityCurve: 0.2, 0.9, 0, 1, 0.0, 1.0, 0.5");
-    unchanged ("velocityCurveFromCollection: 0.2, 0.9, 0, 1, 0.0");
     unchanged ("changeNotesViaPitchStrings: 0.0, 1.0, useCollection missing");
 
     prepare (basePattern);
@@ -298,16 +299,26 @@ TEST_F (PatchScriptActionsTest, ActionsCallTheirPatternOperation)
           } },
         { "pitchCurveFromCollection: 5, 0, 0.25, 1.0, curve",
           [] (PatternActions& o, PatternModel&) {
-              o.pitchCurve (0.25, 1.0, 5, 0, { 0.0, 1.0, 0.5 });
+              o.pitchCurve (0.25, 1.0, 5, 0, { 0.0, 1.0, 0.5 }, "[[curveHeader]]");
+          } },
+        // The entry's header comes with its points: here it sets the step length.
+        { "pitchCurveFromCollection: 5, 0, 0.25, 1.0, curve12",
+          [] (PatternActions& o, PatternModel&) {
+              o.pitchCurve (0.25, 1.0, 5, 0, { 0.0, 1.0 }, "[[ticksPerStep12]]");
           } },
         { "velocityRange: 0.0, 1.0, 0.2, 0.8", [] (PatternActions& o, PatternModel&) { o.velocityRange (0.0, 1.0, 0.2, 0.8); } },
         { "velocityCurve: 0.2, 0.9, 0, 1, 0.0, 1.0, 0.0, 1.0",
           [] (PatternActions& o, PatternModel&) {
               o.velocityCurve (0.0, 1.0, 0.2, 0.9, false, 1, { 0.0, 1.0 });
           } },
-        { "velocityCurveFromCollection: 0.2, 0.9, 1, 0, 0.0, 1.0, curve",
+        { "velocityCurveFromCollection: 0.2, 0.9, 1, 0, 0.0, 1.0, curve12",
           [] (PatternActions& o, PatternModel&) {
-              o.velocityCurve (0.0, 1.0, 0.2, 0.9, true, 0, { 0.0, 1.0, 0.5 });
+              o.velocityCurve (0.0, 1.0, 0.2, 0.9, true, 0, { 0.0, 1.0 }, "[[ticksPerStep12]]");
+          } },
+        // Five arguments are enough; the name then is the empty one.
+        { "velocityCurveFromCollection: 0.2, 0.9, 0, 1, 0.0",
+          [] (PatternActions& o, PatternModel&) {
+              o.velocityCurve (0.0, 0.0, 0.2, 0.9, false, 1, { 1.0, 0.0 }, "MODE_FULL_CHORD [[x]]");
           } },
         { "noteWalkAtEnd: 0.0, 1.0, 3, INCREASING_ADD",
           [] (PatternActions& o, PatternModel&) { o.noteWalkAtEnd (0.0, 1.0, 3, 6, {}); } },

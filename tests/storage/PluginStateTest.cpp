@@ -39,6 +39,7 @@ public:
         soundName = name;
         calls.add ("name " + name);
     }
+    void refreshSubProjectPageView() override { calls.add ("view"); }
     void broadcast (const juce::String& message) override { calls.add (message); }
 
     juce::OwnedArray<PageModel> pages;
@@ -84,7 +85,7 @@ TEST_F (PluginState, RoundTripThroughTheStateElement)
     element.setTagName ("DAWNHOLLOW");
     host.reportChanges = false;
     loadSave.readState (element, target);
-    EXPECT_EQ (target.calls, juce::StringArray ({ "page 3", "change 41", "sound 2", "name Grand", "repaintEverything" }));
+    EXPECT_EQ (target.calls, juce::StringArray ({ "page 3", "change 41", "sound 2", "name Grand", "view", "repaintEverything" }));
     element.setTagName ("Dawnhollow");
     EXPECT_EQ (stateText (target), LoadSave::toDocumentText (element));
 }
@@ -98,12 +99,16 @@ TEST_F (PluginState, ForeignRootsAndOddChildren)
     };
     const Case cases[] = {
         { R"(<Other><general currentPageNumber="2"/></Other>)", "" },
-        // A state without a sound keeps the preview sound the instance has.
-        { R"(<Dawnhollow><general/></Dawnhollow>)", "page 0|change 0|repaintEverything" },
-        { R"(<Dawnhollow><general soundName="Strings"/></Dawnhollow>)", "page 0|change 0|name Strings|repaintEverything" },
-        { R"(<Dawnhollow><general soundNumber="2"/></Dawnhollow>)", "page 0|change 0|sound 2|repaintEverything" },
+        // A state without a sound turns the preview off and names the default sound.
+        { R"(<Dawnhollow><general/></Dawnhollow>)", "page 0|change 0|sound 0|name |view|repaintEverything" },
+        { R"(<Dawnhollow><general soundName="Strings"/></Dawnhollow>)",
+          "page 0|change 0|sound 0|name Strings|view|repaintEverything" },
+        { R"(<Dawnhollow><general soundNumber="2"/></Dawnhollow>)", "page 0|change 0|sound 2|name |view|repaintEverything" },
         { R"(<Dawnhollow><general currentPageNumber="12" internalChangeNumber="5"/></Dawnhollow>)",
-          "change 5|repaintEverything" },
+          "change 5|sound 0|name |view|repaintEverything" },
+        // Element names in any letter case.
+        { R"(<Dawnhollow><GENERAL currentPageNumber="2"/></Dawnhollow>)",
+          "page 2|change 0|sound 0|name |view|repaintEverything" },
         { R"(<Dawnhollow><page tags="x"/><page index="99" tags="y"/><page index="-1"/></Dawnhollow>)", "repaintEverything" },
         { R"(<Dawnhollow><page index="4" tags="a"/><page index="4" tags="b"/></Dawnhollow>)", "repaintEverything" },
     };

@@ -13,6 +13,7 @@ struct PatternSpec
     juce::String text;
     int mode = 1;
     int noteLength = 24;
+    bool child = false;
 };
 
 struct TagCase
@@ -34,6 +35,8 @@ juce::StringArray tagsOf (const std::vector<PatternSpec>& patterns)
         pattern->setMode (spec.mode);
         pattern->setNoteLength (spec.noteLength);
         pattern->setActive (1, true);
+        if (spec.child)
+            pattern->setInputSource (-1);
     }
     return TagGenerator::generateTags (page);
 }
@@ -62,6 +65,10 @@ const std::vector<TagCase> tagCases{
     { "ChordsAndMelody", { { "0|-|-|-", 2 }, { "0|-|-|-" } }, { "chordsAndMelody", "beatFocused", "legato", "monotonic" } },
     { "OnlyBetweenBeats", { { "-|0|-|-" } }, { "monophonic", "irregular", "legato", "monotonic" } },
     { "NoActivePattern", {}, {} },
+    { "ChildPatternIsHeardToo",
+      { { "0|-|-|-" }, { "-|0|-|-", 1, 24, true } },
+      { "polyphonic", "syncopated", "legato", "monotonic" } },
+    { "OnlyChildPatterns", { { "0|-|-|-", 1, 24, true } }, {} },
 };
 } // namespace
 

@@ -15,7 +15,9 @@ class CountingRhythmEngine : public SubProjectQuibb
 public:
     using SubProjectQuibb::SubProjectQuibb;
     void firstStart() override { ++starts; }
+    void beforeGenerateButtonUpdate() override { ++viewRefreshes; }
     int starts = 0;
+    int viewRefreshes = 0;
 };
 } // namespace
 
@@ -54,4 +56,18 @@ TEST (PluginModelSubProject, AnInstalledEngineFollowsThePagesAndIsStartedOnce)
     model.showFirstStartPage();
     model.showFirstStartPage();
     EXPECT_EQ (engine.starts, 1);
+}
+
+TEST (PluginModelSubProject, ReadingAPluginStateRefreshesTheEnginesView)
+{
+    PluginModel model;
+    auto owned = std::make_unique<CountingRhythmEngine> (model);
+    auto& engine = *owned;
+    model.installSubProjectForTesting (std::move (owned));
+    juce::XmlElement state ("Dawnhollow");
+    state.createNewChildElement ("general");
+
+    const int before = engine.viewRefreshes;
+    model.getLoadSave().readState (state, model.getStateAccess());
+    EXPECT_EQ (engine.viewRefreshes, before + 1);
 }

@@ -29,6 +29,8 @@ protected:
     {
         generator.getChordProgressionModel().setExampleProgression();
         // As when the user confirms the chords: every result out of date, the patches page shown.
+        pumpMessagesUntil ([this] { return generator.getPageIndex() == 1; });
+        generator.setPageIndex (2);
         generator.resetGeneratedState();
     }
 

@@ -173,6 +173,8 @@ TEST (SidePanelAudio, GainKnobScalesThePreviewTheHostReceives)
 TEST_F (SidePanelTest, SwingDraggedOnThePatchesPageRegeneratesTheTilesInView)
 {
     generator.getChordProgressionModel().setExampleProgression();
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getPageIndex() == 1; }));
+    generator.setPageIndex (2);
     generator.resetGeneratedState();
     GeneratorMainComponent page (pluginModel);
     page.setSize (891, 17 + 95 * generator.getNumPatches());

@@ -1,0 +1,100 @@
+// An installed sub-project writes the current page on the message thread, and a background
+// generation pass writes the same pages on its thread: the engine ends a running pass before it
+// writes, whether a page switch or a parameter change (after the editor's check timer) asks.
+#include "core/PluginModel.h"
+#include "generation/GeneratorModel.h"
+#include "patterns/PageModel.h"
+#include "patterns/PatternModel.h"
+#include "subprojects/SubProjectQuibb.h"
+#include "support/TestSupport.h"
+#include "ui/SubProjectQuibbComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+/** The rhythm engine, noting after each generation whether a pass was still running. */
+class PassWatchingRhythmEngine : public SubProjectQuibb
+{
+public:
+    explicit PassWatchingRhythmEngine (PluginModel& model)
+        : SubProjectQuibb (model),
+          generator (model.getGeneratorModel())
+    {
+    }
+
+    void generate() override
+    {
+        SubProjectQuibb::generate();
+        passRanOn.push_back (generator.isGenerationRunning());
+    }
+
+    GeneratorModel& generator;
+    std::vector<bool> passRanOn;
+};
+
+class SubProjectDuringGeneration : public ::testing::Test
+{
+protected:
+    SubProjectDuringGeneration()
+    {
+        generator.getChordProgressionModel().setExampleProgression();
+        auto owned = std::make_unique<PassWatchingRhythmEngine> (model);
+        engine = owned.get();
+        model.installSubProjectForTesting (std::move (owned));
+        engine->passRanOn.clear();
+    }
+
+    ~SubProjectDuringGeneration() override
+    {
+        generator.stopGeneration();
+        model.installSubProjectForTesting (nullptr);
+    }
+
+    /** Long patches, all due, and a background pass asked for: true once it runs. */
+    bool startLongPass()
+    {
+        juce::String library;
+        for (const auto* name : { "a", "b", "c", "d" })
+            library << "Name: " << name
+                    << "\nNumberOfBeats: 2048\nPage 1:\nIfEventChordChange_(0, 1, 0): Action noOperation\n---\n";
+        generator.loadPatchLibraryFromText (library);
+        generator.resetGeneratedState();
+        for (auto* patch : generator.getPatches())
+            patch->setShowing (true);
+        generator.startGeneration (true, true, false, {});
+        return pumpMessagesUntil ([this] { return generator.isGenerationRunning(); }, 5000);
+    }
+
+    PluginModel model;
+    GeneratorModel& generator = model.getGeneratorModel();
+    PassWatchingRhythmEngine* engine = nullptr;
+};
+} // namespace
+
+TEST_F (SubProjectDuringGeneration, APageSwitchEndsTheRunningPassFirst)
+{
+    ASSERT_TRUE (startLongPass());
+    ASSERT_TRUE (model.setCurrentPage (3, false));
+    ASSERT_EQ (engine->passRanOn.size(), 1u);
+    EXPECT_FALSE (engine->passRanOn[0]);
+
+    // What the pass left undone is rendered by the pass after it.
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return generator.getPatches().getLast()->isGenerated(); }, 300000));
+}
+
+TEST_F (SubProjectDuringGeneration, AParameterChangeEndsTheRunningPassFirst)
+{
+    auto& editor = SubProjectQuibbComponent::attachTo (*engine);
+    auto* slider = dynamic_cast<juce::Slider*> (engine->maxLength.getView()->getWidget());
+    ASSERT_NE (slider, nullptr);
+    ASSERT_TRUE (startLongPass());
+
+    slider->setValue (5.0, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! engine->passRanOn.empty(); }, 5000));
+    EXPECT_FALSE (engine->passRanOn[0]);
+    EXPECT_EQ (model.getCurrentPage()->getPattern (0)->getLength(), 5);
+    juce::ignoreUnused (editor);
+}
