@@ -26,6 +26,8 @@ void MidiFileRecorder::reset()
     sequence.clear();
     noteOnCount = 0;
     noteOffCount = 0;
+    for (auto& count : soundingCounts)
+        count.store (0, std::memory_order_relaxed);
 
     {
         const std::lock_guard<std::mutex> guard (takeLock);
@@ -83,9 +85,11 @@ void MidiFileRecorder::recordNoteOn (int channel, int note, int velocity, double
     if (position < 0)
         return;
 
-    sequence.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), juce::jlimit (0, 127, note),
+    const int number = juce::jlimit (0, 127, note);
+    sequence.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), number,
                                                   static_cast<juce::uint8> (juce::jlimit (0, 127, velocity))),
                        eventTime (timeStamp));
+    soundingCounts[(size_t)number].fetch_add (1, std::memory_order_relaxed);
     sendActionMessage ("noteChange");
 }
 
@@ -98,8 +102,12 @@ void MidiFileRecorder::recordNoteOff (int channel, int note, double timeStamp)
     if (position < 0)
         return;
 
-    sequence.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), juce::jlimit (0, 127, note), (juce::uint8)0),
-                       eventTime (timeStamp));
+    const int number = juce::jlimit (0, 127, note);
+    sequence.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), number, (juce::uint8)0), eventTime (timeStamp));
+    // Only the recording thread writes the counts; a note-off without its note-on leaves 0.
+    auto& count = soundingCounts[(size_t)number];
+    if (const int sounding = count.load (std::memory_order_relaxed); sounding > 0)
+        count.store (sounding - 1, std::memory_order_relaxed);
     sendActionMessage ("noteChange");
 }
 
@@ -127,6 +135,8 @@ void MidiFileRecorder::finalise()
     }
 
     recording = false;
+    for (auto& count : soundingCounts)
+        count.store (0, std::memory_order_relaxed);
     sequence.updateMatchedPairs();
 
     if (alignToBars)
@@ -243,6 +253,11 @@ void MidiFileRecorder::setRandomSeed (juce::int64 seed)
     random.setSeed (seed);
 }
 
+int MidiFileRecorder::getSoundingCount (int note) const noexcept
+{
+    return juce::isPositiveAndBelow (note, 128) ? soundingCounts[(size_t)note].load (std::memory_order_relaxed) : 0;
+}
+
 bool MidiFileRecorder::exportToTemporaryFile()
 {
     const std::lock_guard<std::mutex> guard (takeLock);
@@ -250,7 +265,19 @@ bool MidiFileRecorder::exportToTemporaryFile()
         return false;
     if (finished->exported)
         return true;
+    return writeNewTemporaryFile (*finished);
+}
 
+bool MidiFileRecorder::exportToNewTemporaryFile()
+{
+    const std::lock_guard<std::mutex> guard (takeLock);
+    if (finished == nullptr)
+        return false;
+    return writeNewTemporaryFile (*finished);
+}
+
+bool MidiFileRecorder::writeNewTemporaryFile (FinishedTake& take)
+{
     // A name that is already taken belongs to someone else: draw again.
     juce::File target;
     for (int attempt = 0; attempt < 100 && target == juce::File(); ++attempt)
@@ -269,14 +296,14 @@ bool MidiFileRecorder::exportToTemporaryFile()
 
     // Ours from here on: deleted with the recorder even when the write fails.
     temporaryFiles.add (target.getFullPathName());
-    if (! finished->midiFile.writeTo (out, 1))
+    if (! take.midiFile.writeTo (out, 1))
         return false;
     out.flush();
     if (out.getStatus().failed())
         return false;
 
-    finished->exported = true;
-    finished->exportPath = target.getFullPathName();
+    take.exported = true;
+    take.exportPath = target.getFullPathName();
     return true;
 }
 
