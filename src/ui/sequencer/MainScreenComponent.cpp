@@ -504,7 +504,7 @@ void MainScreenComponent::parentHierarchyChanged()
 void MainScreenComponent::showCurrentPage()
 {
     const int screen = pluginModel.getMainScreenPage();
-    // A sub-project's editor stands in for the three screens, unless the page asks for them.
+    // A sub-project's editor stands in for the three screens; the page that hides it is none of theirs.
     const bool subProjectShown = subProjectView != nullptr && screen != subProjectHiddenPage;
     if (subProjectView != nullptr)
         subProjectView->setVisible (subProjectShown);
