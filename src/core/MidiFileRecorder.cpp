@@ -29,6 +29,8 @@ void MidiFileRecorder::reset()
     sequence.clear();
     noteOnCount = 0;
     noteOffCount = 0;
+    for (auto& count : soundingCounts)
+        count.store (0, std::memory_order_relaxed);
 
     {
         const std::lock_guard<std::mutex> guard (takeLock);
@@ -86,9 +88,11 @@ void MidiFileRecorder::recordNoteOn (int channel, int note, int velocity, double
     if (position < 0)
         return;
 
-    sequence.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), juce::jlimit (0, 127, note),
+    const int number = juce::jlimit (0, 127, note);
+    sequence.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), number,
                                                   static_cast<juce::uint8> (juce::jlimit (0, 127, velocity))),
                        eventTime (timeStamp));
+    soundingCounts[(size_t)number].fetch_add (1, std::memory_order_relaxed);
     sendActionMessage ("noteChange");
 }
 
@@ -101,8 +105,12 @@ void MidiFileRecorder::recordNoteOff (int channel, int note, double timeStamp)
     if (position < 0)
         return;
 
-    sequence.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), juce::jlimit (0, 127, note), (juce::uint8)0),
-                       eventTime (timeStamp));
+    const int number = juce::jlimit (0, 127, note);
+    sequence.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), number, (juce::uint8)0), eventTime (timeStamp));
+    // Only the recording thread writes the counts; a note-off without its note-on leaves 0.
+    auto& count = soundingCounts[(size_t)number];
+    if (const int sounding = count.load (std::memory_order_relaxed); sounding > 0)
+        count.store (sounding - 1, std::memory_order_relaxed);
     sendActionMessage ("noteChange");
 }
 
@@ -132,6 +140,8 @@ void MidiFileRecorder::finalise()
     }
 
     recording = false;
+    for (auto& count : soundingCounts)
+        count.store (0, std::memory_order_relaxed);
     sequence.updateMatchedPairs();
 
     if (alignToBars)
@@ -262,6 +272,11 @@ void MidiFileRecorder::setRandomSeed (juce::int64 seed)
     random.setSeed (seed);
 }
 
+int MidiFileRecorder::getSoundingCount (int note) const noexcept
+{
+    return juce::isPositiveAndBelow (note, 128) ? soundingCounts[(size_t)note].load (std::memory_order_relaxed) : 0;
+}
+
 bool MidiFileRecorder::exportToTemporaryFile()
 {
     const std::lock_guard<std::mutex> guard (takeLock);
@@ -269,7 +284,19 @@ bool MidiFileRecorder::exportToTemporaryFile()
         return false;
     if (finished->exported)
         return true;
+    return writeNewTemporaryFile (*finished);
+}
 
+bool MidiFileRecorder::exportToNewTemporaryFile()
+{
+    const std::lock_guard<std::mutex> guard (takeLock);
+    if (finished == nullptr)
+        return false;
+    return writeNewTemporaryFile (*finished);
+}
+
+bool MidiFileRecorder::writeNewTemporaryFile (FinishedTake& take)
+{
     // A name that is already taken belongs to someone else: draw again.
     juce::File target;
     for (int attempt = 0; attempt < 100 && target == juce::File(); ++attempt)
@@ -285,7 +312,7 @@ bool MidiFileRecorder::exportToTemporaryFile()
     // Made in memory and written at once: the file stream syncs to the disk on every flush, and
     // the MIDI writer flushes the stream it writes to.
     juce::MemoryOutputStream bytes;
-    if (! finished->midiFile.writeTo (bytes, 1))
+    if (! take.midiFile.writeTo (bytes, 1))
         return false;
 
     juce::FileOutputStream out (target, 16384);
@@ -300,8 +327,8 @@ bool MidiFileRecorder::exportToTemporaryFile()
     if (out.getStatus().failed())
         return false;
 
-    finished->exported = true;
-    finished->exportPath = target.getFullPathName();
+    take.exported = true;
+    take.exportPath = target.getFullPathName();
     return true;
 }
 

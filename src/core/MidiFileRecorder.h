@@ -5,6 +5,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -19,8 +21,9 @@
     time signature.
 
     Threads: a take is recorded and finalised on the thread that renders it, without a lock.
-    The finished take is published as an immutable copy; getMidiFile and
-    exportToTemporaryFile (message thread) read that copy, never the take being recorded.
+    The finished take is published as an immutable copy; getMidiFile and the exports (message
+    thread) read that copy, never the take being recorded. The recording flag and the counts of
+    sounding notes are atomics the message thread may read at any time to draw the take.
 */
 class MidiFileRecorder : public juce::ActionBroadcaster
 {
@@ -57,13 +60,20 @@ public:
         the file cannot be written. An existing file is never touched: a name already
         taken is skipped. */
     bool exportToTemporaryFile();
+    /** Writes the finished take to another new file "midi-<hex>.mid" on every call (a file
+        dragged out before may have been moved or changed by whoever took it). False before the
+        take is finished or when the file cannot be written. */
+    bool exportToNewTemporaryFile();
 
     /** Where temporary files go (the system's temporary folder unless set). */
     void setTemporaryFolder (const juce::File& folder);
     /** The random names come from this seed from now on (tests). */
     void setRandomSeed (juce::int64 seed);
 
-    bool isRecording() const noexcept { return recording; }
+    bool isRecording() const noexcept { return recording.load (std::memory_order_relaxed); }
+    /** How many notes of this number sound now in the take being recorded (0 … 127); 0 after a
+        reset and once the take is finished. */
+    int getSoundingCount (int note) const noexcept;
     bool isFinalised() const;
     juce::String getExportPath() const;
     /** A copy of the finished take; no tracks before the first take is finished. */
@@ -87,12 +97,15 @@ private:
     void cutToWholeBars();
     void cleanUpNotes();
     juce::MidiFile buildFile();
+    /** Writes the finished take to a new file and lists it (takeLock held). */
+    bool writeNewTemporaryFile (FinishedTake& take);
 
     // Recording thread.
     bool alignToBars = false;
     int timeSigNumerator = 4;
     int timeSigDenominator = 4;
-    bool recording = false;
+    std::atomic<bool> recording{ false };
+    std::array<std::atomic<int>, 128> soundingCounts{};
     juce::int64 loopOffset = 0;
     juce::int64 position = 0;
     juce::int64 takeLength = 0; // where the tracks end; 0 until the end is marked

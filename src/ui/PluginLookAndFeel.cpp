@@ -35,7 +35,7 @@ juce::Typeface::Ptr loadEmbeddedTypeface (const char* resourceName)
 /** The embedded faces, read once per process and shared by every look-and-feel. */
 struct EmbeddedTypefaces
 {
-    juce::Typeface::Ptr regular = loadEmbeddedTypeface ("uiFontRegular_ttf");
+    juce::Typeface::Ptr regular = loadEmbeddedTypeface ("OpenSansRegular_ttf");
     juce::Typeface::Ptr bold = loadEmbeddedTypeface ("uiFontBold_ttf");
 };
 

@@ -1,5 +1,8 @@
 #include "ui/SubProjectLyrandelComponent.h"
 
+#include "core/PluginModel.h"
+#include "core/PluginTheme.h"
+#include "core/PluginWindow.h"
 #include "subprojects/SubProjectLyrandel.h"
 #include "ui/SubProjectParameterViews.h"
 
@@ -89,7 +92,25 @@ void SubProjectLyrandelComponent::resized()
     busyBar.setBounds (676, 376, 198, 7);
 }
 
+const PluginTheme* SubProjectLyrandelComponent::chosenTheme() const
+{
+    const auto* model = dynamic_cast<PluginModel*> (&engine.getHost());
+    auto* window = model != nullptr ? model->getWindow() : nullptr;
+    if (window == nullptr || window->getTheme().getCurrentThemeName() == "noTheme")
+        return nullptr;
+    return &window->getTheme();
+}
+
 void SubProjectLyrandelComponent::paint (juce::Graphics& g)
 {
+    // The user's theme picture replaces the built-in background (a theme without a picture
+    // leaves the plain fill).
+    if (const auto* theme = chosenTheme())
+    {
+        g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+        if (theme->getThemeImage().isValid())
+            g.drawImageAt (theme->getThemeImage(), 0, 0);
+        return;
+    }
     paintSubProjectBackground (g, *this);
 }

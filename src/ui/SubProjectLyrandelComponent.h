@@ -6,10 +6,12 @@
 
 #include <array>
 
+class PluginTheme;
 class SubProjectLyrandel;
 
 /** The chord-transform engine's editor: the parameter widgets, the rows' placeholder labels,
-    "Generate new variation" (enabled by the engine's conditions) and a busy bar. */
+    "Generate new variation" (enabled by the engine's conditions) and a busy bar, over the
+    picture of the theme the user chose in the window, or the engines' background without one. */
 class SubProjectLyrandelComponent : public juce::Component, private juce::ActionListener
 {
 public:
@@ -32,6 +34,8 @@ public:
 private:
     void actionListenerCallback (const juce::String& message) override;
     void showPlaceholders();
+    /** The window's theme when the user chose one; null without a window or a choice. */
+    const PluginTheme* chosenTheme() const;
 
     SubProjectLyrandel& engine;
     juce::TextButton generateButton{ "Generate new variation" };

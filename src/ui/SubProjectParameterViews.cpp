@@ -211,8 +211,15 @@ void paintSubProjectBackground (juce::Graphics& g, const juce::Component& editor
 {
     g.fillAll (editor.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 
-    // A background of the product's own, when one is embedded under this name.
-    int size = 0;
-    if (const auto* data = getEmbeddedResource ("backgroundSubProjectCorvalis_png", size); data != nullptr && size > 0)
-        g.drawImageAt (juce::ImageCache::getFromMemory (data, size), 0, 0);
+    // A background of the product's own when one is embedded under its name, else the one the
+    // engines share.
+    for (const auto* name : { "backgroundSubProjectCorvalis_png", "backgroundSubProject_png" })
+    {
+        int size = 0;
+        if (const auto* data = getEmbeddedResource (name, size); data != nullptr && size > 0)
+        {
+            g.drawImageAt (juce::ImageCache::getFromMemory (data, size), 0, 0);
+            return;
+        }
+    }
 }

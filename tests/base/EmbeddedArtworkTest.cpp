@@ -20,7 +20,7 @@ juce::Image decodeImage (const juce::MemoryBlock& bytes)
 
 enum class Kind
 {
-    background,
+    picture,
     icon,
     font
 };
@@ -30,12 +30,32 @@ struct Artwork
     const char* name;
     Kind kind;
     const char* fontStyle = nullptr;
+    int width = 0, height = 0;
 };
 
 const Artwork artwork[] = {
-    { "bgCorvalisChoose_png", Kind::background },
-    { "bgCorvalisEdit_png", Kind::background },
-    { "bgCorvalisMain_png", Kind::background },
+    { "bgCorvalisChoose_png", Kind::picture, nullptr, 900, 510 },
+    { "bgCorvalisEdit_png", Kind::picture, nullptr, 900, 510 },
+    { "bgCorvalisMain_png", Kind::picture, nullptr, 900, 510 },
+    { "backgroundSubProject_png", Kind::picture, nullptr, 1100, 660 },
+    { "more_background_png", Kind::picture, nullptr, 900, 460 },
+    { "cover_png", Kind::picture, nullptr, 300, 154 },
+    { "presetsinfo_png", Kind::picture, nullptr, 450, 186 },
+    { "packagesViewAll_png", Kind::picture, nullptr, 300, 154 },
+    { "poweroff_png", Kind::picture, nullptr, 256, 256 },
+    { "signoutalt_png", Kind::picture, nullptr, 256, 256 },
+    { "link_png", Kind::picture, nullptr, 256, 256 },
+    { "link_1x_png", Kind::picture, nullptr, 16, 16 },
+    { "exchangealt_png", Kind::picture, nullptr, 256, 256 },
+    { "exchangealt_1x_png", Kind::picture, nullptr, 16, 16 },
+    { "arrowright_png", Kind::picture, nullptr, 256, 256 },
+    { "arrowright_1x_png", Kind::picture, nullptr, 16, 16 },
+    { "arrowright_stop_png", Kind::picture, nullptr, 256, 256 },
+    { "arrowright_stop_1x_png", Kind::picture, nullptr, 16, 16 },
+    { "music_png", Kind::picture, nullptr, 256, 256 },
+    { "music_1x_png", Kind::picture, nullptr, 11, 11 },
+    { "volumedown_png", Kind::picture, nullptr, 256, 256 },
+    { "volumedown_1x_png", Kind::picture, nullptr, 16, 16 },
     { "iconCog_svg", Kind::icon },
     { "iconDice_svg", Kind::icon },
     { "iconFolderOpen_svg", Kind::icon },
@@ -44,8 +64,16 @@ const Artwork artwork[] = {
     { "iconArrowUp_svg", Kind::icon },
     { "iconArrowDown_svg", Kind::icon },
     { "iconClipboard_svg", Kind::icon },
-    { "iconLoudspeaker_svg", Kind::icon },
-    { "uiFontRegular_ttf", Kind::font, "Regular" },
+    { "iconSoundSelect_svg", Kind::icon },
+    { "poweroff_svg", Kind::icon },
+    { "signoutalt_svg", Kind::icon },
+    { "exchangealt_svg", Kind::icon },
+    { "arrowright_svg", Kind::icon },
+    { "arrowright_stop_svg", Kind::icon },
+    { "music_svg", Kind::icon },
+    { "volumedown_svg", Kind::icon },
+    { "OpenSansRegular_ttf", Kind::font, "Regular" },
+    { "OpenSansSemiBold_ttf", Kind::font, "Semibold" },
     { "uiFontBold_ttf", Kind::font, "Bold" },
 };
 
@@ -74,12 +102,18 @@ TEST (EmbeddedArtwork, EveryPieceDecodesAsWhatItIs)
 
         switch (piece.kind)
         {
-            case Kind::background:
+            case Kind::picture:
             {
                 const auto image = decodeImage (bytes);
                 ASSERT_TRUE (image.isValid());
-                EXPECT_EQ (image.getWidth(), 900);
-                EXPECT_EQ (image.getHeight(), 510);
+                EXPECT_EQ (image.getWidth(), piece.width);
+                EXPECT_EQ (image.getHeight(), piece.height);
+                // Drawn, not blank: some pixel is opaque.
+                bool opaque = false;
+                for (int y = 0; y < image.getHeight() && ! opaque; ++y)
+                    for (int x = 0; x < image.getWidth() && ! opaque; ++x)
+                        opaque = image.getPixelAt (x, y).getAlpha() == 255;
+                EXPECT_TRUE (opaque);
                 break;
             }
             case Kind::icon:

@@ -1,4 +1,5 @@
 #include "core/MidiFileRecorder.h"
+#include "support/MessageRecorder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,66 @@ TEST_F (MidiFileRecorderTest, ExportWritesTheFinishedTakeOnceAndTheRecorderClean
         EXPECT_NE (recorder.getExportPath(), path);
         written = recorder.getTemporaryFiles();
         EXPECT_EQ (written.size(), 2);
+    }
+    for (const auto& path : written)
+        EXPECT_FALSE (juce::File (path).exists()) << path;
+}
+
+TEST_F (MidiFileRecorderTest, SoundingNotesAreCountedWhileTheTakeRecords)
+{
+    MidiFileRecorder recorder;
+    MessageRecorder messages (recorder);
+    recorder.reset();
+    recorder.startRecording (false);
+    recorder.setPosition (0);
+    recorder.recordNoteOn (1, 60, 100, 0.0);
+    recorder.recordNoteOn (2, 60, 100, 0.0); // the same pitch twice, on two channels
+    recorder.recordNoteOn (1, 64, 100, 0.0);
+    recorder.recordNoteOff (1, 70, 0.0); // a note-off without its note-on
+    recorder.setPosition (10);
+    recorder.recordNoteOff (1, 60, 0.0);
+    EXPECT_EQ (recorder.getSoundingCount (60), 1);
+    EXPECT_EQ (recorder.getSoundingCount (64), 1);
+    EXPECT_EQ (recorder.getSoundingCount (70), 0);
+    EXPECT_EQ (recorder.getSoundingCount (128), 0);
+    EXPECT_EQ (messages.count ("noteChange"), 5);
+
+    // A finished take sounds no more; nor does a reset one.
+    recorder.finalise();
+    EXPECT_EQ (recorder.getSoundingCount (60), 0);
+    EXPECT_EQ (recorder.getSoundingCount (64), 0);
+    recorder.reset();
+    recorder.startRecording (false);
+    recorder.recordNoteOn (1, 64, 100, 0.0);
+    recorder.reset();
+    EXPECT_EQ (recorder.getSoundingCount (64), 0);
+}
+
+TEST_F (MidiFileRecorderTest, EveryNewExportWritesAnotherFile)
+{
+    juce::StringArray written;
+    {
+        MidiFileRecorder recorder;
+        recorder.setTemporaryFolder (folder);
+        EXPECT_FALSE (recorder.exportToNewTemporaryFile()) << "nothing finished yet";
+        recordTake (recorder, { { 1, 60, 0, 96 } }, 384);
+        ASSERT_TRUE (recorder.exportToNewTemporaryFile());
+        const auto first = recorder.getExportPath();
+        ASSERT_TRUE (recorder.exportToNewTemporaryFile());
+        const auto second = recorder.getExportPath();
+        EXPECT_NE (first, second);
+        // The single export keeps to the last file.
+        ASSERT_TRUE (recorder.exportToTemporaryFile());
+        EXPECT_EQ (recorder.getExportPath(), second);
+        written = recorder.getTemporaryFiles();
+        ASSERT_EQ (written, juce::StringArray (first, second));
+        for (const auto& path : written)
+        {
+            juce::FileInputStream in{ juce::File (path) };
+            juce::MidiFile read;
+            ASSERT_TRUE (read.readFrom (in));
+            EXPECT_EQ (notesOf (*read.getTrack (0)).size(), 1u);
+        }
     }
     for (const auto& path : written)
         EXPECT_FALSE (juce::File (path).exists()) << path;

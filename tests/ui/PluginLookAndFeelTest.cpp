@@ -261,7 +261,7 @@ TEST_F (LookAndFeelTest, FontsAndIconsAreAlwaysThere)
     ASSERT_NE (boldFace, nullptr);
 
     int size = 0;
-    if (getEmbeddedResource ("uiFontRegular_ttf", size) != nullptr)
+    if (getEmbeddedResource ("OpenSansRegular_ttf", size) != nullptr)
     {
         EXPECT_EQ (PluginLookAndFeel().getTypefaceForFont (juce::Font (20.0f)), regularFace) << "one face per process";
         EXPECT_NE (regularFace, boldFace);

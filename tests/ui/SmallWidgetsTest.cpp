@@ -167,8 +167,9 @@ TEST (SvgIcons, InvalidTextGivesNoDrawable)
 
     // Every icon the program carries is a drawable; a missing one is simply empty.
     EXPECT_TRUE (iconSvgText ("iconNoSuchThing_svg").isEmpty());
-    for (const auto* name : { "iconCog_svg", "iconDice_svg", "iconFolderOpen_svg", "iconArrowLeft_svg", "iconArrowRight_svg",
-                              "iconArrowUp_svg", "iconArrowDown_svg", "iconClipboard_svg", "iconLoudspeaker_svg" })
+    for (const auto* name :
+         { "iconCog_svg", "iconDice_svg", "iconFolderOpen_svg", "iconArrowLeft_svg", "iconArrowRight_svg", "iconArrowUp_svg",
+           "iconArrowDown_svg", "iconClipboard_svg", "iconSoundSelect_svg", "volumedown_svg", "poweroff_svg", "signoutalt_svg" })
     {
         const auto text = iconSvgText (name);
         if (text.isNotEmpty())

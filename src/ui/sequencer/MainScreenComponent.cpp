@@ -8,6 +8,8 @@
 #include "core/SynthAudioSource.h"
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"
+#include "storage/LoadSave.h"
+#include "subprojects/SubProject.h"
 #include "ui/SvgIcons.h"
 #include "ui/sequencer/TagBrowserComponent.h"
 
@@ -19,6 +21,24 @@ const char* const screenNames[] = { "Sequencer", "Presets", "More" };
 void fillWithBackground (juce::Component& c, juce::Graphics& g)
 {
     g.fillAll (c.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+/** The icon of the sound button: the loudspeaker, with a chevron on its right when there are
+    sounds to choose from; light grey drawn white. */
+std::unique_ptr<juce::Drawable> soundIcon (bool withChevron)
+{
+    if (auto icon = drawableFromSvg (iconSvgText (withChevron ? "iconSoundSelect_svg" : "volumedown_svg")))
+    {
+        icon->replaceColour (juce::Colour (0xFFDDDDDD), juce::Colours::white);
+        return icon;
+    }
+    int size = 0;
+    const auto* data = getEmbeddedResource ("volumedown_png", size);
+    if (data == nullptr)
+        return nullptr;
+    auto image = std::make_unique<juce::DrawableImage>();
+    image->setImage (juce::ImageCache::getFromMemory (data, size));
+    return image;
 }
 
 void drawFatalError (PluginModel& model, juce::Component& c, juce::Graphics& g)
@@ -65,11 +85,7 @@ MainScreenBorderComponent::MainScreenBorderComponent (PluginModel& model)
         };
         addAndMakeVisible (button);
     }
-    if (auto icon = drawableFromSvg (iconSvgText ("iconLoudspeaker_svg")))
-    {
-        icon->replaceColour (juce::Colours::black, juce::Colours::white);
-        soundButton.setImages (icon.get());
-    }
+    showSoundIcon (false);
     soundButton.onClick = [this] { toggleSound(); };
     addAndMakeVisible (soundButton);
     soundMenuButton.setAlpha (0.001f);
@@ -115,6 +131,22 @@ void MainScreenBorderComponent::bind()
     updateButtons();
 }
 
+UserDialogs* MainScreenBorderComponent::dialogs() const
+{
+    return pluginModel.getLoadSave().getUserDialogs();
+}
+
+void MainScreenBorderComponent::showSoundIcon (bool withChevron)
+{
+    if (withChevron == soundIconHasChevron && soundButton.getNormalImage() != nullptr)
+        return;
+    if (auto icon = soundIcon (withChevron))
+    {
+        soundButton.setImages (icon.get());
+        soundIconHasChevron = withChevron;
+    }
+}
+
 void MainScreenBorderComponent::updateButtons()
 {
     if (auto* button = pageButtons[pluginModel.getCurrentPageIndex()])
@@ -125,7 +157,13 @@ void MainScreenBorderComponent::updateButtons()
     const bool soundOn = synth.getSoundType() != 0;
     soundButton.setToggleState (soundOn, juce::dontSendNotification);
     soundMenuButton.setToggleState (soundOn, juce::dontSendNotification);
-    soundMenuButton.setVisible (! synth.getSoundNames().isEmpty());
+    const bool hasSounds = ! synth.getSoundNames().isEmpty();
+    soundMenuButton.setVisible (hasSounds);
+    showSoundIcon (hasSounds);
+    // A sub-project's editor takes the place of the three screens.
+    const bool screensShown = pluginModel.getSubProject() == nullptr;
+    for (auto* button : screenButtons)
+        button->setVisible (screensShown);
     resized();
 }
 
@@ -154,28 +192,33 @@ void MainScreenBorderComponent::showSoundMenu()
     juce::Array<UserDialogs::MenuEntry> entries;
     for (int i = 0; i < names.size(); ++i)
         entries.add (UserDialogs::MenuEntry::item (i + 1, names[i], true, names[i] == current));
-    pluginModel.getDialogs().showMenu (
-        entries,
-        [safe = juce::Component::SafePointer<MainScreenBorderComponent> (this), names] (int item)
-        {
-            if (safe == nullptr || ! juce::isPositiveAndBelow (item - 1, names.size()))
-                return;
-            auto& model = safe->pluginModel;
-            model.getSynthAudioSource().setSoundName (names[item - 1]);
-            const auto marker = getSettingsFolder().getChildFile ("soundChangeInstructionShown.dat");
-            if (marker.existsAsFile())
-                return;
-            marker.create();
-            model.getDialogs().showMessage ("Important info",
-                                            "Please click on the loudspeaker symbol to activate or deactivate "
-                                            "sound output. Switching sounds won't do this for you automatically.");
-        });
+    auto* menuDialogs = dialogs();
+    if (menuDialogs == nullptr)
+        return;
+    menuDialogs->showMenu (entries,
+                           [safe = juce::Component::SafePointer<MainScreenBorderComponent> (this), names] (int item)
+                           {
+                               if (safe == nullptr || ! juce::isPositiveAndBelow (item - 1, names.size()))
+                                   return;
+                               safe->pluginModel.getSynthAudioSource().setSoundName (names[item - 1]);
+                               // The hint comes once per installation; unless its marker could not be
+                               // written, then again at the next choice.
+                               const auto marker = getSettingsFolder().getChildFile ("soundChangeInstructionShown.dat");
+                               if (marker.existsAsFile())
+                                   return;
+                               marker.create();
+                               if (auto* boxes = safe->dialogs())
+                                   boxes->showMessage ("Important info",
+                                                       "Please click on the loudspeaker symbol to activate or deactivate "
+                                                       "sound output. Switching sounds won't do this for you automatically.");
+                           });
 }
 
 void MainScreenBorderComponent::showAboutBox()
 {
-    pluginModel.getDialogs().showMessage ("About " + versionLabel.getText(),
-                                          "Build date: 2022-11-01\n\nBrightmoss\nhttps://brightmoss.example/corvalis");
+    if (auto* boxes = dialogs())
+        boxes->showMessage ("About " + versionLabel.getText(),
+                            "Build date: 2022-11-01\n\nBrightmoss\nhttps://brightmoss.example/corvalis");
 }
 
 void MainScreenBorderComponent::actionListenerCallback (const juce::String& message)
@@ -276,7 +319,12 @@ void MainScreenPagesComponent::showPage (int index)
 void MainScreenPagesComponent::actionListenerCallback (const juce::String& message)
 {
     if (message == "pageChange")
+    {
         showPage (pluginModel.getCurrentPageIndex());
+        // The model has told the sub-project its new page; its page view follows.
+        if (pluginModel.getSubProject() != nullptr)
+            pluginModel.refreshSubProject();
+    }
     else if (pageView != nullptr && message == "scrollSequencerPageToTop")
         pageView->scrollToTop();
     else if (pageView != nullptr && message == "repaintEverything")
@@ -413,6 +461,11 @@ MainScreenComponent::MainScreenComponent (PluginModel& model)
     addAndMakeVisible (pages);
     addChildComponent (settingsScreen);
     addChildComponent (presetsScreen);
+    if (auto* subProject = pluginModel.getSubProject(); subProject != nullptr && subProject->getComponent() != nullptr)
+    {
+        subProjectView = subProject->getComponent();
+        addChildComponent (*subProjectView);
+    }
     showCurrentPage();
 }
 
@@ -427,7 +480,7 @@ void MainScreenComponent::bind()
         return;
     bound = true;
     header.bind();
-    if (pluginModel.getMainScreenPage() == 0)
+    if (pages.isVisible())
         pages.bind();
     presetsScreen.buildBrowserIfShowing();
 }
@@ -451,10 +504,14 @@ void MainScreenComponent::parentHierarchyChanged()
 void MainScreenComponent::showCurrentPage()
 {
     const int screen = pluginModel.getMainScreenPage();
-    pages.setVisible (screen == 0);
-    presetsScreen.setVisible (screen == 1);
-    settingsScreen.setVisible (screen == 2);
-    if (bound && screen == 0)
+    // A sub-project's editor stands in for the three screens; the page that hides it is none of theirs.
+    const bool subProjectShown = subProjectView != nullptr && screen != subProjectHiddenPage;
+    if (subProjectView != nullptr)
+        subProjectView->setVisible (subProjectShown);
+    pages.setVisible (! subProjectShown && screen == 0);
+    presetsScreen.setVisible (! subProjectShown && screen == 1);
+    settingsScreen.setVisible (! subProjectShown && screen == 2);
+    if (bound && pages.isVisible())
         pages.bind();
 }
 
@@ -485,4 +542,6 @@ void MainScreenComponent::resized()
     pages.setBounds (rest);
     presetsScreen.setBounds (rest);
     settingsScreen.setBounds (rest);
+    if (subProjectView != nullptr)
+        subProjectView->setBounds (rest);
 }

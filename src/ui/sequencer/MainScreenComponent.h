@@ -9,6 +9,7 @@
 
 class PluginModel;
 class TagBrowserComponent;
+class UserDialogs;
 
 /** An invisible click area with a hand cursor; it fills itself black at its opacity. */
 class OverlayComponent : public juce::Button
@@ -39,6 +40,11 @@ public:
 
     juce::TextButton& getPageButton (int index) { return *pageButtons[index]; }
     juce::TextButton& getScreenButton (int screen) { return *screenButtons[screen]; }
+    juce::DrawableButton& getSoundButton() noexcept { return soundButton; }
+    juce::TextButton& getSoundMenuButton() noexcept { return soundMenuButton; }
+    juce::Label& getVersionLabel() noexcept { return versionLabel; }
+    /** Whether the sound button shows the chevron of the sound menu beside its loudspeaker. */
+    bool soundIconShowsChevron() const noexcept { return soundIconHasChevron; }
     RecorderMidiDragDropComponent& getMidiField() noexcept { return midiField; }
 
     void actionListenerCallback (const juce::String& message) override;
@@ -49,9 +55,12 @@ public:
 private:
     void showSoundMenu();
     void showAboutBox();
+    void showSoundIcon (bool withChevron);
+    UserDialogs* dialogs() const;
 
     PluginModel& pluginModel;
     bool bound = false;
+    bool soundIconHasChevron = false;
     juce::OwnedArray<juce::TextButton> pageButtons;
     juce::DrawableButton soundButton{ "soundButton", juce::DrawableButton::ImageOnButtonBackground };
     juce::TextButton soundMenuButton{ "..." };
@@ -143,7 +152,9 @@ private:
 
 /**
     The frame of the step-sequencer screens: the header and one of the page view, the preset
-    browser and the settings screen, chosen by the instance's main-screen page. The full-window
+    browser and the settings screen, chosen by the instance's main-screen page. When the instance
+    holds a sub-project, its editor (owned by the engine) takes the place of the three screens;
+    the main-screen page subProjectHiddenPage hides it. The full-window
     component keeps it hidden. It runs the first-start hook of the instance at every layout of the
     window ("calledByFullscreenPaint").
 
@@ -152,6 +163,10 @@ private:
 class MainScreenComponent : public juce::Component, public juce::ActionListener
 {
 public:
+    /** The main-screen page that hides a sub-project's editor; none of the three screens is
+        shown for it either. */
+    static constexpr int subProjectHiddenPage = 1234;
+
     explicit MainScreenComponent (PluginModel& pluginModel);
     ~MainScreenComponent() override;
 
@@ -165,6 +180,8 @@ public:
     MainScreenSettingsComponent& getSettingsScreen() noexcept { return settingsScreen; }
     /** The place of the tag browser view. */
     MainScreenPresetsComponent& getPresetsScreen() noexcept { return presetsScreen; }
+    /** The sub-project's editor shown here; null without a sub-project. */
+    juce::Component* getSubProjectView() const noexcept { return subProjectView.getComponent(); }
 
     void actionListenerCallback (const juce::String& message) override;
     void visibilityChanged() override;
@@ -180,6 +197,7 @@ private:
     MainScreenPagesComponent pages;
     MainScreenSettingsComponent settingsScreen;
     MainScreenPresetsComponent presetsScreen;
+    juce::Component::SafePointer<juce::Component> subProjectView;
     bool bound = false;
 
     JUCE_DECLARE_NON_COPYABLE (MainScreenComponent)

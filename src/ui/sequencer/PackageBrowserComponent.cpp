@@ -39,27 +39,8 @@ juce::Image PackageBrowserComponent::builtInImage (const juce::String& name)
 {
     int size = 0;
     if (const auto* data = getEmbeddedResource (name.toRawUTF8(), size); data != nullptr && size > 0)
-    {
-        auto image = juce::ImageFileFormat::loadFrom (data, (size_t)size);
-        if (image.isValid())
-            return image;
-    }
-
-    // A plain stand-in of the plug-in's colours, so that the grid never shows a hole.
-    const bool info = name.startsWith ("presetsinfo");
-    const int width = info ? 450 : buttonWidth;
-    const int height = info ? 186 : buttonHeight;
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::Graphics g (image);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF2B3A55), 0.0f, 0.0f, juce::Colour (0xFF586C8C), (float)width,
-                                             (float)height, false));
-    g.fillRoundedRectangle (image.getBounds().toFloat().reduced (1.0f), 6.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.85f));
-    g.setFont ((float)juce::jmin (20, height / 3));
-    const auto text = info ? juce::String ("Presets")
-                           : (name.startsWith ("packagesViewAll") ? juce::String ("All presets") : juce::String ("Package"));
-    g.drawFittedText (text, image.getBounds().reduced (6), juce::Justification::centred, 2);
-    return image;
+        return juce::ImageCache::getFromMemory (data, size);
+    return {};
 }
 
 juce::Image PackageBrowserComponent::loadCover (const juce::File& file)

@@ -53,7 +53,7 @@ public:
     /** The text of a description file (up to the limit), "" when there is none. */
     static juce::String loadDescription (const juce::File& file);
     /** A picture of the plug-in by its resource name ("cover_png", "presetsinfo_png",
-        "packagesViewAll_png"); a drawn stand-in when the plug-in carries none of that name. */
+        "packagesViewAll_png"); an invalid image for a name the plug-in does not carry. */
     static juce::Image builtInImage (const juce::String& name);
 
 private:

@@ -1,8 +1,8 @@
 #include "ui/sequencer/PageBorderComponent.h"
 
 #include "base/ContainerText.h"
+#include "base/UserDialogs.h"
 #include "base/UserFolders.h"
-#include "core/FrameworkDialogs.h"
 #include "core/PluginModel.h"
 #include "core/PluginTheme.h"
 #include "core/PluginWindow.h"
@@ -229,7 +229,8 @@ void PageBorderComponent::loadPresetFile (const juce::File& file, const juce::St
     }
     else if (loadSave.getLastError().isNotEmpty())
     {
-        pluginModel.getDialogs().showMessage ("Attention", "Couldn't load file. Reason:\n" + loadSave.getLastError());
+        if (auto* boxes = dialogs())
+            boxes->showMessage ("Attention", "Couldn't load file. Reason:\n" + loadSave.getLastError());
     }
 }
 
@@ -263,18 +264,24 @@ juce::String PageBorderComponent::pageClipboardText() const
     return encodeContainer (LoadSave::toDocumentText (*element), "lyp1");
 }
 
+UserDialogs* PageBorderComponent::dialogs() const
+{
+    return pluginModel.getLoadSave().getUserDialogs();
+}
+
 void PageBorderComponent::runClipboardItem (int item)
 {
     auto& files = pluginModel.getPageFiles();
-    auto& dialogs = pluginModel.getDialogs();
+    auto* clipboard = dialogs();
     switch (item)
     {
         case 1:
-            if (const auto text = pageClipboardText(); text.isNotEmpty())
-                dialogs.copyToClipboard (text);
+            if (const auto text = pageClipboardText(); text.isNotEmpty() && clipboard != nullptr)
+                clipboard->copyToClipboard (text);
             break;
         case 2:
-            pluginModel.getLoadSave().pasteContainerText (*page, dialogs.getClipboardText(), true);
+            if (clipboard != nullptr)
+                pluginModel.getLoadSave().pasteContainerText (*page, clipboard->getClipboardText(), true);
             break;
         case 3:
             files.copyPageToBuffer (*page, pluginModel.getCurrentPageIndex(), false);
@@ -306,12 +313,13 @@ void PageBorderComponent::showClipboardMenu()
                                     MenuEntry::item (6, "Save page"),
                                     MenuEntry::separator(),
                                     MenuEntry::item (7, "Import package") };
-    pluginModel.getDialogs().showMenu (entries,
-                                       [safe = juce::Component::SafePointer<PageBorderComponent> (this), shown = page] (int item)
-                                       {
-                                           if (safe != nullptr && safe->page == shown)
-                                               safe->runClipboardItem (item);
-                                       });
+    if (auto* menus = dialogs())
+        menus->showMenu (entries,
+                         [safe = juce::Component::SafePointer<PageBorderComponent> (this), shown = page] (int item)
+                         {
+                             if (safe != nullptr && safe->page == shown)
+                                 safe->runClipboardItem (item);
+                         });
 }
 
 void PageBorderComponent::showSettingsMenu()
@@ -333,39 +341,40 @@ void PageBorderComponent::showSettingsMenu()
     if (pluginModel.getIntVariable ("enableDefaultCFX", 0) == 1)
         entries.add (
             MenuEntry::item (defaultCfx, "Default CFX", true, pluginModel.getInputTransformer()->getText().isNotEmpty()));
-    if (entries.isEmpty())
+    auto* menus = dialogs();
+    if (entries.isEmpty() || menus == nullptr)
         return;
 
-    pluginModel.getDialogs().showMenu (
-        entries,
-        [safe = juce::Component::SafePointer<PageBorderComponent> (this), themes, defaultCfx] (int item)
-        {
-            if (safe == nullptr || item <= 0)
-                return;
-            auto& model = safe->pluginModel;
-            if (item == defaultCfx)
-            {
-                auto* parent = model.getWindow() != nullptr ? &model.getWindow()->getFullScreenComponent() : nullptr;
-                InputTransformer::showMenu (model.getInputTransformer()->getText(), parent, &model, true,
-                                            [safe] (const juce::String& result)
-                                            {
-                                                if (safe == nullptr || result == "cancel")
-                                                    return;
-                                                auto& m = safe->pluginModel;
-                                                m.getInputTransformer()->setFromText (result);
-                                                m.setInputTransformText (result);
-                                                m.getLoadSave().writeSettings();
-                                                safe->page->sendActionMessage ("pageModelSetDisplayFromModel");
-                                            });
-                return;
-            }
-            if (auto* window = model.getWindow(); window != nullptr && juce::isPositiveAndBelow (item - 1, themes.size()))
-            {
-                window->getTheme().select (themes[item - 1], true);
-                window->getFullScreenComponent().repaint();
-                PluginModel::broadcastSettingsChange();
-            }
-        });
+    menus->showMenu (entries,
+                     [safe = juce::Component::SafePointer<PageBorderComponent> (this), themes, defaultCfx] (int item)
+                     {
+                         if (safe == nullptr || item <= 0)
+                             return;
+                         auto& model = safe->pluginModel;
+                         if (item == defaultCfx)
+                         {
+                             auto* parent = model.getWindow() != nullptr ? &model.getWindow()->getFullScreenComponent() : nullptr;
+                             InputTransformer::showMenu (model.getInputTransformer()->getText(), parent, &model, true,
+                                                         [safe] (const juce::String& result)
+                                                         {
+                                                             if (safe == nullptr || result == "cancel")
+                                                                 return;
+                                                             auto& m = safe->pluginModel;
+                                                             m.getInputTransformer()->setFromText (result);
+                                                             m.setInputTransformText (result);
+                                                             m.getLoadSave().writeSettings();
+                                                             safe->page->sendActionMessage ("pageModelSetDisplayFromModel");
+                                                         });
+                             return;
+                         }
+                         if (auto* window = model.getWindow();
+                             window != nullptr && juce::isPositiveAndBelow (item - 1, themes.size()))
+                         {
+                             window->getTheme().select (themes[item - 1], true);
+                             window->getFullScreenComponent().repaint();
+                             PluginModel::broadcastSettingsChange();
+                         }
+                     });
 }
 
 void PageBorderComponent::showNewPresetsMenu()
@@ -374,14 +383,16 @@ void PageBorderComponent::showNewPresetsMenu()
     juce::Array<MenuEntry> entries;
     for (int i = 0; i < names.size(); ++i)
         entries.add (MenuEntry::item (i + 1, names[i]));
-    pluginModel.getDialogs().showMenu (
-        entries,
-        [safe = juce::Component::SafePointer<PageBorderComponent> (this), names, shown = page] (int item)
-        {
-            if (safe == nullptr || safe->page != shown || ! juce::isPositiveAndBelow (item - 1, names.size()))
-                return;
-            safe->loadPresetFile (getNewPresetsFolder().getChildFile (names[item - 1] + ".pge"), {}, false);
-        });
+    auto* menus = dialogs();
+    if (menus == nullptr)
+        return;
+    menus->showMenu (entries,
+                     [safe = juce::Component::SafePointer<PageBorderComponent> (this), names, shown = page] (int item)
+                     {
+                         if (safe == nullptr || safe->page != shown || ! juce::isPositiveAndBelow (item - 1, names.size()))
+                             return;
+                         safe->loadPresetFile (getNewPresetsFolder().getChildFile (names[item - 1] + ".pge"), {}, false);
+                     });
 }
 
 void PageBorderComponent::paint (juce::Graphics& g)
@@ -402,13 +413,12 @@ void PageBorderComponent::resized()
     if (const auto* subProject = pluginModel.getSubProject())
     {
         // The sub-project's page view: the controls move left, the sliders it does not want
-        // leave the strip, and the preset list takes the place of "New..".
+        // (with their labels and the swing grid) move out of sight below the strip, and the
+        // preset list takes the place of "New..".
         const bool octave = subProject->getPageViewShowRaster() != 0, swing = subProject->getPageViewShowSwing() != 0;
         const int ys = swing ? (octave ? 13 : 20) : 1000, yo = octave ? (swing ? 27 : 20) : 1000;
-        if (octave)
-            octaveSlider.setBounds (89, yo, 101, 11);
-        if (swing)
-            swingSlider.setBounds (89, ys, 66, 11);
+        octaveSlider.setBounds (89, yo, 101, 11);
+        swingSlider.setBounds (89, ys, 66, 11);
         eighthButton.setBounds (158, ys, 16, 11);
         sixteenthButton.setBounds (174, ys, 16, 11);
         swingLabel.setBounds (31, ys - 1, 53, 12);

@@ -11,6 +11,7 @@
 
 class PageModel;
 class PluginModel;
+class UserDialogs;
 
 /**
     The control strip of one page: swing, swing grid and octave, the scale, the page clipboard and
@@ -58,6 +59,9 @@ public:
     juce::Slider& getSwingSlider() noexcept { return swingSlider; }
     juce::Slider& getOctaveSlider() noexcept { return octaveSlider; }
     juce::TextButton& getNewButton() noexcept { return newButton; }
+    juce::TextButton& getSwingTypeButton (int type) noexcept { return type == 16 ? sixteenthButton : eighthButton; }
+    juce::DrawableButton& getClipboardButton() noexcept { return clipboardButton; }
+    juce::DrawableButton& getSettingsButton() noexcept { return settingsButton; }
 
     void actionListenerCallback (const juce::String&) override {}
     void paint (juce::Graphics& g) override;
@@ -65,6 +69,8 @@ public:
 
 private:
     void loadPresetFile (const juce::File& file, const juce::String& presetName, bool rename);
+    /** The instance's boxes, menus and clipboard (the load/save service's; null shows nothing). */
+    UserDialogs* dialogs() const;
     void rebuildScaleChooser();
 
     PageModel* page;

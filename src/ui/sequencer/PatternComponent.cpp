@@ -1,5 +1,6 @@
 #include "ui/sequencer/PatternComponent.h"
 
+#include "base/EmbeddedResources.h"
 #include "core/PluginModel.h"
 #include "core/PluginWindow.h"
 #include "patterns/InputTransformer.h"
@@ -18,22 +19,39 @@ const std::pair<int, const char*> stepSizes[] = { { 384, "1" },   { 192, "1/2" }
                                                   { 12, "1/32" }, { 8, "1/32 T" }, { 6, "1/64" },  { 4, "1/64 T" } };
 const int runModes[] = { 0, -1, -2 };
 
-const char* const powerSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512"><path fill="#ffffff" )"
-    R"(d="M400 54.1c63 45 104 118.6 104 201.9 0 136.8-110.8 247.7-247.5 248C120 504.3 8.2 393 8 256.4 7.9 173.1 )"
-    R"(48.9 99.3 111.8 54.2c11.7-8.3 28-4.8 35 7.7L162.6 90c5.9 10.5 3.1 23.8-6.6 31-41.5 30.8-68 79.6-68 134.9-.1 )"
-    R"(92.3 74.5 168.1 168 168.1 91.6 0 168.6-74.2 168-169.1-.3-51.8-24.7-101.8-68.1-134-9.7-7.2-12.4-20.5-6.5-30.9l15.8-28.1 )"
-    R"(c7-12.4 23.2-16.1 34.8-7.8zM296 264V24c0-13.3-10.7-24-24-24h-32c-13.3 0-24 10.7-24 24v240c0 13.3 10.7 24 24 24h32 )"
-    R"(c13.3 0 24-10.7 24-24z"/></svg>)";
+const juce::Colour iconGrey (0xFFDDDDDD);
+const juce::Colour offGrey (0xFF959595);
+const juce::Colour pressedBlue (0xFF5C87C5);
 
-void setIcon (juce::DrawableButton& button)
+juce::Image embeddedImage (const char* name)
 {
-    auto on = drawableFromSvg (powerSvg);
-    if (on == nullptr)
+    int size = 0;
+    const auto* data = getEmbeddedResource (name, size);
+    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+}
+
+/** A toggle's icon: white when on, grey when off; the picture when the SVG does not parse. */
+void setIcon (juce::DrawableButton& button, const char* svgName, const char* pngName)
+{
+    if (auto on = drawableFromSvg (iconSvgText (svgName)))
+    {
+        on->replaceColour (iconGrey, juce::Colours::white);
+        auto off = on->createCopy();
+        off->replaceColour (juce::Colours::white, offGrey);
+        button.setImages (off.get(), nullptr, nullptr, nullptr, on.get());
         return;
-    auto off = on->createCopy();
-    off->replaceColour (juce::Colours::white, juce::Colour (0xFF959595));
-    button.setImages (off.get(), nullptr, nullptr, nullptr, on.get());
+    }
+    juce::DrawableImage picture;
+    picture.setImage (embeddedImage (pngName));
+    button.setImages (&picture);
+}
+
+/** A small picture drawn grey, lighter under the mouse and blue while pressed or on. */
+void setImageIcon (juce::ImageButton& button, const char* pngName)
+{
+    const auto image = embeddedImage (pngName);
+    const auto over = offGrey.withBrightness (juce::jmin (1.0f, offGrey.getBrightness() * 1.2f));
+    button.setImages (false, true, true, image, 1.0f, offGrey, image, 1.0f, over, image, 1.0f, pressedBlue);
 }
 } // namespace
 
@@ -53,8 +71,9 @@ PatternComponent::PatternComponent (PatternModel* p, bool first, PluginModel& mo
     if (pattern != nullptr && pattern->getPage() != nullptr)
         slot = juce::jmax (0, pattern->getPage()->getPatternIds().indexOf (pattern->getId()));
     rowColour = rowColourFor (slot);
-    setIcon (activeButton);
-    setIcon (startHereButton);
+    setIcon (activeButton, "poweroff_svg", "poweroff_png");
+    setIcon (startHereButton, "signoutalt_svg", "signoutalt_png");
+    setImageIcon (linkButton, "link_1x_png");
     for (auto* button : { &activeButton, &startHereButton })
     {
         button->setClickingTogglesState (true);
@@ -101,7 +120,7 @@ PatternComponent::PatternComponent (PatternModel* p, bool first, PluginModel& mo
     {
         runModeButtons[i].setRadioGroupId (22489);
         runModeButtons[i].setClickingTogglesState (true);
-        runModeButtons[i].setButtonText (i == 0 ? ">" : i == 1 ? ">|" : "<>");
+        setImageIcon (runModeButtons[i], i == 0 ? "arrowright_1x_png" : i == 1 ? "arrowright_stop_1x_png" : "exchangealt_1x_png");
         runModeButtons[i].onClick = [this, i] { chooseRunMode (runModes[i]); };
     }
 

@@ -68,9 +68,9 @@ private:
     juce::DrawableButton activeButton{ "activeButton", juce::DrawableButton::ImageOnButtonBackground };
     juce::DrawableButton startHereButton{ "startHereButton", juce::DrawableButton::ImageOnButtonBackground };
     juce::TextButton cfxButton{ "CFX" };
-    juce::TextButton linkButton{ "link" };
+    juce::ImageButton linkButton{ "link" };
     juce::ComboBox modeBox, stepSizeBox;
-    juce::TextButton runModeButtons[3];
+    juce::ImageButton runModeButtons[3];
     juce::Slider weightSlider, octaveSlider, lengthSlider;
     RasterSliderLookAndFeel octaveLook;
     juce::TextButton resetButton{ "Reset" }, copyButton{ "Copy" }, pasteButton{ "Paste" }, loadButton{ "Load" },

@@ -1,10 +1,23 @@
 #include "ui/sequencer/RecorderMidiDragDropComponent.h"
 
+#include "base/EmbeddedResources.h"
 #include "core/MidiFileRecorder.h"
+
+namespace
+{
+juce::Image musicIcon()
+{
+    int size = 0;
+    const auto* data = getEmbeddedResource ("music_1x_png", size);
+    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+}
+} // namespace
 
 RecorderMidiDragDropComponent::RecorderMidiDragDropComponent (MidiFileRecorder& r)
     : recorder (r)
 {
+    performExternalFileDrag = [this] (const juce::StringArray& files, bool canMoveFiles)
+    { return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, canMoveFiles, this); };
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
 }
 
@@ -43,16 +56,20 @@ void RecorderMidiDragDropComponent::actionListenerCallback (const juce::String& 
         updateFromRecorder();
 }
 
-void RecorderMidiDragDropComponent::mouseDown (const juce::MouseEvent&)
+void RecorderMidiDragDropComponent::mouseDown (const juce::MouseEvent& event)
 {
-    if (recorder.isFinalised() && recorder.exportToTemporaryFile())
-        setFilePath (recorder.getExportPath());
-    else if (! recorder.isFinalised())
-        setFilePath ({});
-    if (getFilePath().isEmpty())
+    // A file dragged out before may have been moved or changed by whoever took it: each press
+    // writes the take anew.
+    if (recorder.isFinalised())
+        setFilePath (recorder.exportToNewTemporaryFile() ? recorder.getExportPath() : juce::String());
+    const auto path = getFilePath();
+    if (path.isEmpty())
         return;
-    startDragging ("File export", this);
-    performExternalDragDropOfFiles ({ getFilePath() }, false, this);
+    // Inside the plug-in a drag needs a pressed mouse button to follow.
+    if (event.source.isDragging())
+        startDragging ("File export", this, juce::ScaledImage (juce::Image(), 1.0), false, nullptr, &event.source);
+    if (performExternalFileDrag != nullptr)
+        performExternalFileDrag (juce::StringArray (path), false);
 }
 
 void RecorderMidiDragDropComponent::paint (juce::Graphics& g)
@@ -60,19 +77,39 @@ void RecorderMidiDragDropComponent::paint (juce::Graphics& g)
     if (! bound)
         return;
     const bool finalised = recorder.isFinalised();
-    const bool recording = recorder.isRecording();
+    const bool recording = recorder.isRecording() && ! finalised;
     if (! finalised && ! recording)
         return;
-    const auto w = (float)getWidth(), h = (float)getHeight();
-    const juce::Rectangle<float> area (0.7f, 0.7f, juce::jmax (0.0f, w - 1.4f), juce::jmax (0.0f, h - 1.4f));
-    g.setColour (juce::Colour (finalised ? 0xFFB44567 : 0xFF313131));
+
+    const int w = getWidth(), h = getHeight();
+    const juce::Rectangle<float> area (0.7f, 0.7f, juce::jmax (0.0f, (float)w - 1.4f), juce::jmax (0.0f, (float)h - 1.4f));
+    g.setColour (juce::Colour (finalised ? takeColour : recordingColour));
     g.fillRoundedRectangle (area, 3.5f);
+
+    if (recording && showNotes)
+    {
+        // One column per note number, left to right from note 0.
+        g.setColour (juce::Colour (takeColour));
+        const int column = juce::jmax (w / 128, 2);
+        const float barHeight = (float)h * 0.9f;
+        const float top = ((float)h - barHeight) * 0.5f;
+        for (int note = 0; note < 128; ++note)
+            if (recorder.getSoundingCount (note) > 0)
+                g.fillRect (note * w / 128, (int)top, column, (int)barHeight);
+    }
+
     g.setColour (juce::Colour (0xFF1C1C1C));
     g.drawRoundedRectangle (area, 3.5f, 1.4f);
+
     g.setColour (juce::Colours::white);
     g.setFont (14.0f);
-    if (! finalised)
+    if (recording)
+    {
         g.drawText ("[Recording]", getLocalBounds(), juce::Justification::centred, false);
-    else
-        g.drawText ("MIDI", (getWidth() - 46) / 2, 0, 46, getHeight(), juce::Justification::centredRight, false);
+        return;
+    }
+    const int left = (w - 46) / 2;
+    g.drawText ("MIDI", left, 0, 46, h, juce::Justification::centredRight, false);
+    if (const auto icon = musicIcon(); icon.isValid())
+        g.drawImageWithin (icon, left, 0, 11, h, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
 }
