@@ -105,12 +105,22 @@ TEST_F (SidePanelExportTest, CancellingStopsWithinASecondAndLeavesOnlyWholeFiles
     if (! loadFactoryParts (12))
         GTEST_SKIP() << "the library has too few patches";
 
-    // What the progress window does: its thread runs the pass; cancel asks the pass to stop.
+    // What the progress window does: its thread runs the pass; cancel asks the pass to stop. The
+    // pass is held as it reports its second file, so that the cancel always lands after the first
+    // file and before the last, however fast the files are written.
     struct CancellableProgress : GenerationProgress
     {
-        void setProgress (double) override {}
+        void setProgress (double) override
+        {
+            if (++reports != 2)
+                return;
+            held = true;
+            while (! released.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
         bool shouldExit() const override { return cancelled.load(); }
-        std::atomic<bool> cancelled{ false };
+        int reports = 0;
+        std::atomic<bool> cancelled{ false }, held{ false }, released{ false };
     } progress;
 
     generator.writeToSubfolders = false;
@@ -122,13 +132,13 @@ TEST_F (SidePanelExportTest, CancellingStopsWithinASecondAndLeavesOnlyWholeFiles
             finished = true;
         });
 
-    const auto firstFile = [&] { return ! folder.findChildFiles (juce::File::findFiles, false, "*.mid").isEmpty(); };
     const auto waitStart = juce::Time::getMillisecondCounterHiRes();
-    while (! firstFile() && ! finished.load() && juce::Time::getMillisecondCounterHiRes() - waitStart < 60000)
+    while (! progress.held.load() && ! finished.load() && juce::Time::getMillisecondCounterHiRes() - waitStart < 60000)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     const auto cancelTime = juce::Time::getMillisecondCounterHiRes();
     progress.cancelled = true;
     pluginModel.requestStop();
+    progress.released = true;
     while (! finished.load() && juce::Time::getMillisecondCounterHiRes() - cancelTime < 5000)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     const auto stoppedAfter = juce::Time::getMillisecondCounterHiRes() - cancelTime;
