@@ -21,7 +21,7 @@ int topOf (const juce::Array<int>& chord)
     return chord.isEmpty() ? 0 : chord.getLast();
 }
 
-juce::Array<int> sorted (juce::Array<int> chord)
+juce::Array<int> sortedChordNotes (juce::Array<int> chord)
 {
     chord.sort();
     return chord;
@@ -95,7 +95,7 @@ void ChordProgressionGenerator::applyFlow (const juce::String& alternative)
         moveChords (text);
     if (text == "open chords")
         for (auto& chord : state.chords)
-            chord = sorted (raiseSecondNoteOctave (chord));
+            chord = sortedChordNotes (raiseSecondNoteOctave (chord));
     if (text.startsWith ("top and bass lead"))
         leadTopAndBass (text);
     if (text == "close notes")

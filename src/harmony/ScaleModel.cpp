@@ -139,7 +139,7 @@ const Tables& tables()
     return instance;
 }
 
-int positiveModulo (int value, int divisor)
+int positivePitchModulo (int value, int divisor)
 {
     const int r = value % divisor;
     return r < 0 ? r + divisor : r;
@@ -157,7 +157,7 @@ bool isWellFormed (const juce::String& text)
 bool allInScale (const juce::Array<int>& intervals, int root, const juce::Array<int>& pitchClasses)
 {
     for (auto x : intervals)
-        if (! pitchClasses.contains (positiveModulo (x + root, 12)))
+        if (! pitchClasses.contains (positivePitchModulo (x + root, 12)))
             return false;
     return true;
 }

@@ -134,7 +134,7 @@ bool readTrack (const juce::MidiMessageSequence& track, double scale, MidiConver
     return true;
 }
 
-bool hasNoteOn (const juce::MidiMessageSequence& track)
+bool trackHasNoteOn (const juce::MidiMessageSequence& track)
 {
     for (const auto* holder : track)
         if (isNoteOnWithVelocity (holder->message))
@@ -185,7 +185,7 @@ MidiConverterFileData MidiConverterFileData::read (const juce::MemoryBlock& byte
 
     const juce::MidiMessageSequence* source = nullptr;
     for (int t = 0; t < midi.getNumTracks() && source == nullptr; ++t)
-        if (hasNoteOn (*midi.getTrack (t)))
+        if (trackHasNoteOn (*midi.getTrack (t)))
             source = midi.getTrack (t);
     if (source == nullptr)
         return failure (noNotesText);

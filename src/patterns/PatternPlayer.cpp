@@ -15,7 +15,7 @@ namespace
 constexpr double minSwing = 0.1, maxSwing = 0.9;
 constexpr double minSpeed = 0.125, maxSpeed = 8.0;
 
-juce::int64 positiveModulo (juce::int64 value, juce::int64 divisor)
+juce::int64 positiveTickModulo (juce::int64 value, juce::int64 divisor)
 {
     return ((value % divisor) + divisor) % divisor;
 }
@@ -202,7 +202,7 @@ int PatternPlayer::stepTiming (const PatternModel& pattern, juce::int64 t, juce:
     if (pattern.isTripletLength() || stepLength >= u)
     {
         const juce::int64 pair = 2 * (juce::int64)stepLength;
-        const juce::int64 r = positiveModulo (t, pair);
+        const juce::int64 r = positiveTickModulo (t, pair);
         const double share = stepLength == u ? swing : 0.5;
         const juce::int64 oddStart = juce::jlimit ((juce::int64)1, pair - 1, (juce::int64) (pair * share));
         if ((k & 1) == 0)

@@ -178,7 +178,7 @@ private:
     std::deque<juce::String> insertionOrder;
 };
 
-NoteTableCache& cache()
+NoteTableCache& noteTableCache()
 {
     static NoteTableCache instance;
     return instance;
@@ -188,40 +188,40 @@ NoteTableCache& cache()
 void buildScaleNoteTableUpDown (const juce::String& key, const juce::Array<int>& notes, int startNote)
 {
     if (! notes.isEmpty())
-        cache().getOrBuild (key, [&] { return makeScaleNoteTableUpDown (notes, startNote); });
+        noteTableCache().getOrBuild (key, [&] { return makeScaleNoteTableUpDown (notes, startNote); });
 }
 
 void buildScaleNoteTableBlockOrder (const juce::String& key, const juce::Array<int>& notes, int startNote)
 {
     if (! notes.isEmpty())
-        cache().getOrBuild (key, [&] { return makeScaleNoteTableBlockOrder (notes, startNote); });
+        noteTableCache().getOrBuild (key, [&] { return makeScaleNoteTableBlockOrder (notes, startNote); });
 }
 
 ScaleNoteTable getScaleNoteTable (bool blockOrder, int startNote, const juce::String& key, const juce::Array<int>& notes)
 {
     if (notes.isEmpty())
-        return cache().lookup (key);
+        return noteTableCache().lookup (key);
     if (blockOrder)
-        return cache().getOrBuild (key, [&] { return makeScaleNoteTableBlockOrder (notes, startNote); });
-    return cache().getOrBuild (key, [&] { return makeScaleNoteTableUpDown (notes, startNote); });
+        return noteTableCache().getOrBuild (key, [&] { return makeScaleNoteTableBlockOrder (notes, startNote); });
+    return noteTableCache().getOrBuild (key, [&] { return makeScaleNoteTableUpDown (notes, startNote); });
 }
 
 void storeScaleNoteTable (const juce::String& key, const ScaleNoteTable& table)
 {
-    cache().store (key, table);
+    noteTableCache().store (key, table);
 }
 
 bool hasScaleNoteTable (const juce::String& key)
 {
-    return cache().contains (key);
+    return noteTableCache().contains (key);
 }
 
 ScaleNoteTable lookupScaleNoteTable (const juce::String& key)
 {
-    return cache().lookup (key);
+    return noteTableCache().lookup (key);
 }
 
 int countScaleNoteTables()
 {
-    return cache().size();
+    return noteTableCache().size();
 }

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr int ticksPerQuarter = 96;
+constexpr int playerTicksPerQuarter = 96;
 
 // One tick sends at most: the release of every held note (maxHeldNotes) or, without a release,
 // the note-offs of the notes held before it (maxHeldNotes); maxNoteOnsPerTick note-ons; and a
@@ -24,10 +24,10 @@ int barLengthFor (const juce::MidiFile& file)
     getTimeSignature (file, numerator, denominator);
 
     const auto ratio = 4.0 / denominator;
-    const auto barLength = truncToInt32 (numerator * (denominator * ticksPerQuarter / 4) * ratio * ratio);
+    const auto barLength = truncToInt32 (numerator * (denominator * playerTicksPerQuarter / 4) * ratio * ratio);
 
     // A metre whose bar comes to no length (numerator 0, say) plays as 4/4.
-    return barLength > 0 ? barLength : 4 * ticksPerQuarter;
+    return barLength > 0 ? barLength : 4 * playerTicksPerQuarter;
 }
 
 /** The unit a length hint is rounded up to: a quarter note, or the beat of the file's metre
@@ -37,8 +37,8 @@ int hintUnitFor (const juce::MidiFile& file)
 {
     int numerator = 4, denominator = 4;
     getTimeSignature (file, numerator, denominator);
-    const int beat = denominator > 4 ? 4 * ticksPerQuarter / denominator : ticksPerQuarter;
-    return beat > 0 ? beat : ticksPerQuarter;
+    const int beat = denominator > 4 ? 4 * playerTicksPerQuarter / denominator : playerTicksPerQuarter;
+    return beat > 0 ? beat : playerTicksPerQuarter;
 }
 } // namespace
 

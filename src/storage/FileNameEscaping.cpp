@@ -5,7 +5,7 @@
 
 namespace
 {
-const std::array<std::pair<const char*, const char*>, 5> tokens{
+const std::array<std::pair<const char*, const char*>, 5> escapeTokens{
     { { "\\", "__BACKSLASH__" }, { "/", "__SLASH__" }, { "<", "__LT__" }, { ">", "__GT__" }, { "&", "__AND__" } }
 };
 } // namespace
@@ -13,7 +13,7 @@ const std::array<std::pair<const char*, const char*>, 5> tokens{
 juce::String escapeFileName (const juce::String& text)
 {
     auto result = text;
-    for (const auto& [character, token] : tokens)
+    for (const auto& [character, token] : escapeTokens)
         result = result.replace (character, token);
     return result;
 }
@@ -21,7 +21,7 @@ juce::String escapeFileName (const juce::String& text)
 juce::String unescapeFileName (const juce::String& text)
 {
     auto result = text;
-    for (const auto& [character, token] : tokens)
+    for (const auto& [character, token] : escapeTokens)
         result = result.replace (token, character);
     return result;
 }

@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr int presetPageIndex = 42; // a page above 30: sends nothing
+constexpr int lyrandelPresetPageIndex = 42; // a page above 30: sends nothing
 constexpr int multiPlayCopies = 12;
 constexpr int pickOneEntries = 100;
 
@@ -160,7 +160,7 @@ void SubProjectLyrandel::generate()
         const auto file = pickPresetVariant (chordsRow.folder, chordsRow.pattern, PresetVariantChoice::seeded, random.nextInt());
         if (! file.existsAsFile())
             return;
-        PageModel preset (pages, presetPageIndex);
+        PageModel preset (pages, lyrandelPresetPageIndex);
         if (! host.loadPageFile (preset, file, true, true))
             return;
 
@@ -170,7 +170,7 @@ void SubProjectLyrandel::generate()
         {
             forever = chordsRow.fx1.contains ("repeat forever") || chordsRow.fx2.contains ("repeat forever");
             const bool repeatWanted = ! chordsRow.fx1.contains ("no repeat") && ! chordsRow.fx2.contains ("no repeat");
-            PageModel single (pages, presetPageIndex);
+            PageModel single (pages, lyrandelPresetPageIndex);
             single.copyActivePatternsFrom (preset, 0);
             const int n = single.countActivePatterns();
             for (int copy = 0; copy < multiPlayCopies && n > 0; ++copy)
@@ -216,7 +216,7 @@ void SubProjectLyrandel::generate()
             const auto file = pickPresetVariant (row.folder, row.pattern, PresetVariantChoice::seeded, random.nextInt());
             if (! file.existsAsFile())
                 break;
-            PageModel preset (pages, presetPageIndex);
+            PageModel preset (pages, lyrandelPresetPageIndex);
             if (! host.loadPageFile (preset, file, true, true))
                 break;
             const int a = preset.countActivePatterns();

@@ -37,7 +37,7 @@ juce::String deepContent (int depth)
 }
 
 /** The framework's binary form of an XML text, as a host hands it back. */
-juce::MemoryBlock binaryState (const juce::String& text)
+juce::MemoryBlock hostileBinaryState (const juce::String& text)
 {
     juce::MemoryOutputStream out;
     out.writeInt (0x21324356);
@@ -209,7 +209,7 @@ TEST_F (HostileInput, DeepOrHugeDocumentsAreRefusedByEveryXmlReader)
         SCOPED_TRACE (content.substring (0, 12));
 
         const auto before = state();
-        const auto block = binaryState (document ("Generator", "<general swing=\"0.7\"/>" + content));
+        const auto block = hostileBinaryState (document ("Generator", "<general swing=\"0.7\"/>" + content));
         processor.setStateInformation (block.getData(), (int)block.getSize());
         EXPECT_EQ (state(), before);
 
@@ -283,7 +283,7 @@ TEST_F (HostileInput, BrokenUtf8AndBrokenTagsAreRefusedByEveryXmlReader)
         EXPECT_EQ (model.getDoubleVariable ("uiScaleFactor", 0.0), 1.0);
 
         const auto before = state();
-        const auto block = binaryState (textOfBytes (bytes));
+        const auto block = hostileBinaryState (textOfBytes (bytes));
         processor.setStateInformation (block.getData(), (int)block.getSize());
         EXPECT_EQ (state(), before);
 
@@ -311,7 +311,7 @@ TEST_F (HostileInput, NumbersBeyondTheirRangeSaturateOrAreIgnored)
     EXPECT_EQ (page.getOctShift(), std::numeric_limits<int>::max());
     EXPECT_EQ (page.getPattern (0)->getLength(), PatternModel::maxSteps);
 
-    const auto block = binaryState (R"(<Generator><general bpm="1e999999999999" octaveShift="-711787379711787379"
+    const auto block = hostileBinaryState (R"(<Generator><general bpm="1e999999999999" octaveShift="-711787379711787379"
         scaleRootNote="711787379711787379"/></Generator>)");
     processor.setStateInformation (block.getData(), (int)block.getSize());
     EXPECT_EQ (generator.getBpm(), 120.0);
@@ -356,10 +356,10 @@ TEST_F (HostileInput, FloodsOfMarkersAndBlocksArePastedInLinearTimeOrRefused)
 TEST_F (HostileInput, OnlyElementsNamedExactlyAsOursAreRead)
 {
     const auto before = state();
-    const auto lower = binaryState (R"(<generator><general swing="0.7" bpm="99"/></generator>)");
+    const auto lower = hostileBinaryState (R"(<generator><general swing="0.7" bpm="99"/></generator>)");
     processor.setStateInformation (lower.getData(), (int)lower.getSize());
     EXPECT_EQ (state(), before);
-    const auto child = binaryState (R"(<Generator><GENERAL swing="0.7" bpm="99"/></Generator>)");
+    const auto child = hostileBinaryState (R"(<Generator><GENERAL swing="0.7" bpm="99"/></Generator>)");
     processor.setStateInformation (child.getData(), (int)child.getSize());
     EXPECT_NE (generator.getBpm(), 99.0);
 
@@ -467,7 +467,7 @@ TEST_F (HostileInput, CpsFilesLeaveTheScaleForAnUnknownIndexAndLoadOnlyPairedNot
         EXPECT_GE (progression.getCurrentNotes().getNumEvents(), 2);
 
         // The same notes in a host's state.
-        const auto block = binaryState ("<Generator><chordProgression midiFile=\"" + section ("1", data)
+        const auto block = hostileBinaryState ("<Generator><chordProgression midiFile=\"" + section ("1", data)
                                         + "\" originalMidiFile=\"" + section ("1", data) + "\"/></Generator>");
         processor.setStateInformation (block.getData(), (int)block.getSize());
         EXPECT_TRUE (onlyPairedNotes (progression.getOriginalNotes()));
@@ -505,7 +505,7 @@ TEST_F (HostileInput, AStateSelectsABoundedNumberOfTags)
     juce::StringArray tags;
     for (int i = 0; i < 10000; ++i)
         tags.add ("tag" + juce::String (i));
-    const auto block = binaryState ("<Generator><general selectedTags=\"" + tags.joinIntoString ("|") + "\"/></Generator>");
+    const auto block = hostileBinaryState ("<Generator><general selectedTags=\"" + tags.joinIntoString ("|") + "\"/></Generator>");
     processor.setStateInformation (block.getData(), (int)block.getSize());
 
     const auto selected = generator.getSelectedTags();

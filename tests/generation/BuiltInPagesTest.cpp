@@ -12,7 +12,7 @@ namespace
 {
 using Note = std::tuple<int, int, int>; // note, start, end
 
-std::vector<Note> notesOf (juce::MidiMessageSequence sequence)
+std::vector<Note> builtInNotesOf (juce::MidiMessageSequence sequence)
 {
     sequence.updateMatchedPairs();
     std::vector<Note> notes;
@@ -48,6 +48,6 @@ TEST (BuiltInPages, TheChordsPatchReproducesTheProgression)
         const auto file = patch.getMidiFile();
         ASSERT_GT (file.getNumTracks(), 0);
 
-        EXPECT_EQ (notesOf (*file.getTrack (0)), notesOf (progression.getCurrentNotes()));
+        EXPECT_EQ (builtInNotesOf (*file.getTrack (0)), builtInNotesOf (progression.getCurrentNotes()));
     }
 }

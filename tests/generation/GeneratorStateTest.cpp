@@ -7,7 +7,7 @@
 
 namespace
 {
-const char* const library = "Name: Bass\nTags: a, b\nPage 1:\nIfEventChordChange_(0, 1, 0): Action noOperation\n---\n"
+const char* const stateTestLibrary = "Name: Bass\nTags: a, b\nPage 1:\nIfEventChordChange_(0, 1, 0): Action noOperation\n---\n"
                             "Name: Lead\nTags: a\nPage 1:\nIfEventChordChange_(0, 1, 0): Action noOperation\n---\n";
 
 class GeneratorStateTest : public testing::Test
@@ -17,7 +17,7 @@ protected:
     {
         for (auto* g : { &generator, &restoredGenerator })
         {
-            g->loadPatchLibraryFromText (library);
+            g->loadPatchLibraryFromText (stateTestLibrary);
             g->applyAutomaticTagsFromNames();
         }
     }

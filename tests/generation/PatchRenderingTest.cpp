@@ -20,7 +20,7 @@ juce::MidiMessageSequence chordsOf (const std::vector<TestNote>& notes)
 }
 
 /** "note@start-end" of every note, sorted by time then note, and the set velocities. */
-juce::StringArray describe (const juce::MidiMessageSequence& sequence, juce::Array<int>* velocities = nullptr)
+juce::StringArray describePatchSequence (const juce::MidiMessageSequence& sequence, juce::Array<int>* velocities = nullptr)
 {
     juce::StringArray out;
     for (const auto* holder : sequence)
@@ -86,7 +86,7 @@ TEST_F (PatchRenderingTest, InputTypesTurnChordsIntoNoteInput)
     for (const auto& c : cases)
     {
         const auto result = generator.makeInputSequence (c.chords, c.type, 768, inputsFor (c.root, c.scale));
-        auto notes = describe (result);
+        auto notes = describePatchSequence (result);
         notes.sort (true);
         auto expected = c.expected;
         expected.sort (true);
@@ -107,7 +107,7 @@ TEST_F (PatchRenderingTest, VelocitySettings)
     for (const auto& c : cases)
     {
         juce::Array<int> velocities;
-        describe (GeneratorModel::applyVelocitySetting (chords, c.text, 192), &velocities);
+        describePatchSequence (GeneratorModel::applyVelocitySetting (chords, c.text, 192), &velocities);
         velocities.sort();
         EXPECT_EQ (velocities, c.velocities) << c.text;
     }

@@ -9,7 +9,7 @@
 namespace
 {
 /** Every event as "N60,100@0" / "n60@384" with its channel when not 1. */
-juce::StringArray describe (const juce::MidiMessageSequence& sequence)
+juce::StringArray describeText (const juce::MidiMessageSequence& sequence)
 {
     juce::StringArray out;
     for (const auto* holder : sequence)
@@ -48,7 +48,7 @@ TEST (ChordProgressionText, WritesEveryFieldInOrderAndRoundTripsByteIdentical)
     ChordProgressionFileData read;
     readChordProgressionText (read, text);
     EXPECT_EQ (writeChordProgressionText (read), text);
-    EXPECT_EQ (describe (read.sequence), juce::StringArray ({ "N57,90@0", "n60@100", "n57@287" })); // channel 1 throughout
+    EXPECT_EQ (describeText (read.sequence), juce::StringArray ({ "N57,90@0", "n60@100", "n57@287" })); // channel 1 throughout
 
     readChordProgressionText (read, exampleSection);
     EXPECT_EQ (writeChordProgressionText (read), exampleSection);
@@ -89,7 +89,7 @@ TEST (ChordProgressionText, ReadsLenientlyAndSkipsWhatItCannotUse)
     {
         ChordProgressionFileData data;
         readChordProgressionText (data, c.text);
-        EXPECT_EQ (describe (data.sequence), c.events) << c.text;
+        EXPECT_EQ (describeText (data.sequence), c.events) << c.text;
     }
 }
 
@@ -150,7 +150,7 @@ TEST (ChordProgressionText, BytesOutsideAsciiAreDroppedBeforeReading)
     const auto text = juce::String::fromUTF8 (bytes, (int)sizeof (bytes) - 1);
     ChordProgressionFileData data;
     readChordProgressionText (data, text);
-    EXPECT_EQ (describe (data.sequence), juce::StringArray ({ "N52,10@0", "N66,100@0" }));
+    EXPECT_EQ (describeText (data.sequence), juce::StringArray ({ "N52,10@0", "N66,100@0" }));
 }
 
 // A tempo read from a text is a finite number within the tempos a host runs at, or 0 (none), so

@@ -43,7 +43,7 @@ RenderedPart partOver (const Progression& progression, int lengthTicks)
     return part;
 }
 
-juce::MemoryBlock bytesOf (const juce::MidiFile& file)
+juce::MemoryBlock midiBytesOf (const juce::MidiFile& file)
 {
     juce::MemoryOutputStream stream;
     file.writeTo (stream);
@@ -80,7 +80,7 @@ TEST_F (PageRendererTest, ChordsPagePlaysTheProgressionAsItIs)
         const auto part = renderPage (model, page, progression, settings);
         ASSERT_EQ (part.file.getNumTracks(), 1);
         EXPECT_EQ (notesOf (*part.file.getTrack (0)), notesOf (progression.chords));
-        EXPECT_EQ (bytesOf (renderPage (model, page, progression, settings).file), bytesOf (part.file));
+        EXPECT_EQ (midiBytesOf (renderPage (model, page, progression, settings).file), midiBytesOf (part.file));
 
         const auto stats = analysePart (part, progression);
         EXPECT_EQ (stats.notes, 20);

@@ -27,7 +27,7 @@ struct EditorFixture : ::testing::Test
     }
 };
 
-juce::File boardingMarker()
+juce::File shellBoardingMarker()
 {
     return getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat");
 }
@@ -131,14 +131,14 @@ TEST_F (EditorFixture, UnwritableSettingsFolderShowsTheErrorInsteadOfTheView)
 
 TEST_F (EditorFixture, FirstEditorEverOpenedShowsTheBoardingWindowOnce)
 {
-    boardingMarker().deleteFile();
+    shellBoardingMarker().deleteFile();
     ensureBoardingImage();
     // Without a demo file the window offers "OK" alone.
     model.setStringVariable ("demoFileName", {});
 
     {
         auto editor = openEditor();
-        EXPECT_TRUE (boardingMarker().existsAsFile());
+        EXPECT_TRUE (shellBoardingMarker().existsAsFile());
         EXPECT_EQ (model.getMainScreenPage(), 2);
         // Shown at the window's first layout.
         ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() != nullptr; }));
@@ -163,7 +163,7 @@ TEST_F (EditorFixture, ExampleChordsButtonLoadsTheDemoProgression)
     const auto demoName = model.getStringVariable ("demoFileName", {});
     const auto demo = getDataFolder().getChildFile ("chord progressions").getChildFile (demoName);
     ASSERT_TRUE (demo.existsAsFile()) << demo.getFullPathName();
-    boardingMarker().deleteFile();
+    shellBoardingMarker().deleteFile();
     ensureBoardingImage();
     auto editor = openEditor();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() != nullptr; }));

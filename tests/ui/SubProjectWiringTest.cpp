@@ -25,7 +25,7 @@
 
 namespace
 {
-class CountingRhythmEngine : public SubProjectQuibb
+class WiringCountingRhythmEngine : public SubProjectQuibb
 {
 public:
     using SubProjectQuibb::SubProjectQuibb;
@@ -163,7 +163,7 @@ TEST_F (SubProjectWiring, APresetChosenInTheHeaderTellsTheEngineFirst)
             .getChildFile ("Wiring Test.pge")
             .replaceWithText (documentOf (*model.getLoadSave().writePageXml (preset, 0, false)));
     }
-    auto owned = std::make_unique<CountingRhythmEngine> (model);
+    auto owned = std::make_unique<WiringCountingRhythmEngine> (model);
     auto& engine = *owned;
     SubProjectQuibbComponent::attachTo (engine);
     model.installSubProjectForTesting (std::move (owned));

@@ -34,7 +34,7 @@ juce::MemoryBlock pngHeaderClaiming (juce::uint32 width, juce::uint32 height)
     return out.getMemoryBlock();
 }
 
-juce::File makeZip (const juce::File& zip, const std::vector<std::pair<juce::String, juce::MemoryBlock>>& entries)
+juce::File makeTagZip (const juce::File& zip, const std::vector<std::pair<juce::String, juce::MemoryBlock>>& entries)
 {
     juce::ZipFile::Builder builder;
     for (const auto& [name, data] : entries)
@@ -50,7 +50,7 @@ juce::MemoryBlock textBytes (const juce::String& text)
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
+bool sameTagPixels (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds())
         return false;
@@ -113,12 +113,12 @@ TEST_F (TagBrowserView, GridListsThePackagesAfterTheViewAllButton)
     EXPECT_EQ (small.loadPackages (three, &loadSave), 172);
     // No cover of its own: the built-in one.
     EXPECT_TRUE (
-        samePixels (small.getButtonForTag ("Package:A")->getNormalImage(), PackageBrowserComponent::builtInImage ("cover_png")));
+        sameTagPixels (small.getButtonForTag ("Package:A")->getNormalImage(), PackageBrowserComponent::builtInImage ("cover_png")));
 }
 
 TEST_F (TagBrowserView, ImportedPackageAppearsWithCoverAndDescription)
 {
-    const auto zip = makeZip (root.getChildFile ("deep.zip"),
+    const auto zip = makeTagZip (root.getChildFile ("deep.zip"),
                               { { "Deep Pack/cover.png", pngBytes (40, 20, juce::Colours::orange) },
                                 { "Deep Pack/info.txt", textBytes ("Deep bass lines") },
                                 { "Deep Pack/One.pge", textBytes (PresetTree::pageText (loadSave, 1, 0)) },
@@ -143,8 +143,8 @@ TEST_F (TagBrowserView, ImportedPackageAppearsWithCoverAndDescription)
 
 TEST_F (TagBrowserView, RefusedArchivesAreReportedAndScanNothing)
 {
-    const auto hostile = makeZip (root.getChildFile ("evil.zip"), { { "../evil.pge", textBytes ("x") } });
-    const auto empty = makeZip (root.getChildFile ("empty.zip"), {});
+    const auto hostile = makeTagZip (root.getChildFile ("evil.zip"), { { "../evil.pge", textBytes ("x") } });
+    const auto empty = makeTagZip (root.getChildFile ("empty.zip"), {});
     // Each import runs on its own thread; its answer comes on the message thread.
     for (const auto& zip : { hostile, empty })
     {
@@ -164,7 +164,7 @@ TEST_F (TagBrowserView, AnImportNeverHoldsUpTheMessageThread)
     std::vector<std::pair<juce::String, juce::MemoryBlock>> entries;
     for (int i = 0; i < 300; ++i)
         entries.push_back ({ "Many/" + juce::String (i) + ".pge", textBytes (PresetTree::pageText (loadSave, i, 0)) });
-    const auto zip = makeZip (root.getChildFile ("many.zip"), entries);
+    const auto zip = makeTagZip (root.getChildFile ("many.zip"), entries);
 
     browser->importPackageZip (zip);
     EXPECT_TRUE (browser->isImporting());
@@ -184,16 +184,16 @@ TEST_F (TagBrowserView, HugeCoversAreNeverDecoded)
     const auto claim = root.getChildFile ("claim.png");
     const auto header = pngHeaderClaiming (100000, 100000);
     claim.replaceWithData (header.getData(), header.getSize());
-    EXPECT_TRUE (samePixels (PackageBrowserComponent::loadCover (claim), builtIn));
+    EXPECT_TRUE (sameTagPixels (PackageBrowserComponent::loadCover (claim), builtIn));
 
     const auto wide = root.getChildFile ("wide.png");
     const auto wideHeader = pngHeaderClaiming (4000, 4000);
     wide.replaceWithData (wideHeader.getData(), wideHeader.getSize());
-    EXPECT_TRUE (samePixels (PackageBrowserComponent::loadCover (wide), builtIn));
+    EXPECT_TRUE (sameTagPixels (PackageBrowserComponent::loadCover (wide), builtIn));
 
     const auto notPng = root.getChildFile ("fake.png");
     notPng.replaceWithText ("GIF89a");
-    EXPECT_TRUE (samePixels (PackageBrowserComponent::loadCover (notPng), builtIn));
+    EXPECT_TRUE (sameTagPixels (PackageBrowserComponent::loadCover (notPng), builtIn));
 
     // A large but sound picture is scaled down to what the grid shows.
     const auto large = root.getChildFile ("large.png");
@@ -264,5 +264,5 @@ TEST_F (TagBrowserView, TogglesSelectTagsAndViewAllClearsEverything)
     EXPECT_TRUE (model.getSelectedTags().isEmpty());
     EXPECT_TRUE (model.getSearchString().isEmpty());
     EXPECT_TRUE (browser->getSearchField().getText().isEmpty());
-    EXPECT_TRUE (samePixels (browser->getInfoImage().getImage(), PackageBrowserComponent::builtInImage ("presetsinfo_png")));
+    EXPECT_TRUE (sameTagPixels (browser->getInfoImage().getImage(), PackageBrowserComponent::builtInImage ("presetsinfo_png")));
 }

@@ -8,7 +8,7 @@
 namespace
 {
 /** The boxes show a group setting as an item id of value + 100. */
-constexpr int idOffset = 100;
+constexpr int converterMenuIdOffset = 100;
 } // namespace
 
 MidiConverterComponent::MidiConverterComponent (PluginModel& plugin, bool isImport)
@@ -51,7 +51,7 @@ MidiConverterComponent::MidiConverterComponent (PluginModel& plugin, bool isImpo
     {
         box.setJustificationType (juce::Justification::centred);
         for (const auto& [text, value] : items)
-            box.addItem (text, value + idOffset);
+            box.addItem (text, value + converterMenuIdOffset);
     };
     addItems (octaveBox,
               { { "Octave: +2", 2 }, { "Octave: +1", 1 }, { "Octave: 0", 0 }, { "Octave: -1", -1 }, { "Octave: -2", -2 } });
@@ -73,8 +73,8 @@ MidiConverterComponent::MidiConverterComponent (PluginModel& plugin, bool isImpo
         {
             auto* group = converter.getCurrentGroup();
             const int id = box.getSelectedId();
-            if (group != nullptr && id != 0 && id - idOffset != (group->*get)())
-                (group->*set) (id - idOffset);
+            if (group != nullptr && id != 0 && id - converterMenuIdOffset != (group->*get)())
+                (group->*set) (id - converterMenuIdOffset);
         };
         addAndMakeVisible (box);
     };
@@ -113,9 +113,9 @@ void MidiConverterComponent::refreshFromModel()
 
     if (const auto* group = converter.getCurrentGroup())
     {
-        modeBox.setSelectedId (group->getInputMode() + idOffset, juce::dontSendNotification);
-        repeatBox.setSelectedId (group->getRunMode() + idOffset, juce::dontSendNotification);
-        octaveBox.setSelectedId (group->getOctave() + idOffset, juce::dontSendNotification);
+        modeBox.setSelectedId (group->getInputMode() + converterMenuIdOffset, juce::dontSendNotification);
+        repeatBox.setSelectedId (group->getRunMode() + converterMenuIdOffset, juce::dontSendNotification);
+        octaveBox.setSelectedId (group->getOctave() + converterMenuIdOffset, juce::dontSendNotification);
     }
     sustainButton.setToggleState (converter.getSustainHandling(), juce::dontSendNotification);
 

@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr int headerHeight = 25;
+constexpr int rulerHeight = 25;
 constexpr juce::uint32 lineColour = 0xff202020;
 const juce::String dropHint ("Drop a MIDI file here to import data.");
 
@@ -89,9 +89,9 @@ void MidiEditorComponent::paintRoll (juce::Graphics& g)
 
     g.fillAll (juce::Colour (0xff808080));
     g.setColour (juce::Colour (0xff6c6f7c));
-    g.fillRect (0, 0, w, headerHeight);
+    g.fillRect (0, 0, w, rulerHeight);
     g.setColour (juce::Colour (lineColour));
-    g.fillRect (0, headerHeight, w, 1);
+    g.fillRect (0, rulerHeight, w, 1);
 
     // Bars; their numbers and lines only while a bar is at least a pixel wide.
     const int bars = juce::jmax (0, numberOfBars);
@@ -102,7 +102,7 @@ void MidiEditorComponent::paintRoll (juce::Graphics& g)
         g.setColour (juce::Colours::white.withAlpha (0.8f));
         g.setFont (14.0f);
         for (int i = 1; i <= bars; ++i)
-            g.drawFittedText (juce::String (i), (int)((i - 1) * barWidth + 5), 0, (int)barWidth, headerHeight,
+            g.drawFittedText (juce::String (i), (int)((i - 1) * barWidth + 5), 0, (int)barWidth, rulerHeight,
                               juce::Justification::centredLeft, 1);
     }
 
@@ -110,7 +110,7 @@ void MidiEditorComponent::paintRoll (juce::Graphics& g)
     const int numRows = highestPitch - lowestPitch + 1;
     const int rowHeight = juce::jmax (1, (h - 26) / numRows);
     const int areaHeight = numRows * rowHeight;
-    const int bottom = areaHeight + headerHeight;
+    const int bottom = areaHeight + rulerHeight;
     const auto rowY = [&] (int pitch) { return bottom - (pitch - lowestPitch + 1) * rowHeight; };
     for (int pitch = lowestPitch; pitch <= highestPitch; ++pitch)
     {
@@ -130,7 +130,7 @@ void MidiEditorComponent::paintRoll (juce::Graphics& g)
             g.setColour (juce::Colour (lineColour).withAlpha ((juce::uint8)26));
             for (int j = 0; j < bars; ++j)
                 for (int k = 1; k < numerator; ++k)
-                    g.fillRect ((int)(k * beatWidth + j * barWidth - 1), headerHeight, 1, areaHeight);
+                    g.fillRect ((int)(k * beatWidth + j * barWidth - 1), rulerHeight, 1, areaHeight);
         }
     }
 
@@ -186,7 +186,7 @@ void MidiEditorComponent::paintRoll (juce::Graphics& g)
             for (const auto* event : events)
             {
                 const auto x = (float)xOfTick (event->getPositionTicks(), totalTicks, w);
-                const auto y = (float)(int)(bottom - (bottom - headerHeight) * (double)event->getValue() / event->getMaxValue());
+                const auto y = (float)(int)(bottom - (bottom - rulerHeight) * (double)event->getValue() / event->getMaxValue());
                 points.push_back ({ x, y });
             }
             if (controller == MidiConverterCcAndPitchModel::sustainPedal)
@@ -232,11 +232,11 @@ void MidiEditorComponent::paintRoll (juce::Graphics& g)
             g.setColour (juce::Colours::black);
             g.drawRect (box, 1);
         }
-        g.fillRect (sx - 1, 0, 2, headerHeight);
-        g.fillRect (ex - 1, 0, 2, headerHeight);
+        g.fillRect (sx - 1, 0, 2, rulerHeight);
+        g.fillRect (ex - 1, 0, 2, rulerHeight);
     }
 
-    const int stripHeight = h - areaHeight - headerHeight;
+    const int stripHeight = h - areaHeight - rulerHeight;
     if (stripHeight > 0)
     {
         g.setColour (juce::Colour (0xff434343));

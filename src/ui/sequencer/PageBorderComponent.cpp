@@ -19,7 +19,7 @@ namespace
 {
 using MenuEntry = UserDialogs::MenuEntry;
 
-void setIcon (juce::DrawableButton& button, const char* resource)
+void setBorderIcon (juce::DrawableButton& button, const char* resource)
 {
     if (auto drawable = drawableFromSvg (iconSvgText (resource)))
         button.setImages (drawable.get());
@@ -84,8 +84,8 @@ PageBorderComponent::PageBorderComponent (PageModel& p, PluginModel& model, bool
     newButton.setVisible (! listNewPresets().isEmpty());
     newButton.onClick = [this] { showNewPresetsMenu(); };
 
-    setIcon (clipboardButton, "iconClipboard_svg");
-    setIcon (settingsButton, "iconCog_svg");
+    setBorderIcon (clipboardButton, "iconClipboard_svg");
+    setBorderIcon (settingsButton, "iconCog_svg");
     clipboardButton.onClick = [this] { showClipboardMenu(); };
     settingsButton.onClick = [this] { showSettingsMenu(); };
     addAndMakeVisible (clipboardButton);

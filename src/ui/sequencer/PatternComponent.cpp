@@ -31,7 +31,7 @@ juce::Image embeddedImage (const char* name)
 }
 
 /** A toggle's icon: white when on, grey when off; the picture when the SVG does not parse. */
-void setIcon (juce::DrawableButton& button, const char* svgName, const char* pngName)
+void setPatternIcon (juce::DrawableButton& button, const char* svgName, const char* pngName)
 {
     if (auto on = drawableFromSvg (iconSvgText (svgName)))
     {
@@ -71,8 +71,8 @@ PatternComponent::PatternComponent (PatternModel* p, bool first, PluginModel& mo
     if (pattern != nullptr && pattern->getPage() != nullptr)
         slot = juce::jmax (0, pattern->getPage()->getPatternIds().indexOf (pattern->getId()));
     rowColour = rowColourFor (slot);
-    setIcon (activeButton, "poweroff_svg", "poweroff_png");
-    setIcon (startHereButton, "signoutalt_svg", "signoutalt_png");
+    setPatternIcon (activeButton, "poweroff_svg", "poweroff_png");
+    setPatternIcon (startHereButton, "signoutalt_svg", "signoutalt_png");
     setImageIcon (linkButton, "link_1x_png");
     for (auto* button : { &activeButton, &startHereButton })
     {

@@ -84,7 +84,7 @@ std::vector<ValueItem> addNoteItems()
     return items;
 }
 
-constexpr int idOffset = 1000;
+constexpr int extraDataMenuIdOffset = 1000;
 
 const char* const labelTexts[] = { "Turn step into '-'",
                                    "Turn step into '#'",
@@ -138,7 +138,7 @@ PatternExtraDataComponent::PatternExtraDataComponent (PluginModel& model)
             if (item.text.isEmpty())
                 list.addSeparator();
             else
-                list.addItem (item.text, item.value + idOffset);
+                list.addItem (item.text, item.value + extraDataMenuIdOffset);
         }
         const int keyIndex = v + 3;
         list.onChange = [this, keyIndex] { writeKey (keyIndex); };
@@ -189,7 +189,7 @@ void PatternExtraDataComponent::readStep()
         if (auto* list = getValueList (i))
         {
             // A value the list does not offer shows as no selection rather than as another value.
-            const int id = values.size() > 1 ? values[1] + idOffset : 0;
+            const int id = values.size() > 1 ? values[1] + extraDataMenuIdOffset : 0;
             list->setSelectedId (list->indexOfItemId (id) >= 0 ? id : 0, juce::dontSendNotification);
         }
     }
@@ -215,7 +215,7 @@ void PatternExtraDataComponent::writeKey (int keyIndex)
             id = list->getItemId (0);
             list->setSelectedId (id, juce::dontSendNotification);
         }
-        values.add (id - idOffset);
+        values.add (id - extraDataMenuIdOffset);
     }
     step->setExtradataKey (keys[keyIndex], values);
 }
