@@ -28,14 +28,14 @@ juce::StringArray tagsOf (const std::vector<PatternSpec>& patterns)
     TestPageHost host;
     PageModel page (host, 0);
     int slot = 0;
-    for (const auto& spec : patterns)
+    for (const auto& given : patterns)
     {
         auto* pattern = page.getPattern (slot++);
-        pattern->setFromText (spec.text);
-        pattern->setMode (spec.mode);
-        pattern->setNoteLength (spec.noteLength);
+        pattern->setFromText (given.text);
+        pattern->setMode (given.mode);
+        pattern->setNoteLength (given.noteLength);
         pattern->setActive (1, true);
-        if (spec.child)
+        if (given.child)
             pattern->setInputSource (-1);
     }
     return TagGenerator::generateTags (page);
