@@ -1,6 +1,7 @@
 #include "ui/PluginLookAndFeel.h"
 
 #include "base/EmbeddedResources.h"
+#include "ui/EmbeddedTypeface.h"
 #include "ui/SvgIcons.h"
 
 namespace
@@ -23,8 +24,9 @@ juce::Typeface::Ptr loadEmbeddedTypeface (const char* resourceName)
     if (data == nullptr || size <= 0)
         return nullptr;
 
-    // The resource lives as long as the program, as the typeface reading it needs.
-    juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t)size);
+    // The resource lives as long as the program, as the typeface reading it needs. Read without
+    // the framework's list of the system's fonts, which opens every font file of the machine.
+    juce::Typeface::Ptr typeface = EmbeddedTypeface::create (data, (size_t)size);
 
     // Data that is no font gives a typeface without a face: it would draw nothing at all.
     if (typeface == nullptr || typeface->getName().isEmpty())
@@ -130,6 +132,15 @@ juce::Typeface::Ptr PluginLookAndFeel::getTypefaceForFont (const juce::Font& fon
             return embedded.regular;
     }
     return LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+juce::Font PluginLookAndFeel::getUiFont (float height, bool bold)
+{
+    const auto& embedded = embeddedTypefaces();
+    const auto face = bold && embedded.bold != nullptr ? embedded.bold : embedded.regular;
+    if (face == nullptr)
+        return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
+    return juce::Font (face).withHeight (height);
 }
 
 //==============================================================================

@@ -28,6 +28,11 @@ public:
     //==============================================================================
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
 
+    /** A font of the height in the face that text of the default face is drawn in (the embedded
+        one, bold or not; without it the framework's), whatever look-and-feel is the default at the
+        time: text measured with it before the window exists has the width it is drawn with. */
+    static juce::Font getUiFont (float height, bool bold = false);
+
     //==============================================================================
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
