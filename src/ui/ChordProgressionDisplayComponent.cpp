@@ -18,8 +18,8 @@ constexpr int footPadding = 4;
 constexpr int footMargin = 8;
 constexpr float footFontHeight = 15.0f;
 /** Text on the band's grey (0xFF5E5E5E): the importer's notes and the hint, both above 4.5:1. */
-constexpr juce::uint32 infoColour = 0xFFEEEEEE;
-constexpr juce::uint32 hintColour = 0xFFDCDCDC;
+constexpr juce::uint32 footInfoColour = 0xFFEEEEEE;
+constexpr juce::uint32 footHintColour = 0xFFDCDCDC;
 /** Note names are drawn at the row height, but no smaller than this (11 px in the embedded face,
     its capitals 7.9 px tall), in rows at least minimumNameRow high (three octaves on the page),
     whose note bars hold such capitals; in lower rows they are left out. */
@@ -342,7 +342,7 @@ juce::TextLayout ChordProgressionDisplayComponent::layoutFootText (int width) co
     juce::AttributedString string;
     string.setJustification (juce::Justification::centred);
     string.append (text, juce::Font (footFontHeight),
-                   chordProgression.getInfoTexts().isEmpty() ? juce::Colour (hintColour) : juce::Colour (infoColour));
+                   chordProgression.getInfoTexts().isEmpty() ? juce::Colour (footHintColour) : juce::Colour (footInfoColour));
     layout.createLayout (string, (float)(width - 2 * footMargin));
     return layout;
 }

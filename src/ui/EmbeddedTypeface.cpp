@@ -6,7 +6,7 @@
 namespace
 {
 /** The outline as a path, y upwards turned downwards; false for a shape it cannot follow. */
-bool outlineToPath (const FT_Outline& outline, float scale, juce::Path& path)
+bool embeddedOutlineToPath (const FT_Outline& outline, float scale, juce::Path& path)
 {
     const auto point = [&] (int index)
     { return juce::Point<float> (scale * (float)outline.points[index].x, -scale * (float)outline.points[index].y); };
@@ -116,7 +116,7 @@ bool EmbeddedTypeface::loadGlyphIfPossible (juce::juce_wchar character)
 
     const float scale = face->unitsToHeight();
     juce::Path shape;
-    if (! outlineToPath (ft->glyph->outline, scale, shape))
+    if (! embeddedOutlineToPath (ft->glyph->outline, scale, shape))
         return false;
     addGlyph (character, shape, (float)ft->glyph->metrics.horiAdvance * scale);
 

@@ -10,7 +10,7 @@ namespace
 const juce::Colour accent (0xFF45B46A);
 constexpr int swingGridGroup = 345345;
 /** Text of the captions: 11 px in the embedded face (its ascent and descent take 15). */
-constexpr float captionTextHeight = 15.0f;
+constexpr float swingCaptionTextHeight = 15.0f;
 
 struct SpeedItem
 {
@@ -26,7 +26,7 @@ SwingAndOctavePanel::SwingAndOctavePanel (PluginModel& model)
 {
     for (auto* caption : { &octaveCaption, &swingCaption })
     {
-        caption->setTextHeight (captionTextHeight);
+        caption->setTextHeight (swingCaptionTextHeight);
         addAndMakeVisible (*caption);
     }
 

@@ -53,7 +53,7 @@ struct PatchesPageInstance
     std::unique_ptr<OmnivexAudioProcessorEditor> editor;
 };
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
+int windowTextDifferingPixels (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds())
         return a.getWidth() * a.getHeight();
@@ -101,7 +101,7 @@ TEST (WindowTextWindow, ASearchTextRestoredDrawsAsTheSameTextTyped)
     const auto restored = instance.shootSidePanel (window);
 
     ASSERT_FALSE (typed.isNull());
-    EXPECT_EQ (differingPixels (restored, typed), 0);
+    EXPECT_EQ (windowTextDifferingPixels (restored, typed), 0);
 }
 
 TEST (WindowTextWindow, AnOpenWindowKeepsItsLettersWhenAnotherCloses)
@@ -119,5 +119,5 @@ TEST (WindowTextWindow, AnOpenWindowKeepsItsLettersWhenAnotherCloses)
     first.editor.reset();
     second.editor->repaint();
     const auto after = second.shootSidePanel (window);
-    EXPECT_EQ (differingPixels (after, before), 0);
+    EXPECT_EQ (windowTextDifferingPixels (after, before), 0);
 }

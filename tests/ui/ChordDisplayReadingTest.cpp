@@ -13,11 +13,11 @@
 
 namespace
 {
-const juce::Colour amberNote (0xFFC89F0E), greenNote (0xFF00A65B), bandGrey (0xFF5E5E5E);
+const juce::Colour chordDisplayAmber (0xFFC89F0E), chordDisplayGreen (0xFF00A65B), chordDisplayBandGrey (0xFF5E5E5E);
 
-bool isNote (juce::Colour c)
+bool isChordDisplayNote (juce::Colour c)
 {
-    return c == amberNote || c == greenNote;
+    return c == chordDisplayAmber || c == chordDisplayGreen;
 }
 
 class ChordDisplayReadingTest : public ChordPagesFixture
@@ -37,7 +37,7 @@ protected:
         (its text is lighter than its grey). */
     juce::Rectangle<int> band (const juce::Image& image)
     {
-        const auto bandLuminance = TextInk::luminance (bandGrey);
+        const auto bandLuminance = TextInk::luminance (chordDisplayBandGrey);
         int top = image.getHeight() - 2;
         while (top > 0 && TextInk::luminance (image.getPixelAt (1, top - 1)) >= bandLuminance)
             --top;
@@ -52,7 +52,7 @@ protected:
         const auto noteWithin = [&] (int from, int to, int y)
         {
             for (int x = juce::jmax (0, from); x < juce::jmin (image.getWidth(), to); ++x)
-                if (isNote (image.getPixelAt (x, y)))
+                if (isChordDisplayNote (image.getPixelAt (x, y)))
                     return true;
             return false;
         };
@@ -63,7 +63,7 @@ protected:
             if (image.getPixelAt (x, 10) == barMark)
                 continue;
             for (int y = 26; y < image.getHeight() - 1; ++y)
-                if (! isNote (image.getPixelAt (x, y)) && noteWithin (x - 6, x, y) && noteWithin (x + 1, x + 7, y))
+                if (! isChordDisplayNote (image.getPixelAt (x, y)) && noteWithin (x - 6, x, y) && noteWithin (x + 1, x + 7, y))
                     found.push_back ({ x, y });
         }
         return found;
@@ -105,14 +105,14 @@ TEST_F (ChordDisplayReadingTest, TheDragBoxLeavesEveryChordInView)
     int covered = 0;
     for (int y = box.getY(); y < box.getBottom(); ++y)
         for (int x = box.getX(); x < box.getRight(); ++x)
-            covered += isNote (image.getPixelAt (x, y)) ? 1 : 0;
+            covered += isChordDisplayNote (image.getPixelAt (x, y)) ? 1 : 0;
     EXPECT_EQ (covered, 0);
 
     // All four chords still show, the last one whole.
     int lastBar = 0;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = image.getWidth() * 3 / 4 + 2; x < image.getWidth() - 2; ++x)
-            lastBar += isNote (image.getPixelAt (x, y)) ? 1 : 0;
+            lastBar += isChordDisplayNote (image.getPixelAt (x, y)) ? 1 : 0;
     EXPECT_GT (lastBar, 4 * (image.getWidth() / 4 - 8) * 3);
 }
 
@@ -173,7 +173,7 @@ TEST_F (ChordDisplayReadingTest, TheImportersLongNoteShowsWhole)
     {
         const auto image = shootDisplay();
         const auto area = band (image);
-        return TextInk::amount (image, area, bandGrey);
+        return TextInk::amount (image, area, chordDisplayBandGrey);
     };
     const auto pageWidth = display().getWidth();
     display().setSize (6000, display().getHeight());

@@ -7,7 +7,7 @@
 
 namespace
 {
-juce::Image drawnWith (juce::Typeface::Ptr face, float height, const juce::String& text)
+juce::Image typefaceDrawnWith (juce::Typeface::Ptr face, float height, const juce::String& text)
 {
     juce::Image image (juce::Image::RGB, 900, (int)height * 2, true);
     juce::Graphics g (image);
@@ -17,7 +17,7 @@ juce::Image drawnWith (juce::Typeface::Ptr face, float height, const juce::Strin
     return image;
 }
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
+int typefaceDifferingPixels (const juce::Image& a, const juce::Image& b)
 {
     int count = 0;
     for (int y = 0; y < a.getHeight(); ++y)
@@ -49,7 +49,9 @@ TEST (EmbeddedTypeface, DrawsAsTheFrameworksReadingOfTheSameFont)
             juce::CharPointer_UTF8 ("AVATAR To Wa 0.25x Octave settings, swing \xc3\xa9\xc3\xbc \xe2\x99\xab");
         for (const float height : { 11.0f, 15.0f, 33.0f })
         {
-            EXPECT_EQ (differingPixels (drawnWith (ours, height, text), drawnWith (framework, height, text)), 0) << height;
+            EXPECT_EQ (
+                typefaceDifferingPixels (typefaceDrawnWith (ours, height, text), typefaceDrawnWith (framework, height, text)), 0)
+                << height;
             EXPECT_FLOAT_EQ (juce::Font (ours).withHeight (height).getStringWidthFloat (text),
                              juce::Font (framework).withHeight (height).getStringWidthFloat (text));
         }

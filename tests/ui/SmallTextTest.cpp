@@ -8,7 +8,7 @@
 namespace
 {
 /** Checks the text drawn inside the area of the image: contrast and the height of its ink. */
-void expectLegible (const juce::Image& image, juce::Rectangle<int> area, const juce::String& what)
+void expectSmallTextLegible (const juce::Image& image, juce::Rectangle<int> area, const juce::String& what)
 {
     SCOPED_TRACE (what);
     EXPECT_GE (TextInk::strongestContrast (image, area), 4.5);
@@ -33,21 +33,21 @@ TEST_F (SmallTextTest, TheSwingRowsCaptionsButtonsAndSpeedAreLegible)
     {
         // The body, without its pointer and rounded corners.
         const auto image = caption->createComponentSnapshot (caption->getLocalBounds(), true, 1.0f);
-        expectLegible (image, caption->getLocalBounds().withTrimmedRight (LabelComponent::pointerWidth).reduced (3, 1),
-                       caption->getText());
+        expectSmallTextLegible (image, caption->getLocalBounds().withTrimmedRight (LabelComponent::pointerWidth).reduced (3, 1),
+                                caption->getText());
     }
 
     // The grid buttons, one pressed and one not; inside their outlines.
     for (auto* button : { &row.getEighthsButton(), &row.getSixteenthsButton() })
     {
         const auto image = button->createComponentSnapshot (button->getLocalBounds(), true, 1.0f);
-        expectLegible (image, button->getLocalBounds().reduced (2), button->getButtonText());
+        expectSmallTextLegible (image, button->getLocalBounds().reduced (2), button->getButtonText());
     }
 
     // The speed box's own text, left of its arrow.
     auto& speed = row.getSpeedBox();
     const auto image = speed.createComponentSnapshot (speed.getLocalBounds(), true, 1.0f);
-    expectLegible (image, speed.getLocalBounds().withTrimmedRight (26).reduced (2), speed.getText());
+    expectSmallTextLegible (image, speed.getLocalBounds().withTrimmedRight (26).reduced (2), speed.getText());
     holder.setLookAndFeel (nullptr);
 }
 
@@ -75,7 +75,7 @@ TEST_F (SmallTextTest, TheFileListShowsSizeAndDateLegibly)
     const int rowHeight = list.getRowHeight();
     // Right of the name: the size and the date.
     const juce::Rectangle<int> sizeAndDate (list.getWidth() / 2, 1, list.getWidth() / 2 - 12, rowHeight - 2);
-    expectLegible (list.createComponentSnapshot (list.getLocalBounds(), true, 1.0f), sizeAndDate, "row");
+    expectSmallTextLegible (list.createComponentSnapshot (list.getLocalBounds(), true, 1.0f), sizeAndDate, "row");
 
     // The same row selected.
     juce::Image selected (juce::Image::ARGB, list.getWidth(), rowHeight, true);
@@ -85,7 +85,7 @@ TEST_F (SmallTextTest, TheFileListShowsSizeAndDateLegibly)
         lookAndFeel.drawFileBrowserRow (g, list.getWidth(), rowHeight, folder.getChildFile ("chords.mid"), "chords.mid", nullptr,
                                         "2.9 KB", "13 Dec 2026 16:17", false, true, 0, list);
     }
-    expectLegible (selected, sizeAndDate, "selected row");
+    expectSmallTextLegible (selected, sizeAndDate, "selected row");
     list.setLookAndFeel (nullptr);
     thread.stopThread (2000);
 }

@@ -7,26 +7,26 @@
 
 namespace
 {
-Display* asDisplay (void* d)
+Display* dropDisplay (void* d)
 {
     return static_cast<Display*> (d);
 }
 
-Atom atom (Display* display, const char* name)
+Atom dropAtom (Display* display, const char* name)
 {
     return XInternAtom (display, name, False);
 }
 
 /** The XDND version the forwarder speaks: the framework's (3); newer sources and targets speak it too. */
-constexpr long forwardedVersion = 3;
+constexpr long dropForwardedVersion = 3;
 
-bool takesDrops (Display* display, Window window)
+bool dropTargetTakesDrops (Display* display, Window window)
 {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    const auto status = XGetWindowProperty (display, window, atom (display, "XdndAware"), 0, 1, False, AnyPropertyType, &type,
+    const auto status = XGetWindowProperty (display, window, dropAtom (display, "XdndAware"), 0, 1, False, AnyPropertyType, &type,
                                             &format, &count, &remaining, &data);
     if (data != nullptr)
         XFree (data);
@@ -46,15 +46,15 @@ DropForwarder::DropForwarder()
     if (display == nullptr)
         return;
 
-    auto* d = asDisplay (display);
+    auto* d = dropDisplay (display);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     proxy = XCreateWindow (d, DefaultRootWindow (d), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWOverrideRedirect,
                            &attributes);
-    const long version = forwardedVersion;
-    XChangeProperty (d, proxy, atom (d, "XdndAware"), XA_ATOM, 32, PropModeReplace,
+    const long version = dropForwardedVersion;
+    XChangeProperty (d, proxy, dropAtom (d, "XdndAware"), XA_ATOM, 32, PropModeReplace,
                      reinterpret_cast<const unsigned char*> (&version), 1);
-    XChangeProperty (d, proxy, atom (d, "XdndProxy"), XA_WINDOW, 32, PropModeReplace,
+    XChangeProperty (d, proxy, dropAtom (d, "XdndProxy"), XA_WINDOW, 32, PropModeReplace,
                      reinterpret_cast<const unsigned char*> (&proxy), 1);
     XFlush (d);
 
@@ -65,7 +65,7 @@ DropForwarder::~DropForwarder()
 {
     if (display == nullptr)
         return;
-    auto* d = asDisplay (display);
+    auto* d = dropDisplay (display);
     juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (d));
     attach (0);
     XDestroyWindow (d, proxy);
@@ -76,14 +76,14 @@ void DropForwarder::attach (unsigned long window)
 {
     if (display == nullptr || window == topLevel)
         return;
-    auto* d = asDisplay (display);
+    auto* d = dropDisplay (display);
     leaveTarget();
     source = 0;
     if (topLevel != 0)
-        XDeleteProperty (d, topLevel, atom (d, "XdndProxy"));
+        XDeleteProperty (d, topLevel, dropAtom (d, "XdndProxy"));
     topLevel = window;
     if (topLevel != 0)
-        XChangeProperty (d, topLevel, atom (d, "XdndProxy"), XA_WINDOW, 32, PropModeReplace,
+        XChangeProperty (d, topLevel, dropAtom (d, "XdndProxy"), XA_WINDOW, 32, PropModeReplace,
                          reinterpret_cast<const unsigned char*> (&proxy), 1);
     XFlush (d);
 }
@@ -92,7 +92,7 @@ void DropForwarder::dispatchPending()
 {
     if (display == nullptr)
         return;
-    auto* d = asDisplay (display);
+    auto* d = dropDisplay (display);
     while (XPending (d) > 0)
     {
         XEvent event;
@@ -111,12 +111,12 @@ void DropForwarder::dispatchPending()
 
 void DropForwarder::handle (const Message& message)
 {
-    auto* d = asDisplay (display);
+    auto* d = dropDisplay (display);
     const auto sender = static_cast<unsigned long> (message.data[0]);
     auto toSend = message;
     toSend.data[0] = static_cast<long> (proxy);
 
-    if (message.type == atom (d, "XdndEnter"))
+    if (message.type == dropAtom (d, "XdndEnter"))
     {
         leaveTarget();
         source = sender;
@@ -127,7 +127,7 @@ void DropForwarder::handle (const Message& message)
         // More than three types: the target reads them from the sender, which it takes us for.
         if ((enterFlags & 1) != 0)
         {
-            const auto typeList = atom (d, "XdndTypeList");
+            const auto typeList = dropAtom (d, "XdndTypeList");
             Atom type = None;
             int format = 0;
             unsigned long count = 0, remaining = 0;
@@ -143,7 +143,7 @@ void DropForwarder::handle (const Message& message)
         return;
     }
 
-    if (message.type == atom (d, "XdndPosition"))
+    if (message.type == dropAtom (d, "XdndPosition"))
     {
         if (sender != source)
             return;
@@ -163,7 +163,7 @@ void DropForwarder::handle (const Message& message)
         return;
     }
 
-    if (message.type == atom (d, "XdndLeave"))
+    if (message.type == dropAtom (d, "XdndLeave"))
     {
         if (sender == source)
         {
@@ -173,7 +173,7 @@ void DropForwarder::handle (const Message& message)
         return;
     }
 
-    if (message.type == atom (d, "XdndDrop"))
+    if (message.type == dropAtom (d, "XdndDrop"))
     {
         if (sender != source)
             return;
@@ -192,9 +192,9 @@ void DropForwarder::handle (const Message& message)
         return;
     auto answer = message;
     answer.data[0] = static_cast<long> (topLevel);
-    if (message.type == atom (d, "XdndStatus"))
+    if (message.type == dropAtom (d, "XdndStatus"))
         send (source, answer);
-    else if (message.type == atom (d, "XdndFinished"))
+    else if (message.type == dropAtom (d, "XdndFinished"))
     {
         send (source, answer);
         target = source = 0;
@@ -205,9 +205,9 @@ void DropForwarder::enterTarget (unsigned long window)
 {
     target = window;
     Message enter;
-    enter.type = atom (asDisplay (display), "XdndEnter");
+    enter.type = dropAtom (dropDisplay (display), "XdndEnter");
     enter.data[0] = static_cast<long> (proxy);
-    enter.data[1] = (enterFlags & 0x00ffffff) | (juce::jmin (forwardedVersion, (enterFlags >> 24) & 0xff) << 24);
+    enter.data[1] = (enterFlags & 0x00ffffff) | (juce::jmin (dropForwardedVersion, (enterFlags >> 24) & 0xff) << 24);
     for (int i = 0; i < 3; ++i)
         enter.data[i + 2] = enterTypes[i];
     send (target, enter);
@@ -218,7 +218,7 @@ void DropForwarder::leaveTarget()
     if (target == 0)
         return;
     Message leave;
-    leave.type = atom (asDisplay (display), "XdndLeave");
+    leave.type = dropAtom (dropDisplay (display), "XdndLeave");
     leave.data[0] = static_cast<long> (proxy);
     send (target, leave);
     target = 0;
@@ -227,7 +227,7 @@ void DropForwarder::leaveTarget()
 unsigned long DropForwarder::findTargetAt (int rootX, int rootY)
 {
     // The deepest window under the point, inside the host's window, that takes drops.
-    auto* d = asDisplay (display);
+    auto* d = dropDisplay (display);
     if (topLevel == 0)
         return 0;
     unsigned long found = 0;
@@ -236,7 +236,7 @@ unsigned long DropForwarder::findTargetAt (int rootX, int rootY)
     while (XTranslateCoordinates (d, DefaultRootWindow (d), window, rootX, rootY, &x, &y, &child) != 0 && child != None)
     {
         window = child;
-        if (takesDrops (d, window))
+        if (dropTargetTakesDrops (d, window))
             found = window;
     }
     return found;
@@ -244,7 +244,7 @@ unsigned long DropForwarder::findTargetAt (int rootX, int rootY)
 
 void DropForwarder::send (unsigned long window, const Message& message)
 {
-    auto* d = asDisplay (display);
+    auto* d = dropDisplay (display);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.display = d;
@@ -260,7 +260,7 @@ void DropForwarder::send (unsigned long window, const Message& message)
 void DropForwarder::answerSource (const char* type, long flags)
 {
     Message answer;
-    answer.type = atom (asDisplay (display), type);
+    answer.type = dropAtom (dropDisplay (display), type);
     answer.data[0] = static_cast<long> (topLevel);
     answer.data[1] = flags;
     send (source, answer);
