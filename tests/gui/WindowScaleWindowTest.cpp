@@ -1,10 +1,11 @@
-// Menus and message boxes at the window's scale, on a real display: at 200 % the cog's menu and
-// the "MIDI import requirements" box are twice as large as at 100 %, at 50 % half as large, as
-// the page they belong to is.
+// Menus and message boxes at the window's scale, on a real display: at 200 % the cog's menu, the
+// "MIDI import requirements" box and the edit page's chord menu are twice as large as at 100 %, at
+// 50 % half as large, as the page they belong to is.
 #include "DisplayWindowReader.h"
 #include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
+#include "generation/GeneratorModel.h"
 #include "support/RealWindow.h"
 #include "ui/FullScreenComponent.h"
 #include "ui/GeneratorViewWrapperComponent.h"
@@ -42,11 +43,13 @@ juce::Component* findShownMenuItem (const juce::String& text)
     return nullptr;
 }
 
-/** What a scale shows on the display: a menu item's height, and a box's size, in pixels. */
+/** What a scale shows on the display: a menu item's height, a box's size and a chord menu item's
+    height, in pixels. */
 struct ShownSizes
 {
     int menuItemHeight = 0;
     juce::Rectangle<int> box;
+    int chordMenuItemHeight = 0;
 };
 
 ShownSizes showMenuAndBoxAt (double scale)
@@ -57,6 +60,10 @@ ShownSizes showMenuAndBoxAt (double scale)
     model.setIntVariable ("uiWidth", 900);
     model.setIntVariable ("uiHeight", 510);
     model.setDoubleVariable ("uiScaleFactor", scale);
+    auto& generator = model.getGeneratorModel();
+    generator.getChordProgressionModel().setExampleProgression();
+    RealWindow::pumpFor (100);
+    generator.setPageIndex (0);
 
     std::unique_ptr<OmnivexAudioProcessorEditor> editor (dynamic_cast<OmnivexAudioProcessorEditor*> (processor.createEditor()));
     auto& page = dynamic_cast<FullScreenComponent&> (editor->getFullScreenComponent()).getGeneratorView().getChoosePage();
@@ -93,6 +100,20 @@ ShownSizes showMenuAndBoxAt (double scale)
             box->exitModalState (0);
         }
         RealWindow::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+
+        // The chord menu: a right click on the first chord of the edit page.
+        generator.setPageIndex (1);
+        RealWindow::pumpFor (300);
+        auto& display =
+            dynamic_cast<FullScreenComponent&> (editor->getFullScreenComponent()).getGeneratorView().getEditPage().getDisplay();
+        const auto firstChord = editor->getLocalArea (&display, display.getLocalBounds()).getRelativePoint (0.06f, 0.4f);
+        EXPECT_TRUE (window.click (firstChord, 3));
+        juce::Component* chordItem = nullptr;
+        EXPECT_TRUE (RealWindow::pumpUntil ([&] { return (chordItem = findShownMenuItem ("Invert up")) != nullptr; }));
+        if (chordItem != nullptr)
+            shown.chordMenuItemHeight = chordItem->getScreenBounds().getHeight();
+        juce::PopupMenu::dismissAllActiveMenus();
+        RealWindow::pumpUntil ([] { return findShownMenuItem ("Invert up") == nullptr; });
     }
     editor.reset();
     return shown;
@@ -111,11 +132,13 @@ TEST (WindowScaleWindow, MenusAndBoxesShowAtTheScaleOfTheWindow)
     const auto& normal = shown[1.0];
     ASSERT_GT (normal.menuItemHeight, 10);
     ASSERT_FALSE (normal.box.isEmpty());
+    ASSERT_GT (normal.chordMenuItemHeight, 10);
     for (const double scale : { 2.0, 0.5 })
     {
         SCOPED_TRACE (scale);
         EXPECT_NEAR (shown[scale].menuItemHeight, normal.menuItemHeight * scale, 2.0);
         EXPECT_NEAR (shown[scale].box.getWidth(), normal.box.getWidth() * scale, 4.0);
         EXPECT_NEAR (shown[scale].box.getHeight(), normal.box.getHeight() * scale, 4.0);
+        EXPECT_NEAR (shown[scale].chordMenuItemHeight, normal.chordMenuItemHeight * scale, 2.0);
     }
 }
