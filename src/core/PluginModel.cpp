@@ -225,14 +225,16 @@ void PluginModel::loadSelectedPreset()
 
 juce::Component* PluginModel::getEditorComponent() const
 {
-    return window != nullptr ? &window->getEditorComponent() : nullptr;
+    // The window's content, which covers the editor: a progress window centred on it takes its scale.
+    return window != nullptr ? &window->getFullScreenComponent() : nullptr;
 }
 
 void PluginModel::setWindow (PluginWindow* newWindow)
 {
     window = newWindow;
-    // Boxes, choosers and menus of the instance open over its window while it is open.
-    dialogs->setParent (window != nullptr ? &window->getEditorComponent() : nullptr);
+    // Boxes, choosers and menus of the instance open over its window while it is open, at the
+    // scale of the window's content.
+    dialogs->setParent (window != nullptr ? &window->getFullScreenComponent() : nullptr);
 }
 
 juce::Point<int> PluginModel::getUiBaseSize() const

@@ -31,7 +31,8 @@ public:
         the previous value. */
     virtual int setLoading (int shouldLoad) = 0;
 
-    /** The open editor, which the export's progress window is centred on; null while closed. */
+    /** The open editor's content (as large as the editor, at the window's scale), which the
+        export's progress window is centred on and scaled with; null while closed. */
     virtual juce::Component* getEditorComponent() const = 0;
 
     /** After a generation (message thread, no pass running): the instance's own input transform

@@ -5,12 +5,26 @@
 #include "harmony/ChordProgressionModel.h"
 #include "harmony/ScaleModel.h"
 #include "storage/LoadSave.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr int headerHeight = 25;
+/** The band below the rows: at least this high, else as high as its text with this padding. */
+constexpr int minimumFootHeight = 25;
+constexpr int footPadding = 4;
+constexpr int footMargin = 8;
+constexpr float footFontHeight = 15.0f;
+/** Text on the band's grey (0xFF5E5E5E): the importer's notes and the hint, both above 4.5:1. */
+constexpr juce::uint32 footInfoColour = 0xFFEEEEEE;
+constexpr juce::uint32 footHintColour = 0xFFDCDCDC;
+/** Note names are drawn at the row height, but no smaller than this (11 px in the embedded face,
+    its capitals 7.9 px tall), in rows at least minimumNameRow high (three octaves on the page),
+    whose note bars hold such capitals; in lower rows they are left out. */
+constexpr float legibleNameHeight = 15.0f;
+constexpr int minimumNameRow = 10;
 constexpr int maxBars = 100000;
 /** Metre parts beyond this are no metre: such a bar counts as 4/4. */
 constexpr int maxMetrePart = 1024;
@@ -300,14 +314,86 @@ void ChordProgressionDisplayComponent::mouseDown (const juce::MouseEvent& e)
 }
 
 //==============================================================================
+void ChordProgressionDisplayComponent::setNotesClearOf (juce::Rectangle<int> area)
+{
+    if (area == notesClearOf)
+        return;
+    notesClearOf = area;
+    repaint();
+}
+
+juce::String ChordProgressionDisplayComponent::getFootText() const
+{
+    const auto& info = chordProgression.getInfoTexts();
+    if (! info.isEmpty())
+        return "The MIDI importer adjusted your chords: " + info.joinIntoString (" ")
+               + " Right-click the chords for more options.";
+    if (chordProgression.getCurrentNotes().getNumEvents() > 0)
+        return "Right-click a chord to change it, its bass note or the whole progression.";
+    return {};
+}
+
+juce::TextLayout ChordProgressionDisplayComponent::layoutFootText (int width) const
+{
+    juce::TextLayout layout;
+    const auto text = getFootText();
+    if (text.isEmpty() || width <= 2 * footMargin)
+        return layout;
+    juce::AttributedString string;
+    string.setJustification (juce::Justification::centred);
+    string.append (text, juce::Font (footFontHeight),
+                   chordProgression.getInfoTexts().isEmpty() ? juce::Colour (footHintColour) : juce::Colour (footInfoColour));
+    layout.createLayout (string, (float)(width - 2 * footMargin));
+    return layout;
+}
+
+ChordProgressionDisplayComponent::RowLayout ChordProgressionDisplayComponent::layoutRows() const
+{
+    // The band below the rows takes the whole text (at least its usual height); the rows take the rest.
+    const int w = getWidth();
+    const int band = juce::jmax (minimumFootHeight, (int)std::ceil (layoutFootText (w).getHeight()) + 2 * footPadding);
+    const int available = getHeight() - headerHeight - band;
+    const int pitchRows = highestPitch - lowestPitch + 1;
+
+    RowLayout layout;
+    layout.rowHeight = juce::jmax (1, available / pitchRows);
+
+    // The highest note under what lies over the display: empty rows above the highest pitch move
+    // it below that.
+    int covered = -1;
+    if (! notesClearOf.isEmpty() && numBars > 0)
+    {
+        const double timeline = getTimelineTicks();
+        for (const auto* holder : chordProgression.getCurrentNotes())
+        {
+            const auto& on = holder->message;
+            if (! on.isNoteOn() || holder->noteOffObject == nullptr || on.getNoteNumber() < lowestPitch
+                || on.getNoteNumber() > highestPitch)
+                continue;
+            const int x1 = (int)(on.getTimeStamp() / timeline * w);
+            const int x2 = (int)(holder->noteOffObject->message.getTimeStamp() / timeline * w);
+            if (x1 < notesClearOf.getRight() && x2 > notesClearOf.getX())
+                covered = juce::jmax (covered, on.getNoteNumber());
+        }
+    }
+    const auto noteTop = [&] { return headerHeight + (highestPitch + layout.emptyRows - covered) * layout.rowHeight; };
+    while (covered >= 0 && layout.emptyRows < 128 && noteTop() < notesClearOf.getBottom())
+    {
+        ++layout.emptyRows;
+        layout.rowHeight = juce::jmax (1, available / (pitchRows + layout.emptyRows));
+    }
+    layout.noteArea = (pitchRows + layout.emptyRows) * layout.rowHeight;
+    return layout;
+}
+
 void ChordProgressionDisplayComponent::paint (juce::Graphics& g)
 {
     const int w = getWidth();
     const int h = getHeight();
     const double barWidth = (double)w / numBars;
-    const int rows = highestPitch - lowestPitch + 1;
-    const int rowHeight = juce::jmax (1, (h - 50) / rows);
-    const int noteArea = rows * rowHeight;
+    const auto rowLayout = layoutRows();
+    const int rowHeight = rowLayout.rowHeight;
+    const int noteArea = rowLayout.noteArea;
     const int below = h - noteArea - headerHeight;
     const int noteHeight = juce::jmax (1, rowHeight - 1);
     auto rowTop = [&] (int pitch) { return noteArea + headerHeight - (pitch - lowestPitch + 1) * rowHeight; };
@@ -326,7 +412,7 @@ void ChordProgressionDisplayComponent::paint (juce::Graphics& g)
         g.drawText (juce::String (bar), (int)((bar - 1) * barWidth + 5), 0, (int)(barWidth * labelEvery), headerHeight,
                     juce::Justification::centredLeft, true);
 
-    for (int pitch = lowestPitch; pitch <= highestPitch; ++pitch)
+    for (int pitch = lowestPitch; pitch <= highestPitch + rowLayout.emptyRows; ++pitch)
     {
         g.setColour (juce::Colour (isBlackKey (pitch) ? 0xFF3E3E3E : 0xFF464646));
         g.fillRect (0, rowTop (pitch), w, noteHeight);
@@ -348,11 +434,13 @@ void ChordProgressionDisplayComponent::paint (juce::Graphics& g)
         g.fillRect ((int)(barX - 1), headerHeight, 1, noteArea);
     }
 
-    // The chords: green while the cursor is inside them.
+    // The chords: green while the cursor is inside them. Their names only where they are legible.
     const double timeline = getTimelineTicks();
     const int cursorX = playCursor >= 0.0 ? (int)(playCursor * w) : -1;
     const auto& notes = chordProgression.getCurrentNotes();
-    g.setFont ((float)rowHeight);
+    const bool withNames = rowHeight >= minimumNameRow;
+    const auto nameFont = PluginLookAndFeel::getUiFont (juce::jmax (legibleNameHeight, (float)rowHeight));
+    g.setFont (nameFont);
     for (const auto* holder : notes)
     {
         const auto& on = holder->message;
@@ -370,8 +458,12 @@ void ChordProgressionDisplayComponent::paint (juce::Graphics& g)
             g.setColour (juce::Colour (sounding ? 0xFF00A65B : 0xFFC89F0E));
             g.fillRect (x1, y, x2 - x1 - 1, noteHeight);
         }
-        g.setColour (juce::Colour (0xFF202020));
-        g.drawText (rootNames[pitch % 12], x1 + 4, y, x2 - x1 - 1, noteHeight, juce::Justification::centredLeft, true);
+        const auto* name = rootNames[pitch % 12];
+        if (withNames && nameFont.getStringWidthFloat (name) + 6.0f <= (float)(x2 - x1 - 1))
+        {
+            g.setColour (juce::Colour (0xFF202020));
+            g.drawText (name, x1 + 4, y, x2 - x1 - 5, noteHeight, juce::Justification::centredLeft, false);
+        }
     }
 
     // The play position across the rows.
@@ -389,21 +481,9 @@ void ChordProgressionDisplayComponent::paint (juce::Graphics& g)
         g.fillRect (0, noteArea + headerHeight - 1, w, 1);
         fillGradientBox (g, w, noteArea + headerHeight, -4, 0.25f, juce::Colours::black);
 
-        const auto& info = chordProgression.getInfoTexts();
-        g.setFont (14.0f);
-        if (! info.isEmpty())
-        {
-            g.setColour (juce::Colour (0xFFD4D4D4));
-            g.drawText ("The MIDI importer adjusted your chords: " + info.joinIntoString (" ")
-                            + " Right-click the chords for more options.",
-                        0, noteArea + headerHeight, w, below, juce::Justification::centred, true);
-        }
-        else if (notes.getNumEvents() > 0)
-        {
-            g.setColour (juce::Colour (0xFFD4D4D4).withAlpha (0.55f));
-            g.drawText ("Right-click a chord to change it, its bass note or the whole progression.", 0, noteArea + headerHeight,
-                        w, below, juce::Justification::centred, true);
-        }
+        const auto text = layoutFootText (w);
+        const float textTop = (float)(noteArea + headerHeight) + ((float)below - text.getHeight()) / 2.0f;
+        text.draw (g, { (float)footMargin, textTop, (float)(w - 2 * footMargin), text.getHeight() });
     }
 
     g.setColour (juce::Colour (0xFF202020));

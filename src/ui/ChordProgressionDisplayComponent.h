@@ -74,6 +74,14 @@ public:
     /** Called after a chord-menu edit changed the progression. */
     std::function<void()> onEdited;
 
+    /** An area of the display that something lies over (the page's drag box): the rows of the
+        notes start below it, with empty rows above the highest pitch where needed. */
+    void setNotesClearOf (juce::Rectangle<int> area);
+
+    /** The text of the band below the rows: the importer's adjustments, or the hint on the chord
+        menu; empty without chords. Shown whole, on as many lines as it takes. */
+    juce::String getFootText() const;
+
     //==============================================================================
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -83,6 +91,16 @@ public:
     static constexpr double stopGraceMs = 100.0;
 
 private:
+    /** Where the rows and the band below them go at the display's size. */
+    struct RowLayout
+    {
+        int rowHeight = 1;
+        int noteArea = 0;  // the rows' height, from the header down
+        int emptyRows = 0; // rows above the highest pitch
+    };
+    RowLayout layoutRows() const;
+    juce::TextLayout layoutFootText (int width) const;
+
     void timerCallback() override;
     UserDialogs* getDialogs() const;
 
@@ -99,6 +117,7 @@ private:
     int numBars = 1;
     int lowestPitch = 0;
     int highestPitch = 127;
+    juce::Rectangle<int> notesClearOf;
 
     JUCE_DECLARE_NON_COPYABLE (ChordProgressionDisplayComponent)
 };

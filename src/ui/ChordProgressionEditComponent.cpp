@@ -223,6 +223,8 @@ void ChordProgressionEditComponent::resized()
     const int b = getHeight() - 50;
     display.setBounds (15, 20, w - 30, 422);
     chordsDragArea->setBounds (w - 115, 55, 90, 45);
+    // The drag box lies over the piano roll: no note goes under it.
+    display.setNotesClearOf (chordsDragArea->getBounds() - display.getPosition());
     scaleLabel.setBounds (15, b, 120, 30);
     scaleChooser.setBounds (135, b, 200, 30);
     suggestionsButton.setBounds (345, b, 155, 30);

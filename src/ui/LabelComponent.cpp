@@ -21,6 +21,14 @@ void LabelComponent::setText (const juce::String& newText)
         repaint();
 }
 
+void LabelComponent::setTextHeight (float height)
+{
+    if (height == textHeight)
+        return;
+    textHeight = height;
+    repaint();
+}
+
 void LabelComponent::paint (juce::Graphics& g)
 {
     const int width = getWidth();
@@ -32,7 +40,7 @@ void LabelComponent::paint (juce::Graphics& g)
         g.setColour (bodyColour);
         g.fillRoundedRectangle (body.toFloat(), 3.5f);
         g.setColour (textColour);
-        g.setFont (juce::Font (11.0f));
+        g.setFont (juce::Font (textHeight));
         g.drawText (text, body, juce::Justification::centred, true);
     }
 

@@ -12,6 +12,9 @@ public:
     /** Stores the text; repaints when shown. */
     void setText (const juce::String& newText);
     const juce::String& getText() const noexcept { return text; }
+    /** The height of the text's font (11 unless set). */
+    void setTextHeight (float height);
+    float getTextHeight() const noexcept { return textHeight; }
     bool hasPointer() const noexcept { return pointer; }
 
     void paint (juce::Graphics&) override;
@@ -22,6 +25,7 @@ public:
 private:
     juce::String text;
     const bool pointer;
+    float textHeight = 11.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabelComponent)
 };

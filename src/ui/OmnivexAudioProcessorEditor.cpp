@@ -10,6 +10,9 @@
 #include "ui/sequencer/MidiConverterComponent.h"
 #include "ui/sequencer/PatternPageComponent.h"
 
+#include <algorithm>
+#include <vector>
+
 juce::AudioProcessorEditor* createPluginEditor (OmnivexAudioProcessor& processor)
 {
     return new OmnivexAudioProcessorEditor (processor);
@@ -19,6 +22,8 @@ namespace
 {
 void setDefaultLookAndFeel (juce::LookAndFeel* lookAndFeel)
 {
+    if (lookAndFeel == &juce::LookAndFeel::getDefaultLookAndFeel())
+        return;
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel);
     // Typefaces are looked up through the default look-and-feel and cached process-wide.
     juce::Typeface::clearTypefaceCache();
@@ -27,7 +32,31 @@ void setDefaultLookAndFeel (juce::LookAndFeel* lookAndFeel)
         if (auto* window = desktop.getComponent (i))
             window->sendLookAndFeelChange();
 }
+
+/** The look-and-feels of the open editors of this process, the newest last (message thread). */
+std::vector<PluginLookAndFeel*>& openLookAndFeels()
+{
+    static std::vector<PluginLookAndFeel*> list;
+    return list;
+}
 } // namespace
+
+OmnivexAudioProcessorEditor::DefaultLookAndFeel::DefaultLookAndFeel (PluginLookAndFeel& lnf)
+    : lookAndFeel (lnf)
+{
+    openLookAndFeels().push_back (&lookAndFeel);
+    setDefaultLookAndFeel (nullptr);
+    setDefaultLookAndFeel (&lookAndFeel);
+}
+
+OmnivexAudioProcessorEditor::DefaultLookAndFeel::~DefaultLookAndFeel()
+{
+    auto& list = openLookAndFeels();
+    list.erase (std::remove (list.begin(), list.end(), &lookAndFeel), list.end());
+    // Another open window keeps drawing with its own faces.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        setDefaultLookAndFeel (list.empty() ? nullptr : list.back());
+}
 
 OmnivexAudioProcessorEditor::OmnivexAudioProcessorEditor (OmnivexAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
@@ -39,8 +68,6 @@ OmnivexAudioProcessorEditor::OmnivexAudioProcessorEditor (OmnivexAudioProcessor&
 
     fullScreenComponent.setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (fullScreenComponent);
-    setDefaultLookAndFeel (nullptr);
-    setDefaultLookAndFeel (&lookAndFeel);
 
     baseSize = model.getUiBaseSize();
     applyScale (model.getUiScaleFactor());
@@ -74,7 +101,6 @@ OmnivexAudioProcessorEditor::~OmnivexAudioProcessorEditor()
         converter->applyAndClose();
 
     boardingWindow.reset();
-    setDefaultLookAndFeel (nullptr);
     model.setWindow (nullptr);
     fullScreenComponent.setLookAndFeel (nullptr);
 }

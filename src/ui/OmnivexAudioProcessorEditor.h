@@ -45,8 +45,25 @@ public:
     juce::Component* getBoardingWindow() const;
 
 private:
+    /** Makes the editor's look-and-feel the framework's default while it lives. Every text finds
+        its typeface through the default look-and-feel, so it is made the default before the first
+        component is built: text laid out while the pages are built (a restored search text, the
+        widths of the tags) then uses the typeface it is drawn with later. When it goes, the
+        look-and-feel of another open editor of the process becomes the default, if there is one. */
+    class DefaultLookAndFeel
+    {
+    public:
+        explicit DefaultLookAndFeel (PluginLookAndFeel&);
+        ~DefaultLookAndFeel();
+
+    private:
+        PluginLookAndFeel& lookAndFeel;
+        JUCE_DECLARE_NON_COPYABLE (DefaultLookAndFeel)
+    };
+
     OmnivexAudioProcessor& processor;
     PluginLookAndFeel lookAndFeel;
+    DefaultLookAndFeel defaultLookAndFeel{ lookAndFeel };
     FullScreenComponent fullScreenComponent;
     juce::TooltipWindow tooltipWindow{ this, 10 };
     juce::Point<int> baseSize;

@@ -1,6 +1,7 @@
 #include "ui/PatchTagLabel.h"
 
 #include "generation/GeneratorModel.h"
+#include "ui/PluginLookAndFeel.h"
 
 PatchTagLabel::PatchTagLabel (PluginModel&, GeneratorModel& generator, const juce::String& tagText)
     : juce::TextButton (tagText),
@@ -13,12 +14,12 @@ PatchTagLabel::PatchTagLabel (PluginModel&, GeneratorModel& generator, const juc
 
 int PatchTagLabel::getPreferredWidth() const
 {
-    return (int)(juce::Font (fontHeight).getStringWidthFloat (tag) + 14.0f);
+    return (int)(PluginLookAndFeel::getUiFont (fontHeight).getStringWidthFloat (tag) + 14.0f);
 }
 
 void PatchTagLabel::paintButton (juce::Graphics& g, bool, bool)
 {
-    g.setFont (fontHeight);
+    g.setFont (PluginLookAndFeel::getUiFont (fontHeight));
     g.setColour (textColour);
     g.drawText (tag, juce::Rectangle<int> (7, 0, juce::jmax (0, getWidth() - 7), getHeight()), juce::Justification::centredLeft,
                 true);

@@ -1,6 +1,7 @@
 #include "ui/PluginLookAndFeel.h"
 
 #include "base/EmbeddedResources.h"
+#include "ui/EmbeddedTypeface.h"
 #include "ui/SvgIcons.h"
 
 namespace
@@ -13,6 +14,9 @@ const juce::Colour outlineBlack (0xFF1C1C1C);
 const juce::Colour separatorGrey (0xFF5A5A5A);
 
 constexpr float cornerSize = 3.5f;
+/** Menu items no lower than this: their text (at most 1 / 1.3 of the item less its border) stays
+    11 px in the embedded face. */
+constexpr int minimumPopupItemHeight = 22;
 constexpr int tooltipMaxWidth = 390;
 
 //==============================================================================
@@ -23,8 +27,9 @@ juce::Typeface::Ptr loadEmbeddedTypeface (const char* resourceName)
     if (data == nullptr || size <= 0)
         return nullptr;
 
-    // The resource lives as long as the program, as the typeface reading it needs.
-    juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t)size);
+    // The resource lives as long as the program, as the typeface reading it needs. Read without
+    // the framework's list of the system's fonts, which opens every font file of the machine.
+    juce::Typeface::Ptr typeface = EmbeddedTypeface::create (data, (size_t)size);
 
     // Data that is no font gives a typeface without a face: it would draw nothing at all.
     if (typeface == nullptr || typeface->getName().isEmpty())
@@ -132,6 +137,15 @@ juce::Typeface::Ptr PluginLookAndFeel::getTypefaceForFont (const juce::Font& fon
     return LookAndFeel_V4::getTypefaceForFont (font);
 }
 
+juce::Font PluginLookAndFeel::getUiFont (float height, bool bold)
+{
+    const auto& embedded = embeddedTypefaces();
+    const auto face = bold && embedded.bold != nullptr ? embedded.bold : embedded.regular;
+    if (face == nullptr)
+        return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
+    return juce::Font (face).withHeight (height);
+}
+
 //==============================================================================
 void PluginLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
@@ -187,7 +201,11 @@ void PluginLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
     int yIndent = juce::jmin (4, button.proportionOfHeight (0.3f));
     if (lowConnected)
     {
-        textColour = button.getToggleState() ? juce::Colours::black : juce::Colours::black.withAlpha (0.9f);
+        // Dark text on a light face (a pressed grid button); a dark face keeps its light text.
+        const auto face =
+            button.findColour (button.getToggleState() ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId);
+        if (face.getPerceivedBrightness() > 0.5f)
+            textColour = juce::Colours::black.withAlpha (button.getToggleState() ? 1.0f : 0.9f);
         yIndent = 0;
     }
     g.setColour (textColour);
@@ -256,6 +274,45 @@ void PluginLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& 
 
     if (auto* list = dynamic_cast<juce::Component*> (fileListComponent))
         list->setBounds (area.reduced (0, 10));
+}
+
+void PluginLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&,
+                                            const juce::String& filename, juce::Image* icon,
+                                            const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
+                                            bool isDirectory, bool isItemSelected, int,
+                                            juce::DirectoryContentsDisplayComponent& list)
+{
+    auto* listComponent = dynamic_cast<juce::Component*> (&list);
+    const auto colourOf = [&] (int id) { return listComponent != nullptr ? listComponent->findColour (id) : findColour (id); };
+
+    if (isItemSelected)
+        g.fillAll (colourOf (juce::DirectoryContentsDisplayComponent::highlightColourId));
+
+    constexpr int iconWidth = 32;
+    if (icon != nullptr && icon->isValid())
+        g.drawImageWithin (*icon, 2, 2, iconWidth - 4, height - 4,
+                           juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, false);
+    else if (auto* image = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        image->drawWithin (g, juce::Rectangle<float> (2.0f, 2.0f, (float)iconWidth - 4.0f, (float)height - 4.0f),
+                           juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+
+    const auto text = colourOf (isItemSelected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId
+                                               : juce::DirectoryContentsDisplayComponent::textColourId);
+    g.setColour (text);
+    g.setFont ((float)height * 0.7f);
+    if (width <= 450 || isDirectory)
+    {
+        g.drawFittedText (filename, iconWidth, 0, width - iconWidth, height, juce::Justification::centredLeft, 1);
+        return;
+    }
+
+    // Size and date in the name's size, a little dimmer but well legible on the list and on a selected row.
+    const int sizeX = juce::roundToInt ((float)width * 0.6f);
+    const int dateX = juce::roundToInt ((float)width * 0.72f);
+    g.drawFittedText (filename, iconWidth, 0, sizeX - iconWidth - 4, height, juce::Justification::centredLeft, 1);
+    g.setColour (text.withMultipliedAlpha (0.75f));
+    g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+    g.drawFittedText (fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
 }
 
 //==============================================================================
@@ -334,8 +391,11 @@ void PluginLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& 
 
 juce::PopupMenu::Options PluginLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
-    // Narrow boxes have small text; their items get more room to be hit.
-    const int itemHeight = box.getWidth() < narrowComboBoxWidth ? (int)((float)label.getHeight() * 1.5f) : label.getHeight();
+    // Narrow boxes have small text; their items get more room to be hit. Items of low boxes are
+    // still high enough for legible text.
+    const int itemHeight =
+        juce::jmax (minimumPopupItemHeight,
+                    box.getWidth() < narrowComboBoxWidth ? (int)((float)label.getHeight() * 1.5f) : label.getHeight());
     return juce::PopupMenu::Options()
         .withTargetComponent (&box)
         .withItemThatMustBeVisible (box.getSelectedId())

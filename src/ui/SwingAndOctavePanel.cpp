@@ -9,6 +9,8 @@ namespace
 {
 const juce::Colour accent (0xFF45B46A);
 constexpr int swingGridGroup = 345345;
+/** Text of the captions: 11 px in the embedded face (its ascent and descent take 15). */
+constexpr float swingCaptionTextHeight = 15.0f;
 
 struct SpeedItem
 {
@@ -22,8 +24,11 @@ constexpr SpeedItem speedItems[] = { { 1, "0.25x", 0.25 }, { 2, "0.5x", 0.5 }, {
 SwingAndOctavePanel::SwingAndOctavePanel (PluginModel& model)
     : ModificatorPanelContent (model)
 {
-    addAndMakeVisible (octaveCaption);
-    addAndMakeVisible (swingCaption);
+    for (auto* caption : { &octaveCaption, &swingCaption })
+    {
+        caption->setTextHeight (swingCaptionTextHeight);
+        addAndMakeVisible (*caption);
+    }
 
     eighthsButton.onClick = [this] { generatorModel.setSwingType (8); };
     eighthsButton.setRadioGroupId (swingGridGroup, juce::dontSendNotification);
@@ -155,11 +160,12 @@ void SwingAndOctavePanel::updateFromModel (const juce::String&)
 
 void SwingAndOctavePanel::resized()
 {
-    octaveCaption.setBounds (0, 4, 49, 12);
-    octaveSlider.setBounds (54, 4, 51, 13);
-    swingCaption.setBounds (120, 4, 42, 12);
-    swingSlider.setBounds (167, 4, 56, 13);
-    eighthsButton.setBounds (226, 4, 16, 13);
-    sixteenthsButton.setBounds (242, 4, 16, 13);
-    speedBox.setBounds (270, 2, 62, 17);
+    // The texts of the row (captions, grid buttons, speed) stand as tall as the row allows.
+    octaveCaption.setBounds (0, 1, 54, 18);
+    octaveSlider.setBounds (58, 4, 51, 13);
+    swingCaption.setBounds (116, 1, 48, 18);
+    swingSlider.setBounds (168, 4, 50, 13);
+    eighthsButton.setBounds (222, 1, 22, 18);
+    sixteenthsButton.setBounds (244, 1, 22, 18);
+    speedBox.setBounds (270, 0, 64, 20);
 }

@@ -2,6 +2,7 @@
 
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
+#include "ui/PluginLookAndFeel.h"
 
 TagLabel::TagLabel (PluginModel& model, const juce::String& tagText, juce::Colour colour, juce::Colour textColour)
     : generatorModel (model.getGeneratorModel()),
@@ -51,9 +52,15 @@ void TagLabel::updateFromModel()
     setAvailable (generatorModel.isTagAvailable (tag));
 }
 
+juce::Font TagLabel::getTagFont()
+{
+    // Measured before the panel is in a window: the face is the one it is drawn in there.
+    return PluginLookAndFeel::getUiFont (fontHeight);
+}
+
 int TagLabel::getIdealWidth (const juce::String& tag)
 {
-    return (int)(juce::Font (fontHeight).getStringWidthFloat (tag) + 14.0f);
+    return (int)(getTagFont().getStringWidthFloat (tag) + 14.0f);
 }
 
 void TagLabel::paintButton (juce::Graphics& g, bool isMouseOver, bool)
@@ -67,7 +74,7 @@ void TagLabel::paintButton (juce::Graphics& g, bool isMouseOver, bool)
     g.setColour (background);
     g.fillRect (bounds);
 
-    g.setFont (juce::Font (fontHeight));
+    g.setFont (getTagFont());
     g.setColour (selected ? selectedTextColour : juce::Colours::white.withAlpha (available ? 1.0f : 0.15f));
     g.drawText (tag, bounds, juce::Justification::centred, true);
 

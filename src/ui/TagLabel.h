@@ -27,7 +27,9 @@ public:
     /** Takes both flags from the generator model. */
     void updateFromModel();
 
-    /** The width a label needs for the tag: its text width plus 14. */
+    /** The font the tags are drawn in. */
+    static juce::Font getTagFont();
+    /** The width a label needs for the tag: its text width in the tag font plus 14. */
     static int getIdealWidth (const juce::String& tag);
 
     void paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;

@@ -1,5 +1,6 @@
 // The side panel in a real window, driven through the X server: the swing bar dragged with the
-// mouse, and the export's progress window cancelled with a click on its own window.
+// mouse, the export's progress window cancelled with a click on its own window, and the speed
+// menu opened.
 #include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
@@ -9,6 +10,7 @@
 #include "support/MessageRecorder.h"
 #include "support/RealWindow.h"
 #include "support/StrictMidiFileReader.h"
+#include "support/TextInk.h"
 #include "ui/FullScreenComponent.h"
 #include "ui/GeneratorMainComponent.h"
 #include "ui/GeneratorViewWrapperComponent.h"
@@ -92,4 +94,67 @@ TEST (SidePanelWindow, SwingDragAndExportCancelThroughTheDisplay)
     }
 
     model.getLoadSave().setUserDialogs (nullptr);
+}
+
+namespace
+{
+/** The showing component below root whose accessible title is text; null when there is none. */
+juce::Component* findSidePanelMenuItem (juce::Component& root, const juce::String& text)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (! child->isShowing())
+            continue;
+        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+            return child;
+        if (auto* found = findSidePanelMenuItem (*child, text))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+TEST (SidePanelWindow, TheSpeedMenuItemsAreAsLegibleAsTheBoxItself)
+{
+    SKIP_WITHOUT_REAL_WINDOWS();
+    getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
+
+    OmnivexAudioProcessor processor;
+    auto& model = processor.getPluginModel();
+    model.setIntVariable ("uiWidth", 900);
+    model.setIntVariable ("uiHeight", 510);
+    model.setDoubleVariable ("uiScaleFactor", 1.0);
+    auto& generator = model.getGeneratorModel();
+    generator.getChordProgressionModel().setExampleProgression();
+    RealWindow::pumpFor (100);
+    generator.setPageIndex (2);
+
+    std::unique_ptr<OmnivexAudioProcessorEditor> editor (dynamic_cast<OmnivexAudioProcessorEditor*> (processor.createEditor()));
+    auto& full = dynamic_cast<FullScreenComponent&> (editor->getFullScreenComponent());
+    auto& holder = dynamic_cast<ModificatorComponentsHolder&> (full.getGeneratorView().getPatchesPage().getSidePanel());
+    ASSERT_NE (holder.getSwingAndOctavePanel(), nullptr);
+    RealWindow window (*editor, "Corvalis");
+    ASSERT_TRUE (window.waitUntilAtRest());
+
+    auto& speed = holder.getSwingAndOctavePanel()->getSpeedBox();
+    ASSERT_TRUE (window.click (editor->getLocalArea (&speed, speed.getLocalBounds()).getCentre()));
+    juce::Component* item = nullptr;
+    ASSERT_TRUE (RealWindow::pumpUntil (
+        [&]
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = desktop.getNumComponents(); --i >= 0 && item == nullptr;)
+                if (auto* w = desktop.getComponent (i); w != nullptr && w->isShowing())
+                    item = findSidePanelMenuItem (*w, "2.0x");
+            return item != nullptr;
+        }));
+    RealWindow::pumpFor (200);
+
+    // The item's text, left of its right edge, against the item's own background.
+    const auto image = item->createComponentSnapshot (item->getLocalBounds(), true, 1.0f);
+    const auto text = item->getLocalBounds().reduced (2);
+    EXPECT_GE (TextInk::strongestContrast (image, text), 4.5);
+    EXPECT_GE (TextInk::inkBounds (image, text).getHeight(), TextInk::minimumCapitalHeight);
+    juce::PopupMenu::dismissAllActiveMenus();
+    RealWindow::pumpFor (100);
 }

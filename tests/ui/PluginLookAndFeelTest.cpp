@@ -111,8 +111,8 @@ TEST_F (LookAndFeelTest, NarrowComboBoxesHaveNoArrowAndAWideTextLabel)
     };
     constexpr int height = 14;
     const Case cases[] = {
-        { 45, false, 44, 11.2f, 18 }, // font max (0.8 h, 9), items 1.5 x the 12-pixel label
-        { 46, true, 16, 11.9f, 12 },  // font 0.85 h
+        { 45, false, 44, 11.2f, 22 }, // font max (0.8 h, 9); items 1.5 x the 12-pixel label, at least 22
+        { 46, true, 16, 11.9f, 22 },  // font 0.85 h; items as high as the label, at least 22
     };
     for (const auto& c : cases)
     {

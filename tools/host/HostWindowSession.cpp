@@ -74,6 +74,7 @@ void HostWindowSession::closeEditor()
 {
     if (editor != nullptr)
         editor->removeComponentListener (this);
+    dropForwarder.attach (0);
     window.reset(); // deletes the editor first
     windowWasShown = false;
 }
@@ -172,6 +173,7 @@ void HostWindowSession::timerCallback()
     // Input a script sent reaches the editors now, not with the next event (DisplayWindowReader::wake).
     if (window != nullptr)
         displayReader.wake (windowId());
+    dropForwarder.dispatchPending();
 
     if (window != nullptr && window->restoreEditorSize())
         restWatch.reset();
@@ -179,6 +181,7 @@ void HostWindowSession::timerCallback()
     if (window != nullptr && ! windowWasShown && isWindowAtRest())
     {
         windowWasShown = windowEverShown = true;
+        dropForwarder.attach (windowId());
         if (options.editorOpenCloseCycles > 0)
             phaseStartMs = juce::Time::getMillisecondCounterHiRes();
         writeWindowId();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DisplayWindowReader.h"
+#include "DropForwarder.h"
 #include "HostSession.h"
 #include "HostWindow.h"
 #include "RealTimeAudioThread.h"
@@ -9,7 +10,8 @@
 /**
     corvalis-host --gui: the plug-in's editor in a real window while the scripted transport plays
     in real time on an audio thread of its own. Everything here runs on the message thread, which
-    runs the framework's dispatch loop; a timer watches the window and the clock.
+    runs the framework's dispatch loop; a timer watches the window and the clock. Files dragged
+    from other applications onto the window reach the plug-in's own window (DropForwarder).
 
     The run ends when the transport's --seconds have been played, when the window is closed, or
     after the last of --editor-open-close cycles. Then the editor is deleted (before the plug-in),
@@ -47,6 +49,7 @@ private:
     const HostOptions& options;
     RealTimeAudioThread audioThread;
     DisplayWindowReader displayReader;
+    DropForwarder dropForwarder;
     WindowRestWatch restWatch;
     std::unique_ptr<HostWindow> window;
     juce::Component::SafePointer<juce::AudioProcessorEditor> editor;
