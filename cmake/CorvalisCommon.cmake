@@ -48,6 +48,22 @@ function(corvalis_unity_build target)
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
         endif()
+        # Xlib's headers define macros (KeyPress, None, Bool) that break the framework's headers
+        # in any file after them: a file that includes them compiles alone.
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        foreach(source IN LISTS sources)
+            if(source MATCHES "\\.cpp$")
+                get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+                if(EXISTS "${path}")
+                    file(STRINGS "${path}" xlib REGEX "^#include [<\"]X11/")
+                    if(xlib)
+                        set_source_files_properties("${source}" TARGET_DIRECTORY ${target}
+                                                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+                    endif()
+                endif()
+            endif()
+        endforeach()
     endif()
 endfunction()
 
