@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace
 {
 juce::File factoryFolder()
@@ -65,6 +68,53 @@ TEST (FactoryProgressions, EveryFileReadsFitsItsScaleRoundTripsAndIsVoicedAsTheP
     // Major and minor about evenly.
     EXPECT_LE (std::abs (major - minor), files.size() / 10) << major << " major, " << minor << " minor";
     EXPECT_TRUE (dialogs.messages.isEmpty());
+}
+
+// No two progressions play the same chords in the same key, also when one starts the loop at
+// another chord: each is the loop of its chords (length, bass and pitch classes) from the rotation
+// that reads first, with its scale.
+TEST (FactoryProgressions, NoTwoHoldTheSameChordsInTheSameKey)
+{
+    PluginModel model;
+    std::map<juce::String, juce::String> seen;
+    for (const auto& file : factoryFolder().findChildFiles (juce::File::findFiles, true, "*.cps"))
+    {
+        ChordProgressionFileData data;
+        readChordProgressionText (data, juce::StringArray::fromTokens (file.loadFileAsString(), "^", "")[0]);
+        std::map<int, std::set<int>> classesAt;
+        std::map<int, int> bassAt, endAt;
+        for (auto* event : data.sequence)
+            if (event->message.isNoteOn())
+            {
+                const int tick = (int)event->message.getTimeStamp(), note = event->message.getNoteNumber();
+                classesAt[tick].insert (note % 12);
+                bassAt[tick] = bassAt.count (tick) != 0 ? juce::jmin (bassAt[tick], note) : note;
+            }
+        juce::StringArray chords;
+        for (auto it = classesAt.begin(); it != classesAt.end(); ++it)
+        {
+            const auto next = std::next (it);
+            const int length = (next != classesAt.end() ? next->first : (int)data.sequence.getEndTime()) - it->first;
+            juce::String chord;
+            chord << length << ":" << bassAt[it->first] % 12 << ":";
+            for (auto pc : it->second)
+                chord << pc << ",";
+            chords.add (chord);
+        }
+        juce::String loop;
+        for (int start = 0; start < chords.size(); ++start)
+        {
+            juce::StringArray rotated;
+            for (int i = 0; i < chords.size(); ++i)
+                rotated.add (chords[(start + i) % chords.size()]);
+            const auto text = rotated.joinIntoString (" ");
+            loop = start == 0 || text < loop ? text : loop;
+        }
+        const auto key = juce::String (data.scale.getRootNote()) + "/" + juce::String (data.scale.getScaleNumber()) + " " + loop;
+        EXPECT_EQ (seen.count (key), 0u) << file.getFileName() << " holds the chords of " << seen[key];
+        seen[key] = file.getFileName();
+    }
+    EXPECT_GE (seen.size(), 40u);
 }
 
 // Other parts, the demo script and the patch-library checks name these progressions.

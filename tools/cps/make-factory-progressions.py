@@ -9,10 +9,15 @@ upper notes while each chord's second note stays at least 6 above its bass).
 Two kinds of lists: PROGRESSIONS gives every chord as MIDI notes; CHORD_PROGRESSIONS gives chord
 symbols ("Am7", "Fsus4:0.5"), which are spelled out here: the bass is the root between notes 36
 and 47, the upper voices a close position above note 52, each chord's inversion chosen for the
-smallest movement from the chord before, round the loop. Chords stand in root position: the
-factory patches take a chord's bass for its root.
+smallest movement from the chord before, round the loop. A symbol may name its bass ("C/E", an
+inversion, or "Cm7/G", a pedal); without one the chord stands in root position.
+
+--stats prints the figures of the whole set instead of writing it: how many progressions share their
+chords and key with another, are built only from the major key's I, IV, V and vi (a minor key's
+from its relative major), hold an inversion, or change the chord every half bar.
 
 usage: tools/cps/make-factory-progressions.py [OUTPUT_FOLDER]
+       tools/cps/make-factory-progressions.py --stats
 """
 import os
 import sys
@@ -26,7 +31,7 @@ NOTES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
 PROGRESSIONS = {
     "2 bars Harmonic Minor dissonant 01": ("A", "Harmonic Minor", 12, [(1, [45, 57, 60, 64, 68]), (1, [40, 56, 59, 62, 65])]),
     "2 bars Major floating 01": ("C", "Major", 12, [(1, [41, 57, 60, 64, 67]), (1, [48, 55, 60, 64])]),
-    "2 bars Major floating 02": ("G", "Major", 12, [(1, [36, 55, 59, 62, 64]), (1, [43, 54, 59, 62])]),
+    "2 bars Major floating 02": ("G", "Major", 12, [(1, [45, 55, 59, 60, 64]), (1, [43, 54, 59, 62])]),
     "2 bars Major two chords 01": ("D", "Major", 0, [(1, [38, 54, 57, 62]), (1, [45, 57, 61, 64])]),
     "2 bars Minor dissonant 01": ("E", "Minor", 12, [(1, [40, 54, 55, 59, 62]), (1, [36, 55, 59, 62, 66])]),
     "2 bars Minor harmony 01": ("A", "Minor", 0, [(1, [45, 57, 60, 64]), (1, [41, 55, 60, 65])]),
@@ -34,15 +39,15 @@ PROGRESSIONS = {
     "2 bars Minor one chord 01": ("C", "Minor", 0, [(2, [36, 51, 55, 58])]),
     "2 bars Minor one chord 02": ("G", "Minor", 12, [(2, [50, 58, 62, 43, 53])]),
     "4 bars Major dissonant 01": ("F", "Major", 12,
-                                  [(1, [41, 57, 60, 64]), (1, [38, 57, 60, 64, 65]), (1, [46, 57, 60, 62, 65]), (1, [48, 55, 58, 62, 64])]),
+                                  [(1, [41, 57, 60, 64]), (1, [43, 57, 58, 62, 65]), (1, [46, 57, 60, 62, 65]), (1, [48, 55, 58, 62, 64])]),
     "4 bars Major dissonant journey 01": ("D#", "Major", 12,
-                                          [(1, [39, 55, 58, 62]), (1, [44, 55, 58, 60, 63]), (1, [36, 55, 58, 62, 63]), (1, [46, 56, 58, 62, 65])]),
+                                          [(1, [39, 55, 58, 62]), (1, [44, 55, 58, 60, 63]), (1, [41, 55, 56, 60, 63]), (1, [46, 56, 58, 62, 65])]),
     "4 bars Minor downwards 01": ("A", "Minor", 12, [(1, [45, 57, 60, 64]), (1, [43, 55, 59, 62]), (1, [41, 57, 60, 65]), (1, [40, 56, 59, 64])]),
     "4 bars Minor jazzy 01": ("D", "Minor", 12, [(1, [38, 53, 57, 60, 64]), (1, [43, 58, 62, 65, 69]), (1, [46, 57, 62, 65]), (1, [45, 55, 61, 64])]),
     "4 bars Minor journey 01": ("A", "Minor", 0, [(1, [45, 57, 60, 64]), (1, [40, 55, 59, 64]), (1, [41, 57, 60, 65]), (1, [43, 55, 59, 62])]),
-    "4 bars Minor journey 02": ("E", "Minor", 12, [(1, [40, 55, 59, 64]), (1, [36, 55, 60, 64]), (1, [43, 55, 59, 62]), (1, [38, 57, 62, 66])]),
-    "4 bars Minor journey 03": ("F", "Minor", 12, [(1, [41, 56, 60, 65]), (1, [37, 56, 61, 65]), (1, [44, 56, 60, 63]), (1, [39, 55, 58, 63])]),
-    "4 bars Minor journey 04": ("B", "Minor", 12, [(1, [47, 59, 62, 66]), (1, [43, 59, 62, 67]), (1, [38, 57, 62, 66]), (1, [45, 57, 61, 64])]),
+    "4 bars Minor journey 02": ("E", "Minor", 12, [(1, [40, 55, 59, 64]), (1, [36, 55, 60, 64]), (1, [43, 55, 59, 62]), (1, [45, 55, 60, 64])]),
+    "4 bars Minor journey 03": ("F", "Minor", 12, [(1, [41, 56, 60, 65]), (1, [37, 56, 61, 65]), (1, [46, 58, 61, 65]), (1, [39, 55, 58, 63])]),
+    "4 bars Minor journey 04": ("B", "Minor", 12, [(1, [47, 59, 62, 66]), (1, [43, 59, 62, 67]), (1, [40, 55, 59, 64]), (1, [45, 57, 61, 64])]),
     "4 bars Minor jumpy ending 01": ("C", "Minor", 12,
                                      [(1, [36, 55, 60, 63]), (1, [44, 56, 60, 63]), (1, [39, 55, 58, 63]), (0.5, [46, 58, 62, 65]), (0.5, [43, 58, 62, 67])]),
     "4 bars Minor jumpy ending 02": ("G", "Minor", 12,
@@ -59,54 +64,64 @@ PROGRESSIONS = {
                                   (1, [40, 55, 59, 64]), (1, [45, 57, 60, 64]), (1, [36, 55, 60, 64]), (1, [47, 57, 63, 66])]),
 }
 
-# name: (key, scale, chord symbols); a symbol lasts one bar unless ":BARS" follows it.
+# name: (key, scale, chord symbols); a symbol lasts one bar unless ":BARS" follows it; "/NOTE" puts
+# that note in the bass (an inversion, or a pedal).
 CHORD_PROGRESSIONS = {
     # Major: pop and trance loops
-    "2 bars Major pop feel good 01": ("G", "Major", "G C"),
-    "2 bars Major pop sunny 01": ("C", "Major", "C Am"),
-    "4 bars Major pop anthem 01": ("C", "Major", "C G Am F"),
-    "4 bars Major pop anthem 02": ("G", "Major", "G C Em D"),
-    "4 bars Major pop feel good 01": ("D", "Major", "D Bm G A"),
-    "4 bars Major trance euphoric 01": ("C", "Major", "C F Am G"),
-    "4 bars Major trance uplifting 01": ("E", "Major", "A B C#m E"),
+    "2 bars Major pop feel good 01": ("G", "Major", "G:0.5 Bm7:0.5 C:0.5 D/F#:0.5"),
+    "2 bars Major pop sunny 01": ("C", "Major", "C:0.5 Em/B:0.5 Am:0.5 C/G:0.5"),
+    "4 bars Major pop anthem 01": ("C", "Major", "C:0.5 G/B:0.5 Am:0.5 Em/G:0.5 F:0.5 C/E:0.5 Dm7:0.5 G:0.5"),
+    "4 bars Major pop anthem 02": ("G", "Major", "G Bm C D"),
+    "4 bars Major pop feel good 01": ("D", "Major", "D Bm7 Em7 A"),
+    "4 bars Major pop descending 01": ("G", "Major", "G:0.5 D/F#:0.5 Em:0.5 D:0.5 C:0.5 G/B:0.5 Am7:0.5 D:0.5"),
+    "4 bars Major trance euphoric 01": ("C", "Major", "C Em F G"),
+    "4 bars Major trance uplifting 01": ("E", "Major", "A B G#m E"),
+    "4 bars Major trance suspended 01": ("G", "Major", "G D/F# Am7 Csus2"),
     "4 bars Major progressive rise 01": ("A", "Major", "A C#m D E"),
     "4 bars Major tropical house breeze 01": ("F", "Major", "F Am Dm C"),
     "8 bars Major pop journey 01": ("C", "Major", "C G Am Em F C F G"),
     "8 bars Major pop canon 01": ("D", "Major", "D A Bm F#m G D Em A"),
-    "8 bars Major trance sunrise 01": ("D", "Major", "D:2 A:2 Bm:2 G:2"),
+    "8 bars Major trance sunrise 01": ("D", "Major", "D:2 F#m/C#:2 Bm:2 G A"),
     # Major: house and deep-house sevenths
-    "2 bars Major deep house glow 01": ("G", "Major", "Gmaj7 Cmaj7"),
+    "2 bars Major deep house glow 01": ("G", "Major", "Gmaj7 Am7/G"),
     "2 bars Major disco groove 01": ("D", "Major", "Dmaj7 Em7"),
-    "2 bars Major house piano 01": ("F", "Major", "F C"),
-    "4 bars Major house piano 01": ("F", "Major", "F Dm7 Bbmaj7 C"),
+    "2 bars Major house piano 01": ("F", "Major", "F:0.5 Am7:0.5 Bb:0.5 C:0.5"),
+    "2 bars Major gospel house 01": ("C", "Major", "C/E:0.5 F:0.5 Dm7:0.5 G7sus4:0.5"),
+    "4 bars Major house piano 01": ("F", "Major", "F Dm7 Gm7 C"),
     "4 bars Major house soulful 01": ("C", "Major", "Cmaj7 Am7 Dm7 G7"),
     "4 bars Major deep house sevenths 01": ("C", "Major", "Fmaj7 Em7 Dm7 Cmaj7"),
     "4 bars Major deep house warm 01": ("D#", "Major", "Ebmaj7 Fm7 Gm7 Fm7"),
-    "4 bars Major future bass bright 01": ("D", "Major", "Dmaj7 A Bm7 Gmaj7"),
+    "4 bars Major future bass bright 01": ("D", "Major", "Dmaj7 A/C# Bm7 Em7"),
     "8 bars Major house piano 01": ("F", "Major", "F Am7 Bbmaj7 C F Dm7 Bbmaj7 C7sus4"),
     "8 bars Major deep house sevenths 01": ("G", "Major", "Gmaj7 Em7 Am7 D7 Bm7 Em7 Cmaj7 D7sus4"),
     "8 bars Major house soulful 01": ("C", "Major", "Cmaj7 Em7 Fmaj7 G Am7 Em7 Fmaj7 G7sus4"),
     "8 bars Major future bass 01": ("C", "Major", "Cmaj7 Em7 Am7 Fmaj7 Cmaj7 Em7 Fmaj7 G6"),
+    "8 bars Major downtempo 01": ("D", "Major", "Dmaj7:2 F#m7/C#:2 Bm7:2 Gmaj7 A/C#"),
     # Major: borrowed and suspended chords
-    "2 bars Major progressive suspended 01": ("D", "Major", "D Asus4"),
+    "2 bars Major progressive suspended 01": ("D", "Major", "D:0.5 Em7:0.5 Asus4:0.5 A:0.5"),
     "4 bars Major cinematic lydian 01": ("C", "Major", "C D F C"),
     "4 bars Major pop bittersweet 01": ("C", "Major", "C Am Fm G"),
-    "4 bars Major trance suspended 01": ("G", "Major", "G Dsus4 Em Csus2"),
-    "4 bars Major house suspended 01": ("A#", "Major", "Bb Gm7 Ebmaj7 Fsus4:0.5 F:0.5"),
+    "4 bars Major house suspended 01": ("A#", "Major", "Bb Gm7 Cm7 Fsus4:0.5 F:0.5"),
     # Minor: trance, progressive and melodic techno
-    "2 bars Minor melodic techno hypnotic 01": ("G", "Minor", "Gm7 Eb"),
+    "2 bars Minor melodic techno hypnotic 01": ("G", "Minor", "Gm7 Cm7/G"),
     "4 bars Minor trance euphoric 01": ("A", "Minor", "Am F C G"),
-    "4 bars Minor progressive epic 01": ("D", "Minor", "Dm C Bb C"),
+    "4 bars Minor progressive epic 01": ("D", "Minor", "Dm Bb Gm C"),
+    "4 bars Minor progressive inversions 01": ("E", "Minor", "Em C/E Am7/G D/F#"),
     "4 bars Minor melodic techno dark 01": ("E", "Minor", "Em Am C Bm"),
-    "4 bars Minor progressive suspended 01": ("E", "Minor", "Em Csus2 G Dsus4"),
+    "4 bars Minor progressive suspended 01": ("E", "Minor", "Em Csus2 G/B Am7"),
     "4 bars Harmonic Minor trance drama 01": ("A", "Harmonic Minor", "Am F Dm E"),
     "8 bars Minor progressive anthem 01": ("G", "Minor", "Gm Eb Bb F Gm Eb Cm D"),
-    "8 bars Minor melodic techno slow 01": ("C", "Minor", "Cm:2 Ab:2 Eb:2 Bb:2"),
-    "8 bars Minor trance anthem 01": ("A", "Minor", "Am F C G Am F Dm E"),
-    # Minor: deep-house sevenths and ninths
+    "8 bars Minor melodic techno slow 01": ("C", "Minor", "Cm:2 Ab:2 Fm:2 Gm:2"),
+    "8 bars Minor trance anthem 01": ("A", "Minor", "Am F C E/G# Am F Dm7 E"),
+    # Minor: deep house, garage, drum and bass and downtempo
     "2 bars Minor deep house nine 01": ("E", "Minor", "Em9 Am9"),
+    "2 bars Major garage shuffle 01": ("G#", "Major", "Fm7:0.5 Bbm7:0.5 Eb7:0.5 Abmaj7:0.5"),
     "4 bars Minor deep house sevenths 01": ("D", "Minor", "Dm7 Bbmaj7 Gm7 Am7"),
     "4 bars Minor deep house late night 01": ("C", "Minor", "Cm7 Fm9 Abmaj7 Bb6"),
+    "4 bars Minor deep house walk 01": ("A", "Minor", "Am7 Em7/G Fmaj7 Dm7/F"),
+    "4 bars Minor drum and bass liquid 01": ("F#", "Minor",
+                                             "F#m7:0.5 Dmaj7:0.5 Bm7:0.5 C#m7:0.5 F#m7:0.5 Dmaj7:0.5 E:0.5 C#m/E:0.5"),
+    "4 bars Minor downtempo 01": ("C", "Minor", "Cm7 Abmaj7/C Fm7 Gm7"),
 }
 
 PITCH_CLASSES = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
@@ -129,15 +144,19 @@ def pitch_class(name):
 
 
 def parse_symbol(symbol):
-    """(bars, bass pitch class, upper pitch classes) of a symbol like "Bbmaj7:0.5"."""
+    """(bars, bass pitch class, upper pitch classes) of a symbol like "Bbmaj7:0.5" or "C/E"."""
     text, _, bars = symbol.partition(":")
+    text, _, bass_name = text.partition("/")
     size = 2 if len(text) > 1 and text[1] in "#b" else 1
     root, quality = pitch_class(text[:size]), text[size:]
     if quality not in QUALITIES:
         raise ValueError("unknown chord quality in " + symbol)
     intervals = QUALITIES[quality]
-    upper = sorted({(root + i) % 12 for i in (intervals if len(intervals) == 3 else intervals[1:])})
-    return float(bars) if bars else 1, root, upper
+    bass = pitch_class(bass_name) if bass_name else root
+    # A triad keeps all three tones above its bass; a larger chord every tone but the bass note.
+    tones = {(root + i) % 12 for i in intervals}
+    upper = sorted(tones if len(intervals) == 3 else tones - {bass})
+    return float(bars) if bars else 1, bass, upper
 
 
 def close_positions(classes):
@@ -224,13 +243,54 @@ def section(key, scale, chords):
     return header + "data:" + "".join(e + "|" for e in events) + ";"
 
 
+def chord_roots(symbols):
+    """The root pitch class of each chord symbol."""
+    roots = []
+    for symbol in symbols.split():
+        text = symbol.partition(":")[0].partition("/")[0]
+        roots.append(pitch_class(text[:2] if len(text) > 1 and text[1] in "#b" else text[:1]))
+    return roots
+
+
+def print_stats(lists, roots):
+    """The figures of the set: shared chords and keys, I-IV-V-vi only, inversions, half-bar changes."""
+    seen, shared, plain, inverted, halves = {}, [], [], [], []
+    for name, (key, scale, lift, bars) in sorted(lists.items()):
+        chords = [(length, min(notes) % 12, frozenset(n % 12 for n in notes)) for length, notes in bars]
+        rotations = [tuple(chords[i:] + chords[:i]) for i in range(len(chords))]
+        signature = (key, scale, min(rotations))
+        if signature in seen:
+            shared.append(name + " = " + seen[signature])
+        seen.setdefault(signature, name)
+        tonic = (NOTES.index(key) + (0 if scale == "Major" else 3)) % 12
+        only = True
+        for (length, bass, classes), root in zip(chords, roots[name]):
+            degree = (root - tonic) % 12
+            third = 4 if (root + 4) % 12 in classes else 3 if (root + 3) % 12 in classes else 0
+            only = only and ((degree in (0, 5, 7) and third != 3) or (degree == 9 and third == 3))
+        plain += [name] if only else []
+        inverted += [name] if any(bass != root for (_, bass, _), root in zip(chords, roots[name])) else []
+        halves += [name] if all(length == 0.5 for length, _, _ in chords) else []
+    count = len(lists)
+    print("%d progressions" % count)
+    print("sharing chords and key with another: %d %s" % (len(shared), shared))
+    print("only I, IV, V and vi: %d (%.1f%%)" % (len(plain), 100.0 * len(plain) / count))
+    print("with an inversion: %d" % len(inverted))
+    print("two chords a bar throughout: %d" % len(halves))
+
+
 def main():
+    lists = dict(PROGRESSIONS)
+    roots = {name: [min(notes) % 12 for _, notes in bars] for name, (_, _, _, bars) in PROGRESSIONS.items()}
+    for name, (key, scale, symbols) in CHORD_PROGRESSIONS.items():
+        lists[name] = (key, scale, 0, spell_out(symbols))
+        roots[name] = chord_roots(symbols)
+    if sys.argv[1:2] == ["--stats"]:
+        print_stats(lists, roots)
+        return
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "..", "resources", "factory", "data", "chord progressions")
     os.makedirs(folder, exist_ok=True)
-    lists = dict(PROGRESSIONS)
-    for name, (key, scale, symbols) in CHORD_PROGRESSIONS.items():
-        lists[name] = (key, scale, 0, spell_out(symbols))
     for name, (key, scale, lift, bars) in sorted(lists.items()):
         chords, tick = [], 0
         for length, notes in bars:
