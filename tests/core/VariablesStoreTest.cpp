@@ -166,11 +166,8 @@ TEST_F (FactoryVariables, Texts)
     EXPECT_EQ (store.getString ("testString2", ""), "hello\nworld 2");
     EXPECT_EQ (store.getString ("chordTransformActions", ""),
                "Original = 0,0,0,0,0,0,0_;\nSmooth player = 9,20,0,0,0,0,0_;\nOpen chords = 9,20,2,0,0,0,0_;");
-    EXPECT_EQ (
-        store.getString ("automaticTagsFromNames", ""),
-        "bass = bass; keys = keys; strings = strings; chords = chords; arpeggio = arpeggio, arp; melody = melody, melodic, "
-        "lead; pad = pad; pluck = pluck; lead = lead; stab = stab; sub = sub bass; drone = drone; acid = acid; house = house; "
-        "trance = trance; shuffle = shuffle; triplet = triplet; half-time = half-time;");
+    EXPECT_EQ (store.getString ("automaticTagsFromNames", ""), "bass = bass; keys = keys; strings = strings; chords = chords; "
+                                                               "arpeggio = arpeggio, arp; melody = melody, melodic, lead;");
     EXPECT_EQ (store.getString ("automaticSoundsFromNames", ""),
                "acid = wkq_303_5; simple + chords = msg_synth_strings_2; pluck = wkq_pluck_4; bass + focus = wkq_bass_1; "
                "chords + bass = wkq_supersaw_2; piano = wkq_trancepiano_3; guitar = msg_nylon_string_guitar; melodic + bass = "

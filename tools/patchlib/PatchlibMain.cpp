@@ -474,7 +474,7 @@ int listLibrary (PluginModel& model, const Arguments& args)
     }
 
     juce::String table, csv ("name,tags,sound,gain,input,velocity,pitch\n");
-    table << juce::String ("name").paddedRight (' ', 34) << juce::String ("tags").paddedRight (' ', 18)
+    table << juce::String ("name").paddedRight (' ', 34) << juce::String ("tags").paddedRight (' ', 28)
           << juce::String ("sound").paddedRight (' ', 24) << "gain  " << juce::String ("input").paddedRight (' ', 22)
           << juce::String ("velocity").paddedRight (' ', 12) << "pitch\n";
     for (auto* patch : renderer.getPatches())
@@ -491,7 +491,7 @@ int listLibrary (PluginModel& model, const Arguments& args)
             << LibraryReport::csvField (patch->getSoundName()) << "," << juce::String (patch->getGain(), 2) << ","
             << LibraryReport::csvField (patch->getInput()) << "," << LibraryReport::csvField (patch->getVelocity()) << ","
             << pitch << "\n";
-        table << patch->getName().paddedRight (' ', 34) << tags.paddedRight (' ', 18)
+        table << patch->getName().paddedRight (' ', 34) << tags.paddedRight (' ', 28)
               << patch->getSoundName().paddedRight (' ', 24) << juce::String (patch->getGain(), 2).paddedRight (' ', 6)
               << patch->getInput().paddedRight (' ', 22) << patch->getVelocity().paddedRight (' ', 12) << pitch << "\n";
     }
