@@ -1,5 +1,7 @@
 #include "core/MidiFileRecorder.h"
 
+#include "harmony/TimeSignature.h"
+
 #include <set>
 
 MidiFileRecorder::MidiFileRecorder()
@@ -23,6 +25,7 @@ void MidiFileRecorder::reset()
     recording = false;
     loopOffset = 0;
     position = 0;
+    takeLength = 0;
     sequence.clear();
     noteOnCount = 0;
     noteOffCount = 0;
@@ -107,6 +110,8 @@ void MidiFileRecorder::addEndMarkers (int endTick)
 {
     sequence.addEvent (juce::MidiMessage::pitchWheel (1, 8194), endTick - 1);
     sequence.addEvent (juce::MidiMessage::pitchWheel (1, 8192), endTick);
+    // The markers take the last two ticks: the take's tracks end right after them.
+    takeLength = juce::jmax (takeLength, (juce::int64)endTick + 1);
 }
 
 void MidiFileRecorder::finalise()
@@ -153,8 +158,9 @@ void MidiFileRecorder::cutToWholeBars()
     if (bars <= 0)
         return;
 
+    // A take whose last tick closes a bar is whole, however short its bars are.
     const auto cut = bars * barLength;
-    if (end - cut >= ticksPerQuarterNote)
+    if (end - cut >= ticksPerQuarterNote || (end + 1) % barLength == 0)
         return;
 
     const auto last = static_cast<double> (cut - 1);
@@ -206,10 +212,23 @@ juce::MidiFile MidiFileRecorder::buildFile()
     juce::MidiFile file;
     file.setTicksPerQuarterNote (ticksPerQuarterNote);
 
+    // A file without a time signature is in 4/4; a take in another metre says so in its first
+    // track. Every track ends where the take does, when the end was marked.
+    const bool ownMetre =
+        alignToBars && (timeSigNumerator != 4 || timeSigDenominator != 4) && isValidMetre (timeSigNumerator, timeSigDenominator);
+    auto finishTrack = [this, &file, ownMetre] (juce::MidiMessageSequence& track)
+    {
+        if (ownMetre && file.getNumTracks() == 0)
+            track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (timeSigNumerator, timeSigDenominator), 0.0);
+        if (takeLength > 0)
+            track.addEvent (juce::MidiMessage::endOfTrack(), (double)juce::jmax (takeLength, (juce::int64)track.getEndTime()));
+        file.addTrack (track);
+    };
+
     if (channels.size() < 2)
     {
         sequence.addEvent (juce::MidiMessage::textMetaEvent (3, exportName), 0.0);
-        file.addTrack (sequence);
+        finishTrack (sequence);
         return file;
     }
 
@@ -221,7 +240,7 @@ juce::MidiFile MidiFileRecorder::buildFile()
                 track.addEvent (holder->message);
         track.addEvent (juce::MidiMessage::textMetaEvent (3, "Ch. " + juce::String (channel)), 0.0);
         track.updateMatchedPairs();
-        file.addTrack (track);
+        finishTrack (track);
     }
     return file;
 }
@@ -263,13 +282,19 @@ bool MidiFileRecorder::exportToTemporaryFile()
     if (target == juce::File())
         return false;
 
+    // Made in memory and written at once: the file stream syncs to the disk on every flush, and
+    // the MIDI writer flushes the stream it writes to.
+    juce::MemoryOutputStream bytes;
+    if (! finished->midiFile.writeTo (bytes, 1))
+        return false;
+
     juce::FileOutputStream out (target, 16384);
     if (! out.openedOk())
         return false;
 
     // Ours from here on: deleted with the recorder even when the write fails.
     temporaryFiles.add (target.getFullPathName());
-    if (! finished->midiFile.writeTo (out, 1))
+    if (! out.write (bytes.getData(), bytes.getDataSize()))
         return false;
     out.flush();
     if (out.getStatus().failed())

@@ -15,7 +15,8 @@
     back (a loop), counting goes on forward. Finishing the take removes notes of two ticks
     or less, pulls note ends one tick after a sixteenth back onto it, cuts a take that
     ended just after a bar line back to it, and gives each MIDI channel its own track when
-    more than one was used.
+    more than one was used. A take aligned to bars in a metre other than 4/4 carries that
+    time signature.
 
     Threads: a take is recorded and finalised on the thread that renders it, without a lock.
     The finished take is published as an immutable copy; getMidiFile and
@@ -40,7 +41,8 @@ public:
     void recordNoteOn (int channel, int note, int velocity, double timeStamp);
     void recordNoteOff (int channel, int note, double timeStamp);
 
-    /** Two pitch-wheel events on channel 1 at end − 1 and end, so that the take reaches end. */
+    /** Two pitch-wheel events on channel 1 at end − 1 and end, so that the take reaches end;
+        every track of the finished take then ends at end + 1, the take's length. */
     void addEndMarkers (int endTick);
 
     /** Finishes the take while recording; sends "midiFileRecorderFinalize". */
@@ -93,6 +95,7 @@ private:
     bool recording = false;
     juce::int64 loopOffset = 0;
     juce::int64 position = 0;
+    juce::int64 takeLength = 0; // where the tracks end; 0 until the end is marked
     juce::String exportName{ "Melody" };
     juce::MidiMessageSequence sequence;
     int noteOnCount = 0;

@@ -252,6 +252,9 @@ public:
     bool isStopRequested() const noexcept override { return stopRequested.load(); }
     /** Seeds the note engine's random draws; without it every player is seeded from entropy. */
     void setRandomSeed (juce::int64 seed) override;
+    /** The metre of the engine's transport, which the recorder keeps the take's bars in (4/4
+        for a metre that is not valid). */
+    void setRenderMetre (int numerator, int denominator) override;
     /** A seed for a new player (engine lock held). */
     juce::int64 nextPlayerSeed();
 
@@ -342,6 +345,7 @@ private:
     bool offlineRender = false;
     std::atomic<bool> stopRequested{ false };
     bool runActive = false;
+    TransportPosition pageTransport;
     double sampleRate = 44100.0;
     double bpm = 120.0;
     double samplesPerTick = 0.0;

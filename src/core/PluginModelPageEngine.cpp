@@ -4,6 +4,7 @@
 #include "core/MidiFileRecorder.h"
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
+#include "harmony/TimeSignature.h"
 #include "patterns/PageModel.h"
 #include "patterns/PatternModel.h"
 #include "patterns/PatternPlayer.h"
@@ -55,6 +56,14 @@ void PluginModel::setRandomSeed (juce::int64 seed)
     const juce::ScopedLock sl (engineLock);
     seedSource.setSeed (seed);
     seeded = true;
+}
+
+void PluginModel::setRenderMetre (int numerator, int denominator)
+{
+    const juce::ScopedLock sl (engineLock);
+    const bool valid = isValidMetre (numerator, denominator);
+    pageTransport.timeSigNumerator = valid ? numerator : 4;
+    pageTransport.timeSigDenominator = valid ? denominator : 4;
 }
 
 juce::int64 PluginModel::nextPlayerSeed()
@@ -186,7 +195,7 @@ juce::MidiBuffer PluginModel::renderPageBlock (int numSamples, juce::MidiBuffer&
     {
         currentTick = -1;
         midiFileRecorder->reset();
-        midiFileRecorder->startRecording (true);
+        midiFileRecorder->startRecording (true, &pageTransport);
         runActive = true;
     }
 
@@ -391,7 +400,7 @@ void PluginModel::removeFinishedPlayers (std::vector<PlayerOutput>& events)
 void PluginModel::processPageEngineTick (juce::int64 tick, juce::MidiBuffer& output, int samplePos)
 {
     if (midiFileRecorder->isRecording())
-        midiFileRecorder->setPosition (tick);
+        midiFileRecorder->setPosition (tick, &pageTransport);
     flushHeldNotes (output, samplePos);
 
     tickEvents.clear();

@@ -53,6 +53,9 @@ public:
     virtual void setOfflineRender (bool isOffline) = 0;
     /** Seeds the note engine's random draws. */
     virtual void setRandomSeed (juce::int64 seed) = 0;
+    /** The metre of the renders that follow (4/4 until set): their takes keep whole bars of it
+        and carry it. */
+    virtual void setRenderMetre (int numerator, int denominator) = 0;
     /** Renders numSamples samples of the current page against the chord notes of input into the
         take; input is emptied. With reselectPage the current page is selected again first. */
     virtual juce::MidiBuffer renderPageBlock (int numSamples, juce::MidiBuffer& input, bool reselectPage) = 0;
@@ -68,8 +71,9 @@ public:
 
     /** The name the take is exported under (slashes and backslashes become blanks). */
     virtual void setTakeName (const juce::String& name) = 0;
-    /** Two pitch-wheel events at endTick - 1 and endTick, so that the take reaches endTick;
-        after the render, before resetPageEngine finishes the take. */
+    /** Two pitch-wheel events at endTick - 1 and endTick, and the end of the take's tracks one
+        tick later, so that the take lasts endTick + 1 ticks; after the render, before
+        resetPageEngine finishes the take. */
     virtual void addTakeEndMarkers (int endTick) = 0;
     /** A copy of the last finished take. */
     virtual juce::MidiFile getTake() const = 0;

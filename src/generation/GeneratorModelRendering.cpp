@@ -453,6 +453,7 @@ bool GeneratorModel::renderPatch (PatchModel& patch, const GenerationInputs& inp
     host.setRandomSeed ((patch.getName() + "_" + juce::String (inputs.hashCodeForChordsAndScale)).hashCode64());
 
     host.setTakeName (patch.getName());
+    host.setRenderMetre (inputs.timeSigNumerator, inputs.timeSigDenominator);
     host.setOfflineRender (true);
     host.resetPlaybackPosition();
     host.renderPageBlock (sampleCount, engineInput, true);

@@ -275,12 +275,14 @@ bool PatchModel::writeMidiFile (const juce::File& file) const
     const auto& copy = *snapshot;
     if (file.isDirectory() || (file.exists() && ! file.deleteFile()))
         return false;
-    juce::FileOutputStream out (file, 16384);
-    if (! out.openedOk())
+
+    // Made in memory and written at once: the file stream syncs to the disk on every flush, and
+    // the MIDI writer flushes the stream it writes to.
+    juce::MemoryOutputStream bytes;
+    if (! copy.writeTo (bytes, 1))
         return false;
-    out.setPosition (0);
-    out.truncate();
-    if (! copy.writeTo (out, 1))
+    juce::FileOutputStream out (file, 16384);
+    if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getDataSize()))
         return false;
     out.flush();
     return out.getStatus().wasOk();

@@ -7,6 +7,7 @@
 #include "harmony/ChordVoicing.h"
 #include "harmony/CondensedTimeline.h"
 #include "harmony/ScaleModel.h"
+#include "harmony/TimeSignature.h"
 
 #include <cmath>
 #include <vector>
@@ -19,15 +20,10 @@ constexpr int ticksPerQuarter = 96;
     of 4/4 keep every usual progression as it is. */
 constexpr int maxVoicingSpan = 2 * 4 * ticksPerQuarter;
 
-bool isUsableMetre (int numerator, int denominator)
-{
-    return numerator >= 1 && numerator <= 64 && denominator >= 1 && denominator <= 64;
-}
-
 /** Ticks of one bar; an unusable metre counts as 4/4. */
 int barTicksOf (int numerator, int denominator)
 {
-    if (! isUsableMetre (numerator, denominator))
+    if (! isValidMetre (numerator, denominator))
         return 4 * ticksPerQuarter;
     const double ratio = 4.0 / denominator;
     const int ticks = (int)(numerator * denominator * 24 * ratio * ratio);
@@ -207,6 +203,10 @@ bool ChordProgressionModel::setFromCpsText (const juce::String& text, bool updat
     readChordProgressionText (original, parts[0]);
     readChordProgressionText (current, parts[1]);
 
+    // The metre the patches are made in is that of the voiced section; a text without one, or
+    // with one no progression can be in, is in 4/4.
+    setTimeSignature (current.numerator, current.denominator);
+
     // Text from outside may hold notes that never end or end before they start: only notes
     // of positive length are taken. A scale number the table does not know leaves the scale.
     originalSequence = pairedNotes (original.sequence);
@@ -239,9 +239,23 @@ int ChordProgressionModel::getTicksPerBar() const noexcept
     return barTicksOf (timeSignatureNumerator, timeSignatureDenominator);
 }
 
+juce::MidiFile ChordProgressionModel::getCurrentSequence() const
+{
+    if ((timeSignatureNumerator == 4 && timeSignatureDenominator == 4) || currentMidiFile.getNumTracks() == 0)
+        return currentMidiFile;
+
+    // A file without a time signature is in 4/4: any other metre travels with the notes.
+    juce::MidiMessageSequence track (*currentMidiFile.getTrack (0));
+    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (timeSignatureNumerator, timeSignatureDenominator), 0.0);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (currentMidiFile.getTimeFormat());
+    file.addTrack (track);
+    return file;
+}
+
 void ChordProgressionModel::setTimeSignature (int numerator, int denominator)
 {
-    const bool usable = isUsableMetre (numerator, denominator);
+    const bool usable = isValidMetre (numerator, denominator);
     timeSignatureNumerator = usable ? numerator : 4;
     timeSignatureDenominator = usable ? denominator : 4;
 }
@@ -468,6 +482,9 @@ void ChordProgressionModel::setFromXml (const juce::XmlElement& xml)
     timeSignatureNumerator = 4;
     timeSignatureDenominator = 4;
 
+    // The metre is that of the voiced section ("midiFile"), or of the original one when the
+    // state holds only that; none, or one no progression can be in, gives 4/4.
+    bool metreRead = false;
     for (const auto& [attribute, target] : { std::pair<const char*, juce::MidiMessageSequence*>{ "midiFile", &currentSequence },
                                              { "originalMidiFile", &originalSequence } })
     {
@@ -476,6 +493,9 @@ void ChordProgressionModel::setFromXml (const juce::XmlElement& xml)
             ChordProgressionFileData data;
             readChordProgressionText (data, xml.getStringAttribute (attribute));
             *target = pairedNotes (data.sequence);
+            if (! metreRead)
+                setTimeSignature (data.numerator, data.denominator);
+            metreRead = true;
         }
     }
 
@@ -522,7 +542,7 @@ void ChordProgressionModel::showAttention (const juce::String& title, const juce
 
 void ChordProgressionModel::handOverCurrent()
 {
-    host.playProgression (currentMidiFile);
+    host.playProgression (getCurrentSequence());
 }
 
 void ChordProgressionModel::setOriginal (const juce::MidiMessageSequence& sequence)

@@ -35,7 +35,8 @@ public:
         nothing and returns false. */
     bool setFromCpsText (const juce::String& text, bool updateHashOnly);
 
-    /** The metre used for bar lengths (4/4 after every reset); a part outside 1 … 64 gives 4/4. */
+    /** The metre used for bar lengths (4/4 after every reset); a metre that is not valid
+        (isValidMetre) gives 4/4. */
     void setTimeSignature (int numerator, int denominator);
 
     int getTimeSignatureNumerator() const noexcept { return timeSignatureNumerator; }
@@ -69,8 +70,9 @@ public:
     bool isModified() const;
     void storeSnapshot (bool clearIt);
 
-    /** A copy of the CURRENT MIDI file. */
-    juce::MidiFile getCurrentSequence() const { return currentMidiFile; }
+    /** A copy of the CURRENT MIDI file; in a metre other than 4/4 it starts with that time
+        signature. */
+    juce::MidiFile getCurrentSequence() const;
     const juce::MidiMessageSequence& getCurrentNotes() const noexcept { return currentSequence; }
     const juce::MidiMessageSequence& getOriginalNotes() const noexcept { return originalSequence; }
     const juce::StringArray& getInfoTexts() const noexcept { return infoTexts; }

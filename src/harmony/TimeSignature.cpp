@@ -31,3 +31,9 @@ void getTimeSignature (const juce::MidiFile& file, int& numerator, int& denomina
     numerator = data[0];
     denominator = 1 << exponent;
 }
+
+bool isValidMetre (int numerator, int denominator) noexcept
+{
+    const bool powerOfTwo = denominator > 0 && (denominator & (denominator - 1)) == 0;
+    return numerator >= 1 && numerator <= 32 && powerOfTwo && denominator <= 32;
+}

@@ -29,6 +29,17 @@ int barLengthFor (const juce::MidiFile& file)
     // A metre whose bar comes to no length (numerator 0, say) plays as 4/4.
     return barLength > 0 ? barLength : 4 * ticksPerQuarter;
 }
+
+/** The unit a length hint is rounded up to: a quarter note, or the beat of the file's metre
+    when that is shorter (an eighth in 3/8 or 7/8), so that an odd number of such bars keeps
+    its length. */
+int hintUnitFor (const juce::MidiFile& file)
+{
+    int numerator = 4, denominator = 4;
+    getTimeSignature (file, numerator, denominator);
+    const int beat = denominator > 4 ? 4 * ticksPerQuarter / denominator : ticksPerQuarter;
+    return beat > 0 ? beat : ticksPerQuarter;
+}
 } // namespace
 
 DawSyncedMidiFilePlayer::DawSyncedMidiFilePlayer()
@@ -60,7 +71,8 @@ int DawSyncedMidiFilePlayer::computeLoopLength (int lengthHint, const juce::Midi
 
     if (lengthHint > 0)
     {
-        const auto len = ((lengthHint - 1) / ticksPerQuarter + 1) * ticksPerQuarter;
+        const auto unit = hintUnitFor (file);
+        const auto len = ((lengthHint - 1) / unit + 1) * unit;
         const auto lastTime = truncToInt32 (lastTimestamp - 1.0);
         if (lastTime <= len)
             return len;

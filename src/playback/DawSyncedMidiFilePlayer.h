@@ -28,7 +28,8 @@ public:
     ~DawSyncedMidiFilePlayer();
 
     /** Hands over a new loop: track 0 of the file, with a length hint in ticks
-        (rounded up to whole quarters; 0 or less: up to the bar line after the last event).
+        (rounded up to whole quarters, or whole beats of a metre whose beat is shorter; 0 or
+        less: up to the bar line, in the file's metre, after the last event).
         A file without tracks clears the loop. */
     void setLoopSequence (int lengthHint, const juce::MidiFile& file);
 

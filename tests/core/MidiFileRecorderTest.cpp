@@ -13,15 +13,16 @@ struct Note
     int end;
 };
 
-/** Records the notes tick by tick as the page engine does (time stamps 0), then finalises
-    with the end markers at endTick. */
-void recordTake (MidiFileRecorder& recorder, const std::vector<Note>& notes, int endTick, bool align = true)
+/** Records the notes tick by tick as the page engine does (time stamps 0), in the metre of the
+    transport when one is given, then finalises with the end markers at endTick. */
+void recordTake (MidiFileRecorder& recorder, const std::vector<Note>& notes, int endTick, bool align = true,
+                 const TransportPosition* transport = nullptr)
 {
     recorder.reset();
-    recorder.startRecording (align);
+    recorder.startRecording (align, transport);
     for (int tick = 0; tick <= endTick; ++tick)
     {
-        recorder.setPosition (tick);
+        recorder.setPosition (tick, transport);
         for (const auto& n : notes)
         {
             if (n.end == tick)
@@ -160,6 +161,62 @@ TEST_F (MidiFileRecorderTest, TakeEndingJustAfterABarIsCutBackToIt)
     recorder.setPosition (300);
     recorder.finalise();
     EXPECT_EQ (notesOf (*recorder.getMidiFile().getTrack (0)), (std::vector<std::pair<double, double>>{ { 200.0, 287.0 } }));
+}
+
+TEST_F (MidiFileRecorderTest, ATakeLastsItsWholeBarsInTheCallersMetreAndSaysSo)
+{
+    struct Case
+    {
+        int numerator, denominator;
+        int length;    // ticks of the whole take: the end markers take its last two
+        Note lastBeat; // a note in the take's last beat
+        bool carriesMetre;
+    };
+    const Case cases[] = {
+        { 4, 4, 1536, { 1, 60, 1440, 1530 }, false }, { 3, 4, 864, { 1, 60, 768, 860 }, true },
+        { 6, 8, 864, { 1, 60, 768, 860 }, true },     { 5, 4, 480, { 1, 60, 384, 470 }, true },
+        { 7, 8, 672, { 1, 60, 624, 660 }, true },     { 1, 4, 384, { 1, 60, 290, 380 }, true },
+        { 3, 16, 216, { 1, 60, 150, 210 }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.numerator) + "/" + juce::String (c.denominator));
+        TransportPosition metre;
+        metre.timeSigNumerator = c.numerator;
+        metre.timeSigDenominator = c.denominator;
+        MidiFileRecorder recorder;
+        // Two channels: every track ends with the take.
+        recordTake (recorder, { { 1, 48, 0, 90 }, c.lastBeat, { 2, 72, 10, 50 } }, c.length - 1, true, &metre);
+
+        const auto file = recorder.getMidiFile();
+        ASSERT_EQ (file.getNumTracks(), 2);
+        EXPECT_EQ (notesOf (*file.getTrack (0)).back(),
+                   std::make_pair ((double)c.lastBeat.start, (double)c.lastBeat.end)); // nothing was cut
+        for (int t = 0; t < file.getNumTracks(); ++t)
+        {
+            const auto& track = *file.getTrack (t);
+            ASSERT_TRUE (track.getEventPointer (track.getNumEvents() - 1)->message.isEndOfTrackMetaEvent());
+            EXPECT_EQ (track.getEndTime(), (double)c.length);
+        }
+
+        // A reader of the written file finds the same end and, unless it is 4/4, the metre.
+        juce::MemoryOutputStream out;
+        ASSERT_TRUE (file.writeTo (out, 1));
+        juce::MemoryInputStream in (out.getMemoryBlock(), true);
+        juce::MidiFile read;
+        ASSERT_TRUE (read.readFrom (in));
+        EXPECT_EQ (read.getLastTimestamp(), (double)c.length);
+        juce::MidiMessageSequence signatures;
+        read.findAllTimeSigEvents (signatures);
+        ASSERT_EQ (signatures.getNumEvents(), c.carriesMetre ? 1 : 0);
+        if (c.carriesMetre)
+        {
+            int numerator = 0, denominator = 0;
+            signatures.getEventPointer (0)->message.getTimeSignatureInfo (numerator, denominator);
+            EXPECT_EQ (numerator * 100 + denominator, c.numerator * 100 + c.denominator);
+            EXPECT_EQ (signatures.getEventTime (0), 0.0);
+        }
+    }
 }
 
 TEST_F (MidiFileRecorderTest, HeldNotesEndWithTheTakeAndLoopsCountOn)

@@ -391,6 +391,65 @@ TEST_F (ChordProgressionFilesTest, ClipboardCarriesTheProgressionAsACps1Block)
     EXPECT_TRUE (progression.getGeneratorDefinitions().getRememberedName().isEmpty());
 }
 
+TEST_F (ChordProgressionFilesTest, AnImportedMetreTravelsThroughFilesTheClipboardTheRecentListAndTheState)
+{
+    auto chords =
+        chordTrack ({ { { 45, 57, 60, 64 }, 0, 288 }, { { 41, 57, 60, 65 }, 288, 576 }, { { 43, 55, 59, 62 }, 576, 864 } });
+    chords.addEvent (juce::MidiMessage::timeSignatureMetaEvent (3, 4), 0);
+    import (bytesOf (96, { chords }));
+    const auto text = progression.toCpsText();
+    ASSERT_TRUE (text.contains ("mt:3;mb:4;"));
+    const auto chordsShown = describeChords (progression.getCurrentNotes());
+
+    // The loop the player takes up at the next tick of the host's clock (stopped here).
+    auto heardLoopLength = [this]
+    {
+        auto& player = generator.getDawSyncedMidiFilePlayer();
+        juce::MidiBuffer unused;
+        player.onClockTick (0, 0, false, unused, 0.0, 0);
+        return player.getLoopLength();
+    };
+    auto expectThreeFour = [&] (const char* way)
+    {
+        EXPECT_EQ (progression.getTicksPerBar(), 288) << way;
+        EXPECT_EQ (progression.toCpsText(), text) << way;
+        EXPECT_EQ (describeChords (progression.getCurrentNotes()), chordsShown) << way;
+        // The loop the host hears is the three bars, not four of 4/4.
+        EXPECT_EQ (heardLoopLength(), 864) << way;
+    };
+
+    const auto saved = getOwnChordProgressionsFolder().getChildFile ("waltz.cps");
+    dialogs.chosenFiles = { saved };
+    progression.saveWithChooser();
+    progression.clear();
+    dialogs.chosenFiles = { saved };
+    progression.chooseProgressionFile (saved.getParentDirectory().getFullPathName());
+    expectThreeFour ("a .cps file");
+
+    progression.copyToClipboard();
+    progression.clear();
+    progression.pasteFromClipboard();
+    expectThreeFour ("the clipboard");
+
+    progression.saveToRecentFolder();
+    progression.clear();
+    const auto recent = progression.listRecentProgressionTexts();
+    ASSERT_EQ (recent.size(), 1);
+    ASSERT_TRUE (progression.loadProgressionFile (getLastChordProgressionsFolder().getChildFile (recent[0])));
+    expectThreeFour ("the recent list");
+
+    const auto state = generator.createStateXml();
+    progression.clear();
+    generator.setStateFromXml (*state);
+    EXPECT_EQ (progression.getTicksPerBar(), 288);
+    EXPECT_EQ (progression.toCpsText(), text);
+
+    // Files from before metres were kept load as they always did: in 4/4.
+    ASSERT_TRUE (progression.loadProgressionText (text.replace ("mt:3;mb:4;", ""), {}));
+    EXPECT_EQ (progression.getTicksPerBar(), 384);
+    EXPECT_EQ (heardLoopLength(), 1152);
+}
+
 //==============================================================================
 TEST_F (ChordProgressionFilesTest, GeneratorMenuOffersGeneratorsAndOptions)
 {

@@ -2,6 +2,7 @@
 #include "generation/GeneratorModel.h"
 #include "harmony/ChordProgressionFileData.h"
 #include "harmony/ChordVoicing.h"
+#include "harmony/TimeSignature.h"
 #include "storage/LoadSave.h"
 #include "storage/ScriptedDialogs.h"
 #include "support/MessageRecorder.h"
@@ -91,7 +92,8 @@ TEST_F (ChordProgressionModelTest, NormalisationSnapsMergesAndEndsOnABarLine)
 
 TEST_F (ChordProgressionModelTest, UnusableMetreCountsAsFourFour)
 {
-    for (const auto& [numerator, denominator] : { std::pair<int, int>{ 0, 4 }, { 4, 0 }, { 3, 1 << 20 }, { -3, 4 } })
+    for (const auto& [numerator, denominator] :
+         { std::pair<int, int>{ 0, 4 }, { 4, 0 }, { 3, 1 << 20 }, { -3, 4 }, { 33, 4 }, { 3, 64 }, { 5, 3 } })
     {
         progression.setTimeSignature (numerator, denominator);
         EXPECT_EQ (notesOf (progression.normaliseProgression (sequenceOf ({ { 60, 0, 1535 } }), 0.5)),
@@ -209,6 +211,68 @@ TEST_F (ChordProgressionModelTest, XmlRoundTripsBothSequencesWithoutMessagesWhil
     hostile.setAttribute ("midiFile", "data:N60,100:-384|N61,100:0|n61:-1|n61:96|;");
     progression.setFromXml (hostile);
     EXPECT_EQ (notesOf (progression.getCurrentNotes()), juce::StringArray ({ "61@0-96" }));
+}
+
+TEST_F (ChordProgressionModelTest, AStoredMetreIsAppliedWhenValidAndTextsWithoutOneAreFourFour)
+{
+    const juce::String data = "tpq:96;data:N57,100:0|N60,100:0|N64,100:0|n57:864|n60:864|n64:864|;";
+    struct Case
+    {
+        const char* stored; // the metre fields of the voiced section
+        int numerator, denominator;
+    };
+    const Case cases[] = {
+        { "mt:3;mb:4;", 3, 4 },
+        { "mt:6;mb:8;", 6, 8 },
+        { "mt:5;mb:4;", 5, 4 },
+        { "mt:32;mb:32;", 32, 32 },
+        { "mt:1;mb:1;", 1, 1 },
+        { "mt:7;mb:2;", 7, 2 },
+        { "", 4, 4 },
+        { "mt:3;", 3, 4 },
+        { "mt:0;mb:4;", 4, 4 },
+        { "mt:33;mb:4;", 4, 4 },
+        { "mt:3;mb:64;", 4, 4 },
+        { "mt:3;mb:3;", 4, 4 },
+        { "mt:-3;mb:4;", 4, 4 },
+        { "mt:x;mb:4;", 4, 4 },
+        { "mt:3;mb:0;", 4, 4 },
+        { "mt:99999999999;mb:4;", 4, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        const juce::String metre =
+            juce::String ("mt:") + juce::String (c.numerator) + ";mb:" + juce::String (c.denominator) + ";";
+
+        // A whole text: the metre of the voiced section.
+        progression.setTimeSignature (2, 4);
+        ASSERT_TRUE (progression.setFromCpsText ("data:N57,100:0|n57:864|;^" + juce::String (c.stored) + data, false));
+        EXPECT_EQ (progression.getTimeSignatureNumerator(), c.numerator);
+        EXPECT_EQ (progression.getTimeSignatureDenominator(), c.denominator);
+        EXPECT_TRUE (progression.toCpsText().contains (metre));
+
+        // The plug-in's state, as a host keeps it.
+        juce::XmlElement element ("chordProgression");
+        element.setAttribute ("midiFile", juce::String (c.stored) + data);
+        element.setAttribute ("originalMidiFile", "mt:2;mb:4;" + data);
+        progression.setTimeSignature (2, 4);
+        progression.setFromXml (element);
+        EXPECT_EQ (progression.getTimeSignatureNumerator(), c.numerator);
+        EXPECT_EQ (progression.getTimeSignatureDenominator(), c.denominator);
+        EXPECT_TRUE (progression.createXml()->getStringAttribute ("midiFile").contains (metre));
+
+        // What the host plays and the patches are made from says the metre when it is not 4/4.
+        int numerator = 0, denominator = 0;
+        getTimeSignature (progression.getCurrentSequence(), numerator, denominator);
+        EXPECT_EQ (numerator * 100 + denominator, c.numerator * 100 + c.denominator);
+    }
+
+    // A state holding only the original section takes its metre from there.
+    juce::XmlElement original ("chordProgression");
+    original.setAttribute ("originalMidiFile", "mt:7;mb:8;" + data);
+    progression.setFromXml (original);
+    EXPECT_EQ (progression.getTicksPerBar(), 336);
 }
 
 TEST_F (ChordProgressionModelTest, VoicingCompletesMissingBasses)

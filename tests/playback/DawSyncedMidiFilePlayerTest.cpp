@@ -35,9 +35,23 @@ TEST (DawSyncedMidiFilePlayer, LoopLengthTable)
         int hint, lastTick, numerator, denominator, expected;
     };
     const Case cases[] = {
-        { 384, 384, 4, 4, 384 }, { 384, 700, 4, 4, 768 }, { 384, 1200, 4, 4, 1536 },
-        { 100, 50, 4, 4, 192 },  { 0, 384, 4, 4, 384 },   { 0, 385, 4, 4, 768 },
-        { -1, 300, 3, 4, 576 },  { 0, 100, 0, 4, 384 },   { 0, 1, 4, 4, 384 },
+        { 384, 384, 4, 4, 384 },
+        { 384, 700, 4, 4, 768 },
+        { 384, 1200, 4, 4, 1536 },
+        { 100, 50, 4, 4, 192 },
+        { 0, 384, 4, 4, 384 },
+        { 0, 385, 4, 4, 768 },
+        { -1, 300, 3, 4, 576 },
+        { 0, 100, 0, 4, 384 },
+        { 0, 1, 4, 4, 384 },
+        // A hint in a metre of eighths keeps whole eighths: an odd number of 3/8 or 7/8 bars
+        // is not stretched to the next quarter.
+        { 144, 144, 3, 8, 144 },
+        { 432, 432, 3, 8, 432 },
+        { 432, 863, 3, 8, 864 },
+        { 1008, 1008, 7, 8, 1008 },
+        { 100, 50, 3, 8, 144 },
+        { 100, 50, 3, 4, 192 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (

@@ -1,4 +1,5 @@
 #include "generation/PatchModel.h"
+#include "harmony/TimeSignature.h"
 #include "ui/ChordPagesFixture.h"
 #include "ui/ChordProgressionEditComponent.h"
 #include "ui/PatchModelMidiDragDropComponent.h"
@@ -108,6 +109,45 @@ TEST_F (ChordEditPageTest, DisplayShowsTheProgressionInItsMetre)
     EXPECT_EQ (display.getNumBars(), 2);
     EXPECT_DOUBLE_EQ (display.modelPositionOf (0.5), 384.0 / 671.0);
     EXPECT_DOUBLE_EQ (display.modelPositionOf (1.0), 1.0);
+}
+
+TEST_F (ChordEditPageTest, AProgressionInThreeFourIsShownPlayedAndDraggedInThreeFour)
+{
+    const std::vector<TestChord> chords{ { { 45, 57, 60, 64 }, 0, 288 },
+                                         { { 41, 57, 60, 65 }, 288, 576 },
+                                         { { 43, 55, 59, 62 }, 576, 864 } };
+    const auto section = "mt:3;mb:4;" + progressionSection (chords);
+    ASSERT_TRUE (progression.setFromCpsText (section + "^" + section, false));
+    settle();
+    ASSERT_EQ (generator.getPageIndex(), 1);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return page.getChordsPatch().isGenerated(); }));
+
+    // Three bars of three beats, not two and a quarter of 4/4.
+    auto& display = page.getDisplay();
+    EXPECT_EQ (display.getNumBars(), 3);
+    EXPECT_DOUBLE_EQ (display.getTimelineTicks(), 864.0);
+
+    // The page loops the three bars.
+    auto& player = generator.getDawSyncedMidiFilePlayer();
+    juce::MidiBuffer unused;
+    player.onClockTick (0, 0, false, unused, 0.0, 0);
+    EXPECT_EQ (player.getLoopLength(), 864);
+
+    // The chords dragged out: 3/4, every chord to its end, and the file ends with the third bar.
+    const auto dragged = page.getChordsPatch().getMidiFile();
+    int numerator = 0, denominator = 0;
+    getTimeSignature (dragged, numerator, denominator);
+    EXPECT_EQ (numerator, 3);
+    EXPECT_EQ (denominator, 4);
+    ASSERT_EQ (dragged.getNumTracks(), 1);
+    EXPECT_EQ (dragged.getLastTimestamp(), 864.0);
+    juce::MidiMessageSequence notes (*dragged.getTrack (0));
+    notes.updateMatchedPairs();
+    std::set<int> lastChord;
+    for (const auto* holder : notes)
+        if (holder->message.isNoteOn() && holder->message.getTimeStamp() >= 576.0)
+            lastChord.insert (holder->message.getNoteNumber() % 12);
+    EXPECT_EQ (lastChord, (std::set<int>{ 7, 11, 2 })) << "G B D in the last bar";
 }
 
 TEST_F (ChordEditPageTest, ChordMenuHoldsEveryChordOfTheTwelveRootsAndTicksThoseOfTheScale)

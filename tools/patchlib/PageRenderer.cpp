@@ -201,6 +201,7 @@ RenderedPart renderPage (PluginModel& model, const juce::String& pageContainer, 
     auto& recorder = model.getMidiFileRecorder();
     recorder.setExportName (progression.name);
     model.setRandomSeed (settings.seed);
+    model.setRenderMetre (progression.numerator, progression.denominator);
     model.setOfflineRender (true);
     model.resetPlaybackPosition();
     model.renderPageBlock ((int)samplesPerTick * length, input, true);
