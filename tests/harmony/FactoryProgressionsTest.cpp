@@ -32,7 +32,7 @@ TEST (FactoryProgressions, EveryFileReadsFitsItsScaleRoundTripsAndIsVoicedAsTheP
     auto files = factoryFolder().findChildFiles (juce::File::findFiles, true, "*.cps");
     ASSERT_GE (files.size(), 40);
 
-    int major = 0, minor = 0;
+    int major = 0, minor = 0, threeBeatBars = 0;
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.getFileName());
@@ -48,9 +48,13 @@ TEST (FactoryProgressions, EveryFileReadsFitsItsScaleRoundTripsAndIsVoicedAsTheP
         ChordProgressionFileData original;
         readChordProgressionText (original, sections[0]);
         EXPECT_EQ (original.bpm, 120.0);
+        // As many bars of its metre as the name says; the plug-in takes the metre from the file.
         const int bars = file.getFileName().getIntValue();
         EXPECT_TRUE (bars == 2 || bars == 4 || bars == 8);
-        EXPECT_EQ (original.sequence.getEndTime(), bars * 384.0);
+        const int barTicks = original.numerator * 384 / original.denominator;
+        EXPECT_EQ (original.sequence.getEndTime(), bars * (double)barTicks);
+        EXPECT_EQ (progression.getTicksPerBar(), barTicks);
+        threeBeatBars += barTicks == 288 ? 1 : 0;
 
         // The stored scale is the first fitting scale of the original, and the name says which.
         const auto stored = generator.getScaleModel().getDisplayName();
@@ -65,6 +69,8 @@ TEST (FactoryProgressions, EveryFileReadsFitsItsScaleRoundTripsAndIsVoicedAsTheP
         progression.applyNewProgression();
         EXPECT_EQ (progression.toCpsText(), text);
     }
+    // Waltzes and six-eight ballads besides the 4/4 loops.
+    EXPECT_GE (threeBeatBars, 3);
     // Major and minor about evenly.
     EXPECT_LE (std::abs (major - minor), files.size() / 10) << major << " major, " << minor << " minor";
     EXPECT_TRUE (dialogs.messages.isEmpty());

@@ -12,17 +12,19 @@ and 47, the upper voices a close position above note 52, each chord's inversion 
 smallest movement from the chord before, round the loop. A symbol may name its bass ("C/E", an
 inversion, or "Cm7/G", a pedal); without one the chord stands in root position.
 
---stats prints the figures of the whole set instead of writing it: how many progressions share their
-chords and key with another, are built only from the major key's I, IV, V and vi (a minor key's
-from its relative major), hold an inversion, or change the chord every half bar.
+--stats prints the figures of the whole set instead of writing it: how many distinct cycles of chords
+it holds (counted from the key, from any chord of the loop), how many progressions share their chords
+and key with another, are built only from the major key's I, IV, V and vi (a minor key's from its
+relative major), hold an inversion, or change the chord every half bar, and how many are in each
+metre. --table prints the README's table rows of the progressions written from chord symbols.
 
 usage: tools/cps/make-factory-progressions.py [OUTPUT_FOLDER]
        tools/cps/make-factory-progressions.py --stats
+       tools/cps/make-factory-progressions.py --table
 """
 import os
 import sys
 
-BAR = 384
 SCALES = {"Major": 0, "Minor": 1, "Harmonic Minor": 4}
 NOTES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
 
@@ -64,8 +66,9 @@ PROGRESSIONS = {
                                   (1, [40, 55, 59, 64]), (1, [45, 57, 60, 64]), (1, [36, 55, 60, 64]), (1, [47, 57, 63, 66])]),
 }
 
-# name: (key, scale, chord symbols); a symbol lasts one bar unless ":BARS" follows it; "/NOTE" puts
-# that note in the bass (an inversion, or a pedal).
+# name: (key, scale, chord symbols[, metre]); a symbol lasts one bar unless ":BARS" follows it; "/NOTE"
+# puts that note in the bass (an inversion, or a pedal). The metre is 4/4 unless given as (numerator,
+# denominator): a bar of 3/4 or 6/8 lasts three quarters.
 CHORD_PROGRESSIONS = {
     # Major: pop and trance loops
     "2 bars Major pop feel good 01": ("G", "Major", "G:0.5 Bm7:0.5 C:0.5 D/F#:0.5"),
@@ -122,6 +125,11 @@ CHORD_PROGRESSIONS = {
     "4 bars Minor drum and bass liquid 01": ("F#", "Minor",
                                              "F#m7:0.5 Dmaj7:0.5 Bm7:0.5 C#m7:0.5 F#m7:0.5 Dmaj7:0.5 E:0.5 C#m/E:0.5"),
     "4 bars Minor downtempo 01": ("C", "Minor", "Cm7 Abmaj7/C Fm7 Gm7"),
+    # Waltzes in 3/4 and ballads in 6/8, a chord every two bars
+    "8 bars Minor waltz 01": ("A", "Minor", "Am:2 Fmaj7:2 Dm7:2 E7sus4:2", (3, 4)),
+    "8 bars Major waltz 01": ("F", "Major", "F:2 C/E:2 Dm7:2 C7sus4:2", (3, 4)),
+    "8 bars Minor six-eight ballad 01": ("E", "Minor", "Em:2 Cmaj7:2 Am7:2 B7sus4:2", (6, 8)),
+    "8 bars Major six-eight folk 01": ("G", "Major", "G:2 Am7:2 Cadd9:2 D/F#:2", (6, 8)),
 }
 
 PITCH_CLASSES = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
@@ -231,7 +239,12 @@ def voice(chords):
     return [(s, e, [n if n == min(notes) else n + offset for n in notes]) for s, e, notes in chords]
 
 
-def section(key, scale, chords):
+def bar_ticks(metre):
+    """Ticks of one bar of the metre (numerator, denominator), 96 a quarter."""
+    return metre[0] * 4 * 96 // metre[1]
+
+
+def section(key, scale, chords, metre=(4, 4)):
     events = []
     for i, (start, end, notes) in enumerate(chords):
         if i > 0:
@@ -239,7 +252,7 @@ def section(key, scale, chords):
         events += ["N%d,100:%d" % (n, start) for n in notes]
     last_end = chords[-1][1]
     events += ["n%d:%d" % (n, last_end) for n in chords[-1][2]]
-    header = "bpm:120;mt:4;mb:4;tpq:96;sRoot:%d;sScale:%d;" % (NOTES.index(key), SCALES[scale])
+    header = "bpm:120;mt:%d;mb:%d;tpq:96;sRoot:%d;sScale:%d;" % (metre[0], metre[1], NOTES.index(key), SCALES[scale])
     return header + "data:" + "".join(e + "|" for e in events) + ";"
 
 
@@ -252,9 +265,10 @@ def chord_roots(symbols):
     return roots
 
 
-def print_stats(lists, roots):
-    """The figures of the set: shared chords and keys, I-IV-V-vi only, inversions, half-bar changes."""
-    seen, shared, plain, inverted, halves = {}, [], [], [], []
+def print_stats(lists, roots, metres):
+    """The figures of the set: distinct cycles, shared chords and keys, I-IV-V-vi only, inversions,
+    half-bar changes, metres."""
+    seen, cycles, shared, plain, inverted, halves, some_halves = {}, set(), [], [], [], [], []
     for name, (key, scale, lift, bars) in sorted(lists.items()):
         chords = [(length, min(notes) % 12, frozenset(n % 12 for n in notes)) for length, notes in bars]
         rotations = [tuple(chords[i:] + chords[:i]) for i in range(len(chords))]
@@ -263,6 +277,9 @@ def print_stats(lists, roots):
             shared.append(name + " = " + seen[signature])
         seen.setdefault(signature, name)
         tonic = (NOTES.index(key) + (0 if scale == "Major" else 3)) % 12
+        # The cycle in any key: each chord counted from the relative major's tonic.
+        degrees = [(length, (bass - tonic) % 12, frozenset((c - tonic) % 12 for c in classes)) for length, bass, classes in chords]
+        cycles.add(min(tuple(degrees[i:] + degrees[:i]) for i in range(len(degrees))))
         only = True
         for (length, bass, classes), root in zip(chords, roots[name]):
             degree = (root - tonic) % 12
@@ -271,33 +288,59 @@ def print_stats(lists, roots):
         plain += [name] if only else []
         inverted += [name] if any(bass != root for (_, bass, _), root in zip(chords, roots[name])) else []
         halves += [name] if all(length == 0.5 for length, _, _ in chords) else []
+        some_halves += [name] if any(length == 0.5 for length, _, _ in chords) else []
     count = len(lists)
+    by_metre = {}
+    for name in lists:
+        metre = "%d/%d" % metres.get(name, (4, 4))
+        by_metre[metre] = by_metre.get(metre, 0) + 1
     print("%d progressions" % count)
+    print("distinct cycles (chords counted from the key, any rotation): %d" % len(cycles))
     print("sharing chords and key with another: %d %s" % (len(shared), shared))
     print("only I, IV, V and vi: %d (%.1f%%)" % (len(plain), 100.0 * len(plain) / count))
     print("with an inversion: %d" % len(inverted))
-    print("two chords a bar throughout: %d" % len(halves))
+    print("two chords a bar throughout: %d; with a chord of half a bar: %d" % (len(halves), len(some_halves)))
+    print("metres: %s" % ", ".join("%s %d" % (m, n) for m, n in sorted(by_metre.items())))
+
+
+def print_table(metres):
+    """The README's rows of the progressions written from chord symbols: name, key, metre, chords."""
+    for name, (key, scale, symbols, *_) in CHORD_PROGRESSIONS.items():
+        key_name = {"A#": "Bb", "D#": "Eb", "G#": "Ab"}.get(key, key)
+        chords = []
+        for symbol in symbols.split():
+            text, _, bars = symbol.partition(":")
+            length = {"0.5": " (½)", "": ""}.get(bars, " (%s)" % bars)
+            chords.append(text + length)
+        print("| %s | %s %s | %d/%d | %s |" % (name, key_name, scale, metres[name][0], metres[name][1], " ".join(chords)))
 
 
 def main():
     lists = dict(PROGRESSIONS)
     roots = {name: [min(notes) % 12 for _, notes in bars] for name, (_, _, _, bars) in PROGRESSIONS.items()}
-    for name, (key, scale, symbols) in CHORD_PROGRESSIONS.items():
+    metres = {}
+    for name, (key, scale, symbols, *metre) in CHORD_PROGRESSIONS.items():
         lists[name] = (key, scale, 0, spell_out(symbols))
         roots[name] = chord_roots(symbols)
+        metres[name] = metre[0] if metre else (4, 4)
+    if sys.argv[1:2] == ["--table"]:
+        print_table(metres)
+        return
     if sys.argv[1:2] == ["--stats"]:
-        print_stats(lists, roots)
+        print_stats(lists, roots, metres)
         return
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "..", "resources", "factory", "data", "chord progressions")
     os.makedirs(folder, exist_ok=True)
     for name, (key, scale, lift, bars) in sorted(lists.items()):
+        metre = metres.get(name, (4, 4))
+        bar = bar_ticks(metre)
         chords, tick = [], 0
         for length, notes in bars:
-            chords.append((tick, tick + int(length * BAR), [n + lift for n in notes]))
-            tick += int(length * BAR)
-        original = section(key, scale, chords)
-        voiced = section(key, scale, voice(chords))
+            chords.append((tick, tick + int(length * bar), [n + lift for n in notes]))
+            tick += int(length * bar)
+        original = section(key, scale, chords, metre)
+        voiced = section(key, scale, voice(chords), metre)
         with open(os.path.join(folder, name + ".cps"), "w", newline="") as f:
             f.write(original + "^" + voiced)
         print("%-40s %s" % (name, "same" if original == voiced else "voiced"))
