@@ -452,4 +452,37 @@ TEST (LibraryReportRules, NamesPromiseWhatTheirWordsSay)
     stats.lowestVelocity = 61, stats.medianVelocity = 81, stats.offbeatOnsets = 4, stats.shortestFreeNote = 72;
     EXPECT_EQ (LibraryReport::wordFaultsOf (stats, all, options).size(), 4);
     EXPECT_TRUE (LibraryReport::wordFaultsOf (stats, LibraryReport::wordsOf ("chords"), options).isEmpty());
+
+    // A waltz starts every bar of 3/4 on its downbeat, a six-eight part accents both dotted beats of
+    // every bar of 6/8; other metres, and renders not at speed 1 (no bars counted), ask nothing.
+    EXPECT_TRUE (LibraryReport::wordsOf ("waltz bass").waltz);
+    EXPECT_TRUE (LibraryReport::wordsOf ("six-eight chords").sixEight);
+    EXPECT_FALSE (LibraryReport::wordsOf ("six chords of eighths").sixEight);
+    EXPECT_FALSE (LibraryReport::wordsOf ("sixteenth bass").sixEight);
+    struct MetreWordsCase
+    {
+        const char* name;
+        int numerator, denominator, bars, downbeats, accented;
+        const char* fault;
+    };
+    const MetreWordsCase metreCases[] = {
+        { "waltz bass", 3, 4, 8, 8, 0, nullptr },
+        { "waltz bass", 3, 4, 8, 7, 0, "a waltz starting 7 of 8 bars of 3/4 on the downbeat" },
+        { "waltz bass", 6, 8, 8, 7, 0, nullptr },
+        { "six-eight chords", 6, 8, 8, 8, 8, nullptr },
+        { "six-eight chords", 6, 8, 8, 8, 6, "a six-eight part accenting both dotted beats in 6 of 8 bars of 6/8" },
+        { "six-eight chords", 3, 4, 8, 8, 0, nullptr },
+        { "six-eight chords", 6, 8, 0, 0, 0, nullptr },
+        { "chords", 6, 8, 8, 2, 0, nullptr },
+    };
+    PartStatistics metreStats;
+    metreStats.notes = 24, metreStats.lowestVelocity = 60, metreStats.highestVelocity = 100, metreStats.medianVelocity = 70;
+    for (const auto& c : metreCases)
+    {
+        metreStats.metreNumerator = c.numerator, metreStats.metreDenominator = c.denominator;
+        metreStats.metreBars = c.bars, metreStats.downbeatBars = c.downbeats, metreStats.accentedBeatBars = c.accented;
+        const auto faults = LibraryReport::wordFaultsOf (metreStats, LibraryReport::wordsOf (c.name), options);
+        EXPECT_EQ (faults, c.fault != nullptr ? juce::StringArray (c.fault) : juce::StringArray())
+            << c.name << " " << c.numerator;
+    }
 }

@@ -159,3 +159,99 @@ TEST (PartShape, FindsTheRhythmsPeriodTheTurnAndTheFill)
     EXPECT_TRUE (turning.lastBarTurns);
     EXPECT_EQ (turning.fill, "0:24:0 24:24:4 48:47:7");
 }
+
+// The bars of the progression's metre: in 3/4 the bars that start on an onset; in 6/8 also those
+// whose two dotted beats are louder than every other onset of the bar; counted at speed 1 only.
+TEST (PartShape, CountsDownbeatsAndDottedBeatsInTheProgressionsMetre)
+{
+    // Four bars of three quarters (288 ticks), one chord a bar; six eighths a bar, velocities given.
+    auto metreShapeOf = [] (int numerator, int denominator, const std::vector<std::array<int, 6>>& bars, double speed)
+    {
+        Progression progression;
+        progression.numerator = numerator, progression.denominator = denominator;
+        progression.scaleRoot = 9, progression.scaleNumber = 1;
+        std::vector<TestNote> chords, notes;
+        for (int bar = 0; bar < 4; ++bar)
+        {
+            for (auto note : { 45, 57, 60, 64 })
+                chords.push_back ({ note, bar * 288, bar * 288 + 288 });
+            for (int eighth = 0; eighth < 6; ++eighth)
+                if (const int velocity = bars[(size_t)bar % bars.size()][(size_t)eighth]; velocity > 0)
+                    notes.push_back ({ 57, bar * 288 + eighth * 48, bar * 288 + eighth * 48 + 40, 1, velocity });
+        }
+        progression.chords = *makeMidiFile (chords).getTrack (0);
+        RenderedPart part;
+        part.chords = progression.chords;
+        part.chords.updateMatchedPairs();
+        part.lengthTicks = 4 * 288;
+        part.speed = speed;
+        part.file = makeMidiFile (notes);
+        return analysePart (part, progression);
+    };
+
+    struct MetreCase
+    {
+        const char* name;
+        int numerator, denominator;
+        std::vector<std::array<int, 6>> bars;
+        double speed;
+        int metreBars, downbeats, accented;
+    };
+    const MetreCase cases[] = {
+        { "waltz in 3/4", 3, 4, { { 100, 0, 70, 0, 70, 0 } }, 1.0, 4, 4, 0 },
+        { "every other bar late in 3/4", 3, 4, { { 100, 0, 70, 0, 70, 0 }, { 0, 100, 70, 0, 70, 0 } }, 1.0, 4, 2, 0 },
+        { "dotted beats loudest in 6/8", 6, 8, { { 100, 60, 70, 95, 60, 70 } }, 1.0, 4, 4, 4 },
+        { "only the dotted beats in 6/8", 6, 8, { { 100, 0, 0, 90, 0, 0 } }, 1.0, 4, 4, 4 },
+        { "second beat as soft as the rest in 6/8",
+          6,
+          8,
+          { { 100, 60, 70, 95, 60, 70 }, { 100, 60, 95, 95, 60, 70 } },
+          1.0,
+          4,
+          4,
+          2 },
+        { "second beat missing in 6/8", 6, 8, { { 100, 60, 70, 0, 60, 70 } }, 1.0, 4, 4, 0 },
+        { "6/8 at double speed", 6, 8, { { 100, 60, 70, 95, 60, 70 } }, 2.0, 0, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto stats = metreShapeOf (c.numerator, c.denominator, c.bars, c.speed);
+        EXPECT_EQ (stats.metreNumerator * 100 + stats.metreDenominator, c.numerator * 100 + c.denominator) << c.name;
+        EXPECT_EQ (stats.metreBars, c.metreBars) << c.name;
+        EXPECT_EQ (stats.downbeatBars, c.downbeats) << c.name;
+        EXPECT_EQ (stats.accentedBeatBars, c.accented) << c.name;
+    }
+}
+
+// A figure starts again on its own 4/4 bar line, which in 3/4 falls inside a chord: the line is
+// read from that bar line on, so a falling figure of four quarters runs down in every chord of
+// 3/4 in which it moves twice, and one running up against its name is still caught.
+TEST (PartShape, ReadsTheLineFromTheFiguresOwnBarLineInsideAChordOf34)
+{
+    auto lineOver34 = [] (const std::array<int, 4>& figure)
+    {
+        Progression progression;
+        progression.numerator = 3, progression.denominator = 4;
+        progression.scaleRoot = 0, progression.scaleNumber = 0;
+        std::vector<TestNote> chords, notes;
+        for (int bar = 0; bar < 8; ++bar)
+            for (auto note : bar % 2 == 0 ? std::array{ 48, 52, 55 } : std::array{ 53, 57, 60 })
+                chords.push_back ({ note, bar * 288, bar * 288 + 288 });
+        for (int quarter = 0; quarter < 24; ++quarter)
+            notes.push_back ({ figure[(size_t)quarter % 4], quarter * 96, quarter * 96 + 90 });
+        progression.chords = *makeMidiFile (chords).getTrack (0);
+        RenderedPart part;
+        part.chords = progression.chords;
+        part.chords.updateMatchedPairs();
+        part.lengthTicks = 8 * 288;
+        part.file = makeMidiFile (notes);
+        return analysePart (part, progression);
+    };
+    const auto falling = lineOver34 ({ 72, 67, 64, 60 });
+    EXPECT_GT (falling.lineSegments, 0);
+    EXPECT_EQ (falling.fallingSegments, falling.lineSegments);
+    const auto rising = lineOver34 ({ 60, 64, 67, 72 });
+    EXPECT_GT (rising.lineSegments, 0);
+    EXPECT_EQ (rising.fallingSegments, 0);
+    EXPECT_EQ (rising.risingSegments, rising.lineSegments);
+}

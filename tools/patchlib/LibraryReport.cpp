@@ -144,6 +144,8 @@ LibraryReport::NameWords LibraryReport::wordsOf (const juce::String& name)
     result.held = any ({ "held", "long" });
     result.accented = any ({ "accent", "accents", "accented" });
     result.wideSpan = any ({ "spread", "octave", "octaves", "wide" });
+    result.waltz = any ({ "waltz" });
+    result.sixEight = any ({ "six" }) && any ({ "eight" });
     return result;
 }
 
@@ -212,6 +214,13 @@ juce::StringArray LibraryReport::wordFaultsOf (const PartStatistics& stats, cons
     if (words.accented && stats.highestVelocity - stats.medianVelocity < options.minAccentSteps)
         add ("words", "accents " + juce::String (stats.highestVelocity - stats.medianVelocity)
                           + " velocity steps above the middle velocity (at least " + juce::String (options.minAccentSteps) + ")");
+    const auto metre = juce::String (stats.metreNumerator) + "/" + juce::String (stats.metreDenominator);
+    if (words.waltz && metre == "3/4" && stats.downbeatBars < stats.metreBars)
+        add ("words", "a waltz starting " + juce::String (stats.downbeatBars) + " of " + juce::String (stats.metreBars)
+                          + " bars of 3/4 on the downbeat");
+    if (words.sixEight && metre == "6/8" && stats.accentedBeatBars < stats.metreBars)
+        add ("words", "a six-eight part accenting both dotted beats in " + juce::String (stats.accentedBeatBars) + " of "
+                          + juce::String (stats.metreBars) + " bars of 6/8");
     return faults;
 }
 
@@ -490,6 +499,10 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         summary.figureLeapsOver += row.figureFindings > 0 ? 1 : 0;
         summary.wordMisses += row.wordFindings > 0 ? 1 : 0;
         summary.tripletFeel = (summary.renders == 1 || summary.tripletFeel) && st.onsets > 0 && st.tripletOnsets * 4 >= st.onsets;
+        if (st.metreNumerator == 3 && st.metreDenominator == 4)
+            summary.tripleBars += st.metreBars, summary.tripleDownbeats += st.downbeatBars;
+        if (st.metreNumerator == 6 && st.metreDenominator == 8)
+            summary.compoundBars += st.metreBars, summary.compoundAccents += st.accentedBeatBars;
         const auto where = row.patch + " / " + row.progression + " / speed " + speedText (row.speed) + ": ";
         for (const auto& fault : row.faults)
             report.faults.add (where + fault);
@@ -725,7 +738,7 @@ juce::String LibraryReport::formatTable (const Report& report)
     const int tagsWidth = 28;
     out << juce::String ("patch").paddedRight (' ', nameWidth) << juce::String ("tags").paddedRight (' ', tagsWidth)
         << "renders notes      pitch    poly beats  in-scale  in-chord  scale|chord  change-tones  misses  leap      velocity  "
-           "phrase  rhythm  turn  way     clash  figure  feel  layers  similar      level   ms/render  faults\n";
+           "phrase  rhythm  turn  way     clash  figure  feel  3/4     6/8     layers  similar      level   ms/render  faults\n";
     for (const auto& p : report.patches)
     {
         out << p.name.paddedRight (' ', nameWidth) << (p.tags + (p.chordFollowing ? " *" : "")).paddedRight (' ', tagsWidth)
@@ -752,8 +765,12 @@ juce::String LibraryReport::formatTable (const Report& report)
                    .paddedRight (' ', 7)
             << (p.maxFigureLeap > 0 ? juce::String (p.maxFigureLeap) + (p.words.wideSpan ? " w" : "") : juce::String ("-"))
                    .paddedRight (' ', 8)
-            << juce::String (p.tripletFeel ? "3" : "-").paddedRight (' ', 6) << juce::String (p.layerFaults).paddedRight (' ', 8)
-            << juce::String (p.similarity, 2).paddedRight (' ', 13) << levelText (p.level).paddedRight (' ', 8)
+            << juce::String (p.tripletFeel ? "3" : "-").paddedRight (' ', 6)
+            << (p.tripleBars > 0 ? percent ((double)p.tripleDownbeats / p.tripleBars) : juce::String ("-")).paddedRight (' ', 8)
+            << (p.compoundBars > 0 ? percent ((double)p.compoundAccents / p.compoundBars) : juce::String ("-"))
+                   .paddedRight (' ', 8)
+            << juce::String (p.layerFaults).paddedRight (' ', 8) << juce::String (p.similarity, 2).paddedRight (' ', 13)
+            << levelText (p.level).paddedRight (' ', 8)
             << juce::String (p.renders > 0 ? p.milliseconds / p.renders : 0.0, 1).paddedRight (' ', 11) << juce::String (p.faults)
             << (p.duplicates.isEmpty() ? "" : "  same as " + p.duplicates.joinIntoString (", ")) << "\n";
     }
@@ -765,7 +782,9 @@ juce::String LibraryReport::formatTable (const Report& report)
            "after which the onsets repeat, turn: the phrase's last bar plays a rhythm of its own (both over the longest runs at "
            "speed 1); way: share of the chords in which the line runs the way the name says (u up, d down); clash: melody and "
            "keys notes a semitone from the chord; figure: largest leap between onsets of a part of one voice (w: named for wide "
-           "spans); feel: 3 for a triplet or shuffle feel; layers: stray note-offs and notes on a sounding note; similar: "
+           "spans); feel: 3 for a triplet or shuffle feel; 3/4: share of the bars of 3/4 starting on the downbeat, 6/8: share of "
+           "the bars of 6/8 whose two dotted beats are the loudest onsets (both at speed 1); layers: stray note-offs and notes "
+           "on a sounding note; similar: "
            "largest "
            "Jaccard similarity to the nearest other patch in one render; level: preview level in dBFS (RMS) over the level "
            "progression at speed 1)\n\n";
@@ -964,14 +983,30 @@ juce::String LibraryReport::formatFigures (const Report& report)
     out << "fills: " << filling << " patches end their phrase on a beat of its own; the most shared fill: " << shared.size()
         << " patches" << (shared.size() > 1 ? " (" + shared.joinIntoString (", ") + ")" : juce::String()) << "\n";
 
+    // Metre: the bars of 3/4 and 6/8 at speed 1.
+    int tripleRendered = 0, compoundRendered = 0, downbeats = 0, accents = 0, both = 0;
+    for (const auto& p : report.patches)
+    {
+        tripleRendered += p.tripleBars > 0 ? 1 : 0;
+        compoundRendered += p.compoundBars > 0 ? 1 : 0;
+        downbeats += p.hitsEveryTripleDownbeat() ? 1 : 0;
+        accents += p.accentsEveryCompoundBeat() ? 1 : 0;
+        both += p.hitsEveryTripleDownbeat() && p.accentsEveryCompoundBeat() ? 1 : 0;
+    }
+    out << "metre: " << (tripleRendered > 0 ? share (downbeats, tripleRendered) : juce::String ("no"))
+        << " patches start every bar of 3/4 on its downbeat, "
+        << (compoundRendered > 0 ? share (accents, compoundRendered) : juce::String ("no"))
+        << " accent both dotted beats of every bar of 6/8, " << both << " both (at speed 1)\n";
+
     // Feel and tags.
-    int triplets = 0, tripletsOutside = 0;
+    int triplets = 0, tripletsOutside = 0, halfTime = 0;
     std::set<juce::String> tags;
     int untagged = 0;
     for (const auto& p : report.patches)
     {
         triplets += p.tripletFeel ? 1 : 0;
         tripletsOutside += p.tripletFeel && ! tagged (p, "arpeggio") ? 1 : 0;
+        halfTime += tagged (p, "half-time") ? 1 : 0;
         const auto list = juce::StringArray::fromTokens (p.tags, ",", "");
         untagged += list.isEmpty() ? 1 : 0;
         for (const auto& tag : list)
@@ -980,7 +1015,8 @@ juce::String LibraryReport::formatFigures (const Report& report)
     juce::StringArray tagList;
     for (const auto& tag : tags)
         tagList.add (tag);
-    out << "feel: " << triplets << " patches with a triplet or shuffle feel, " << tripletsOutside << " outside the arpeggios\n"
+    out << "feel: " << triplets << " patches with a triplet or shuffle feel, " << tripletsOutside << " outside the arpeggios, "
+        << halfTime << " half-time\n"
         << "tags: " << tagList.size() << " (" << tagList.joinIntoString (", ") << "), " << untagged << " patches without one\n";
     return out;
 }
@@ -999,7 +1035,8 @@ juce::String LibraryReport::formatCsv (const Report& report)
         "chord_changes,changes_hit,change_tones,change_misses,held_clashes,stray_note_offs,layer_collisions,max_change_leap,"
         "change_leaps,change_leap_sum,lowest_velocity,highest_velocity,bars,phrase_bars,level,deterministic,milliseconds,"
         "line_segments,rising_segments,falling_segments,semitone_clashes,max_figure_leap,onsets,main_onsets,offbeat_onsets,"
-        "triplet_onsets,shortest_free_note,median_velocity,rhythm_bars,last_bar_turns,fill,faults,notices");
+        "triplet_onsets,shortest_free_note,median_velocity,rhythm_bars,last_bar_turns,fill,metre,metre_bars,downbeat_bars,"
+        "accented_beat_bars,faults,notices");
     for (const auto& row : report.rows)
     {
         const auto& s = row.stats;
@@ -1015,7 +1052,8 @@ juce::String LibraryReport::formatCsv (const Report& report)
             << s.risingSegments << "," << s.fallingSegments << "," << s.semitoneClashes << "," << s.maxFigureLeap << ","
             << s.onsets << "," << s.mainOnsets << "," << s.offbeatOnsets << "," << s.tripletOnsets << "," << s.shortestFreeNote
             << "," << s.medianVelocity << "," << s.rhythmBars << "," << (s.lastBarTurns ? "yes" : "no") << ","
-            << csvField (s.fill) << "," << csvField (row.faults.joinIntoString ("; ")) << ","
+            << csvField (s.fill) << "," << s.metreNumerator << "/" << s.metreDenominator << "," << s.metreBars << ","
+            << s.downbeatBars << "," << s.accentedBeatBars << "," << csvField (row.faults.joinIntoString ("; ")) << ","
             << csvField (row.notices.joinIntoString ("; "));
         lines.add (out);
     }

@@ -110,6 +110,8 @@ struct NameWords
     bool held = false;       ///< "held" or "long": no short notes
     bool accented = false;   ///< "accent", "accents" or "accented": accents well above the rest
     bool wideSpan = false;   ///< "spread", "octave", "octaves" or "wide": leaps wider than a figure's
+    bool waltz = false;      ///< "waltz": every bar of 3/4 starts on its downbeat
+    bool sixEight = false;   ///< "six" and "eight" ("six-eight"): the two dotted beats of every bar of 6/8 accented
 };
 NameWords wordsOf (const juce::String& name);
 
@@ -169,6 +171,11 @@ struct PatchSummary
     /** A triplet or shuffle feel: at least a quarter of the onsets on a triplet grid off the
         sixteenths, in every render. */
     bool tripletFeel = false;
+    /** Over the renders at speed 1 in 3/4: the bars, and those starting with an onset on their
+        downbeat; in 6/8: the bars, and those whose two dotted beats are louder than the rest. */
+    int tripleBars = 0, tripleDownbeats = 0, compoundBars = 0, compoundAccents = 0;
+    bool hitsEveryTripleDownbeat() const { return tripleBars > 0 && tripleDownbeats == tripleBars; }
+    bool accentsEveryCompoundBeat() const { return compoundBars > 0 && compoundAccents == compoundBars; }
     /** The phrase length in the patch's own bars (the run's bars times the speed), shortest and
         longest, over the renders of four bars or more at speed 1 (else at any speed, else over all
         renders). */
@@ -239,7 +246,8 @@ juce::StringArray figureFaultsOf (const PartStatistics& stats, const NameWords& 
 
 /** The faults of one render by the words of the patch's name (NameWords): ghost notes that are
     not soft, an offbeat part mostly on other steps, a held part with short notes, accents that do
-    not stand out. */
+    not stand out, a waltz with a bar of 3/4 that does not start on its downbeat, a six-eight part
+    with a bar of 6/8 whose dotted beats are not its loudest onsets (both at speed 1). */
 juce::StringArray wordFaultsOf (const PartStatistics& stats, const NameWords& words, const Options& options,
                                 juce::StringArray* notices = nullptr);
 
@@ -266,7 +274,9 @@ juce::String formatTable (const Report& report);
 /** The library's figures, a line each: the parts named for a direction and how often they run
     that way, melody and keys notes a semitone from the chord, leaps inside figures, names whose
     words the part misses, rhythm periods and turning last bars of the melodies and arpeggios, the
-    most shared fill, the patches with a triplet or shuffle feel, the tags. */
+    most shared fill, the metre (the patches starting every bar of 3/4 on its downbeat, those
+    accenting both dotted beats of every bar of 6/8), the patches with a triplet or shuffle feel
+    and the half-time ones, the tags. */
 juce::String formatFigures (const Report& report);
 /** A CSV field: the text in double quotes, its own double quotes doubled. */
 juce::String csvField (const juce::String& text);

@@ -141,6 +141,12 @@ struct PartStatistics
         the first bar plays on its last beat (each note's start in the beat, length and pitch above
         the beat's first note); empty when the phrase plays no fill of its own. */
     juce::String fill;
+    /** The progression's metre, and at the patch's own speed (1; 0 at others, where a bar of the
+        patch is not a bar of the run): the whole bars of the run, those starting with an onset on
+        their first tick, and in a compound metre (six, nine or twelve eighths) those whose dotted
+        beats each start an onset louder than every other onset of the bar. */
+    int metreNumerator = 4, metreDenominator = 4;
+    int metreBars = 0, downbeatBars = 0, accentedBeatBars = 0;
 };
 
 /** What a part plays at each chord change had the chord before it stayed: onset tick -> notes. */

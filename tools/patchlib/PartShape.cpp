@@ -97,11 +97,16 @@ void measurePartShape (const RenderedPart& part, const Progression& progression,
     for (const auto& [tick, atOnset] : onsets)
         oneVoice = oneVoice && atOnset.size() == 1;
 
-    // The line inside each chord: the highest note of each onset from one chord onset to the next.
-    std::vector<int> bounds (chordOnsets.begin(), chordOnsets.end());
-    if (bounds.empty() || bounds.front() > 0)
-        bounds.insert (bounds.begin(), 0);
-    bounds.push_back (juce::jmax (part.lengthTicks, onsets.rbegin()->first + 1));
+    // The line inside each chord: the highest note of each onset from one chord onset to the next,
+    // and from one bar of the patch's own 4/4 time to the next, where its figure starts again (in
+    // 3/4 or 6/8 a chord of a bar ends a beat before the figure's bar, or spans its bar line).
+    std::set<int> boundSet (chordOnsets.begin(), chordOnsets.end());
+    const int lineEnd = juce::jmax (part.lengthTicks, onsets.rbegin()->first + 1);
+    const double ownBar = 384.0 / speed;
+    for (int b = 0; b * ownBar < lineEnd; ++b)
+        boundSet.insert (juce::roundToInt (b * ownBar));
+    std::vector<int> bounds (boundSet.begin(), boundSet.end());
+    bounds.push_back (lineEnd);
     for (size_t segment = 0; segment + 1 < bounds.size(); ++segment)
     {
         int up = 0, down = 0, previous = -1;
@@ -156,6 +161,31 @@ void measurePartShape (const RenderedPart& part, const Progression& progression,
             continue;
         ++stats.mainOnsets;
         stats.offbeatOnsets += onGrid (own - 48.0, 96.0) ? 1 : 0;
+    }
+
+    // The bars of the progression's metre: their downbeats and, in a compound metre, their dotted beats.
+    stats.metreNumerator = progression.numerator;
+    stats.metreDenominator = progression.denominator;
+    if (speed == 1.0)
+    {
+        const int barTicks = ticksPerBarOf (progression);
+        const bool compound = progression.denominator == 8 && progression.numerator % 3 == 0 && progression.numerator > 3;
+        const int dottedBeat = barTicks * 3 / juce::jmax (1, progression.numerator);
+        stats.metreBars = part.lengthTicks / barTicks;
+        for (int b = 0; b < stats.metreBars; ++b)
+        {
+            const int from = b * barTicks, to = from + barTicks;
+            stats.downbeatBars += onsetVelocity.count (from) != 0 ? 1 : 0;
+            if (! compound)
+                continue;
+            int beatsQuietest = 128, othersLoudest = -1;
+            for (int beat = from; beat < to; beat += dottedBeat)
+                beatsQuietest = juce::jmin (beatsQuietest, onsetVelocity.count (beat) != 0 ? onsetVelocity.at (beat) : -1);
+            for (auto it = onsetVelocity.lower_bound (from); it != onsetVelocity.end() && it->first < to; ++it)
+                if ((it->first - from) % dottedBeat != 0)
+                    othersLoudest = juce::jmax (othersLoudest, it->second);
+            stats.accentedBeatBars += beatsQuietest > othersLoudest ? 1 : 0;
+        }
     }
 
     // Note lengths where the note ends on its own; the middle velocity.
