@@ -252,6 +252,23 @@ int PatternPlayer::applyMoveRule (int code, int note, const juce::Array<int>& ch
             return note + 2;
         case 4:
             return note - 2;
+        case 37:
+        {
+            // A passing note that rubs against the chord: a semitone from one of its tones and none
+            // itself moves onto that tone (the one above when both are), any other note stays.
+            auto inChord = [&chord] (int pitch)
+            {
+                for (auto c : chord)
+                    if (pitchClassOf (c) == pitchClassOf (pitch))
+                        return true;
+                return false;
+            };
+            if (chord.isEmpty() || inChord (note))
+                return note;
+            if (inChord (note + 1))
+                return note + 1;
+            return inChord (note - 1) ? note - 1 : note;
+        }
         default:
             break;
     }

@@ -226,3 +226,33 @@ TEST_F (PatternPlayerTiming, SlidesAndSubRegisterSurviveAStoredPage)
     model.setCurrentPage (0, false);
     EXPECT_EQ (renderChords (model, { { { 60, 64, 67 }, 0, 96 } }, 96), before);
 }
+
+// "m" code 37 keeps passing notes off the chord's tones: a note a semitone from one of them (and
+// none itself) moves onto that tone, the one above when both are; every other note stays. A run up
+// the C major scale from each chord's bass.
+TEST_F (PatternPlayerTiming, PassingNotesThatRubAgainstTheChordMoveOntoIt)
+{
+    auto& page = *model.getPage (0);
+    page.getScaleModel()->setRootNote (0);
+    page.getScaleModel()->setScaleNumber (0);
+    page.getScaleModel()->updateText();
+    struct Case
+    {
+        std::vector<int> chord, expected;
+    };
+    const Case cases[] = {
+        { { 57, 60, 64 }, { 57, 60, 60, 62, 64, 64, 67 } }, // A minor: B to C, F to E; D and G pass
+        { { 48, 52, 55 }, { 48, 50, 52, 52, 55, 57, 60 } }, // C major: F to E, B to C; D and A pass
+        { { 52, 56, 59 }, { 52, 52, 56, 56, 59, 59, 62 } }, // E major: F to E, G and A to G#, C to B
+    };
+    for (const auto& c : cases)
+    {
+        auto& pattern = usePattern (model, "0{m(100,37)}|1{m(100,37)}|2{m(100,37)}|3{m(100,37)}|4{m(100,37)}|5{m(100,37)}|"
+                                           "6{m(100,37)}|#");
+        pattern.setMode (3);
+        std::vector<int> played;
+        for (const auto& note : renderChords (model, { { c.chord, 0, 168 } }, 168))
+            played.push_back (note.note);
+        EXPECT_EQ (played, c.expected) << c.chord[0];
+    }
+}

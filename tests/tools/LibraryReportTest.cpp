@@ -90,7 +90,8 @@ TEST_F (LibraryReportTest, RendersJudgeEachPartAndFindDuplicates)
     for (const auto* name : { "offbeat bass", "copied bass", "silent bass", "passing bass", "passing melody" })
         EXPECT_TRUE (table.contains ("\n" + juce::String (name))) << name;
     EXPECT_TRUE (table.contains ("5 patches, 1 progressions, speeds 0.5, 1: 10 renders, 5 faults"));
-    EXPECT_TRUE (report.notices.contains ("near-duplicates (similarity 1.00): passing bass, passing melody"))
+    EXPECT_TRUE (report.notices.contains ("near-duplicates (similarity 1.00 over 4 bars Minor pop 01 at speed 0.5): passing "
+                                          "bass, passing melody"))
         << report.notices.joinIntoString ("\n");
     EXPECT_EQ (juce::StringArray::fromLines (LibraryReport::formatCsv (report).trimEnd()).size(), 11);
 }
@@ -159,11 +160,13 @@ TEST_F (LibraryReportTest, LibraryRulesFindNamesNearDuplicatesAndFlatVelocities)
     options.speeds = { 1.0 };
     options.checkDeterminism = false;
     options.maxChangeLeap = 127;
+    options.maxClashShare = 1.0;
     options.reportOnly.clear();
 
     const juce::StringArray expected{ "002 offbeat bass: a number in front of the name",
                                       "the same parts in every render: 002 offbeat bass, offbeat bass",
-                                      "near-duplicates (similarity 1.00): passing high melody, passing melody",
+                                      "near-duplicates (similarity 1.00 over 4 bars Minor pop 01 at speed 1): passing high "
+                                      "melody, passing melody",
                                       "4 of 5 patches (80.0%) play one velocity throughout (at most 25.0%)" };
     const auto strict = LibraryReport::run (renderer, progressions, options);
     EXPECT_EQ (strict.faults, expected) << strict.faults.joinIntoString ("\n");
@@ -280,6 +283,7 @@ TEST (LibraryReportRules, HoldsEachVoiceLedFamilyToItsLeapLimit)
         { { "strings" }, "pad", "pad" },
         { { "melody", "bass" }, "bass", "" },
         { { "keys" }, "drone", "" },
+        { { "keys", "drone" }, "wkq_supersaw_2", "" },
         { { "chords" }, "chords", "" },
     };
     for (const auto& c : cases)
@@ -305,4 +309,179 @@ TEST (LibraryReportRules, HoldsEachVoiceLedFamilyToItsLeapLimit)
     EXPECT_EQ (LibraryReport::faultsOf (narrow, true, options, "arpeggio"),
                juce::StringArray ("a leap of 12 semitones (C5 to C4) at the chord change at tick 384 (at most 7, arpeggio)"));
     EXPECT_TRUE (LibraryReport::faultsOf (wide, true, options, {}).isEmpty());
+}
+
+// The rules of what a part does over a whole library run, each failing on a bad part: a line that
+// runs against its name, a melody rubbing against the chords, a leap inside a figure, names whose
+// words the part does not keep, and two patches that play the same in one render (here over the
+// one-chord progression, where leading the voices from chord to chord changes nothing).
+TEST_F (LibraryReportTest, EachRuleOfThePartsShapeFailsABadPart)
+{
+    const auto library =
+        define ("falling", "trigger: chords\ntransform: closed-root\npattern\n    mode: input\n    steps: 2|1|0|2|1|0|2|1\n")
+        + define ("rising",
+                  "trigger: chords\ntransform: closed-root\npattern\n    mode: input\n    steps: 0V(110)|1|2|3|0|1|2|3\n")
+        + define ("led", "trigger: chords\ntransform: closed-root, nearest-inversion\npattern\n    mode: input\n    steps: "
+                         "0V(110)|1|2|3|0|1|2|3\n")
+        + define ("rubbing", "pattern\n    mode: scale\n    octave: 1\n    steps: 0|1|2|3|4|5|6|7\n")
+        + define ("leaping", "transform: only-bass\npattern\n    mode: input\n    steps: 0|-|0B(2)|-\n")
+        + define ("flat", "transform: only-bass\npattern\n    mode: input\n    steps: 0|#|-|-\n") + "---\n"
+        + patch ("up arpeggio", "falling") + patch ("rising arpeggio", "rising") + patch ("led arpeggio", "led")
+        + patch ("rubbing melody", "rubbing") + patch ("leaping bass", "leaping")
+        + patch ("offbeat bass with ghost notes", "flat") + patch ("held accented melody", "flat");
+
+    std::vector<ProgressionFile> progressions;
+    ASSERT_TRUE (loadProgressionFiles (sourceTree.getChildFile ("resources/factory/data/chord progressions"),
+                                       { "2 bars Minor one chord 01", "4 bars Minor pop 01" }, progressions)
+                     .wasOk());
+    LibraryRender renderer (model);
+    renderer.loadLibrary (library);
+    LibraryReport::Options options;
+    options.speeds = { 1.0 };
+    options.checkDeterminism = false;
+    options.reportOnly = { "leaps", "layers", "flat" };
+    const auto report = LibraryReport::run (renderer, progressions, options);
+
+    auto faultsOf = [&report] (const juce::String& patch)
+    {
+        juce::StringArray found;
+        for (const auto& fault : report.faults)
+            if (fault.startsWith (patch + ":") || fault.startsWith (patch + " /"))
+                found.add (fault.fromFirstOccurrenceOf (": ", false, false));
+        return found;
+    };
+    const auto up = faultsOf ("up arpeggio");
+    ASSERT_EQ (up.size(), 1) << up.joinIntoString ("\n");
+    EXPECT_TRUE (up[0].startsWith ("runs up in 0.0% of the chords")) << up[0];
+    EXPECT_TRUE (faultsOf ("rising arpeggio").isEmpty()) << faultsOf ("rising arpeggio").joinIntoString ("\n");
+
+    const auto rubbing = faultsOf ("rubbing melody");
+    ASSERT_EQ (rubbing.size(), 1) << rubbing.joinIntoString ("\n");
+    EXPECT_TRUE (rubbing[0].contains ("of the notes a semitone from the chord")) << rubbing[0];
+
+    for (const auto& fault : faultsOf ("leaping bass"))
+        EXPECT_TRUE (fault.startsWith ("a leap of ") && fault.contains (" inside the figure ") && fault.endsWith ("(at most 19)"))
+            << fault;
+    EXPECT_EQ (faultsOf ("leaping bass").size(), 2); // in each render
+
+    const auto ghost = faultsOf ("offbeat bass with ghost notes");
+    EXPECT_EQ (ghost.size(), 4) << ghost.joinIntoString ("\n");
+    EXPECT_TRUE (ghost[0].startsWith ("ghost notes at ") && ghost[0].endsWith ("(at most 60.0% of the accent)")) << ghost[0];
+    EXPECT_TRUE (ghost.contains ("offbeat on 0.0% of the onsets louder than ghost notes (at least 50.0%)"))
+        << ghost.joinIntoString ("\n");
+    const auto held = faultsOf ("held accented melody");
+    EXPECT_EQ (held.size(), 4) << held.joinIntoString ("\n");
+    EXPECT_TRUE (held.contains ("a held part with a note of 24 ticks (at least 96)")) << held.joinIntoString ("\n");
+    EXPECT_TRUE (held.contains ("accents 0 velocity steps above the middle velocity (at least 20)"))
+        << held.joinIntoString ("\n");
+
+    EXPECT_TRUE (report.faults.contains ("near-duplicates (similarity 1.00 over 2 bars Minor one chord 01 at speed 1): led "
+                                         "arpeggio, rising arpeggio"))
+        << report.faults.joinIntoString ("\n");
+    for (const auto& summary : report.patches)
+    {
+        if (summary.name == "led arpeggio")
+        {
+            EXPECT_EQ (summary.similarIn, "2 bars Minor one chord 01 at speed 1");
+        }
+    }
+}
+
+// What the words of a name promise, and the rules of a patch's renders taken together, on statistics.
+TEST (LibraryReportRules, NamesPromiseWhatTheirWordsSay)
+{
+    struct WordsCase
+    {
+        const char* name;
+        int direction;
+        bool ghost, offbeat, held, accented, wide;
+    };
+    const WordsCase words[] = {
+        { "up arpeggio", 1, false, false, false, false, false },
+        { "cascading down arpeggio", -1, false, false, false, false, false },
+        { "up-down arpeggio", 0, false, false, false, false, false },
+        { "rising and falling inversion chords", 0, false, false, false, false, false },
+        { "long sub bass with a pickup", 0, false, false, true, false, false },
+        { "offbeat chords with ghost notes", 0, true, true, false, false, false },
+        { "acid bass with octave accents", 0, false, false, false, true, true },
+        { "spread arpeggio", 0, false, false, false, false, true },
+        { "upbeat pads", 0, false, false, false, false, false },
+    };
+    for (const auto& c : words)
+    {
+        const auto w = LibraryReport::wordsOf (c.name);
+        EXPECT_EQ (w.direction, c.direction) << c.name;
+        EXPECT_EQ (w.ghostNotes, c.ghost) << c.name;
+        EXPECT_EQ (w.offbeat, c.offbeat) << c.name;
+        EXPECT_EQ (w.held, c.held) << c.name;
+        EXPECT_EQ (w.accented, c.accented) << c.name;
+        EXPECT_EQ (w.wideSpan, c.wide) << c.name;
+    }
+
+    LibraryReport::Options options;
+    options.reportOnly.clear();
+    LibraryReport::PatchSummary summary;
+    summary.words = LibraryReport::wordsOf ("falling melody");
+    summary.lineSegments = 40, summary.segmentsThatWay = 38;
+    summary.clashesJudged = true, summary.notes = 200, summary.semitoneClashes = 6;
+    EXPECT_TRUE (LibraryReport::patchFaultsOf (summary, options).isEmpty());
+    summary.segmentsThatWay = 37, summary.semitoneClashes = 7;
+    EXPECT_EQ (LibraryReport::patchFaultsOf (summary, options),
+               juce::StringArray ({ "runs down in 92.5% of the chords (37 of 40; at least 95.0%)",
+                                    "3.5% of the notes a semitone from the chord (7 of 200; at most 3.0%)" }));
+    juce::StringArray notices;
+    options.reportOnly = { "direction", "clashes" };
+    EXPECT_TRUE (LibraryReport::patchFaultsOf (summary, options, &notices).isEmpty());
+    EXPECT_EQ (notices.size(), 2);
+
+    options.reportOnly.clear();
+    PartStatistics stats;
+    stats.notes = 16, stats.maxFigureLeap = 24, stats.firstFigureLeap = 96, stats.figureLeapFrom = 36, stats.figureLeapTo = 60;
+    EXPECT_EQ (LibraryReport::figureFaultsOf (stats, LibraryReport::wordsOf ("bass"), options),
+               juce::StringArray ("a leap of 24 semitones (C2 to C4) inside the figure at tick 96 (at most 19)"));
+    EXPECT_TRUE (LibraryReport::figureFaultsOf (stats, LibraryReport::wordsOf ("octave bass"), options).isEmpty());
+    stats.maxFigureLeap = 19;
+    EXPECT_TRUE (LibraryReport::figureFaultsOf (stats, LibraryReport::wordsOf ("bass"), options).isEmpty());
+
+    // Just inside each promise, then just outside it.
+    stats.lowestVelocity = 60, stats.highestVelocity = 100, stats.medianVelocity = 80;
+    stats.mainOnsets = 10, stats.offbeatOnsets = 5, stats.shortestFreeNote = 96;
+    const auto all = LibraryReport::wordsOf ("offbeat held accented chords with ghost notes");
+    EXPECT_TRUE (LibraryReport::wordFaultsOf (stats, all, options).isEmpty());
+    stats.lowestVelocity = 61, stats.medianVelocity = 81, stats.offbeatOnsets = 4, stats.shortestFreeNote = 72;
+    EXPECT_EQ (LibraryReport::wordFaultsOf (stats, all, options).size(), 4);
+    EXPECT_TRUE (LibraryReport::wordFaultsOf (stats, LibraryReport::wordsOf ("chords"), options).isEmpty());
+
+    // A waltz starts every bar of 3/4 on its downbeat, a six-eight part accents both dotted beats of
+    // every bar of 6/8; other metres, and renders not at speed 1 (no bars counted), ask nothing.
+    EXPECT_TRUE (LibraryReport::wordsOf ("waltz bass").waltz);
+    EXPECT_TRUE (LibraryReport::wordsOf ("six-eight chords").sixEight);
+    EXPECT_FALSE (LibraryReport::wordsOf ("six chords of eighths").sixEight);
+    EXPECT_FALSE (LibraryReport::wordsOf ("sixteenth bass").sixEight);
+    struct MetreWordsCase
+    {
+        const char* name;
+        int numerator, denominator, bars, downbeats, accented;
+        const char* fault;
+    };
+    const MetreWordsCase metreCases[] = {
+        { "waltz bass", 3, 4, 8, 8, 0, nullptr },
+        { "waltz bass", 3, 4, 8, 7, 0, "a waltz starting 7 of 8 bars of 3/4 on the downbeat" },
+        { "waltz bass", 6, 8, 8, 7, 0, nullptr },
+        { "six-eight chords", 6, 8, 8, 8, 8, nullptr },
+        { "six-eight chords", 6, 8, 8, 8, 6, "a six-eight part accenting both dotted beats in 6 of 8 bars of 6/8" },
+        { "six-eight chords", 3, 4, 8, 8, 0, nullptr },
+        { "six-eight chords", 6, 8, 0, 0, 0, nullptr },
+        { "chords", 6, 8, 8, 2, 0, nullptr },
+    };
+    PartStatistics metreStats;
+    metreStats.notes = 24, metreStats.lowestVelocity = 60, metreStats.highestVelocity = 100, metreStats.medianVelocity = 70;
+    for (const auto& c : metreCases)
+    {
+        metreStats.metreNumerator = c.numerator, metreStats.metreDenominator = c.denominator;
+        metreStats.metreBars = c.bars, metreStats.downbeatBars = c.downbeats, metreStats.accentedBeatBars = c.accented;
+        const auto faults = LibraryReport::wordFaultsOf (metreStats, LibraryReport::wordsOf (c.name), options);
+        EXPECT_EQ (faults, c.fault != nullptr ? juce::StringArray (c.fault) : juce::StringArray())
+            << c.name << " " << c.numerator;
+    }
 }

@@ -159,6 +159,7 @@ RenderedPart LibraryRender::renderOver (PatchModel& patch, const juce::MidiFile&
 
     RenderedPart part;
     part.file = patch.getMidiFile();
+    part.speed = inputs.speedModificator;
     // The run ends one tick after the centred pitch wheel that closes every render.
     int length = 0, endTime = 0;
     for (int t = 0; t < part.file.getNumTracks(); ++t)

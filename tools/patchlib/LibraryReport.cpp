@@ -98,7 +98,7 @@ juce::String LibraryReport::leapFamily (const juce::StringArray& tags, const juc
 {
     if (tags.contains ("arpeggio"))
         return "arpeggio";
-    if (tags.contains ("bass") || sound.containsIgnoreCase ("drone"))
+    if (tags.contains ("bass") || tags.contains ("drone") || sound.containsIgnoreCase ("drone"))
         return {};
     if (tags.contains ("keys"))
         return "keys";
@@ -122,7 +122,106 @@ int LibraryReport::leapLimit (const juce::String& family, const PartStatistics& 
 
 juce::StringArray LibraryReport::ruleNames()
 {
-    return { "layers", "leaps", "similar", "flat", "names", "level" };
+    return { "layers", "leaps", "similar", "flat", "names", "level", "direction", "clashes", "figure-leaps", "words" };
+}
+
+LibraryReport::NameWords LibraryReport::wordsOf (const juce::String& name)
+{
+    const auto words = juce::StringArray::fromTokens (name.toLowerCase(), " -", "");
+    auto any = [&words] (std::initializer_list<const char*> list)
+    {
+        for (const auto* word : list)
+            if (words.contains (word))
+                return true;
+        return false;
+    };
+    NameWords result;
+    const bool up = any ({ "up", "rising", "climbing", "ascending" });
+    const bool down = any ({ "down", "falling", "descending", "cascading" });
+    result.direction = up == down ? 0 : (up ? 1 : -1);
+    result.ghostNotes = any ({ "ghost" });
+    result.offbeat = any ({ "offbeat" });
+    result.held = any ({ "held", "long" });
+    result.accented = any ({ "accent", "accents", "accented" });
+    result.wideSpan = any ({ "spread", "octave", "octaves", "wide" });
+    result.waltz = any ({ "waltz" });
+    result.sixEight = any ({ "six" }) && any ({ "eight" });
+    return result;
+}
+
+juce::StringArray LibraryReport::patchFaultsOf (const PatchSummary& p, const Options& options, juce::StringArray* notices)
+{
+    juce::StringArray faults;
+    auto add = [&] (const juce::String& rule, const juce::String& text)
+    {
+        if (! options.reportOnly.contains (rule))
+            faults.add (text);
+        else if (notices != nullptr)
+            notices->add (text);
+    };
+    if (p.words.direction != 0 && p.lineSegments > 0
+        && (double)p.segmentsThatWay < options.minDirectionShare * (double)p.lineSegments)
+        add ("direction", "runs " + juce::String (p.words.direction > 0 ? "up" : "down") + " in "
+                              + percent ((double)p.segmentsThatWay / p.lineSegments) + " of the chords ("
+                              + juce::String (p.segmentsThatWay) + " of " + juce::String (p.lineSegments) + "; at least "
+                              + percent (options.minDirectionShare) + ")");
+    if (p.clashesJudged && p.notes > 0 && (double)p.semitoneClashes > options.maxClashShare * (double)p.notes)
+        add ("clashes", percent ((double)p.semitoneClashes / p.notes) + " of the notes a semitone from the chord ("
+                            + juce::String (p.semitoneClashes) + " of " + juce::String (p.notes) + "; at most "
+                            + percent (options.maxClashShare) + ")");
+    return faults;
+}
+
+juce::StringArray LibraryReport::figureFaultsOf (const PartStatistics& stats, const NameWords& words, const Options& options,
+                                                 juce::StringArray* notices)
+{
+    const int limit = words.wideSpan ? options.maxWideFigureLeap : options.maxFigureLeap;
+    if (stats.notes == 0 || stats.maxFigureLeap <= limit)
+        return {};
+    auto noteName = [] (int note) { return juce::MidiMessage::getMidiNoteName (note, true, true, 4); };
+    const auto text = "a leap of " + juce::String (stats.maxFigureLeap) + " semitones (" + noteName (stats.figureLeapFrom)
+                      + " to " + noteName (stats.figureLeapTo) + ") inside the figure at tick "
+                      + juce::String (stats.firstFigureLeap) + " (at most " + juce::String (limit) + ")";
+    if (! options.reportOnly.contains ("figure-leaps"))
+        return juce::StringArray (text);
+    if (notices != nullptr)
+        notices->add (text);
+    return {};
+}
+
+juce::StringArray LibraryReport::wordFaultsOf (const PartStatistics& stats, const NameWords& words, const Options& options,
+                                               juce::StringArray* notices)
+{
+    juce::StringArray faults;
+    auto add = [&] (const juce::String& rule, const juce::String& text)
+    {
+        if (! options.reportOnly.contains (rule))
+            faults.add (text);
+        else if (notices != nullptr)
+            notices->add (text);
+    };
+    if (stats.notes == 0)
+        return faults;
+    if (words.ghostNotes && stats.lowestVelocity > options.maxGhostShare * stats.highestVelocity)
+        add ("words", "ghost notes at " + juce::String (stats.lowestVelocity) + " of " + juce::String (stats.highestVelocity)
+                          + " (at most " + percent (options.maxGhostShare) + " of the accent)");
+    if (words.offbeat && stats.mainOnsets > 0 && (double)stats.offbeatOnsets < options.minOffbeatShare * stats.mainOnsets)
+        add ("words", "offbeat on " + percent ((double)stats.offbeatOnsets / stats.mainOnsets)
+                          + " of the onsets louder than ghost notes (at least " + percent (options.minOffbeatShare) + ")");
+    if (words.held && stats.shortestFreeNote >= 0 && stats.shortestFreeNote < options.minHeldTicks)
+        add ("words", "a held part with a note of " + juce::String (stats.shortestFreeNote) + " ticks (at least "
+                          + juce::String (options.minHeldTicks) + ")");
+    if (words.accented && stats.highestVelocity - stats.medianVelocity < options.minAccentSteps)
+        add ("words", "accents " + juce::String (stats.highestVelocity - stats.medianVelocity)
+                          + " velocity steps above the middle velocity (at least " + juce::String (options.minAccentSteps) + ")");
+    const auto metre = juce::String (stats.metreNumerator) + "/" + juce::String (stats.metreDenominator);
+    if (words.waltz && metre == "3/4" && stats.downbeatBars < stats.metreBars)
+        add ("words", "a waltz starting " + juce::String (stats.downbeatBars) + " of " + juce::String (stats.metreBars)
+                          + " bars of 3/4 on the downbeat");
+    if (words.sixEight && metre == "6/8" && stats.accentedBeatBars < stats.metreBars)
+        add ("words", "a six-eight part accenting both dotted beats in " + juce::String (stats.accentedBeatBars) + " of "
+                          + juce::String (stats.metreBars) + " bars of 6/8");
+    return faults;
 }
 
 double LibraryReport::jaccard (const std::vector<juce::int64>& a, const std::vector<juce::int64>& b)
@@ -196,6 +295,8 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
     report.maxMelodyLeap = options.maxMelodyLeap;
     report.maxWideArpeggioLeap = options.maxWideArpeggioLeap;
     report.wideArpeggioSpan = options.wideArpeggioSpan;
+    report.minDirectionShare = options.minDirectionShare;
+    report.maxClashShare = options.maxClashShare;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     auto selectPatches = [&renderer, &options]
@@ -223,6 +324,10 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         summary.chordFollowing = isChordFollowing (patch->getTags());
         summary.leapFamily = leapFamily (patch->getTags(), summary.sound);
         summary.voiceLed = summary.leapFamily.isNotEmpty();
+        summary.words = wordsOf (summary.name);
+        // A drone holds the key's tones against the chords on purpose, as a bass line walks through them.
+        summary.clashesJudged = (patch->getTags().contains ("melody") || patch->getTags().contains ("keys"))
+                                && ! patch->getTags().contains ("bass") && ! summary.name.containsIgnoreCase ("drone");
         if (hasNumberPrefix (summary.name))
         {
             const auto text = summary.name + ": a number in front of the name";
@@ -239,8 +344,9 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
     // speeds; rowOf finds a row by patch, progression and speed.
     std::map<std::tuple<juce::String, size_t, size_t>, size_t> rowOf;
     std::vector<juce::int64> hashes;
-    // Per patch, every note as (render, onset tick, pitch class), for the near-duplicates.
-    std::map<juce::String, std::vector<juce::int64>> onsetsOf;
+    // Per patch and render, every note as (onset tick, pitch class), for the near-duplicates.
+    std::map<juce::String, std::vector<std::vector<juce::int64>>> onsetsOf;
+    const size_t renderCount = progressions.size() * options.speeds.size();
     for (size_t p = 0; p < progressions.size(); ++p)
     {
         const auto& progression = progressions[p];
@@ -269,13 +375,23 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                 else
                     row.stats = analysePart (part, progression.progression);
                 row.faults = faultsOf (row.stats, summary.chordFollowing, options, summary.leapFamily, &row.notices);
+                juce::StringArray figureNotices, wordNotices;
+                const auto figureFaults = figureFaultsOf (row.stats, summary.words, options, &figureNotices);
+                const auto wordFaults = wordFaultsOf (row.stats, summary.words, options, &wordNotices);
+                row.figureFindings = figureFaults.size() + figureNotices.size();
+                row.wordFindings = wordFaults.size() + wordNotices.size();
+                row.faults.addArray (figureFaults);
+                row.faults.addArray (wordFaults);
+                row.notices.addArray (figureNotices);
+                row.notices.addArray (wordNotices);
                 if (const auto fault = isSubBass (summary) ? subRegisterFault (row.stats) : playingRangeFault (row.stats);
                     fault.isNotEmpty())
                     row.faults.add (fault);
-                auto& onsets = onsetsOf[row.patch];
-                const auto render = (juce::int64) (p * options.speeds.size() + s);
-                forEachNote (part.file, [&onsets, render] (const juce::MidiMessage& noteOn, int start, int)
-                             { onsets.push_back ((render << 40) | ((juce::int64)start << 4) | (noteOn.getNoteNumber() % 12)); });
+                auto& byRender = onsetsOf[row.patch];
+                byRender.resize (renderCount);
+                auto& onsets = byRender[p * options.speeds.size() + s];
+                forEachNote (part.file, [&onsets] (const juce::MidiMessage& noteOn, int start, int)
+                             { onsets.push_back (((juce::int64)start << 4) | (noteOn.getNoteNumber() % 12)); });
 
                 if (options.levelMeter != nullptr && speed == 1.0 && progression.name == options.levelProgression)
                     row.level = options.levelMeter->measure (part.file, part.lengthTicks, patch->getSoundName(), patch->getGain(),
@@ -372,6 +488,21 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         }
         if (row.level)
             summary.level = row.level;
+        if (summary.words.direction != 0)
+        {
+            summary.lineSegments += st.lineSegments;
+            summary.segmentsThatWay += summary.words.direction > 0 ? st.risingSegments : st.fallingSegments;
+        }
+        summary.notes += st.notes;
+        summary.semitoneClashes += st.semitoneClashes;
+        summary.maxFigureLeap = juce::jmax (summary.maxFigureLeap, st.maxFigureLeap);
+        summary.figureLeapsOver += row.figureFindings > 0 ? 1 : 0;
+        summary.wordMisses += row.wordFindings > 0 ? 1 : 0;
+        summary.tripletFeel = (summary.renders == 1 || summary.tripletFeel) && st.onsets > 0 && st.tripletOnsets * 4 >= st.onsets;
+        if (st.metreNumerator == 3 && st.metreDenominator == 4)
+            summary.tripleBars += st.metreBars, summary.tripleDownbeats += st.downbeatBars;
+        if (st.metreNumerator == 6 && st.metreDenominator == 8)
+            summary.compoundBars += st.metreBars, summary.compoundAccents += st.accentedBeatBars;
         const auto where = row.patch + " / " + row.progression + " / speed " + speedText (row.speed) + ": ";
         for (const auto& fault : row.faults)
             report.faults.add (where + fault);
@@ -406,6 +537,43 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         }
     }
 
+    // The faults of each patch over all its renders.
+    for (auto& summary : report.patches)
+    {
+        juce::StringArray notices;
+        const auto faults = patchFaultsOf (summary, options, &notices);
+        summary.faults += faults.size();
+        for (const auto& fault : faults)
+            report.faults.add (summary.name + ": " + fault);
+        for (const auto& notice : notices)
+            report.notices.add (summary.name + ": " + notice);
+    }
+
+    // The rhythm's period and the end of the phrase, over the longest renders at speed 1 (else at
+    // any speed).
+    for (auto& summary : report.patches)
+    {
+        int longest = 0;
+        bool atSpeedOne = false;
+        for (const auto& row : report.rows)
+            if (row.patch == summary.name && row.stats.notes > 0)
+            {
+                const bool one = row.speed == 1.0;
+                if ((one && ! atSpeedOne) || (one == atSpeedOne && row.stats.bars > longest))
+                    longest = row.stats.bars, atSpeedOne = one;
+            }
+        bool first = true;
+        for (const auto& row : report.rows)
+            if (row.patch == summary.name && row.stats.notes > 0 && row.stats.bars == longest && (row.speed == 1.0) == atSpeedOne)
+            {
+                summary.rhythmBars = first ? row.stats.rhythmBars : juce::jmin (summary.rhythmBars, row.stats.rhythmBars);
+                summary.lastBarTurns = (first || summary.lastBarTurns) && row.stats.lastBarTurns;
+                if (first)
+                    summary.fill = row.stats.fill;
+                first = false;
+            }
+    }
+
     std::map<std::vector<juce::int64>, juce::StringArray> byFingerprint;
     for (const auto& summary : report.patches)
         byFingerprint[fingerprints[summary.name]].add (summary.name);
@@ -423,15 +591,23 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         report.faults.add ("the same parts in every render: " + names.joinIntoString (", "));
     }
 
-    // Near-duplicates: a pair of patches whose notes overlap by more than the largest similarity
-    // (the same parts in every render are reported above). The sizes bound the similarity, so most
-    // pairs need no comparison.
-    for (auto& [name, onsets] : onsetsOf)
+    // Near-duplicates: a pair of patches whose notes overlap by more than the largest similarity in
+    // any one render (the same parts in every render are reported above). The sizes bound the
+    // similarity, so most renders of most pairs need no comparison.
+    for (auto& [name, byRender] : onsetsOf)
     {
         juce::ignoreUnused (name);
-        std::sort (onsets.begin(), onsets.end());
-        onsets.erase (std::unique (onsets.begin(), onsets.end()), onsets.end());
+        for (auto& onsets : byRender)
+        {
+            std::sort (onsets.begin(), onsets.end());
+            onsets.erase (std::unique (onsets.begin(), onsets.end()), onsets.end());
+        }
     }
+    auto renderName = [&] (size_t render)
+    {
+        return progressions[render / options.speeds.size()].name + " at speed "
+               + speedText (options.speeds[render % options.speeds.size()]);
+    };
     for (size_t a = 0; a < report.patches.size(); ++a)
         for (size_t b = a + 1; b < report.patches.size(); ++b)
         {
@@ -439,20 +615,29 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
             auto& second = report.patches[b];
             const auto& x = onsetsOf[first.name];
             const auto& y = onsetsOf[second.name];
-            const auto smaller = (double)juce::jmin (x.size(), y.size()), larger = (double)juce::jmax (x.size(), y.size());
-            if (larger == 0.0 || smaller / larger <= juce::jmin (options.maxSimilarity, first.similarity, second.similarity))
-                continue;
-            const double similarity = jaccard (x, y);
+            double similarity = 0.0;
+            size_t where = 0;
+            for (size_t render = 0; render < juce::jmin (x.size(), y.size()); ++render)
+            {
+                const auto smaller = (double)juce::jmin (x[render].size(), y[render].size());
+                const auto larger = (double)juce::jmax (x[render].size(), y[render].size());
+                if (larger == 0.0
+                    || smaller / larger <= juce::jmin (options.maxSimilarity, first.similarity, second.similarity, similarity))
+                    continue;
+                if (const auto found = jaccard (x[render], y[render]); found > similarity)
+                    similarity = found, where = render;
+            }
             for (const auto& [summary, other] : { std::pair{ &first, &second }, std::pair{ &second, &first } })
                 if (similarity > summary->similarity)
                 {
                     summary->similarity = similarity;
                     summary->mostSimilar = other->name;
+                    summary->similarIn = renderName (where);
                 }
             if (similarity > options.maxSimilarity && ! first.duplicates.contains (second.name))
             {
-                const auto text =
-                    "near-duplicates (similarity " + juce::String (similarity, 2) + "): " + first.name + ", " + second.name;
+                const auto text = "near-duplicates (similarity " + juce::String (similarity, 2) + " over " + renderName (where)
+                                  + "): " + first.name + ", " + second.name;
                 (options.reportOnly.contains ("similar") ? report.notices : report.faults).add (text);
             }
         }
@@ -550,12 +735,13 @@ juce::String LibraryReport::formatTable (const Report& report)
 {
     juce::String out;
     const int nameWidth = 34;
-    out << juce::String ("patch").paddedRight (' ', nameWidth) << juce::String ("tags").paddedRight (' ', 18)
+    const int tagsWidth = 28;
+    out << juce::String ("patch").paddedRight (' ', nameWidth) << juce::String ("tags").paddedRight (' ', tagsWidth)
         << "renders notes      pitch    poly beats  in-scale  in-chord  scale|chord  change-tones  misses  leap      velocity  "
-           "phrase  layers  similar      level   ms/render  faults\n";
+           "phrase  rhythm  turn  way     clash  figure  feel  3/4     6/8     layers  similar      level   ms/render  faults\n";
     for (const auto& p : report.patches)
     {
-        out << p.name.paddedRight (' ', nameWidth) << (p.tags + (p.chordFollowing ? " *" : "")).paddedRight (' ', 18)
+        out << p.name.paddedRight (' ', nameWidth) << (p.tags + (p.chordFollowing ? " *" : "")).paddedRight (' ', tagsWidth)
             << juce::String (p.renders).paddedRight (' ', 8)
             << (juce::String (p.minNotes) + "-" + juce::String (p.maxNotes)).paddedRight (' ', 11)
             << (juce::String (p.lowest) + "-" + juce::String (p.highest)).paddedRight (' ', 9)
@@ -569,6 +755,20 @@ juce::String LibraryReport::formatTable (const Report& report)
             << (juce::String (p.lowestVelocity) + "-" + juce::String (p.highestVelocity) + (p.flat() ? " =" : ""))
                    .paddedRight (' ', 10)
             << rangeText (p.minPhraseBars, p.maxPhraseBars).paddedRight (' ', 8)
+            << juce::String (p.rhythmBars).paddedRight (' ', 8)
+            << juce::String (p.lastBarTurns ? "yes" : "-").paddedRight (' ', 6)
+            << (p.words.direction == 0 || p.lineSegments == 0
+                    ? juce::String ("-")
+                    : (p.words.direction > 0 ? "u " : "d ") + percent ((double)p.segmentsThatWay / p.lineSegments))
+                   .paddedRight (' ', 8)
+            << (p.clashesJudged && p.notes > 0 ? percent ((double)p.semitoneClashes / p.notes) : juce::String ("-"))
+                   .paddedRight (' ', 7)
+            << (p.maxFigureLeap > 0 ? juce::String (p.maxFigureLeap) + (p.words.wideSpan ? " w" : "") : juce::String ("-"))
+                   .paddedRight (' ', 8)
+            << juce::String (p.tripletFeel ? "3" : "-").paddedRight (' ', 6)
+            << (p.tripleBars > 0 ? percent ((double)p.tripleDownbeats / p.tripleBars) : juce::String ("-")).paddedRight (' ', 8)
+            << (p.compoundBars > 0 ? percent ((double)p.compoundAccents / p.compoundBars) : juce::String ("-"))
+                   .paddedRight (' ', 8)
             << juce::String (p.layerFaults).paddedRight (' ', 8) << juce::String (p.similarity, 2).paddedRight (' ', 13)
             << levelText (p.level).paddedRight (' ', 8)
             << juce::String (p.renders > 0 ? p.milliseconds / p.renders : 0.0, 1).paddedRight (' ', 11) << juce::String (p.faults)
@@ -578,10 +778,16 @@ juce::String LibraryReport::formatTable (const Report& report)
            "sounding at the note's start), scale|chord, change-tones (chord notes among the first notes after a chord change): "
            "the lowest share of any render; misses: chord changes started off the chord, all renders; * follows the chords; "
            "leap: largest/mean leap in semitones at a chord change, v: checked (voice-led); velocity: lowest-highest, = flat; "
-           "phrase: the patch's bars after which the part repeats, over the runs of four bars or more at speed 1; layers: stray "
-           "note-offs and "
-           "notes on a sounding note; similar: Jaccard similarity to the nearest other patch; level: preview level in dBFS (RMS) "
-           "over the level progression at speed 1)\n\n";
+           "phrase: the patch's bars after which the part repeats, over the runs of four bars or more at speed 1; rhythm: bars "
+           "after which the onsets repeat, turn: the phrase's last bar plays a rhythm of its own (both over the longest runs at "
+           "speed 1); way: share of the chords in which the line runs the way the name says (u up, d down); clash: melody and "
+           "keys notes a semitone from the chord; figure: largest leap between onsets of a part of one voice (w: named for wide "
+           "spans); feel: 3 for a triplet or shuffle feel; 3/4: share of the bars of 3/4 starting on the downbeat, 6/8: share of "
+           "the bars of 6/8 whose two dotted beats are the loudest onsets (both at speed 1); layers: stray note-offs and notes "
+           "on a sounding note; similar: "
+           "largest "
+           "Jaccard similarity to the nearest other patch in one render; level: preview level in dBFS (RMS) over the level "
+           "progression at speed 1)\n\n";
 
     // A summary per tag (untagged parts under "-").
     std::map<juce::String, std::vector<const PatchSummary*>> byTag;
@@ -595,10 +801,11 @@ juce::String LibraryReport::formatTable (const Report& report)
     }
     out << juce::String ("tag").paddedRight (' ', 12)
         << "patches  pitch    min in-scale  min scale|chord  min change-tones  misses  max leap  mean leap  flat    phrase  "
-           "faults\n";
+           "rhythm  2+ bars  turns  feel  faults\n";
     for (const auto& [tag, members] : byTag)
     {
         int lowest = 127, highest = 0, misses = 0, faults = 0, maxLeap = 0, flat = 0, minPhrase = 0, maxPhrase = 0;
+        int minRhythm = 0, maxRhythm = 0, longRhythms = 0, turns = 0, triplets = 0;
         PatchSummary leaps;
         double inScale = 1.0, inScaleOrChord = 1.0, changeTones = 1.0;
         for (const auto* p : members)
@@ -608,6 +815,11 @@ juce::String LibraryReport::formatTable (const Report& report)
             leaps.changeLeapSum += p->changeLeapSum;
             flat += p->flat() ? 1 : 0;
             minPhrase = p == members.front() ? p->minPhraseBars : juce::jmin (minPhrase, p->minPhraseBars);
+            minRhythm = p == members.front() ? p->rhythmBars : juce::jmin (minRhythm, p->rhythmBars);
+            maxRhythm = juce::jmax (maxRhythm, p->rhythmBars);
+            longRhythms += p->rhythmBars >= 2 ? 1 : 0;
+            turns += p->lastBarTurns ? 1 : 0;
+            triplets += p->tripletFeel ? 1 : 0;
             maxPhrase = juce::jmax (maxPhrase, p->maxPhraseBars);
             lowest = juce::jmin (lowest, p->lowest);
             highest = juce::jmax (highest, p->highest);
@@ -623,8 +835,12 @@ juce::String LibraryReport::formatTable (const Report& report)
             << percent (changeTones).paddedRight (' ', 18) << juce::String (misses).paddedRight (' ', 8)
             << juce::String (maxLeap).paddedRight (' ', 10) << meanLeapText (leaps).paddedRight (' ', 11)
             << percent ((double)flat / (double)members.size()).paddedRight (' ', 8)
-            << rangeText (minPhrase, maxPhrase).paddedRight (' ', 8) << juce::String (faults) << "\n";
+            << rangeText (minPhrase, maxPhrase).paddedRight (' ', 8) << rangeText (minRhythm, maxRhythm).paddedRight (' ', 8)
+            << juce::String (longRhythms).paddedRight (' ', 9) << juce::String (turns).paddedRight (' ', 7)
+            << juce::String (triplets).paddedRight (' ', 6) << juce::String (faults) << "\n";
     }
+    out << "(rhythm: the rhythm periods in bars; 2+ bars: patches whose rhythm repeats after two bars or more; turns: patches "
+           "whose phrase ends on a bar of a rhythm of its own; feel: patches with a triplet or shuffle feel)\n";
 
     // The leaps at chord changes per voice-led family, against the family's limit.
     std::map<juce::String, std::vector<const PatchSummary*>> byFamily;
@@ -654,6 +870,8 @@ juce::String LibraryReport::formatTable (const Report& report)
             << " or more; bass lines, drones and chords are not voice-led)\n";
     }
 
+    out << "\n" << formatFigures (report);
+
     int renders = 0;
     std::set<juce::String> progressionNames;
     std::set<double> speeds;
@@ -678,6 +896,131 @@ juce::String LibraryReport::formatTable (const Report& report)
     return out;
 }
 
+juce::String LibraryReport::formatFigures (const Report& report)
+{
+    auto tagged = [] (const PatchSummary& p, const char* tag)
+    { return juce::StringArray::fromTokens (p.tags, ",", "").contains (tag); };
+    auto share = [] (int part, int whole) { return juce::String (part) + " of " + juce::String (whole); };
+    juce::String out;
+
+    // Direction: the patches named for one and the worst of them.
+    int directed = 0, below = 0;
+    double worst = 1.0;
+    juce::String worstName;
+    for (const auto& p : report.patches)
+        if (p.words.direction != 0 && p.lineSegments > 0)
+        {
+            ++directed;
+            const double way = (double)p.segmentsThatWay / p.lineSegments;
+            below += way < report.minDirectionShare ? 1 : 0;
+            if (way < worst)
+                worst = way, worstName = p.name;
+        }
+    out << "direction: " << directed << " patches named for one, " << below << " running that way in fewer than "
+        << percent (report.minDirectionShare) << " of the chords"
+        << (worstName.isNotEmpty() ? " (least: " + worstName + ", " + percent (worst) + ")" : juce::String()) << "\n";
+
+    // Clashes: melody and keys notes a semitone from the chord.
+    int notes = 0, clashes = 0, over = 0;
+    double most = 0.0;
+    juce::String mostName;
+    for (const auto& p : report.patches)
+        if (p.clashesJudged && p.notes > 0)
+        {
+            notes += p.notes;
+            clashes += p.semitoneClashes;
+            const double clash = (double)p.semitoneClashes / p.notes;
+            over += clash > report.maxClashShare ? 1 : 0;
+            if (clash > most)
+                most = clash, mostName = p.name;
+        }
+    out << "clashes: " << percent (notes > 0 ? (double)clashes / notes : 0.0) << " of the melody and keys notes a semitone from "
+        << "the chord, " << over << " patches above " << percent (report.maxClashShare)
+        << (mostName.isNotEmpty() ? " (most: " + mostName + ", " + percent (most) + ")" : juce::String()) << "\n";
+
+    // Leaps inside figures, and names whose words the part misses.
+    const PatchSummary* widest = nullptr;
+    int leaping = 0, missing = 0;
+    for (const auto& p : report.patches)
+    {
+        leaping += p.figureLeapsOver > 0 ? 1 : 0;
+        missing += p.wordMisses > 0 ? 1 : 0;
+        if (! p.words.wideSpan && (widest == nullptr || p.maxFigureLeap > widest->maxFigureLeap))
+            widest = &p;
+    }
+    out << "figure leaps: " << leaping << " patches above their limit"
+        << (widest != nullptr ? ", the widest not named for wide spans: " + widest->name + ", "
+                                    + juce::String (widest->maxFigureLeap) + " semitones"
+                              : juce::String())
+        << "\nname words: " << missing << " patches miss what their names promise\n";
+
+    // Rhythm and phrase ends of the melodies and arpeggios; fills.
+    for (const auto* tag : { "melody", "arpeggio" })
+    {
+        int members = 0, longRhythm = 0, turning = 0;
+        for (const auto& p : report.patches)
+            if (tagged (p, tag))
+            {
+                ++members;
+                longRhythm += p.rhythmBars >= 2 ? 1 : 0;
+                turning += p.lastBarTurns ? 1 : 0;
+            }
+        out << "rhythm of the " << tag << " patches: " << share (longRhythm, members) << " repeat after two bars or more, "
+            << share (turning, members) << " turn on the phrase's last bar\n";
+    }
+    std::map<juce::String, juce::StringArray> byFill;
+    int filling = 0;
+    for (const auto& p : report.patches)
+        if (p.fill.isNotEmpty())
+        {
+            ++filling;
+            byFill[p.fill].add (p.name);
+        }
+    juce::StringArray shared;
+    for (const auto& [fill, names] : byFill)
+        if (names.size() > shared.size())
+            shared = names;
+    out << "fills: " << filling << " patches end their phrase on a beat of its own; the most shared fill: " << shared.size()
+        << " patches" << (shared.size() > 1 ? " (" + shared.joinIntoString (", ") + ")" : juce::String()) << "\n";
+
+    // Metre: the bars of 3/4 and 6/8 at speed 1.
+    int tripleRendered = 0, compoundRendered = 0, downbeats = 0, accents = 0, both = 0;
+    for (const auto& p : report.patches)
+    {
+        tripleRendered += p.tripleBars > 0 ? 1 : 0;
+        compoundRendered += p.compoundBars > 0 ? 1 : 0;
+        downbeats += p.hitsEveryTripleDownbeat() ? 1 : 0;
+        accents += p.accentsEveryCompoundBeat() ? 1 : 0;
+        both += p.hitsEveryTripleDownbeat() && p.accentsEveryCompoundBeat() ? 1 : 0;
+    }
+    out << "metre: " << (tripleRendered > 0 ? share (downbeats, tripleRendered) : juce::String ("no"))
+        << " patches start every bar of 3/4 on its downbeat, "
+        << (compoundRendered > 0 ? share (accents, compoundRendered) : juce::String ("no"))
+        << " accent both dotted beats of every bar of 6/8, " << both << " both (at speed 1)\n";
+
+    // Feel and tags.
+    int triplets = 0, tripletsOutside = 0, halfTime = 0;
+    std::set<juce::String> tags;
+    int untagged = 0;
+    for (const auto& p : report.patches)
+    {
+        triplets += p.tripletFeel ? 1 : 0;
+        tripletsOutside += p.tripletFeel && ! tagged (p, "arpeggio") ? 1 : 0;
+        halfTime += tagged (p, "half-time") ? 1 : 0;
+        const auto list = juce::StringArray::fromTokens (p.tags, ",", "");
+        untagged += list.isEmpty() ? 1 : 0;
+        for (const auto& tag : list)
+            tags.insert (tag);
+    }
+    juce::StringArray tagList;
+    for (const auto& tag : tags)
+        tagList.add (tag);
+    out << "feel: " << triplets << " patches with a triplet or shuffle feel, " << tripletsOutside << " outside the arpeggios, "
+        << halfTime << " half-time\n"
+        << "tags: " << tagList.size() << " (" << tagList.joinIntoString (", ") << "), " << untagged << " patches without one\n";
+    return out;
+}
+
 juce::String LibraryReport::csvField (const juce::String& text)
 {
     return "\"" + text.replace ("\"", "\"\"") + "\"";
@@ -685,15 +1028,19 @@ juce::String LibraryReport::csvField (const juce::String& text)
 
 juce::String LibraryReport::formatCsv (const Report& report)
 {
-    juce::String out;
-    out << "patch,progression,speed,notes,lowest,highest,polyphony,beats,in_scale,in_scale_or_chord,in_chord,"
-           "chord_changes,changes_hit,change_tones,change_misses,held_clashes,stray_note_offs,layer_collisions,max_change_leap,"
-           "change_leaps,change_leap_sum,lowest_velocity,highest_velocity,bars,phrase_bars,level,deterministic,milliseconds,"
-           "faults,"
-           "notices\n";
+    // One text per line, joined once: appending to one long text copies it over and over.
+    juce::StringArray lines;
+    lines.add (
+        "patch,progression,speed,notes,lowest,highest,polyphony,beats,in_scale,in_scale_or_chord,in_chord,"
+        "chord_changes,changes_hit,change_tones,change_misses,held_clashes,stray_note_offs,layer_collisions,max_change_leap,"
+        "change_leaps,change_leap_sum,lowest_velocity,highest_velocity,bars,phrase_bars,level,deterministic,milliseconds,"
+        "line_segments,rising_segments,falling_segments,semitone_clashes,max_figure_leap,onsets,main_onsets,offbeat_onsets,"
+        "triplet_onsets,shortest_free_note,median_velocity,rhythm_bars,last_bar_turns,fill,metre,metre_bars,downbeat_bars,"
+        "accented_beat_bars,faults,notices");
     for (const auto& row : report.rows)
     {
         const auto& s = row.stats;
+        juce::String out;
         out << csvField (row.patch) << "," << csvField (row.progression) << "," << speedText (row.speed) << "," << s.notes << ","
             << s.lowest << "," << s.highest << "," << s.maxPolyphony << "," << s.lengthTicks / 96 << ","
             << juce::String (s.inScale, 4) << "," << juce::String (s.inScaleOrChord, 4) << "," << juce::String (s.inChord, 4)
@@ -701,8 +1048,14 @@ juce::String LibraryReport::formatCsv (const Report& report)
             << "," << s.heldClashes << "," << s.strayNoteOffs << "," << s.layerCollisions << "," << s.maxChangeLeap << ","
             << s.changeLeaps << "," << s.changeLeapSum << "," << s.lowestVelocity << "," << s.highestVelocity << "," << s.bars
             << "," << s.phraseBars << "," << (row.level ? juce::String (*row.level, 2) : juce::String()) << ","
-            << (row.deterministic ? "yes" : "no") << "," << juce::String (row.milliseconds, 1) << ","
-            << csvField (row.faults.joinIntoString ("; ")) << "," << csvField (row.notices.joinIntoString ("; ")) << "\n";
+            << (row.deterministic ? "yes" : "no") << "," << juce::String (row.milliseconds, 1) << "," << s.lineSegments << ","
+            << s.risingSegments << "," << s.fallingSegments << "," << s.semitoneClashes << "," << s.maxFigureLeap << ","
+            << s.onsets << "," << s.mainOnsets << "," << s.offbeatOnsets << "," << s.tripletOnsets << "," << s.shortestFreeNote
+            << "," << s.medianVelocity << "," << s.rhythmBars << "," << (s.lastBarTurns ? "yes" : "no") << ","
+            << csvField (s.fill) << "," << s.metreNumerator << "/" << s.metreDenominator << "," << s.metreBars << ","
+            << s.downbeatBars << "," << s.accentedBeatBars << "," << csvField (row.faults.joinIntoString ("; ")) << ","
+            << csvField (row.notices.joinIntoString ("; "));
+        lines.add (out);
     }
-    return out;
+    return lines.joinIntoString ("\n") + "\n";
 }

@@ -32,7 +32,9 @@ namespace LibraryReport
 {
 struct Options
 {
-    std::vector<double> speeds{ 0.25, 0.5, 1.0, 2.0 };
+    /** Half, normal and double speed: at a quarter, a chord of half a bar lasts an eighth of the
+        patch's time, and its part shrinks to a note or two a chord. */
+    std::vector<double> speeds{ 0.5, 1.0, 2.0 };
     /** Display names (or parts of them) of the patches to render; all when empty. */
     juce::StringArray patchNames;
     /** The names are whole display names, not parts of them. */
@@ -66,15 +68,52 @@ struct Options
     juce::String levelProgression{ "4 bars Minor trance euphoric 01" };
     /** The largest difference in dB between the loudest and the quietest patch. */
     double maxLevelSpread = 6.0;
+    /** The least share of the chords (those in which the line moves at least twice, over all
+        renders) in which a part named for a direction runs that way. */
+    double minDirectionShare = 0.95;
+    /** The largest share of the notes of a melody or keys part, over all its renders, that lie a
+        semitone from a tone of the chord they start on (none of its tones themselves). */
+    double maxClashShare = 0.03;
+    /** The largest leap between two consecutive onsets of a part of one voice, anywhere in its
+        figure; for a part named for wide spans (NameWords::wideSpan), maxWideFigureLeap. */
+    int maxFigureLeap = 19;
+    int maxWideFigureLeap = 24;
+    /** What the words of a name promise (NameWords): ghost notes at most this share of the
+        loudest note; an offbeat part at least this share of its onsets on the offbeat eighth; a
+        held or long part no note shorter than this (in the patch's ticks) that ends on its own;
+        an accented part its loudest notes this many steps above its middle velocity. */
+    double maxGhostShare = 0.6;
+    double minOffbeatShare = 0.5;
+    int minHeldTicks = 96;
+    int minAccentSteps = 20;
     /** Rules whose findings are notices, not faults: any of ruleNames(). */
     juce::StringArray reportOnly;
 };
 
 /** The rules that Options::reportOnly can name: "layers" (stray note-offs and notes lost to a
     collision of layers), "leaps" (voice leading at chord changes), "similar" (near-duplicates),
-    "flat" (the share of flat-velocity patches), "names" (numbers in front of names) and "level"
-    (the spread of the preview levels). */
+    "flat" (the share of flat-velocity patches), "names" (numbers in front of names), "level"
+    (the spread of the preview levels), "direction" (a part named for a direction running the
+    other way), "clashes" (melody and keys notes a semitone from the chord), "figure-leaps" (leaps
+    inside the figure of a part of one voice) and "words" (what the words of a name promise). */
 juce::StringArray ruleNames();
+
+/** What the words of a patch's name promise about its part. Words are the name's parts between
+    blanks and hyphens, so "up-down" names both directions and "pickup" none. */
+struct NameWords
+{
+    /** 1 for "up", "rising", "climbing" or "ascending"; -1 for "down", "falling", "descending" or
+        "cascading"; 0 for neither, or both (an up-down figure). */
+    int direction = 0;
+    bool ghostNotes = false; ///< "ghost": soft notes between the accents
+    bool offbeat = false;    ///< "offbeat": mostly on the offbeat eighth
+    bool held = false;       ///< "held" or "long": no short notes
+    bool accented = false;   ///< "accent", "accents" or "accented": accents well above the rest
+    bool wideSpan = false;   ///< "spread", "octave", "octaves" or "wide": leaps wider than a figure's
+    bool waltz = false;      ///< "waltz": every bar of 3/4 starts on its downbeat
+    bool sixEight = false;   ///< "six" and "eight" ("six-eight"): the two dotted beats of every bar of 6/8 accented
+};
+NameWords wordsOf (const juce::String& name);
 
 /** One render of one patch. */
 struct RenderRow
@@ -88,6 +127,8 @@ struct RenderRow
     bool deterministic = true;
     juce::StringArray faults;
     juce::StringArray notices;
+    /** Findings (faults or notices) of the figure-leaps and the words rules. */
+    int figureFindings = 0, wordFindings = 0;
 };
 
 /** What one patch did over all renders. */
@@ -110,12 +151,38 @@ struct PatchSummary
     int maxChangeLeap = 0, changeLeaps = 0, changeLeapSum = 0;
     int leapsOver = 0; ///< renders leaping more than the family's limit
     int lowestVelocity = 127, highestVelocity = 0;
+    NameWords words;
+    /** The chords in which the line moves at least twice, over all renders, and of those the ones
+        in which it runs the way the name says (none asked: 0). */
+    int lineSegments = 0, segmentsThatWay = 0;
+    /** A melody or keys part (and no bass line): its notes a semitone from the chord are counted
+        against all its notes. */
+    bool clashesJudged = false;
+    int notes = 0, semitoneClashes = 0;
+    /** The largest leap inside the figure of a part of one voice, all renders; the renders with a
+        leap above the limit and those that miss what the name's words promise. */
+    int maxFigureLeap = 0, figureLeapsOver = 0, wordMisses = 0;
+    /** The rhythm's period in bars, whether the phrase's last bar turns and the fill that ends the
+        phrase, over the longest renders at speed 1 (else at any speed): the shortest period, a turn
+        in every one of them, the fill of the first. */
+    int rhythmBars = 0;
+    bool lastBarTurns = false;
+    juce::String fill;
+    /** A triplet or shuffle feel: at least a quarter of the onsets on a triplet grid off the
+        sixteenths, in every render. */
+    bool tripletFeel = false;
+    /** Over the renders at speed 1 in 3/4: the bars, and those starting with an onset on their
+        downbeat; in 6/8: the bars, and those whose two dotted beats are louder than the rest. */
+    int tripleBars = 0, tripleDownbeats = 0, compoundBars = 0, compoundAccents = 0;
+    bool hitsEveryTripleDownbeat() const { return tripleBars > 0 && tripleDownbeats == tripleBars; }
+    bool accentsEveryCompoundBeat() const { return compoundBars > 0 && compoundAccents == compoundBars; }
     /** The phrase length in the patch's own bars (the run's bars times the speed), shortest and
         longest, over the renders of four bars or more at speed 1 (else at any speed, else over all
         renders). */
     int minPhraseBars = 0, maxPhraseBars = 0;
-    /** The most similar other patch and the Jaccard similarity of their notes. */
-    juce::String mostSimilar;
+    /** The most similar other patch, the largest Jaccard similarity of their notes in one render
+        and that render's progression and speed. */
+    juce::String mostSimilar, similarIn;
     double similarity = 0.0;
     bool flat() const { return renders > 0 && lowestVelocity >= highestVelocity; }
     /** The preview level in dBFS (RMS) over the level progression, when it was measured. */
@@ -133,8 +200,9 @@ struct Report
     juce::StringArray faults;  ///< one line per fault
     juce::StringArray notices; ///< one line per finding of a report-only rule
     int flatPatches = 0;
-    /** The leap limits the report was judged by (Options). */
+    /** The limits the report was judged by (Options). */
     int maxChangeLeap = 7, maxMelodyLeap = 8, maxWideArpeggioLeap = 12, wideArpeggioSpan = 24;
+    double minDirectionShare = 0.95, maxClashShare = 0.03;
     /** The loudest and the quietest measured patch and their levels (none measured: empty names). */
     juce::String loudest, quietest;
     double highestLevel = 0.0, lowestLevel = 0.0;
@@ -150,8 +218,8 @@ bool isVoiceLed (const juce::StringArray& tags, const juce::String& sound);
 
 /** The voice-led family whose leap limit a patch is held to: "arpeggio", "keys", "melody" or
     "pad" (the first that fits, in this order), or empty when its part is not voice-led: bass
-    lines (tagged bass and not arpeggio, "melodic bass" included), drones (the drone sound), and
-    chords, strings and stabs. */
+    lines (tagged bass and not arpeggio, "melodic bass" included), drones (tagged drone, or the
+    drone sound), and chords, strings and stabs. */
 juce::String leapFamily (const juce::StringArray& tags, const juce::String& sound);
 
 /** The largest leap allowed to a render of the family: maxChangeLeap, maxMelodyLeap for a melody,
@@ -164,6 +232,24 @@ int leapLimit (const juce::String& family, const PartStatistics& stats, const Op
     findings of report-only rules go to notices when given, else they are left out. */
 juce::StringArray faultsOf (const PartStatistics& stats, bool chordFollowing, const Options& options,
                             const juce::String& leapFamily = {}, juce::StringArray* notices = nullptr);
+
+/** The faults of a patch over all its renders: a line that runs the named way in fewer than
+    Options::minDirectionShare of its chords, a melody or keys part with more than
+    Options::maxClashShare of its notes a semitone from the chord. The findings of report-only rules
+    go to notices when given, else they are left out. */
+juce::StringArray patchFaultsOf (const PatchSummary& summary, const Options& options, juce::StringArray* notices = nullptr);
+
+/** The fault of one render of a part of one voice that leaps inside its figure by more than
+    Options::maxFigureLeap (Options::maxWideFigureLeap for a name of wide spans). */
+juce::StringArray figureFaultsOf (const PartStatistics& stats, const NameWords& words, const Options& options,
+                                  juce::StringArray* notices = nullptr);
+
+/** The faults of one render by the words of the patch's name (NameWords): ghost notes that are
+    not soft, an offbeat part mostly on other steps, a held part with short notes, accents that do
+    not stand out, a waltz with a bar of 3/4 that does not start on its downbeat, a six-eight part
+    with a bar of 6/8 whose dotted beats are not its loudest onsets (both at speed 1). */
+juce::StringArray wordFaultsOf (const PartStatistics& stats, const NameWords& words, const Options& options,
+                                juce::StringArray* notices = nullptr);
 
 /** The Jaccard similarity of two sorted sets without repeats: the size of their intersection over
     the size of their union (0 for two empty sets). */
@@ -185,6 +271,13 @@ juce::String describePart (const RenderedPart& part);
 
 /** The statistics table, one line per patch, with a header and a summary per family. */
 juce::String formatTable (const Report& report);
+/** The library's figures, a line each: the parts named for a direction and how often they run
+    that way, melody and keys notes a semitone from the chord, leaps inside figures, names whose
+    words the part misses, rhythm periods and turning last bars of the melodies and arpeggios, the
+    most shared fill, the metre (the patches starting every bar of 3/4 on its downbeat, those
+    accenting both dotted beats of every bar of 6/8), the patches with a triplet or shuffle feel
+    and the half-time ones, the tags. */
+juce::String formatFigures (const Report& report);
 /** A CSV field: the text in double quotes, its own double quotes doubled. */
 juce::String csvField (const juce::String& text);
 /** One CSV line per render, with a header line. */

@@ -1,4 +1,5 @@
 #include "PageRenderer.h"
+#include "PartShape.h"
 
 #include "core/MidiFileRecorder.h"
 #include "core/PluginModel.h"
@@ -170,6 +171,7 @@ RenderedPart renderPage (PluginModel& model, const juce::String& pageContainer, 
 
     RenderedPart part;
     part.chords = progression.chords;
+    part.speed = settings.speed;
     if (have > 0 && have < need)
     {
         const int copies = (need - 1) / have + 1;
@@ -480,5 +482,6 @@ PartStatistics analysePart (const RenderedPart& part, const Progression& progres
     stats.inChord = (double)inChord / (double)notes.size();
     stats.inScaleOrChord = (double)inScaleOrChord / (double)notes.size();
     stats.changeTones = firstNotes > 0 ? (double)firstTones / (double)firstNotes : 1.0;
+    measurePartShape (part, progression, stats);
     return stats;
 }

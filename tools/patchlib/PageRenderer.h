@@ -41,6 +41,9 @@ struct RenderedPart
     juce::MidiFile file;
     juce::MidiMessageSequence chords;
     int lengthTicks = 0;
+    /** The speed the part was rendered at: a tick of the run is this many ticks of the patch's own
+        time (at 2, a bar of the patch takes half a bar of the run). */
+    double speed = 1.0;
 };
 
 /** Calls back with every note-on of every track of the part, with its start and end tick (the
@@ -108,6 +111,42 @@ struct PartStatistics
         bass of the chord sounding at its start). The number of bars when nothing repeats. */
     int phraseBars = 0;
     int bars = 0;
+
+    /** The line of the part (the highest note of each onset) inside each chord of the run: the
+        chords in which it moves at least twice, and of those the ones in which it moves up more
+        often than down, and down more often than up. */
+    int lineSegments = 0, risingSegments = 0, fallingSegments = 0;
+    /** Notes that are none of the tones of the chord sounding at their start but lie a semitone
+        from one of them. */
+    int semitoneClashes = 0;
+    /** A part of one voice (no onset with two notes): the largest leap between two consecutive
+        onsets, wherever it falls, with its tick and its notes; 0 for a part of several voices. */
+    int maxFigureLeap = 0, firstFigureLeap = -1, figureLeapFrom = -1, figureLeapTo = -1;
+    /** Onsets (distinct start ticks) and those on a triplet grid off the sixteenths; the onsets
+        louder than ghost notes (above 60 % of the loudest note) and those of them on the offbeat
+        eighth of a beat; the grids in the patch's own time (RenderedPart::speed). */
+    int onsets = 0, tripletOnsets = 0, mainOnsets = 0, offbeatOnsets = 0;
+    /** The shortest note, in the patch's own ticks, that ends on its own: not at a chord onset,
+        where a change stops the notes, nor at the end of the run; -1 when there is none. */
+    int shortestFreeNote = -1;
+    /** The middle velocity of the notes (the lower of the two middle ones of an even count). */
+    int medianVelocity = 0;
+    /** The shortest period in bars after which the onsets repeat (their ticks in the bar, pitches
+        aside); the number of bars when they do not. */
+    int rhythmBars = 0;
+    /** The last bar of the rhythm's period (of rhythmBars, two bars or more) plays a rhythm that
+        no other bar of the period plays: the phrase turns around. */
+    bool lastBarTurns = false;
+    /** The notes of the phrase's last beat when they start on two onsets or more and are not what
+        the first bar plays on its last beat (each note's start in the beat, length and pitch above
+        the beat's first note); empty when the phrase plays no fill of its own. */
+    juce::String fill;
+    /** The progression's metre, and at the patch's own speed (1; 0 at others, where a bar of the
+        patch is not a bar of the run): the whole bars of the run, those starting with an onset on
+        their first tick, and in a compound metre (six, nine or twelve eighths) those whose dotted
+        beats each start an onset louder than every other onset of the bar. */
+    int metreNumerator = 4, metreDenominator = 4;
+    int metreBars = 0, downbeatBars = 0, accentedBeatBars = 0;
 };
 
 /** What a part plays at each chord change had the chord before it stayed: onset tick -> notes. */

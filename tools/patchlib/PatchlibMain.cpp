@@ -48,7 +48,7 @@ const char* const usageText =
          [--quiet] [--verbose] [--report-only RULE,RULE...] [--strict] [--no-level]
       Renders every patch (or those whose names contain a --patch text, or the first N) through the
       generator over the factory progressions (or those whose names contain a --progression text)
-      at the speeds (0.25,0.5,1,2), renders everything a second time in reverse order with the
+      at the speeds (0.5,1,2), renders everything a second time in reverse order with the
       library loaded afresh (not with --once), and prints a statistics table per patch and tag
       (--table and --csv write it, the CSV one line per render). Fails on an empty part, a note
       outside 0..127, another part when rendered again, fewer than 95% of the notes in the scale or
@@ -63,16 +63,33 @@ const char* const usageText =
                  sixth; a wide arpeggio, spanning two octaves: more than an octave); each note after the change is measured against
                  what the part plays at that tick when the patch is rendered again with the chord
                  before the change held on, so the figure's own leaps do not count
-        similar  two patches whose (onset tick, pitch class) sets have a Jaccard similarity above 0.9
+        similar  two patches whose (onset tick, pitch class) sets in one render (one progression
+                 at one speed) have a Jaccard similarity above 0.9
         flat     more than a quarter of the patches play one velocity throughout
         names    a number in front of a name
         level    the preview levels of the patches over the demo progression ("4 bars Minor trance
                  euphoric 01") at speed 1 spreading over more than 6 dB: each part played through
                  the preview sound (the factory's SoundFont, the high-pass, the patch's gain) and
                  measured as RMS in dBFS (--no-level: not measured)
+        direction  a patch named up, rising, climbing or ascending (down, falling, descending,
+                 cascading; not both) whose line (the top note of each onset) runs that way in
+                 fewer than 95% of the chords in which it moves twice or more, over all its renders
+        clashes  a melody or keys part (not a bass line or a drone) with more than 3% of its notes,
+                 over all its renders, a semitone from a tone of the chord they start on
+        figure-leaps  a part of one voice leaping more than 19 semitones between two consecutive
+                 onsets, anywhere in its figure (24 for a name with spread, octave or wide)
+        words    what the words of a name promise: "ghost" notes at most 60% of the loudest note,
+                 "offbeat" at least half of the onsets louder than ghost notes on the offbeat
+                 eighth, "held" or "long" no note shorter than a quarter that ends on its own (not at
+                 a chord change), "accent", "accents" or "accented" the loudest notes 20 or more
+                 velocity steps above the middle velocity
       The table shows per patch the largest and mean leap at chord changes, the velocity range,
-      the phrase length (bars after which the part repeats), the nearest other patch and the preview
-      level, and per tag the largest leap, the share of flat-velocity patches and the phrase lengths.
+      the phrase length (bars after which the part repeats), the rhythm's period and whether its
+      last bar turns, the share of chords run the named way, the clashes, the largest leap inside
+      the figure, a triplet or shuffle feel, the nearest other patch and the preview level; per tag
+      the largest leap, the share of flat-velocity patches, the phrase lengths and rhythm periods;
+      and the library's figures (direction, clashes, leaps, name words, rhythm of the melodies and
+      arpeggios, the most shared fill, the feel, the tags).
 
   --library FILE  the library text (default: resources/text/extraDataCorvalis.txt of the tree)
 
@@ -457,7 +474,7 @@ int listLibrary (PluginModel& model, const Arguments& args)
     }
 
     juce::String table, csv ("name,tags,sound,gain,input,velocity,pitch\n");
-    table << juce::String ("name").paddedRight (' ', 34) << juce::String ("tags").paddedRight (' ', 18)
+    table << juce::String ("name").paddedRight (' ', 34) << juce::String ("tags").paddedRight (' ', 28)
           << juce::String ("sound").paddedRight (' ', 24) << "gain  " << juce::String ("input").paddedRight (' ', 22)
           << juce::String ("velocity").paddedRight (' ', 12) << "pitch\n";
     for (auto* patch : renderer.getPatches())
@@ -474,7 +491,7 @@ int listLibrary (PluginModel& model, const Arguments& args)
             << LibraryReport::csvField (patch->getSoundName()) << "," << juce::String (patch->getGain(), 2) << ","
             << LibraryReport::csvField (patch->getInput()) << "," << LibraryReport::csvField (patch->getVelocity()) << ","
             << pitch << "\n";
-        table << patch->getName().paddedRight (' ', 34) << tags.paddedRight (' ', 18)
+        table << patch->getName().paddedRight (' ', 34) << tags.paddedRight (' ', 28)
               << patch->getSoundName().paddedRight (' ', 24) << juce::String (patch->getGain(), 2).paddedRight (' ', 6)
               << patch->getInput().paddedRight (' ', 22) << patch->getVelocity().paddedRight (' ', 12) << pitch << "\n";
     }

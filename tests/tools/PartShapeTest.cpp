@@ -1,0 +1,257 @@
+#include "PageRenderer.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace
+{
+/** C - F - C - F, a bar each, in C major: the progression the shape tests play over. */
+Progression shapeProgression()
+{
+    Progression progression;
+    progression.scaleRoot = 0;
+    progression.scaleNumber = 0;
+    std::vector<TestNote> chords;
+    for (int bar = 0; bar < 4; ++bar)
+        for (auto note : bar % 2 == 0 ? std::array{ 48, 52, 55 } : std::array{ 53, 57, 60 })
+            chords.push_back ({ note, bar * 384, bar * 384 + 384 });
+    progression.chords = *makeMidiFile (chords).getTrack (0);
+    return progression;
+}
+
+PartStatistics shapeOf (const std::vector<TestNote>& notes, double speed = 1.0)
+{
+    const auto progression = shapeProgression();
+    RenderedPart part;
+    part.chords = progression.chords;
+    part.chords.updateMatchedPairs();
+    part.lengthTicks = 4 * 384;
+    part.speed = speed;
+    part.file = makeMidiFile (notes);
+    return analysePart (part, progression);
+}
+
+/** Sixteenths from the bar's start, each note given as semitones above the bar's chord root (C4 or F4). */
+std::vector<TestNote> sixteenthsOver (int bar, const std::vector<int>& steps, int velocity = 100)
+{
+    std::vector<TestNote> notes;
+    const int root = bar % 2 == 0 ? 60 : 65;
+    int step = 0;
+    for (auto above : steps)
+    {
+        notes.push_back ({ root + above, bar * 384 + step * 24, bar * 384 + step * 24 + 24, 1, velocity });
+        ++step;
+    }
+    return notes;
+}
+} // namespace
+
+// Which way the line runs inside each chord: an arpeggio that restarts from the bottom still runs
+// up; one bar played top down runs down; a chord with fewer than two moves does not count.
+TEST (PartShape, FollowsTheLineChordByChord)
+{
+    std::vector<TestNote> notes;
+    for (int bar = 0; bar < 4; ++bar)
+    {
+        const auto figure =
+            bar == 1 ? std::vector<int>{ 12, 7, 4, 0, 12, 7, 4, 0 } : std::vector<int>{ 0, 4, 7, 12, 0, 4, 7, 12 };
+        if (bar == 3)
+            notes.push_back ({ 65, 3 * 384, 3 * 384 + 96 });
+        else
+            for (const auto& n : sixteenthsOver (bar, figure))
+                notes.push_back (n);
+    }
+    const auto stats = shapeOf (notes);
+    EXPECT_EQ (stats.lineSegments, 3);
+    EXPECT_EQ (stats.risingSegments, 2);
+    EXPECT_EQ (stats.fallingSegments, 1);
+
+    // Chords of several notes follow their top note: C E G rising to E G C, then to G C E.
+    const auto chords = shapeOf ({ { 48, 0, 96 },
+                                   { 52, 0, 96 },
+                                   { 55, 0, 96 },
+                                   { 52, 96, 192 },
+                                   { 55, 96, 192 },
+                                   { 60, 96, 192 },
+                                   { 55, 192, 288 },
+                                   { 60, 192, 288 },
+                                   { 64, 192, 288 } });
+    EXPECT_EQ (chords.lineSegments, 1);
+    EXPECT_EQ (chords.risingSegments, 1);
+}
+
+// Notes a semitone from a tone of the chord they start on: F and B over C, E over F; the chords' own
+// tones and the steps a whole tone from them (D and A over C, G and D over F) are fine.
+TEST (PartShape, CountsNotesThatRubAgainstTheChord)
+{
+    EXPECT_EQ (shapeOf (sixteenthsOver (0, { 0, 2, 4, 5, 7, 9, 11, 12 })).semitoneClashes, 2);
+    EXPECT_EQ (shapeOf (sixteenthsOver (1, { 0, 2, 4, 7, 9, 11 })).semitoneClashes, 1);
+}
+
+// Leaps between consecutive onsets of a part of one voice, wherever they fall; a part of several
+// voices has none.
+TEST (PartShape, MeasuresLeapsInsideTheFigureOfOneVoice)
+{
+    const auto oneVoice = shapeOf ({ { 60, 0, 24 }, { 64, 24, 48 }, { 84, 48, 72 }, { 62, 96, 120 } });
+    EXPECT_EQ (oneVoice.maxFigureLeap, 22);
+    EXPECT_EQ (oneVoice.firstFigureLeap, 96);
+    EXPECT_EQ (oneVoice.figureLeapFrom, 84);
+    EXPECT_EQ (oneVoice.figureLeapTo, 62);
+
+    EXPECT_EQ (shapeOf ({ { 60, 0, 24 }, { 84, 0, 24 }, { 36, 96, 120 } }).maxFigureLeap, 0);
+}
+
+// Onsets on the offbeat eighth (ghost notes aside) and on a triplet grid, in the patch's own time: at
+// speed 2 a run's sixteenth is the patch's eighth. Note lengths count where a note ends on its own, not where a
+// chord change or the end of the run stops it; the middle velocity.
+TEST (PartShape, ReadsOnsetsLengthsAndVelocitiesInThePatchsTime)
+{
+    const std::vector<TestNote> notes{ { 72, 24, 48, 1, 100 },    { 60, 48, 96, 1, 60 },    { 62, 144, 160, 1, 100 },
+                                       { 64, 160, 192, 1, 100 },  { 67, 336, 384, 1, 100 }, { 65, 384, 480, 1, 120 },
+                                       { 60, 1500, 1535, 1, 100 } };
+    const auto straight = shapeOf (notes);
+    EXPECT_EQ (straight.onsets, 7);
+    EXPECT_EQ (straight.mainOnsets, 6);        // the note at 48 is a ghost note, at half the loudest
+    EXPECT_EQ (straight.offbeatOnsets, 2);     // 144 and 336
+    EXPECT_EQ (straight.tripletOnsets, 1);     // 160 (not 24 or 144, sixteenths)
+    EXPECT_EQ (straight.shortestFreeNote, 16); // 144 to 160; 336 ends at the change, 1500 at the end
+    EXPECT_EQ (straight.medianVelocity, 100);
+
+    const auto doubled = shapeOf (notes, 2.0);
+    EXPECT_EQ (doubled.offbeatOnsets, 1); // 24 is the patch's 48; 144 is its 288, 336 its 672
+    EXPECT_EQ (doubled.tripletOnsets, 1); // 160 is its 320
+    EXPECT_EQ (doubled.shortestFreeNote, 32);
+
+    // A strummed chord is one onset, on its first note's tick: here on the offbeat.
+    const auto strummed = shapeOf ({ { 60, 432, 480 }, { 64, 433, 480 }, { 67, 435, 480 }, { 72, 480, 520 } });
+    EXPECT_EQ (strummed.onsets, 2);
+    EXPECT_EQ (strummed.offbeatOnsets, 1);
+    EXPECT_EQ (strummed.maxFigureLeap, 0); // a chord, so not one voice
+}
+
+// The rhythm's period (onsets only: other pitches in the same rhythm repeat), and the end of the
+// phrase: a last bar of its own rhythm turns the phrase around, and its last beat is the fill.
+TEST (PartShape, FindsTheRhythmsPeriodTheTurnAndTheFill)
+{
+    std::vector<TestNote> notes;
+    for (int bar = 0; bar < 4; ++bar)
+        for (const auto& n : sixteenthsOver (bar, { 0, -1, 4, -1, 7, -1, 4, -1, 0, -1, bar == 3 ? 12 : 4, -1, 7, -1, 4, -1 }))
+            if (n.note != (bar % 2 == 0 ? 59 : 64))
+                notes.push_back (n);
+    const auto even = shapeOf (notes);
+    EXPECT_EQ (even.rhythmBars, 1);
+    EXPECT_FALSE (even.lastBarTurns);
+    EXPECT_TRUE (even.fill.isEmpty());
+
+    // The last bar ends on two sixteenths and a held note: a phrase of four bars that turns, with
+    // its fill (start, length and pitch above the first note of the beat).
+    notes.erase (std::remove_if (notes.begin(), notes.end(), [] (const TestNote& n) { return n.start >= 3 * 384 + 288; }),
+                 notes.end());
+    notes.push_back ({ 65, 3 * 384 + 288, 3 * 384 + 312 });
+    notes.push_back ({ 69, 3 * 384 + 312, 3 * 384 + 336 });
+    notes.push_back ({ 72, 3 * 384 + 336, 3 * 384 + 383 });
+    const auto turning = shapeOf (notes);
+    EXPECT_EQ (turning.phraseBars, 4);
+    EXPECT_EQ (turning.rhythmBars, 4);
+    EXPECT_TRUE (turning.lastBarTurns);
+    EXPECT_EQ (turning.fill, "0:24:0 24:24:4 48:47:7");
+}
+
+// The bars of the progression's metre: in 3/4 the bars that start on an onset; in 6/8 also those
+// whose two dotted beats are louder than every other onset of the bar; counted at speed 1 only.
+TEST (PartShape, CountsDownbeatsAndDottedBeatsInTheProgressionsMetre)
+{
+    // Four bars of three quarters (288 ticks), one chord a bar; six eighths a bar, velocities given.
+    auto metreShapeOf = [] (int numerator, int denominator, const std::vector<std::array<int, 6>>& bars, double speed)
+    {
+        Progression progression;
+        progression.numerator = numerator, progression.denominator = denominator;
+        progression.scaleRoot = 9, progression.scaleNumber = 1;
+        std::vector<TestNote> chords, notes;
+        for (int bar = 0; bar < 4; ++bar)
+        {
+            for (auto note : { 45, 57, 60, 64 })
+                chords.push_back ({ note, bar * 288, bar * 288 + 288 });
+            for (int eighth = 0; eighth < 6; ++eighth)
+                if (const int velocity = bars[(size_t)bar % bars.size()][(size_t)eighth]; velocity > 0)
+                    notes.push_back ({ 57, bar * 288 + eighth * 48, bar * 288 + eighth * 48 + 40, 1, velocity });
+        }
+        progression.chords = *makeMidiFile (chords).getTrack (0);
+        RenderedPart part;
+        part.chords = progression.chords;
+        part.chords.updateMatchedPairs();
+        part.lengthTicks = 4 * 288;
+        part.speed = speed;
+        part.file = makeMidiFile (notes);
+        return analysePart (part, progression);
+    };
+
+    struct MetreCase
+    {
+        const char* name;
+        int numerator, denominator;
+        std::vector<std::array<int, 6>> bars;
+        double speed;
+        int metreBars, downbeats, accented;
+    };
+    const MetreCase cases[] = {
+        { "waltz in 3/4", 3, 4, { { 100, 0, 70, 0, 70, 0 } }, 1.0, 4, 4, 0 },
+        { "every other bar late in 3/4", 3, 4, { { 100, 0, 70, 0, 70, 0 }, { 0, 100, 70, 0, 70, 0 } }, 1.0, 4, 2, 0 },
+        { "dotted beats loudest in 6/8", 6, 8, { { 100, 60, 70, 95, 60, 70 } }, 1.0, 4, 4, 4 },
+        { "only the dotted beats in 6/8", 6, 8, { { 100, 0, 0, 90, 0, 0 } }, 1.0, 4, 4, 4 },
+        { "second beat as soft as the rest in 6/8",
+          6,
+          8,
+          { { 100, 60, 70, 95, 60, 70 }, { 100, 60, 95, 95, 60, 70 } },
+          1.0,
+          4,
+          4,
+          2 },
+        { "second beat missing in 6/8", 6, 8, { { 100, 60, 70, 0, 60, 70 } }, 1.0, 4, 4, 0 },
+        { "6/8 at double speed", 6, 8, { { 100, 60, 70, 95, 60, 70 } }, 2.0, 0, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto stats = metreShapeOf (c.numerator, c.denominator, c.bars, c.speed);
+        EXPECT_EQ (stats.metreNumerator * 100 + stats.metreDenominator, c.numerator * 100 + c.denominator) << c.name;
+        EXPECT_EQ (stats.metreBars, c.metreBars) << c.name;
+        EXPECT_EQ (stats.downbeatBars, c.downbeats) << c.name;
+        EXPECT_EQ (stats.accentedBeatBars, c.accented) << c.name;
+    }
+}
+
+// A figure starts again on its own 4/4 bar line, which in 3/4 falls inside a chord: the line is
+// read from that bar line on, so a falling figure of four quarters runs down in every chord of
+// 3/4 in which it moves twice, and one running up against its name is still caught.
+TEST (PartShape, ReadsTheLineFromTheFiguresOwnBarLineInsideAChordOf34)
+{
+    auto lineOver34 = [] (const std::array<int, 4>& figure)
+    {
+        Progression progression;
+        progression.numerator = 3, progression.denominator = 4;
+        progression.scaleRoot = 0, progression.scaleNumber = 0;
+        std::vector<TestNote> chords, notes;
+        for (int bar = 0; bar < 8; ++bar)
+            for (auto note : bar % 2 == 0 ? std::array{ 48, 52, 55 } : std::array{ 53, 57, 60 })
+                chords.push_back ({ note, bar * 288, bar * 288 + 288 });
+        for (int quarter = 0; quarter < 24; ++quarter)
+            notes.push_back ({ figure[(size_t)quarter % 4], quarter * 96, quarter * 96 + 90 });
+        progression.chords = *makeMidiFile (chords).getTrack (0);
+        RenderedPart part;
+        part.chords = progression.chords;
+        part.chords.updateMatchedPairs();
+        part.lengthTicks = 8 * 288;
+        part.file = makeMidiFile (notes);
+        return analysePart (part, progression);
+    };
+    const auto falling = lineOver34 ({ 72, 67, 64, 60 });
+    EXPECT_GT (falling.lineSegments, 0);
+    EXPECT_EQ (falling.fallingSegments, falling.lineSegments);
+    const auto rising = lineOver34 ({ 60, 64, 67, 72 });
+    EXPECT_GT (rising.lineSegments, 0);
+    EXPECT_EQ (rising.fallingSegments, 0);
+    EXPECT_EQ (rising.risingSegments, rising.lineSegments);
+}

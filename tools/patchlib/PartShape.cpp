@@ -1,0 +1,242 @@
+#include "PartShape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace
+{
+struct ShapeNote
+{
+    int note, start, end, velocity;
+};
+
+int ticksPerBarOf (const Progression& progression)
+{
+    const double ratio = 4.0 / progression.denominator;
+    return juce::jmax (1, (int)(progression.numerator * progression.denominator * 24 * ratio * ratio));
+}
+
+/** Whether a time in ticks lies on a grid of the given step (within a hundredth of a tick). */
+bool onGrid (double ticks, double step)
+{
+    double rest = std::fmod (ticks, step);
+    if (rest < 0.0)
+        rest += step;
+    return rest < 0.01 || step - rest < 0.01;
+}
+
+/** The notes starting in [from, to) as text: each note's start after from and its length (both
+    in the patch's own ticks) and its pitch above the lowest note of the first onset there; the
+    number of onsets (distinct starts) goes to onsetCount. */
+juce::String windowText (const std::vector<ShapeNote>& notes, int from, int to, double speed, int& onsetCount)
+{
+    juce::StringArray items;
+    int reference = -1, lastStart = -1;
+    onsetCount = 0;
+    for (const auto& n : notes)
+        if (n.start >= from && n.start < to)
+        {
+            if (reference < 0)
+                reference = n.note;
+            onsetCount += n.start != lastStart ? 1 : 0;
+            lastStart = n.start;
+            items.add (juce::String (juce::roundToInt ((n.start - from) * speed)) + ":"
+                       + juce::String (juce::roundToInt ((n.end - n.start) * speed)) + ":" + juce::String (n.note - reference));
+        }
+    return items.joinIntoString (" ");
+}
+} // namespace
+
+void measurePartShape (const RenderedPart& part, const Progression& progression, PartStatistics& stats)
+{
+    std::vector<ShapeNote> notes;
+    forEachNote (part.file,
+                 [&notes] (const juce::MidiMessage& noteOn, int start, int end) {
+                     notes.push_back ({ noteOn.getNoteNumber(), start, end, noteOn.getVelocity() });
+                 });
+    if (notes.empty())
+        return;
+    // By start, the lowest note of an onset first.
+    std::sort (notes.begin(), notes.end(),
+               [] (const ShapeNote& a, const ShapeNote& b) { return a.start != b.start ? a.start < b.start : a.note < b.note; });
+    const double speed = part.speed > 0.0 ? part.speed : 1.0;
+
+    std::set<int> chordOnsets;
+    for (auto* event : part.chords)
+        if (event->message.isNoteOn())
+            chordOnsets.insert ((int)event->message.getTimeStamp());
+    auto chordAt = [&part] (int tick)
+    {
+        std::set<int> classes;
+        for (auto* event : part.chords)
+            if (event->message.isNoteOn() && event->message.getTimeStamp() <= tick && event->noteOffObject != nullptr
+                && event->noteOffObject->message.getTimeStamp() > tick)
+                classes.insert (event->message.getNoteNumber() % 12);
+        return classes;
+    };
+
+    // The onsets, each with its notes from low to high. Notes that start within a few ticks of an
+    // onset belong to it: a strummed chord is one onset.
+    constexpr int strumTicks = 4;
+    std::map<int, std::vector<int>> onsets;
+    std::map<int, int> onsetVelocity;
+    int onset = -strumTicks;
+    for (const auto& n : notes)
+    {
+        if (n.start - onset >= strumTicks)
+            onset = n.start;
+        auto& atOnset = onsets[onset];
+        atOnset.insert (std::upper_bound (atOnset.begin(), atOnset.end(), n.note), n.note);
+        onsetVelocity[onset] = juce::jmax (onsetVelocity[onset], n.velocity);
+    }
+    stats.onsets = (int)onsets.size();
+    bool oneVoice = true;
+    for (const auto& [tick, atOnset] : onsets)
+        oneVoice = oneVoice && atOnset.size() == 1;
+
+    // The line inside each chord: the highest note of each onset from one chord onset to the next,
+    // and from one bar of the patch's own 4/4 time to the next, where its figure starts again (in
+    // 3/4 or 6/8 a chord of a bar ends a beat before the figure's bar, or spans its bar line).
+    std::set<int> boundSet (chordOnsets.begin(), chordOnsets.end());
+    const int lineEnd = juce::jmax (part.lengthTicks, onsets.rbegin()->first + 1);
+    const double ownBar = 384.0 / speed;
+    for (int b = 0; b * ownBar < lineEnd; ++b)
+        boundSet.insert (juce::roundToInt (b * ownBar));
+    std::vector<int> bounds (boundSet.begin(), boundSet.end());
+    bounds.push_back (lineEnd);
+    for (size_t segment = 0; segment + 1 < bounds.size(); ++segment)
+    {
+        int up = 0, down = 0, previous = -1;
+        for (auto it = onsets.lower_bound (bounds[segment]); it != onsets.end() && it->first < bounds[segment + 1]; ++it)
+        {
+            const int top = it->second.back();
+            if (previous >= 0)
+                (top > previous ? up : down) += top != previous ? 1 : 0;
+            previous = top;
+        }
+        if (up + down < 2)
+            continue;
+        ++stats.lineSegments;
+        stats.risingSegments += up > down ? 1 : 0;
+        stats.fallingSegments += down > up ? 1 : 0;
+    }
+
+    // Notes a semitone from a tone of the chord they start on, none of its tones themselves.
+    for (const auto& n : notes)
+    {
+        const auto chord = chordAt (n.start);
+        const int pc = n.note % 12;
+        if (! chord.empty() && chord.count (pc) == 0 && (chord.count ((pc + 1) % 12) != 0 || chord.count ((pc + 11) % 12) != 0))
+            ++stats.semitoneClashes;
+    }
+
+    // The leaps of a line of one voice, from each onset to the next.
+    if (oneVoice)
+        for (auto it = onsets.begin(), next = std::next (it); next != onsets.end(); ++it, ++next)
+        {
+            const int leap = std::abs (next->second.front() - it->second.front());
+            if (leap > stats.maxFigureLeap)
+            {
+                stats.maxFigureLeap = leap;
+                stats.firstFigureLeap = next->first;
+                stats.figureLeapFrom = it->second.front();
+                stats.figureLeapTo = next->second.front();
+            }
+        }
+
+    // Where the onsets fall in the patch's own beat: the offbeat eighth, or a triplet grid (eighth
+    // or sixteenth triplets, a shuffle) off the straight sixteenths. Ghost notes (at most 60 % of
+    // the loudest note) decorate the rhythm: the offbeat is read from the other onsets.
+    int loudest = 0;
+    for (const auto& n : notes)
+        loudest = juce::jmax (loudest, n.velocity);
+    for (const auto& [tick, velocity] : onsetVelocity)
+    {
+        const double own = tick * speed;
+        stats.tripletOnsets += onGrid (own, 16.0) && ! onGrid (own, 24.0) ? 1 : 0;
+        if (velocity * 10 <= loudest * 6)
+            continue;
+        ++stats.mainOnsets;
+        stats.offbeatOnsets += onGrid (own - 48.0, 96.0) ? 1 : 0;
+    }
+
+    // The bars of the progression's metre: their downbeats and, in a compound metre, their dotted beats.
+    stats.metreNumerator = progression.numerator;
+    stats.metreDenominator = progression.denominator;
+    if (speed == 1.0)
+    {
+        const int barTicks = ticksPerBarOf (progression);
+        const bool compound = progression.denominator == 8 && progression.numerator % 3 == 0 && progression.numerator > 3;
+        const int dottedBeat = barTicks * 3 / juce::jmax (1, progression.numerator);
+        stats.metreBars = part.lengthTicks / barTicks;
+        for (int b = 0; b < stats.metreBars; ++b)
+        {
+            const int from = b * barTicks, to = from + barTicks;
+            stats.downbeatBars += onsetVelocity.count (from) != 0 ? 1 : 0;
+            if (! compound)
+                continue;
+            int beatsQuietest = 128, othersLoudest = -1;
+            for (int beat = from; beat < to; beat += dottedBeat)
+                beatsQuietest = juce::jmin (beatsQuietest, onsetVelocity.count (beat) != 0 ? onsetVelocity.at (beat) : -1);
+            for (auto it = onsetVelocity.lower_bound (from); it != onsetVelocity.end() && it->first < to; ++it)
+                if ((it->first - from) % dottedBeat != 0)
+                    othersLoudest = juce::jmax (othersLoudest, it->second);
+            stats.accentedBeatBars += beatsQuietest > othersLoudest ? 1 : 0;
+        }
+    }
+
+    // Note lengths where the note ends on its own; the middle velocity.
+    std::vector<int> velocities;
+    for (const auto& n : notes)
+    {
+        velocities.push_back (n.velocity);
+        if (n.end <= n.start || n.end >= part.lengthTicks - 1)
+            continue;
+        const auto change = chordOnsets.lower_bound (n.end - 2);
+        if (change != chordOnsets.end() && *change <= n.end + 2)
+            continue;
+        const int length = juce::roundToInt ((n.end - n.start) * speed);
+        stats.shortestFreeNote = stats.shortestFreeNote < 0 ? length : juce::jmin (stats.shortestFreeNote, length);
+    }
+    std::sort (velocities.begin(), velocities.end());
+    stats.medianVelocity = velocities[(velocities.size() - 1) / 2];
+
+    // The rhythm bar by bar, its period, and the end of the phrase.
+    const int bar = ticksPerBarOf (progression);
+    const int bars = juce::jmax (1, (part.lengthTicks + bar - 1) / bar);
+    std::vector<std::vector<int>> rhythm ((size_t)bars);
+    for (const auto& [tick, atOnset] : onsets)
+        rhythm[(size_t)juce::jlimit (0, bars - 1, tick / bar)].push_back (tick % bar);
+    stats.rhythmBars = bars;
+    for (int period = 1; period < bars; ++period)
+    {
+        bool repeats = true;
+        for (int b = 0; b + period < bars && repeats; ++b)
+            repeats = rhythm[(size_t)b] == rhythm[(size_t)(b + period)];
+        if (repeats)
+        {
+            stats.rhythmBars = period;
+            break;
+        }
+    }
+    if (stats.rhythmBars >= 2)
+    {
+        const auto& last = rhythm[(size_t)(stats.rhythmBars - 1)];
+        stats.lastBarTurns = true;
+        for (int b = 0; b + 1 < stats.rhythmBars; ++b)
+            stats.lastBarTurns = stats.lastBarTurns && rhythm[(size_t)b] != last;
+    }
+    const int phrase = juce::jmin (stats.phraseBars, bars);
+    if (phrase >= 2)
+    {
+        // A fill moves: two onsets or more (a note held over the beat, or a rest, is none).
+        const int beat = juce::jmax (1, juce::roundToInt (96.0 / speed));
+        int endOnsets = 0, firstOnsets = 0;
+        const auto end = windowText (notes, phrase * bar - beat, phrase * bar, speed, endOnsets);
+        if (endOnsets >= 2 && end != windowText (notes, bar - beat, bar, speed, firstOnsets))
+            stats.fill = end;
+    }
+}
