@@ -259,7 +259,7 @@ int PatternPlayer::applyMoveRule (int code, int note, const juce::Array<int>& ch
             auto inChord = [&chord] (int pitch)
             {
                 for (auto c : chord)
-                    if (pitchClassOf (c) == pitchClassOf (pitch))
+                    if (pitchClass (c) == pitchClass (pitch))
                         return true;
                 return false;
             };
