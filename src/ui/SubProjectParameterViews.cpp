@@ -214,5 +214,5 @@ void paintSubProjectBackground (juce::Graphics& g, const juce::Component& editor
     // A background of the product's own, when one is embedded under this name.
     int size = 0;
     if (const auto* data = getEmbeddedResource ("backgroundSubProjectCorvalis_png", size); data != nullptr && size > 0)
-        g.drawImageAt (juce::ImageCache::getFromMemory (data, size), 0, 0);
+        g.drawImageAt (juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size)), 0, 0);
 }

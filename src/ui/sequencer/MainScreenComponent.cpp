@@ -382,7 +382,7 @@ void MainScreenSettingsComponent::paint (juce::Graphics& g)
     int size = 0;
     if (const auto* data = getEmbeddedResource ("more_background_png", size); data != nullptr && size > 0)
     {
-        const auto image = juce::ImageCache::getFromMemory (data, size);
+        const auto image = juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
         g.drawImageAt (image, (getWidth() - image.getWidth()) / 2, (getHeight() - image.getHeight()) / 2);
     }
 }
