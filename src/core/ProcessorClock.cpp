@@ -74,10 +74,30 @@ void ProcessorClock::resetPosition()
     currentTick = -1;
     nextTickSamplePos = 0.0;
     tickOrigin = -1.0;
+    lastBlockPlayed = false;
+    holdingAfterRepeat = false;
+}
+
+bool ProcessorClock::repeatsLastBlock (double ppq) const noexcept
+{
+    if (! lastBlockPlayed)
+        return false;
+    const bool againOrJustBelow = ppq <= lastBlockPpq && ppq >= lastBlockPpq - oneTick;
+    const bool justShortOfItsEnd = ppq < lastBlockEndPpq && ppq >= lastBlockEndPpq - oneTick;
+    return againOrJustBelow || justShortOfItsEnd;
+}
+
+bool ProcessorClock::holdsBackAfterRepeat (juce::int64 tick) noexcept
+{
+    if (! holdingAfterRepeat && ! (positionRepeated && tick < lastDeliveredTick))
+        return false;
+    holdingAfterRepeat = tick <= lastDeliveredTick;
+    return holdingAfterRepeat;
 }
 
 void ProcessorClock::updateTempoAndPosition (bool withPosition)
 {
+    positionRepeated = false;
     bpm = position.bpm == 0.0 ? 120.0 : position.bpm;
     const auto samplesPerQuarter = sampleRate * 60.0 / bpm;
     samplesPerTick = samplesPerQuarter / ticksPerQuarter;
@@ -91,8 +111,14 @@ void ProcessorClock::updateTempoAndPosition (bool withPosition)
 
     auto rel = position.ppqPosition - tickOrigin;
 
+    // A position the host reports again is no move back; any other one behind the last block's
+    // end is, and the ticks held after an earlier repeat go as well.
+    positionRepeated = repeatsLastBlock (position.ppqPosition);
+    if (! positionRepeated && lastBlockPlayed && position.ppqPosition < lastBlockEndPpq)
+        holdingAfterRepeat = false;
+
     // The clock's tick lies more than half a quarter beyond the host: the host jumped back.
-    if (static_cast<double> (low32 (currentTick)) / 96.0 - 0.5 > rel)
+    if (! positionRepeated && static_cast<double> (low32 (currentTick)) / 96.0 - 0.5 > rel)
     {
         backwardJumpCount = wasPlaying ? backwardJumpCount + 1 : 0;
         resetPosition();
@@ -154,6 +180,7 @@ const juce::MidiBuffer& ProcessorClock::processClockBlock (int n, juce::MidiBuff
         lastDeliveredTick = -1;
         runningTickCount = 0;
         wasPlaying = true;
+        holdingAfterRepeat = false;
     }
 
     const auto rel = position.ppqPosition - tickOrigin;
@@ -184,7 +211,7 @@ const juce::MidiBuffer& ProcessorClock::processClockBlock (int n, juce::MidiBuff
             nextTickSamplePos += samplesPerTick;
         }
 
-        if (newTick && ! (originAdjusted && currentTick < 0))
+        if (newTick && ! (originAdjusted && currentTick < 0) && ! (isPlaying && holdsBackAfterRepeat (currentTick)))
         {
             if (lastDeliveredTick > currentTick)
                 for (auto* subscriber : subscribers)
@@ -199,6 +226,10 @@ const juce::MidiBuffer& ProcessorClock::processClockBlock (int n, juce::MidiBuff
     sampleCounter += n;
     hostMidi.clear();
 
+    lastBlockPlayed = isPlaying;
+    lastBlockPpq = position.ppqPosition;
+    lastBlockEndPpq = position.ppqPosition + n * quartersPerSample;
+
     if (soundSource != nullptr)
         soundSource->renderBlock (audio, 0, n);
 
@@ -207,6 +238,7 @@ const juce::MidiBuffer& ProcessorClock::processClockBlock (int n, juce::MidiBuff
         wasPlaying = false;
         backwardJumpCount = 0;
         originAdjusted = false;
+        holdingAfterRepeat = false;
     }
 
     return output;

@@ -18,6 +18,12 @@ class SynthAudioSource;
     passes through. Everything but construction, prepare and release runs on the audio
     thread and allocates nothing.
 
+    A host may report a position again around the start of its roll: the position of the block
+    before (or less than a tick below it), or one less than a tick short of where the block before
+    ended. That is no move back: the subscribers are not reset, and the ticks already delivered are
+    not delivered again; the clock goes on with the next tick once the host's position reaches it.
+    Any other position behind the clock's tick is a move back, and the subscribers restart.
+
     A block's messages fit a fixed buffer (outputCapacityBytes, the preview queue's size).
     The clock keeps count of the notes it has started and not yet ended, and always keeps
     room for their note-offs: when a block fills up, note-ons (and the host's messages) are
@@ -68,6 +74,10 @@ private:
         note-offs of the sounding notes; counts the notes it lets start and end. */
     bool admit (const juce::uint8* data, int size) noexcept;
     void updateTempoAndPosition (bool withPosition);
+    /** Whether the host's position repeats that of the block before (see above). */
+    bool repeatsLastBlock (double ppq) const noexcept;
+    /** Whether a tick the host's position gives is held back after a repeated position. */
+    bool holdsBackAfterRepeat (juce::int64 tick) noexcept;
     void computeTickOrigin();
     void distributeClockTicks (juce::int64 tick, juce::int64 runningCount, bool playing, double sampleOffset);
 
@@ -86,6 +96,14 @@ private:
     juce::int64 runningTickCount = 0;
     bool originAdjusted = false;
     bool hostIsReaper = false;
+
+    // Where the last playing block started and ended, in the host's quarters; whether this
+    // block's position repeats it; whether ticks wait for the host to pass the last delivered one.
+    bool lastBlockPlayed = false;
+    double lastBlockPpq = 0.0;
+    double lastBlockEndPpq = 0.0;
+    bool positionRepeated = false;
+    bool holdingAfterRepeat = false;
 
     SynthAudioSource* soundSource = nullptr;
     std::vector<ClockTickSubscriber*> subscribers;

@@ -112,12 +112,15 @@ juce::Image GeneratorViewWrapperComponent::getBackground (int pageIndex)
     const auto* data = getEmbeddedResource (name, size);
     if (data == nullptr || size <= 0)
         return {};
-    return juce::ImageCache::getFromMemory (data, size);
+    return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
 }
 
 void GeneratorViewWrapperComponent::paint (juce::Graphics& g)
 {
-    const auto background = getBackground (generatorModel.getPageIndex());
+    const auto pageIndex = generatorModel.getPageIndex();
+    auto& background = backgrounds[pageIndex == 0 ? 0u : pageIndex == 2 ? 2u : 1u];
+    if (background.isNull())
+        background = getBackground (pageIndex);
     if (background.isValid())
         g.drawImageAt (background, 0, 0);
     else

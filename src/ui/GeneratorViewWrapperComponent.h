@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 class PluginModel;
 class GeneratorModel;
 
@@ -33,7 +35,8 @@ public:
     ChordProgressionEditComponent& getEditPage() noexcept { return editPage; }
     GeneratorMainComponent& getPatchesPage() noexcept { return patchesPage; }
 
-    /** The embedded background of a page index ("bgCorvalisChoose_png", …); invalid when missing. */
+    /** The embedded background of a page index ("bgCorvalisChoose_png", …), decoded afresh;
+        invalid when missing. */
     static juce::Image getBackground (int pageIndex);
 
     void actionListenerCallback (const juce::String& message) override;
@@ -48,6 +51,9 @@ private:
     ChordProgressionChooseComponent choosePage;
     ChordProgressionEditComponent editPage;
     GeneratorMainComponent patchesPage;
+    // The pages' backgrounds, decoded once for this viewer. Not through the framework's image
+    // cache: its timer outlives the editor and would still run when the host unloads the module.
+    std::array<juce::Image, 3> backgrounds;
 
     JUCE_DECLARE_NON_COPYABLE (GeneratorViewWrapperComponent)
 };

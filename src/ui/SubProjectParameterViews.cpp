@@ -1,5 +1,7 @@
 #include "ui/SubProjectParameterViews.h"
 
+#include "ui/ComponentImages.h"
+
 #include "base/EmbeddedResources.h"
 #include "ui/sequencer/ComboBoxWithArrows.h"
 
@@ -207,7 +209,7 @@ std::unique_ptr<SubProjectParameterView> makeSubProjectParameterView (SubProject
     return nullptr;
 }
 
-void paintSubProjectBackground (juce::Graphics& g, const juce::Component& editor)
+void paintSubProjectBackground (juce::Graphics& g, juce::Component& editor)
 {
     g.fillAll (editor.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 
@@ -215,10 +217,9 @@ void paintSubProjectBackground (juce::Graphics& g, const juce::Component& editor
     // engines share.
     for (const auto* name : { "backgroundSubProjectCorvalis_png", "backgroundSubProject_png" })
     {
-        int size = 0;
-        if (const auto* data = getEmbeddedResource (name, size); data != nullptr && size > 0)
+        if (const auto image = componentImage (editor, name); image.isValid())
         {
-            g.drawImageAt (juce::ImageCache::getFromMemory (data, size), 0, 0);
+            g.drawImageAt (image, 0, 0);
             return;
         }
     }

@@ -25,4 +25,4 @@ std::unique_ptr<SubProjectParameterView> makeSubProjectParameterView (SubProject
 
 /** The background of a sub-project editor: the window colour, under the product's own picture when
     one is embedded. */
-void paintSubProjectBackground (juce::Graphics& g, const juce::Component& editor);
+void paintSubProjectBackground (juce::Graphics& g, juce::Component& editor);

@@ -277,3 +277,165 @@ TEST (ProcessorClock, AJumpBackByLessThanABlockReleasesWhatIsHeldBeforeTheLoopRe
                 EXPECT_GE (replays, 1);
             }
 }
+
+namespace
+{
+/** A note-on the clock sent: the running tick it went out at, and its sample counted from the
+    block at which the host's roll really starts. */
+struct PreRollNoteOn
+{
+    int note;
+    juce::int64 running;
+    juce::int64 sample;
+};
+
+/** One block the host delivers: its length and the position it reports. */
+struct PreRollBlock
+{
+    int length;
+    double ppq;
+};
+
+/** What a play gave: the note-ons, and the resets the subscribers saw. */
+struct PreRollPlay
+{
+    std::vector<PreRollNoteOn> noteOns;
+    int resets;
+};
+
+/** Plays a loop through the clock for three seconds, first with these blocks, then with blocks
+    of 1024 samples from where the last of them ends. The roll really starts at the second block. */
+PreRollPlay playAfterPreRoll (const std::vector<PreRollBlock>& blocks)
+{
+    DawSyncedMidiFilePlayer player;
+    player.setLoopSequence (384, makeMidiFile ({ { 60, 0, 96 }, { 64, 1, 50 }, { 67, 5, 60 }, { 72, 96, 150 } }));
+    RecordingSubscriber recorder;
+    ProcessorClock clock (nullptr);
+    clock.addSubscriber (&recorder);
+    clock.addSubscriber (&player);
+    clock.prepare (48000.0, 1024);
+    clock.resetPosition();
+
+    juce::MidiBuffer hostMidi;
+    juce::AudioBuffer<float> audio (2, 1024);
+    std::vector<PreRollNoteOn> ons;
+    juce::int64 position = 0, rollStart = 0;
+    auto schedule = blocks;
+    for (int i = 0; position < 3 * 48000; ++i)
+    {
+        if (i >= static_cast<int> (schedule.size()))
+            schedule.push_back ({ 1024, schedule.back().ppq + schedule.back().length / 24000.0 });
+        const auto block = schedule[static_cast<size_t> (i)];
+        if (i == 1)
+            rollStart = position;
+
+        TransportPosition p;
+        p.ppqPosition = block.ppq;
+        p.isPlaying = true;
+        clock.setHostPosition (p);
+        recorder.blockStart = position;
+        for (const auto meta : clock.processClockBlock (block.length, hostMidi, audio))
+            if (meta.getMessage().isNoteOn())
+            {
+                const auto at = position + meta.samplePosition;
+                const auto tick = std::find_if (recorder.ticks.begin(), recorder.ticks.end(),
+                                                [at] (const Delivered& d) { return d.sample == at; });
+                EXPECT_NE (tick, recorder.ticks.end());
+                ons.push_back ({ meta.getMessage().getNoteNumber(), tick != recorder.ticks.end() ? tick->running : -1, at });
+            }
+        position += block.length;
+    }
+    for (auto& on : ons)
+        on.sample -= rollStart;
+    return { ons, recorder.resets };
+}
+} // namespace
+
+TEST (ProcessorClock, TheTwoPreRollsOfOneHostGiveTheSameNotesAtTheSameRunningTicks)
+{
+    // As one host delivers the start of its roll: the VST2 module hears position 0 for a pre-roll
+    // block of 752 samples and again for the next; the VST3 module hears 768 samples at -0.0318
+    // quarters, then 256 at 0.
+    const auto vst2Play = playAfterPreRoll ({ { 752, 0.0 }, { 272, 0.0 } });
+    const auto vst3Play = playAfterPreRoll ({ { 768, -0.0318 }, { 256, 0.0 } });
+    EXPECT_EQ (vst2Play.resets, 0);
+    EXPECT_EQ (vst3Play.resets, 0);
+    const auto& vst2 = vst2Play.noteOns;
+    const auto& vst3 = vst3Play.noteOns;
+
+    ASSERT_EQ (vst2.size(), vst3.size());
+    ASSERT_EQ (vst2.size(), 8u); // two passes of the four-note loop of two seconds
+    for (size_t i = 0; i < vst2.size(); ++i)
+    {
+        SCOPED_TRACE ("note-on " + std::to_string (i));
+        EXPECT_EQ (vst2[i].note, vst3[i].note);
+        EXPECT_EQ (vst2[i].running, vst3[i].running);
+        // The VST2 module sent the first ticks in its pre-roll, where its host said it played;
+        // from the roll's start on, both send each note on the same sample: running tick r goes
+        // out r ticks of 250 samples after the start (the first a sample after it), to the sample
+        // the summed block positions give.
+        if (vst2[i].sample >= 0)
+        {
+            EXPECT_EQ (vst2[i].sample, vst3[i].sample);
+        }
+        EXPECT_NEAR (vst3[i].sample, vst3[i].running == 1 ? 1 : vst3[i].running * 250, 1);
+    }
+    // Sequence tick k goes out at running tick k + 1; the first note once in each pass.
+    EXPECT_EQ (vst2[0].note, 60);
+    EXPECT_EQ (vst2[0].running, 1);
+    EXPECT_EQ (vst2[4].note, 60);
+    EXPECT_EQ (vst2[4].running, 385);
+}
+
+TEST (ProcessorClock, ARepeatedPositionIsNoMoveBackButARealMoveBackStillResets)
+{
+    // Two blocks of 512 samples from quarter 8, then the third block's position.
+    struct Case
+    {
+        const char* what;
+        double third;
+        bool resets;
+    };
+    const double end = 8.0 + 1024 / 24000.0;
+    const Case cases[] = {
+        { "the second block's position again", 8.0 + 512 / 24000.0, false },
+        { "a little below the second block's position", 8.0 + 512 / 24000.0 - 0.5 / 96.0, false },
+        { "a little below where the second block ended", end - 0.9 / 96.0, false },
+        { "exactly where the second block ended", end, false },
+        { "more than a tick below the second block's position", 8.0 + 512 / 24000.0 - 1.5 / 96.0, true },
+        { "half a quarter back", end - 0.5, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ClockRig rig;
+        rig.block (8.0, true);
+        rig.block (8.0 + 512 / 24000.0, true);
+        const auto lastTick = rig.subscriber.ticks.back().tick;
+        const auto lastRunning = rig.subscriber.ticks.back().running;
+        rig.play (c.third, 2048);
+        EXPECT_EQ (rig.subscriber.resets, c.resets ? 1 : 0);
+        if (c.resets)
+            continue;
+        // Nothing is delivered twice: the count goes on with the ticks after the last one.
+        ASSERT_GT (rig.subscriber.ticks.size(), static_cast<size_t> (lastRunning + 1));
+        const auto& next = rig.subscriber.ticks[static_cast<size_t> (lastRunning + 1)];
+        EXPECT_EQ (next.tick, lastTick + 1);
+        EXPECT_EQ (next.running, lastRunning + 1);
+        // And goes out where the host's position reaches that tick, in the clock's own arithmetic.
+        const double quartersPerSample = 1.0 / (48000.0 * 60.0 / 120.0);
+        juce::int64 reaches = 1024;
+        for (double ppq = c.third;; ppq += 512.0 * 120.0 / 60.0 / 48000.0, reaches += 512)
+        {
+            int s = 0;
+            while (s < 512 && truncToInt32 ((s * quartersPerSample + (ppq - 8.0)) / (1.0 / 96.0)) <= lastTick)
+                ++s;
+            if (s < 512)
+            {
+                reaches += s;
+                break;
+            }
+        }
+        EXPECT_EQ (next.sample, reaches);
+    }
+}

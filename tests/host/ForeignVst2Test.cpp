@@ -16,13 +16,17 @@ struct ForeignPlugin
     const char* name;
     const char* path;
     const char* package;
+    // The module leaves its record's object pointer null. That pointer is the SDK's own class
+    // object, which a module not built on the SDK's classes need not set; the framework's hosting
+    // asserts that it is set.
+    bool leavesObjectNull;
 };
 
 const ForeignPlugin foreignPlugins[]{
-    { "DpfKarsSynth", "/usr/lib/vst/Kars-vst.so", "dpf-plugins-vst" },
-    { "DpfFreeverb", "/usr/lib/vst/MaFreeverb-vst.so", "dpf-plugins-vst" },
-    { "LspCompressorStereo", "/usr/lib/vst/lsp-plugins/compressor-stereo.so", "lsp-plugins-vst" },
-    { "LspParaEqualizerStereo", "/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so", "lsp-plugins-vst" },
+    { "DpfKarsSynth", "/usr/lib/vst/Kars-vst.so", "dpf-plugins-vst", true },
+    { "DpfFreeverb", "/usr/lib/vst/MaFreeverb-vst.so", "dpf-plugins-vst", true },
+    { "LspCompressorStereo", "/usr/lib/vst/lsp-plugins/compressor-stereo.so", "lsp-plugins-vst", false },
+    { "LspParaEqualizerStereo", "/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so", "lsp-plugins-vst", false },
 };
 
 bool writeTone (const juce::File& target, double seconds)
@@ -78,6 +82,8 @@ protected:
         if (! juce::File (GetParam().path).existsAsFile())
             GTEST_SKIP() << GetParam().path << " is absent: install Debian's " << GetParam().package
                          << " (scripts/install-deps does) to run this test";
+        if (GetParam().leavesObjectNull)
+            host.allowAssertion ("juce_VSTPluginFormat.cpp:2161");
     }
 
     HostRunner host{ GetParam().path };

@@ -2,6 +2,10 @@
 
 #include "base/UserFolders.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
 std::vector<std::string> HostRunner::pluginPaths()
 {
     std::vector<std::string> paths{ CORVALIS_VST3_PATH };
@@ -38,6 +42,8 @@ bool HostRunner::start (const juce::StringArray& options)
 
     juce::StringArray command{ CORVALIS_HOST_PATH, "--plugin", plugin, "--events-out", eventsFile.getFullPathName() };
     command.addArray (options);
+    if (ownDisplay)
+        command.insert (0, CORVALIS_WITH_DISPLAY_PATH);
 
     // The plug-in hears the host's developer hooks only in developer mode, which this test home
     // turns on exactly for the runs that use them.
@@ -73,6 +79,14 @@ int HostRunner::finish (int timeoutMs)
     if (! ended)
         process->kill();
     process.reset();
+
+    // A framework assertion in the host or the plug-in fails the test: a Debug build logs each
+    // one and goes on; other builds log none.
+    for (const auto& line : juce::StringArray::fromLines (processOutput))
+        if (line.contains ("JUCE Assertion failure")
+            && std::none_of (allowedAssertions.begin(), allowedAssertions.end(),
+                             [&line] (const juce::String& place) { return line.endsWith (" " + place); }))
+            ADD_FAILURE() << "corvalis-host on " << plugin << ": " << line;
 
     sent.clear();
     for (const auto& line : juce::StringArray::fromLines (file ("events.txt").loadFileAsString()))

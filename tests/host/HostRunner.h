@@ -69,9 +69,20 @@ public:
 
     /** The same in two steps, for tests that act on the host while it runs (its window):
         start() returns once the process runs; finish() waits for it, reads what it wrote and
-        returns its exit code (-1 when it did not start, or did not end within the time-out). */
+        returns its exit code (-1 when it did not start, or did not end within the time-out).
+        A framework assertion the host or the plug-in logged fails the running test. */
     bool start (const juce::StringArray& options);
     int finish (int timeoutMs = 120000);
+
+    /** Runs the host's later runs through scripts/with-display, on a virtual display of their own
+        (for --gui). Without Xvfb and a window manager the host runs with no display, and
+        noDisplay() says so afterwards. */
+    void useOwnDisplay() { ownDisplay = true; }
+    bool noDisplay() const { return processOutput.contains ("with-display: no Xvfb"); }
+
+    /** An assertion the framework logs at this place ("juce_File.cpp:123") fails no test: one that
+        a foreign plug-in, not this project's code, sets off. */
+    void allowAssertion (const juce::String& place) { allowedAssertions.add (place); }
 
     /** Writes the plug-in's own state (a "Generator" element) for the host's --state-xml. */
     bool writeGeneratorState (const juce::String& name, const juce::XmlElement& generator);
@@ -91,5 +102,7 @@ private:
     juce::File folder;
     std::vector<SentEvent> sent;
     juce::String processOutput;
+    juce::StringArray allowedAssertions;
+    bool ownDisplay = false;
     std::unique_ptr<juce::ChildProcess> process;
 };

@@ -35,5 +35,5 @@ int main (int argc, char* argv[])
     if (! session.start())
         return 1;
     juce::MessageManager::getInstance()->runDispatchLoop();
-    return session.getExitCode();
+    return session.finish();
 }

@@ -153,11 +153,13 @@ void HostWindowSession::stepOpenCloseCycles()
         }
         if (now - phaseStartMs >= openCycleMs)
         {
-            closeEditor();
             ++cyclesDone;
             phaseStartMs = now;
+            // The last close ends the run, and happens with the end (finish()).
             if (cyclesDone == options.editorOpenCloseCycles)
                 closeRequested = true;
+            else
+                closeEditor();
         }
     }
     else if (now - phaseStartMs >= closedCycleMs)
@@ -206,8 +208,17 @@ void HostWindowSession::end()
         return;
     ended = true;
     stopTimer();
+    endSeconds = secondsSinceStart();
+    juce::MessageManager::getInstance()->stopDispatchLoop();
+}
 
-    const auto seconds = secondsSinceStart();
+int HostWindowSession::finish()
+{
+    // The editor goes once the dispatch loop has stopped, not from one of its callbacks: the
+    // framework's VST3 hosting still calls a plug-in's file-descriptor callback that was due in
+    // the same pass of the loop as the close, which leaves an entry in its run loop behind that it
+    // then unregisters a second time (and asserts on) when the plug-in goes.
+    const auto seconds = endSeconds;
     closeEditor();
     audioThread.stopThread (10000);
 
@@ -226,6 +237,5 @@ void HostWindowSession::end()
 
     for (const auto& e : errors)
         std::cerr << "corvalis-host: " << e << std::endl;
-    exitCode = errors.isEmpty() ? 0 : 1;
-    juce::MessageManager::getInstance()->stopDispatchLoop();
+    return errors.isEmpty() ? 0 : 1;
 }

@@ -14,8 +14,9 @@
     from other applications onto the window reach the plug-in's own window (DropForwarder).
 
     The run ends when the transport's --seconds have been played, when the window is closed, or
-    after the last of --editor-open-close cycles. Then the editor is deleted (before the plug-in),
-    the audio thread stopped and the outputs written as in a headless run.
+    after the last of --editor-open-close cycles. Then the dispatch loop stops, the editor is
+    deleted (before the plug-in), the audio thread stopped and the outputs written as in a headless
+    run.
 */
 class HostWindowSession : private juce::Timer, private juce::ComponentListener
 {
@@ -27,8 +28,9 @@ public:
         printed) when that fails. Then run the dispatch loop: the session stops it when it ends. */
     bool start();
 
-    /** The process's exit code once the session has ended: 0 when everything asked for was done. */
-    int getExitCode() const noexcept { return exitCode; }
+    /** After the dispatch loop: deletes the editor, stops the audio thread and writes the outputs;
+        returns the process's exit code, 0 when everything asked for was done. */
+    int finish();
 
 private:
     void timerCallback() override;
@@ -55,12 +57,12 @@ private:
     juce::Component::SafePointer<juce::AudioProcessorEditor> editor;
 
     double startMs = 0.0;
+    double endSeconds = 0.0;
     bool windowIdWritten = false;
     bool closeRequested = false;
     bool ended = false;
     size_t nextScreenshot = 0;
     juce::StringArray errors;
-    int exitCode = 1;
 
     // --editor-open-close: cycles done so far, and when the current open or closed phase began.
     int cyclesDone = 0;

@@ -26,7 +26,7 @@ PatternExtraDataComponent* findEditor (PluginModel* model)
 
 PatternExtraDataComponent* createExtraDataComponentFor (PluginModel* model, juce::Component& parent)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
     if (model == nullptr)
         return nullptr;
     if (auto* existing = findEditor (model))
@@ -39,7 +39,7 @@ PatternExtraDataComponent* createExtraDataComponentFor (PluginModel* model, juce
 
 PatternExtraDataComponent* getExtraDataComponentFor (PluginModel* model)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
     if (model == nullptr)
         return nullptr;
     if (auto* existing = findEditor (model))
@@ -51,7 +51,7 @@ PatternExtraDataComponent* getExtraDataComponentFor (PluginModel* model)
 
 void deleteExtraDataComponentFor (PluginModel* model)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
     auto& editors = registry();
     if (auto found = editors.find (model); found != editors.end())
     {
@@ -64,11 +64,13 @@ void deleteExtraDataComponentFor (PluginModel* model)
 
 void hideExtraDataComponentFor (PluginModel* model)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
     if (auto* editor = findEditor (model))
         editor->closeEdit();
 }
 
 int countExtraDataComponents()
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
     return (int)registry().size();
 }

@@ -13,7 +13,8 @@ class Component;
     editor owns the registration: it makes the entry (the editor is added hidden to it) and deletes
     it when it goes. The step columns, step buttons and the pattern page only look the editor up.
 
-    Message thread only.
+    Message thread, or a thread that holds the message manager's lock: a plug-in format's wrapper
+    may destroy the editor, and with it the entry, on the host's thread under that lock.
 */
 
 /** The editor of the instance; made first (hidden, inside the instance's open window) when there

@@ -10,6 +10,7 @@
 #include "patterns/PageModel.h"
 #include "storage/LoadSave.h"
 #include "subprojects/SubProject.h"
+#include "ui/ComponentImages.h"
 #include "ui/SvgIcons.h"
 #include "ui/sequencer/TagBrowserComponent.h"
 
@@ -37,7 +38,7 @@ std::unique_ptr<juce::Drawable> soundIcon (bool withChevron)
     if (data == nullptr)
         return nullptr;
     auto image = std::make_unique<juce::DrawableImage>();
-    image->setImage (juce::ImageCache::getFromMemory (data, size));
+    image->setImage (juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size)));
     return image;
 }
 
@@ -427,12 +428,8 @@ void MainScreenSettingsComponent::paint (juce::Graphics& g)
         return;
     }
     fillWithBackground (*this, g);
-    int size = 0;
-    if (const auto* data = getEmbeddedResource ("more_background_png", size); data != nullptr && size > 0)
-    {
-        const auto image = juce::ImageCache::getFromMemory (data, size);
+    if (const auto image = componentImage (*this, "more_background_png"); image.isValid())
         g.drawImageAt (image, (getWidth() - image.getWidth()) / 2, (getHeight() - image.getHeight()) / 2);
-    }
 }
 
 void MainScreenSettingsComponent::resized()

@@ -39,7 +39,7 @@ juce::Image PackageBrowserComponent::builtInImage (const juce::String& name)
 {
     int size = 0;
     if (const auto* data = getEmbeddedResource (name.toRawUTF8(), size); data != nullptr && size > 0)
-        return juce::ImageCache::getFromMemory (data, size);
+        return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
     return {};
 }
 

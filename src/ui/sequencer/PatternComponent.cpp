@@ -27,7 +27,7 @@ juce::Image embeddedImage (const char* name)
 {
     int size = 0;
     const auto* data = getEmbeddedResource (name, size);
-    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+    return data != nullptr ? juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size)) : juce::Image();
 }
 
 /** A toggle's icon: white when on, grey when off; the picture when the SVG does not parse. */

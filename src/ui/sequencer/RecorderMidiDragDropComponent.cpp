@@ -1,17 +1,9 @@
 #include "ui/sequencer/RecorderMidiDragDropComponent.h"
 
+#include "ui/ComponentImages.h"
+
 #include "base/EmbeddedResources.h"
 #include "core/MidiFileRecorder.h"
-
-namespace
-{
-juce::Image musicIcon()
-{
-    int size = 0;
-    const auto* data = getEmbeddedResource ("music_1x_png", size);
-    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
-}
-} // namespace
 
 RecorderMidiDragDropComponent::RecorderMidiDragDropComponent (MidiFileRecorder& r)
     : recorder (r)
@@ -110,6 +102,6 @@ void RecorderMidiDragDropComponent::paint (juce::Graphics& g)
     }
     const int left = (w - 46) / 2;
     g.drawText ("MIDI", left, 0, 46, h, juce::Justification::centredRight, false);
-    if (const auto icon = musicIcon(); icon.isValid())
+    if (const auto icon = componentImage (*this, "music_1x_png"); icon.isValid())
         g.drawImageWithin (icon, left, 0, 11, h, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
 }
