@@ -15,6 +15,6 @@ juce::Image componentImage (juce::Component& owner, const char* resourceName)
         return {};
     auto image = juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
     if (image.isValid())
-        properties.set (key, juce::var (image.getPixelData().get()));
+        properties.set (key, juce::var (image.getPixelData()));
     return image;
 }
