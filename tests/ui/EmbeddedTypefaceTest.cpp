@@ -29,7 +29,7 @@ int typefaceDifferingPixels (const juce::Image& a, const juce::Image& b)
 
 TEST (EmbeddedTypeface, DrawsAsTheFrameworksReadingOfTheSameFont)
 {
-    for (const auto* resource : { "uiFontRegular_ttf", "uiFontBold_ttf" })
+    for (const auto* resource : { "OpenSansRegular_ttf", "uiFontBold_ttf" })
     {
         SCOPED_TRACE (resource);
         int size = 0;
