@@ -45,28 +45,22 @@ juce::String repeatedProgression (const juce::String& text, int times)
     return sections.joinIntoString ("^");
 }
 
-/** A model with the factory library and one of the factory progressions (or a progression text). */
+/** A model with the factory library and one of the factory progressions, its chords played
+    `times` times in a row. The progression is read once the model has installed the factory
+    content (the first model of a fresh home does). */
 struct Generation
 {
-    explicit Generation (int progression)
-        : Generation (factoryProgression (progressions[progression]))
+    explicit Generation (int progression, int times = 1)
     {
-    }
-
-    explicit Generation (const juce::String& progressionText)
-    {
-        generator.getChordProgressionModel().setFromCpsText (progressionText, false);
+        const auto text = factoryProgression (progressions[progression]);
+        loaded =
+            generator.getChordProgressionModel().setFromCpsText (times == 1 ? text : repeatedProgression (text, times), false);
     }
 
     PluginModel model;
     GeneratorModel& generator = model.getGeneratorModel();
+    bool loaded = false;
 };
-
-/** "4 bars Minor pop 01" played one, four or sixteen times: a progression of 4, 16 or 64 bars. */
-juce::String progressionOfBars (int bars)
-{
-    return repeatedProgression (factoryProgression (progressions[1]), bars / 4);
-}
 
 /** Nine patches spread over the library out of date and showing, as a page of tiles asks for. */
 bool showNinePatches (GeneratorModel& generator)
@@ -200,14 +194,19 @@ BENCHMARK (BM_WarmPass)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Itera
 void BM_AllPatchesOverBars (benchmark::State& state)
 {
     const auto bars = (int)state.range (0);
-    Generation g (progressionOfBars (bars));
-    if (g.generator.getNumPatches() == 0)
+    Generation g (1, bars / 4);
+    if (! g.loaded || g.generator.getNumPatches() == 0)
     {
-        state.SkipWithError ("the library has no patches");
+        state.SkipWithError ("no progression or no patches");
         return;
     }
     const auto chordFile = g.generator.getChordProgressionModel().getCurrentSequence();
     const auto chords = g.generator.getChordProgressionModel().getCurrentNotes();
+    if (chordFile.getLastTimestamp() < bars * 384)
+    {
+        state.SkipWithError ("the progression is shorter than asked for");
+        return;
+    }
     for (auto* patch : g.generator.getPatches())
         g.generator.generatePatch (*patch, chordFile, chords);
     int rendered = 0;
@@ -273,11 +272,11 @@ BENCHMARK (BM_ExportAllPatches)->Unit (benchmark::kMillisecond)->Iterations (3);
 /** The MIDI export of every patch over a progression of 64 bars at speed 2. */
 void BM_ExportAllPatches64Bars (benchmark::State& state)
 {
-    Generation g (progressionOfBars (64));
+    Generation g (1, 16);
     g.generator.setSpeedModificator (2.0);
-    if (g.generator.getNumPatches() == 0)
+    if (! g.loaded || g.generator.getNumPatches() == 0)
     {
-        state.SkipWithError ("the library has no patches");
+        state.SkipWithError ("no progression or no patches");
         return;
     }
     const auto folder = TestHome::folder().getChildFile ("bench-export-64");
