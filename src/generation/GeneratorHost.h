@@ -54,8 +54,9 @@ public:
     /** Seeds the note engine's random draws. */
     virtual void setRandomSeed (juce::int64 seed) = 0;
     /** Renders numSamples samples of the current page against the chord notes of input into the
-        take; input is emptied. With reselectPage the current page is selected again first. */
-    virtual juce::MidiBuffer renderPageBlock (int numSamples, juce::MidiBuffer& input, bool reselectPage) = 0;
+        take (and nowhere else); input is emptied. With reselectPage the current page is selected
+        again first. */
+    virtual void renderPageTake (int numSamples, juce::MidiBuffer& input, bool reselectPage) = 0;
     /** Ends a run: releases every player's notes, finalises the take, clears the caches. */
     virtual void resetPageEngine() = 0;
 

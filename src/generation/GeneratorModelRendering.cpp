@@ -455,7 +455,7 @@ bool GeneratorModel::renderPatch (PatchModel& patch, const GenerationInputs& inp
     host.setTakeName (patch.getName());
     host.setOfflineRender (true);
     host.resetPlaybackPosition();
-    host.renderPageBlock (sampleCount, engineInput, true);
+    host.renderPageTake (sampleCount, engineInput, true);
     const bool aborted = host.isStopRequested();
     if (! aborted)
         host.addTakeEndMarkers (runLength - 1);
