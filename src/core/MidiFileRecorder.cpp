@@ -2,6 +2,16 @@
 
 #include <set>
 
+namespace
+{
+/** Sent for every note a take records: made once, not for every note. */
+const juce::String& noteChangeMessage()
+{
+    static const juce::String text ("noteChange");
+    return text;
+}
+} // namespace
+
 MidiFileRecorder::MidiFileRecorder()
     : temporaryFolder (juce::File::getSpecialLocation (juce::File::tempDirectory)),
       random (juce::Random::getSystemRandom().nextInt64())
@@ -86,7 +96,7 @@ void MidiFileRecorder::recordNoteOn (int channel, int note, int velocity, double
     sequence.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), juce::jlimit (0, 127, note),
                                                   static_cast<juce::uint8> (juce::jlimit (0, 127, velocity))),
                        eventTime (timeStamp));
-    sendActionMessage ("noteChange");
+    sendActionMessage (noteChangeMessage());
 }
 
 void MidiFileRecorder::recordNoteOff (int channel, int note, double timeStamp)
@@ -100,7 +110,7 @@ void MidiFileRecorder::recordNoteOff (int channel, int note, double timeStamp)
 
     sequence.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), juce::jlimit (0, 127, note), (juce::uint8)0),
                        eventTime (timeStamp));
-    sendActionMessage ("noteChange");
+    sendActionMessage (noteChangeMessage());
 }
 
 void MidiFileRecorder::addEndMarkers (int endTick)

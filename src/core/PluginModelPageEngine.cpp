@@ -412,6 +412,8 @@ void PluginModel::processPageEngineTick (juce::int64 tick, juce::MidiBuffer* out
     if (tick >= 0)
         for (auto& player : patternPlayers)
             player->tick (tick, tickEvents);
+    if (tickEvents.empty())
+        return;
 
     auto& offs = tickOffs;
     auto& ons = tickOns;
@@ -482,6 +484,8 @@ void PluginModel::processPageEngineTick (juce::int64 tick, juce::MidiBuffer* out
 
 void PluginModel::flushHeldNotes (juce::MidiBuffer* output, int samplePos)
 {
+    if (pendingNotes.empty())
+        return;
     if (output != nullptr)
         for (const auto& [key, velocity] : pendingNotes)
         {
