@@ -55,7 +55,7 @@ int placeFlatNote (int pitch, int root)
 }
 } // namespace
 
-GenerationInputs GeneratorModel::captureInputs() const
+GenerationInputs GeneratorModel::captureInputs (bool withChords) const
 {
     GenerationInputs inputs;
     inputs.octaveShift = octaveShift.load();
@@ -70,8 +70,11 @@ GenerationInputs GeneratorModel::captureInputs() const
     inputs.hashCodeForChordsAndScale = hashCodeForChordsAndScale.load();
     inputs.timeSigNumerator = chordProgression.getTimeSignatureNumerator();
     inputs.timeSigDenominator = chordProgression.getTimeSignatureDenominator();
-    inputs.chordFile = chordProgression.getCurrentSequence();
-    inputs.chordSequence = chordProgression.getCurrentNotes();
+    if (withChords)
+    {
+        inputs.chordFile = chordProgression.getCurrentSequence();
+        inputs.chordSequence = chordProgression.getCurrentNotes();
+    }
     inputs.version = inputVersion.load();
     return inputs;
 }
@@ -334,7 +337,7 @@ void GeneratorModel::generatePatch (PatchModel& patch, const juce::MidiFile& cho
     stopGeneration ("a patch was rendered on its own");
     const std::lock_guard<std::recursive_mutex> lock (generationLock);
     host.clearStopRequest();
-    auto inputs = captureInputs();
+    auto inputs = captureInputs (false);
     inputs.chordFile = chordFile;
     inputs.chordSequence = chordSequence;
     // As in a pass: the plug-in's transform neutral, the settings on every page.
@@ -516,7 +519,7 @@ juce::MidiMessageSequence GeneratorModel::renderDefaultVoicing (const juce::Midi
     host.getInputTransformer()->setFromText ("0,0,20,0,0,0,0_");
 
     host.clearStopRequest();
-    auto inputs = captureInputs();
+    auto inputs = captureInputs (false);
     inputs.chordFile = chordFile;
     inputs.chordSequence = chords;
     inputs.speedModificator = 1.0;
