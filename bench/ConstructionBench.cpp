@@ -38,6 +38,33 @@ void BM_ConstructInstance (benchmark::State& state)
         benchmark::DoNotOptimize (constructTimed (state));
 }
 BENCHMARK (BM_ConstructInstance)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
+
+/** A further instance while one lives that plays the factory SoundFont, timed until its own
+    SoundFont has loaded: what a host waits for when it prepares the new instance at once. */
+void BM_ConstructInstanceSoundFontReady (benchmark::State& state)
+{
+    // The first instance of a fresh home installs the factory content; the next one finds the piano.
+    std::make_unique<OmnivexAudioProcessor>().reset();
+    const auto resident = std::make_unique<OmnivexAudioProcessor>();
+    auto& residentSound = resident->getPluginModel().getSynthAudioSource();
+    residentSound.getSoundfontAudioSource().finishBackgroundLoad();
+    if (residentSound.getSoundfontAudioSource().getNumLoadedSoundFonts() != 1)
+    {
+        state.SkipWithError ("the factory SoundFont did not load");
+        return;
+    }
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        CALLGRIND_TOGGLE_COLLECT;
+        auto processor = std::make_unique<OmnivexAudioProcessor>();
+        processor->getPluginModel().getSynthAudioSource().getSoundfontAudioSource().finishBackgroundLoad();
+        CALLGRIND_TOGGLE_COLLECT;
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        processor.reset();
+    }
+}
+BENCHMARK (BM_ConstructInstanceSoundFontReady)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10);
 } // namespace
 
 namespace

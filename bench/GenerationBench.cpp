@@ -13,18 +13,54 @@ namespace
 const char* const progressions[] = { "2 bars Major floating 01", "4 bars Minor pop 01", "8 bars Minor journey 01" };
 const double speeds[] = { 0.25, 0.5, 1.0, 2.0 };
 
-/** A model with the factory library and one of the factory progressions. */
+/** The text of a factory progression. */
+juce::String factoryProgression (const juce::String& name)
+{
+    return getDataFolder().getChildFile ("chord progressions").getChildFile (name + ".cps").loadFileAsString();
+}
+
+/** The text of a progression whose chords are played `times` times in a row: a longer one with
+    the same chords. Every section's events are repeated, each round one progression later. */
+juce::String repeatedProgression (const juce::String& text, int times)
+{
+    juce::StringArray sections;
+    for (const auto& section : juce::StringArray::fromTokens (text.trim(), "^", {}))
+    {
+        const auto head = section.upToFirstOccurrenceOf ("data:", true, false);
+        const auto data = section.fromFirstOccurrenceOf ("data:", false, false).upToLastOccurrenceOf (";", false, false);
+        juce::StringArray events;
+        events.addTokens (data, "|", {});
+        events.removeEmptyStrings();
+
+        auto tickOf = [] (const juce::String& event) { return event.fromLastOccurrenceOf (":", false, false).getIntValue(); };
+        int length = 0;
+        for (const auto& event : events)
+            length = juce::jmax (length, tickOf (event));
+
+        juce::String repeated;
+        for (int round = 0; round < times; ++round)
+            for (const auto& event : events)
+                repeated << event.upToLastOccurrenceOf (":", true, false) << (tickOf (event) + round * length) << "|";
+        sections.add (head + repeated + ";");
+    }
+    return sections.joinIntoString ("^");
+}
+
+/** A model with the factory library and one of the factory progressions, its chords played
+    `times` times in a row. The progression is read once the model has installed the factory
+    content (the first model of a fresh home does). */
 struct Generation
 {
-    explicit Generation (int progression)
+    explicit Generation (int progression, int times = 1)
     {
-        const auto file =
-            getDataFolder().getChildFile ("chord progressions").getChildFile (juce::String (progressions[progression]) + ".cps");
-        generator.getChordProgressionModel().setFromCpsText (file.loadFileAsString(), false);
+        const auto text = factoryProgression (progressions[progression]);
+        loaded =
+            generator.getChordProgressionModel().setFromCpsText (times == 1 ? text : repeatedProgression (text, times), false);
     }
 
     PluginModel model;
     GeneratorModel& generator = model.getGeneratorModel();
+    bool loaded = false;
 };
 
 /** Nine patches spread over the library out of date and showing, as a page of tiles asks for. */
@@ -152,6 +188,39 @@ void BM_WarmPass (benchmark::State& state)
 }
 BENCHMARK (BM_WarmPass)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (3);
 
+/** Every patch over a progression of 4, 16 or 64 bars (the same four chords again and again) at
+    speed 1, after a first pass has run every section once: the cost of generation as the bars
+    grow. "perPatch" is the time of one patch, "perPatchBar" of one patch and one bar, which stays
+    the same when generation grows in step with the bars. Under callgrind, warmPassWork alone. */
+void BM_AllPatchesOverBars (benchmark::State& state)
+{
+    const auto bars = (int)state.range (0);
+    Generation g (1, bars / 4);
+    if (! g.loaded || g.generator.getNumPatches() == 0)
+    {
+        state.SkipWithError ("no progression or no patches");
+        return;
+    }
+    const auto chordFile = g.generator.getChordProgressionModel().getCurrentSequence();
+    const auto chords = g.generator.getChordProgressionModel().getCurrentNotes();
+    if (chordFile.getLastTimestamp() < bars * 384)
+    {
+        state.SkipWithError ("the progression is shorter than asked for");
+        return;
+    }
+    for (auto* patch : g.generator.getPatches())
+        g.generator.generatePatch (*patch, chordFile, chords);
+    int rendered = 0;
+    for (auto _ : state)
+        rendered += warmPassWork (g, false);
+    const auto perIteration = (double)rendered / (double)juce::jmax ((benchmark::IterationCount)1, state.iterations());
+    state.counters["perPatch"] =
+        benchmark::Counter (perIteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["perPatchBar"] =
+        benchmark::Counter (perIteration * bars, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_AllPatchesOverBars)->Arg (4)->Arg (16)->Arg (64)->Unit (benchmark::kMillisecond)->Iterations (2);
+
 /** From the last request of a burst to the hand-over, through the debounce and the generation
     thread (wall-clock, message loop running). */
 void BM_RequestToHandOver (benchmark::State& state)
@@ -200,6 +269,31 @@ void BM_ExportAllPatches (benchmark::State& state)
     state.counters["patches"] = (double)g.generator.getNumPatches();
 }
 BENCHMARK (BM_ExportAllPatches)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+/** The MIDI export of every patch over a progression of 64 bars at speed 2. */
+void BM_ExportAllPatches64Bars (benchmark::State& state)
+{
+    Generation g (1, 16);
+    g.generator.setSpeedModificator (2.0);
+    if (! g.loaded || g.generator.getNumPatches() == 0)
+    {
+        state.SkipWithError ("no progression or no patches");
+        return;
+    }
+    const auto folder = TestHome::folder().getChildFile ("bench-export-64");
+    NoProgress progress;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        folder.deleteRecursively();
+        folder.createDirectory();
+        state.ResumeTiming();
+        g.generator.generateAllPatches (true, &progress, folder.getFullPathName());
+    }
+    folder.deleteRecursively();
+    state.counters["patches"] = (double)g.generator.getNumPatches();
+}
+BENCHMARK (BM_ExportAllPatches64Bars)->Unit (benchmark::kMillisecond)->Iterations (2);
 } // namespace
 
 namespace

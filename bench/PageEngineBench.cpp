@@ -45,7 +45,7 @@ void BM_RenderEightBarsWithFourPatterns (benchmark::State& state)
         model.getMidiFileRecorder().setExportName ("Part");
         model.setOfflineRender (true);
         model.resetPlaybackPosition();
-        benchmark::DoNotOptimize (model.renderPageBlock (model.samplesForTicks (3072), input, true));
+        model.renderPageTake (model.samplesForTicks (3072), input, true);
         model.getMidiFileRecorder().addEndMarkers (3072);
         model.resetPageEngine();
         model.setOfflineRender (false);

@@ -4,6 +4,16 @@
 
 #include <set>
 
+namespace
+{
+/** Sent for every note a take records: made once, not for every note. */
+const juce::String& noteChangeMessage()
+{
+    static const juce::String text ("noteChange");
+    return text;
+}
+} // namespace
+
 MidiFileRecorder::MidiFileRecorder()
     : temporaryFolder (juce::File::getSpecialLocation (juce::File::tempDirectory)),
       random (juce::Random::getSystemRandom().nextInt64())
@@ -93,7 +103,7 @@ void MidiFileRecorder::recordNoteOn (int channel, int note, int velocity, double
                                                   static_cast<juce::uint8> (juce::jlimit (0, 127, velocity))),
                        eventTime (timeStamp));
     soundingCounts[(size_t)number].fetch_add (1, std::memory_order_relaxed);
-    sendActionMessage ("noteChange");
+    sendActionMessage (noteChangeMessage());
 }
 
 void MidiFileRecorder::recordNoteOff (int channel, int note, double timeStamp)
@@ -111,7 +121,7 @@ void MidiFileRecorder::recordNoteOff (int channel, int note, double timeStamp)
     auto& count = soundingCounts[(size_t)number];
     if (const int sounding = count.load (std::memory_order_relaxed); sounding > 0)
         count.store (sounding - 1, std::memory_order_relaxed);
-    sendActionMessage ("noteChange");
+    sendActionMessage (noteChangeMessage());
 }
 
 void MidiFileRecorder::addEndMarkers (int endTick)

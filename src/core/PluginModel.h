@@ -272,7 +272,9 @@ public:
         page is selected again (force) at the first tick, as a patch render does. A stop request returns
         a copy of the input and keeps it.
     */
-    juce::MidiBuffer renderPageBlock (int numSamples, juce::MidiBuffer& input, bool reselectPage = false) override;
+    juce::MidiBuffer renderPageBlock (int numSamples, juce::MidiBuffer& input, bool reselectPage = false);
+    /** Renders like renderPageBlock into the take alone: no output MIDI is built. */
+    void renderPageTake (int numSamples, juce::MidiBuffer& input, bool reselectPage) override;
     void resetPlaybackPosition() override;
     /** Ends a run: releases every player's notes, finalises the take, clears the caches. */
     void resetPageEngine() override;
@@ -303,8 +305,11 @@ private:
     void restartHeldInputs();
     void recomputeInputsWithoutPlayer();
     void startPlayersForHeldInputs (juce::int64 tick, int mode);
-    void processPageEngineTick (juce::int64 tick, juce::MidiBuffer& output, int samplePos);
-    void flushHeldNotes (juce::MidiBuffer& output, int samplePos);
+    /** The render of renderPageBlock and renderPageTake; output null builds none. False when a
+        stop request abandoned it. */
+    bool renderPage (int numSamples, juce::MidiBuffer& input, bool reselectPage, juce::MidiBuffer* output);
+    void processPageEngineTick (juce::int64 tick, juce::MidiBuffer* output, int samplePos);
+    void flushHeldNotes (juce::MidiBuffer* output, int samplePos);
     void removeFinishedPlayers (std::vector<PlayerOutput>& events);
     int channelOfPattern (int patternId) const;
 

@@ -192,15 +192,28 @@ void PluginModel::resetPageEngine()
 //==============================================================================
 juce::MidiBuffer PluginModel::renderPageBlock (int numSamples, juce::MidiBuffer& input, bool reselectPage)
 {
-    const juce::ScopedLock sl (engineLock);
     juce::MidiBuffer output;
+    if (! renderPage (numSamples, input, reselectPage, &output))
+        return input;
+    return output;
+}
 
-    for (const auto metadata : input)
-    {
-        const auto m = metadata.getMessage();
-        if (! isSoundingNoteOn (m) && ! isNoteOff (m))
-            output.addEvent (m, metadata.samplePosition);
-    }
+void PluginModel::renderPageTake (int numSamples, juce::MidiBuffer& input, bool reselectPage)
+{
+    renderPage (numSamples, input, reselectPage, nullptr);
+}
+
+bool PluginModel::renderPage (int numSamples, juce::MidiBuffer& input, bool reselectPage, juce::MidiBuffer* output)
+{
+    const juce::ScopedLock sl (engineLock);
+
+    if (output != nullptr)
+        for (const auto metadata : input)
+        {
+            const auto m = metadata.getMessage();
+            if (! isSoundingNoteOn (m) && ! isNoteOff (m))
+                output->addEvent (m, metadata.samplePosition);
+        }
 
     if (! runActive)
     {
@@ -287,7 +300,7 @@ juce::MidiBuffer PluginModel::renderPageBlock (int numSamples, juce::MidiBuffer&
         if (stopRequested.load())
         {
             juce::Thread::yield();
-            return input;
+            return false;
         }
         if (reselectPage && t == 0)
             setCurrentPage (currentPageIndex.load(), true);
@@ -371,7 +384,7 @@ juce::MidiBuffer PluginModel::renderPageBlock (int numSamples, juce::MidiBuffer&
 
     sampleCounter += numSamples;
     input.clear();
-    return output;
+    return true;
 }
 
 //==============================================================================
@@ -408,7 +421,7 @@ void PluginModel::removeFinishedPlayers (std::vector<PlayerOutput>& events)
     }
 }
 
-void PluginModel::processPageEngineTick (juce::int64 tick, juce::MidiBuffer& output, int samplePos)
+void PluginModel::processPageEngineTick (juce::int64 tick, juce::MidiBuffer* output, int samplePos)
 {
     if (midiFileRecorder->isRecording())
         midiFileRecorder->setPosition (tick, &pageTransport);
@@ -419,6 +432,8 @@ void PluginModel::processPageEngineTick (juce::int64 tick, juce::MidiBuffer& out
     if (tick >= 0)
         for (auto& player : patternPlayers)
             player->tick (tick, tickEvents);
+    if (tickEvents.empty())
+        return;
 
     auto& offs = tickOffs;
     auto& ons = tickOns;
@@ -470,7 +485,8 @@ void PluginModel::processPageEngineTick (juce::int64 tick, juce::MidiBuffer& out
     const bool recording = midiFileRecorder->isRecording();
     for (const auto& s : offs)
     {
-        output.addEvent (juce::MidiMessage::noteOff (s.key.first, s.key.second, (juce::uint8)0), samplePos);
+        if (output != nullptr)
+            output->addEvent (juce::MidiMessage::noteOff (s.key.first, s.key.second, (juce::uint8)0), samplePos);
         if (recording)
             midiFileRecorder->recordNoteOff (s.key.first, s.key.second, s.message.getTimeStamp());
     }
@@ -479,22 +495,25 @@ void PluginModel::processPageEngineTick (juce::int64 tick, juce::MidiBuffer& out
         const int velocity = s.message.getVelocity();
         if (contains (startedAndStopped, s.key))
             pendingNotes[s.key] = velocity;
-        else
-            output.addEvent (juce::MidiMessage::noteOn (s.key.first, s.key.second, (juce::uint8)velocity), samplePos);
+        else if (output != nullptr)
+            output->addEvent (juce::MidiMessage::noteOn (s.key.first, s.key.second, (juce::uint8)velocity), samplePos);
         if (recording)
             midiFileRecorder->recordNoteOn (s.key.first, s.key.second, velocity, s.message.getTimeStamp());
     }
 }
 
-void PluginModel::flushHeldNotes (juce::MidiBuffer& output, int samplePos)
+void PluginModel::flushHeldNotes (juce::MidiBuffer* output, int samplePos)
 {
-    for (const auto& [key, velocity] : pendingNotes)
-    {
-        const auto status = (juce::uint8) (0x90 | juce::jlimit (0, 15, key.first - 1));
-        const auto data1 = (juce::uint8) (key.second & 0x7F);
-        const auto data2 = (juce::uint8)juce::jmin (127, velocity & 0xFF);
-        output.addEvent (juce::MidiMessage (status, data1, data2), samplePos);
-    }
+    if (pendingNotes.empty())
+        return;
+    if (output != nullptr)
+        for (const auto& [key, velocity] : pendingNotes)
+        {
+            const auto status = (juce::uint8) (0x90 | juce::jlimit (0, 15, key.first - 1));
+            const auto data1 = (juce::uint8) (key.second & 0x7F);
+            const auto data2 = (juce::uint8)juce::jmin (127, velocity & 0xFF);
+            output->addEvent (juce::MidiMessage (status, data1, data2), samplePos);
+        }
     pendingNotes.clear();
 }
 

@@ -67,6 +67,8 @@ struct SoundfontAudioSource::Synth
             delete_fluid_settings (settings);
     }
 
+    // Keeps the decoded samples this synthesiser plays; released after it.
+    SharedSoundFonts::Holder shared;
     fluid_settings_t* settings;
     fluid_synth_t* synth;
 
@@ -136,35 +138,57 @@ bool SoundfontAudioSource::loadSoundFont (const juce::String& path, juce::String
     }
     else
     {
-        auto made = std::make_unique<Synth>();
-        if (made->synth == nullptr)
+        juce::String reason;
+        auto made = makeSynth (path, polyphony, {}, reason);
+        if (made == nullptr)
         {
             if (error != nullptr)
-                *error = "The SoundFont synthesiser couldn't be created.";
+                *error = reason;
             return false;
         }
-
-        fluid_synth_set_polyphony (made->synth, polyphony);
-        if (fluid_synth_sfload (made->synth, path.toRawUTF8(), 1) == FLUID_FAILED)
-        {
-            if (error != nullptr)
-                *error = "Couldn't load the SoundFont \"" + file.getFileName() + "\".";
-            return false; // `made` goes with its settings
-        }
-
-        fluid_synth_set_gain (made->synth, 1.0f);
-        if (sampleRate > 0.0)
-            setSynthSampleRate (made->synth, sampleRate);
-        applyQueuedChanges (made->synth);
-
-        target = made.get();
-        synthsByPath.emplace (path, std::move (made));
+        target = adopt (path, std::move (made));
         fresh = true;
     }
 
     makeCurrent (*target, fresh);
     currentPath = path;
     return true;
+}
+
+std::unique_ptr<SoundfontAudioSource::Synth> SoundfontAudioSource::makeSynth (const juce::String& path, int voices,
+                                                                              SharedSoundFonts::Holder held, juce::String& error)
+{
+    // The process's SoundFont first: it decodes the samples once (here, when no one holds them yet).
+    if (held == nullptr)
+        held = SharedSoundFonts::hold (path, &error);
+    if (held == nullptr)
+        return {};
+
+    auto made = std::make_unique<Synth>();
+    if (made->synth == nullptr)
+    {
+        error = "The SoundFont synthesiser couldn't be created.";
+        return {};
+    }
+    made->shared = std::move (held);
+
+    fluid_synth_set_polyphony (made->synth, voices);
+    if (SharedSoundFonts::loadInto (made->synth, path) == FLUID_FAILED)
+    {
+        error = SharedSoundFonts::describeLoadFailure (path);
+        return {}; // `made` goes with its settings
+    }
+    fluid_synth_set_gain (made->synth, 1.0f);
+    return made;
+}
+
+SoundfontAudioSource::Synth* SoundfontAudioSource::adopt (const juce::String& path, std::unique_ptr<Synth> made)
+{
+    if (sampleRate > 0.0)
+        setSynthSampleRate (made->synth, sampleRate);
+    applyQueuedChanges (made->synth);
+    // try_emplace leaves `made` alone when the path is there already (it is dropped then).
+    return synthsByPath.try_emplace (path, std::move (made)).first->second.get();
 }
 
 void SoundfontAudioSource::makeCurrent (Synth& target, bool fresh)
@@ -203,6 +227,23 @@ void SoundfontAudioSource::loadSoundFontInBackground (const juce::String& path, 
         return;
     }
 
+    // A SoundFont the process holds loaded: this source's own load decodes nothing and is made
+    // at once, without a thread.
+    if (auto held = SharedSoundFonts::findLoaded (path))
+    {
+        juce::String error;
+        auto made = makeSynth (path, polyphony, std::move (held), error);
+        if (made == nullptr)
+        {
+            if (onFailure)
+                onFailure (error);
+            return;
+        }
+        makeCurrent (*adopt (path, std::move (made)), true);
+        currentPath = path;
+        return;
+    }
+
     pathBeforeLoad = currentPath;
     backgroundPath = path;
     currentPath = path;
@@ -219,25 +260,7 @@ void SoundfontAudioSource::runBackgroundLoad (const juce::String& path, juce::ui
 
     // FluidSynth reads the file with no lock of ours held.
     juce::String error;
-    auto made = std::make_unique<Synth>();
-    if (made->synth == nullptr)
-    {
-        error = "The SoundFont synthesiser couldn't be created.";
-        made.reset();
-    }
-    else
-    {
-        fluid_synth_set_polyphony (made->synth, voices);
-        if (fluid_synth_sfload (made->synth, path.toRawUTF8(), 1) == FLUID_FAILED)
-        {
-            error = "Couldn't load the SoundFont \"" + juce::File (path).getFileName() + "\".";
-            made.reset();
-        }
-        else
-        {
-            fluid_synth_set_gain (made->synth, 1.0f);
-        }
-    }
+    auto made = makeSynth (path, voices, {}, error);
 
     std::unique_lock<std::mutex> guard (loaderLock);
     if (abandoned || request != latestRequest)
@@ -255,12 +278,8 @@ void SoundfontAudioSource::runBackgroundLoad (const juce::String& path, juce::ui
         return;
     }
 
-    if (sampleRate > 0.0)
-        setSynthSampleRate (made->synth, sampleRate);
-    applyQueuedChanges (made->synth);
-    // try_emplace leaves `made` alone when the path is there already (it is dropped then).
-    const auto [entry, inserted] = synthsByPath.try_emplace (path, std::move (made));
-    makeCurrent (*entry->second, inserted);
+    const bool fresh = synthsByPath.find (path) == synthsByPath.end();
+    makeCurrent (*adopt (path, std::move (made)), fresh);
     guard.unlock();
 }
 

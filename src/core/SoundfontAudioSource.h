@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SharedSoundFonts.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -18,6 +20,10 @@ struct _fluid_hashtable_t;
     lifetime, so that switching back to a sound already used costs nothing. Every message
     goes to FluidSynth's channel index 1, which plays bank 0, program 0. FluidSynth's reverb
     and chorus stay off: it runs them in an OpenMP region that allocates on the audio thread.
+
+    A SoundFont is loaded once in the process (SharedSoundFonts): a source's synthesiser reads
+    its presets and plays the samples the process decoded. The first source that asks for a file
+    decodes them; while any holds it, the others find it loaded and are ready at once.
 
     A SoundFont may also load on a thread of the source's own (loadSoundFontInBackground), so
     that the thread asking for it goes on at once: nothing sounds until it has loaded.
@@ -44,15 +50,17 @@ public:
         synthesiser made for it is freed and the previous sound stays current. */
     bool loadSoundFont (const juce::String& path, juce::String* error = nullptr);
 
-    /** Called on the loading thread, with the source's lock held, when a background load failed
-        while it was still the latest request (the previous sound stays current). It may only
-        touch atomics and locks of its own, never this source. With the reason. */
+    /** Called on the loading thread (on the calling thread for a SoundFont the process holds
+        loaded), with the source's lock held, when a background load failed while it was still
+        the latest request (the previous sound stays current). It may only touch atomics and
+        locks of its own, never this source. With the reason. */
     using LoadFailure = std::function<void (const juce::String& error)>;
 
     /** Makes the SoundFont at this full path current like loadSoundFont, but loads it on the
         source's loading thread and returns at once: the path counts as current from now on, the
         audio thread picks the synthesiser up once it has loaded (prepareToPlay waits for it). A later load of another path
-        wins over this one. One that was loaded before is made current at once. A background
+        wins over this one. One that was loaded before, or that the process holds loaded (a
+        load that decodes nothing), is made current at once, without a thread. A background
         load still running is waited for first. */
     void loadSoundFontInBackground (const juce::String& path, LoadFailure onFailure);
 
@@ -93,6 +101,13 @@ private:
     struct Synth;
 
     void runBackgroundLoad (const juce::String& path, juce::uint32 request, const LoadFailure& onFailure);
+    /** A synthesiser with the SoundFont at path (held by held, or by a hold made here), or null
+        with the reason. Takes no lock of the source's. */
+    static std::unique_ptr<Synth> makeSynth (const juce::String& path, int voices, SharedSoundFonts::Holder held,
+                                             juce::String& error);
+    /** With the lock held: the new synthesiser takes the sample rate and joins the table (one
+        already there for the path wins); returns the one in the table. */
+    Synth* adopt (const juce::String& path, std::unique_ptr<Synth> made);
     /** With the lock held: publishes the synthesiser (made fresh or not) for the audio thread. */
     void makeCurrent (Synth& target, bool fresh);
     void pickUpPendingSynth() noexcept;

@@ -62,8 +62,9 @@ public:
         and carry it. */
     virtual void setRenderMetre (int numerator, int denominator) = 0;
     /** Renders numSamples samples of the current page against the chord notes of input into the
-        take; input is emptied. With reselectPage the current page is selected again first. */
-    virtual juce::MidiBuffer renderPageBlock (int numSamples, juce::MidiBuffer& input, bool reselectPage) = 0;
+        take (and nowhere else); input is emptied. With reselectPage the current page is selected
+        again first. */
+    virtual void renderPageTake (int numSamples, juce::MidiBuffer& input, bool reselectPage) = 0;
     /** Ends a run: releases every player's notes, finalises the take, clears the caches. */
     virtual void resetPageEngine() = 0;
 

@@ -210,8 +210,9 @@ public:
     void generatePatch (PatchModel& patch, const juce::MidiFile& chordFile, const juce::MidiMessageSequence& chordSequence);
     /** Renders one patch from copied inputs; the generation lock is held by the caller. */
     bool renderPatch (PatchModel& patch, const GenerationInputs& inputs);
-    /** The inputs of a generation as they are now (message thread). */
-    GenerationInputs captureInputs() const;
+    /** The inputs of a generation as they are now (message thread); without the chords when the
+        caller brings its own. */
+    GenerationInputs captureInputs (bool withChords = true) const;
 
     /** The chords as note input for the note engine, by input type (see the source). */
     juce::MidiMessageSequence makeInputSequence (const juce::MidiMessageSequence& chords, const juce::String& inputType,

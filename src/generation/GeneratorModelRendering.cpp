@@ -67,7 +67,7 @@ struct InstanceTransformRestorer
 };
 } // namespace
 
-GenerationInputs GeneratorModel::captureInputs() const
+GenerationInputs GeneratorModel::captureInputs (bool withChords) const
 {
     GenerationInputs inputs;
     inputs.octaveShift = octaveShift.load();
@@ -82,8 +82,11 @@ GenerationInputs GeneratorModel::captureInputs() const
     inputs.hashCodeForChordsAndScale = hashCodeForChordsAndScale.load();
     inputs.timeSigNumerator = chordProgression.getTimeSignatureNumerator();
     inputs.timeSigDenominator = chordProgression.getTimeSignatureDenominator();
-    inputs.chordFile = chordProgression.getCurrentSequence();
-    inputs.chordSequence = chordProgression.getCurrentNotes();
+    if (withChords)
+    {
+        inputs.chordFile = chordProgression.getCurrentSequence();
+        inputs.chordSequence = chordProgression.getCurrentNotes();
+    }
     inputs.version = inputVersion.load();
     return inputs;
 }
@@ -347,7 +350,7 @@ void GeneratorModel::generatePatch (PatchModel& patch, const juce::MidiFile& cho
     const std::lock_guard<std::recursive_mutex> lock (generationLock);
     const InstanceTransformRestorer restorer (host);
     host.clearStopRequest();
-    auto inputs = captureInputs();
+    auto inputs = captureInputs (false);
     inputs.chordFile = chordFile;
     inputs.chordSequence = chordSequence;
     // As in a pass: the plug-in's transform neutral, the settings on every page.
@@ -469,7 +472,7 @@ bool GeneratorModel::renderPatch (PatchModel& patch, const GenerationInputs& inp
     host.setRenderMetre (inputs.timeSigNumerator, inputs.timeSigDenominator);
     host.setOfflineRender (true);
     host.resetPlaybackPosition();
-    host.renderPageBlock (sampleCount, engineInput, true);
+    host.renderPageTake (sampleCount, engineInput, true);
     const bool aborted = host.isStopRequested();
     if (! aborted)
         host.addTakeEndMarkers (runLength - 1);
@@ -531,7 +534,7 @@ juce::MidiMessageSequence GeneratorModel::renderDefaultVoicing (const juce::Midi
     host.getInputTransformer()->setFromText ("0,0,20,0,0,0,0_");
 
     host.clearStopRequest();
-    auto inputs = captureInputs();
+    auto inputs = captureInputs (false);
     inputs.chordFile = chordFile;
     inputs.chordSequence = chords;
     inputs.speedModificator = 1.0;

@@ -353,6 +353,9 @@ private:
     /** The event variables, then the text variables; false when the part grew too long. */
     bool substituteVariables (juce::String& part) const
     {
+        // Every name holds one of these words: a part without them has nothing to replace.
+        if (! part.contains ("eventPosition") && ! part.contains ("tmpVar"))
+            return true;
         const std::pair<const char*, juce::String> values[] = {
             { "eventPositionRangeStartInCurrentSteps", juce::String (rangeStartInCurrentSteps) },
             { "eventPositionRangeStartRelative", juce::String (rangeStartRelative) },

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -67,6 +68,7 @@ double PatternPlayer::pageSpeed() const
 //==============================================================================
 void PatternPlayer::addInputNote (int note, int velocity)
 {
+    idleUntil = -1;
     inputNotes.addUsingDefaultSort (note);
     chordChangeState = 1;
     if (lateCounter > 0)
@@ -77,6 +79,7 @@ void PatternPlayer::addInputNote (int note, int velocity)
 
 void PatternPlayer::removeInputNote (int note)
 {
+    idleUntil = -1;
     inputNotes.removeAllInstancesOf (note);
 }
 
@@ -140,6 +143,14 @@ void PatternPlayer::processTicks (juce::int64 relativeTick, std::vector<PlayerOu
 void PatternPlayer::processOneTick (juce::int64 t, double ticksAgo, std::vector<PlayerOutput>& out)
 {
     const juce::int64 absoluteTick = startTick + t;
+    // Before idleUntil no step is due or looked ahead to and the swing grid stays: with no
+    // pending note either, the tick changes nothing.
+    if (absoluteTick < idleUntil && pendingNoteOns.empty() && pendingNoteOffs.empty())
+    {
+        if (chordChangeState == 2)
+            chordChangeState = 0;
+        return;
+    }
     processPendingNoteOns (ticksAgo, out);
     advanceSwingGrid (absoluteTick);
 
@@ -170,6 +181,63 @@ void PatternPlayer::processOneTick (juce::int64 t, double ticksAgo, std::vector<
         chordChangeState = 0;
     if (repeatCheck)
         checkRepeatEnd (lookedAhead);
+    idleUntil = reselectPending ? -1 : nextBusyTick (t, absoluteTick, swing);
+}
+
+juce::int64 PatternPlayer::nextBusyTick (juce::int64 t, juce::int64 absoluteTick, double swing) const
+{
+    // The grid's next tick moves it on; until then its positions stand.
+    juce::int64 next = gridIndex >= 0 && gridNext > absoluteTick ? gridNext : absoluteTick + 1;
+    for (auto id : playingPatterns)
+    {
+        if (next <= absoluteTick + 1)
+            break;
+        const auto* pattern = patternById (id);
+        if (pattern == nullptr || pattern->getLength() <= 0)
+            continue;
+        const int counter = getStepCounter (id);
+        next = juce::jmin (next, nextTimingTick (*pattern, t, absoluteTick, counter < 0 ? 0 : counter + 1, swing));
+    }
+    return next;
+}
+
+juce::int64 PatternPlayer::nextTimingTick (const PatternModel& pattern, juce::int64 t, juce::int64 absoluteTick, int k,
+                                           double swing) const
+{
+    // The first tick after this one at which stepTiming can be other than 0, with the grid as it is.
+    const int u = swingUnit;
+    const int stepLength = juce::jmax (1, (int)(pattern.getNoteLength() / pageSpeed()));
+    if (pattern.isTripletLength() || stepLength >= u)
+    {
+        const juce::int64 pair = 2 * (juce::int64)stepLength;
+        const juce::int64 r = positiveModulo (t + 1, pair);
+        const double share = stepLength == u ? swing : 0.5;
+        const juce::int64 oddStart = juce::jlimit ((juce::int64)1, pair - 1, (juce::int64) (pair * share));
+        juce::int64 wait = 0;
+        if ((k & 1) == 0)
+            wait = r == 0 || r == pair - 1 ? 0 : pair - 1 - r;
+        else
+            wait = r >= oddStart - 1 ? 0 : oddStart - 1 - r;
+        return absoluteTick + 1 + wait;
+    }
+
+    const double parts = (double)u / stepLength;
+    const double partLength = (double)(gridNext - gridLast) / parts;
+    if (! (partLength > 0.0))
+        return std::numeric_limits<juce::int64>::max();
+    const juce::int64 limit = gridNext + 1 + (juce::int64)partLength;
+    juce::int64 next = std::numeric_limits<juce::int64>::max();
+    for (int i = 0; i < 4096; ++i)
+    {
+        const juce::int64 position = gridLast + (juce::int64) (i * partLength);
+        if (position >= limit)
+            break;
+        if (position - 1 > absoluteTick)
+            next = juce::jmin (next, position - 1);
+        else if (position > absoluteTick)
+            next = juce::jmin (next, position);
+    }
+    return next;
 }
 
 void PatternPlayer::advanceSwingGrid (juce::int64 absoluteTick)
@@ -398,6 +466,7 @@ void PatternPlayer::checkRepeatEnd (const juce::Array<int>& lookedAhead)
 //==============================================================================
 void PatternPlayer::selectPatterns()
 {
+    idleUntil = -1;
     clearActivePatterns();
     if (page == nullptr)
         return;

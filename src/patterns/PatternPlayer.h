@@ -66,6 +66,7 @@ public:
     {
         startTick = newStartTick;
         startPending = false;
+        idleUntil = -1;
     }
 
     /** Note-offs for every sounding note (and the pending strum notes are dropped). */
@@ -92,6 +93,12 @@ private:
     void advanceSwingGrid (juce::int64 absoluteTick);
     /** 1: step due, 2: look-ahead (one tick before), 0: nothing. */
     int stepTiming (const PatternModel& pattern, juce::int64 t, juce::int64 absoluteTick, int stepIndex, double swing) const;
+    /** The first tick after absoluteTick at which stepTiming can give the pattern other than 0, while the grid
+        stays as it is (int64 max: none). */
+    juce::int64 nextTimingTick (const PatternModel& pattern, juce::int64 t, juce::int64 absoluteTick, int stepIndex,
+                                double swing) const;
+    /** The first tick after absoluteTick at which a playing pattern has a step due or ahead, or the grid moves. */
+    juce::int64 nextBusyTick (juce::int64 t, juce::int64 absoluteTick, double swing) const;
     void lookAhead (PatternModel& pattern, int id, int k, double ticksAgo, std::vector<PlayerOutput>& out, bool& repeatCheck,
                     juce::Array<int>& lookedAhead);
     void playDueStep (PatternModel& pattern, int id, int k, double ticksAgo, std::vector<PlayerOutput>& out);
@@ -170,6 +177,8 @@ private:
     int swingUnit;
     juce::int64 gridBase = 0, gridLast = 0, gridNext = 0;
     int gridIndex = -1;
+    /** Ticks before this one (absolute) change nothing but pending notes; -1 while not known. */
+    juce::int64 idleUntil = -1;
     juce::uint32 playerSeed;
 
     JUCE_DECLARE_NON_COPYABLE (PatternPlayer)

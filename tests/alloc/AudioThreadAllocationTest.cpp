@@ -144,69 +144,27 @@ extern "C"
         return __libc_pvalloc (size);
     }
 
-    // The C library's own entry points, under the names it has kept for compatibility.
-    int realMutexLock (pthread_mutex_t*);
-    __asm__(".symver realMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
-    int realMutexTryLock (pthread_mutex_t*);
-    __asm__(".symver realMutexTryLock, __pthread_mutex_trylock@GLIBC_2.2.5");
-    int realReadLock (pthread_rwlock_t*);
-    __asm__(".symver realReadLock, __pthread_rwlock_rdlock@GLIBC_2.2.5");
-    int realWriteLock (pthread_rwlock_t*);
-    __asm__(".symver realWriteLock, __pthread_rwlock_wrlock@GLIBC_2.2.5");
-    int realTryReadLock (pthread_rwlock_t*);
-    __asm__(".symver realTryReadLock, __pthread_rwlock_tryrdlock@GLIBC_2.2.5");
-    int realTryWriteLock (pthread_rwlock_t*);
-    __asm__(".symver realTryWriteLock, __pthread_rwlock_trywrlock@GLIBC_2.2.5");
-
     static void countLock()
     {
         if (armed)
             locksWhileArmed.fetch_add (1, std::memory_order_relaxed);
     }
-
-    int pthread_mutex_lock (pthread_mutex_t* mutex)
-    {
-        countLock();
-        return realMutexLock (mutex);
-    }
-
-    int pthread_mutex_trylock (pthread_mutex_t* mutex)
-    {
-        countLock();
-        return realMutexTryLock (mutex);
-    }
-
-    int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
-    {
-        countLock();
-        return realReadLock (lock);
-    }
-
-    int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
-    {
-        countLock();
-        return realWriteLock (lock);
-    }
-
-    int pthread_rwlock_tryrdlock (pthread_rwlock_t* lock)
-    {
-        countLock();
-        return realTryReadLock (lock);
-    }
-
-    int pthread_rwlock_trywrlock (pthread_rwlock_t* lock)
-    {
-        countLock();
-        return realTryWriteLock (lock);
-    }
 }
 
-// Timed, clocked and spin locks, semaphores, condition waits and futex waits made through
-// syscall(): each is counted, then passed on to the next definition (the C library's).
+// Every lock and wait (plain, timed, clocked and spin locks, read-write locks, semaphores,
+// condition waits and futex waits made through syscall()) is counted, then passed on to the next
+// definition, the C library's, looked up by name: an alias bound at link time is lost to
+// link-time optimisation.
 namespace
 {
 enum NextFunction
 {
+    mutexLock,
+    mutexTryLock,
+    readLock,
+    writeLock,
+    tryReadLock,
+    tryWriteLock,
     mutexTimedLock,
     mutexClockLock,
     spinLock,
@@ -227,6 +185,12 @@ enum NextFunction
 };
 
 const char* const nextFunctionNames[numNextFunctions] = {
+    "pthread_mutex_lock",
+    "pthread_mutex_trylock",
+    "pthread_rwlock_rdlock",
+    "pthread_rwlock_wrlock",
+    "pthread_rwlock_tryrdlock",
+    "pthread_rwlock_trywrlock",
     "pthread_mutex_timedlock",
     "pthread_mutex_clocklock",
     "pthread_spin_lock",
@@ -288,6 +252,41 @@ bool isFutexWait (long number, long operation)
 
 extern "C"
 {
+    int pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        countLock();
+        return next<int (*) (pthread_mutex_t*)> (mutexLock) (mutex);
+    }
+
+    int pthread_mutex_trylock (pthread_mutex_t* mutex)
+    {
+        countLock();
+        return next<int (*) (pthread_mutex_t*)> (mutexTryLock) (mutex);
+    }
+
+    int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
+    {
+        countLock();
+        return next<int (*) (pthread_rwlock_t*)> (readLock) (lock);
+    }
+
+    int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
+    {
+        countLock();
+        return next<int (*) (pthread_rwlock_t*)> (writeLock) (lock);
+    }
+
+    int pthread_rwlock_tryrdlock (pthread_rwlock_t* lock)
+    {
+        countLock();
+        return next<int (*) (pthread_rwlock_t*)> (tryReadLock) (lock);
+    }
+
+    int pthread_rwlock_trywrlock (pthread_rwlock_t* lock)
+    {
+        countLock();
+        return next<int (*) (pthread_rwlock_t*)> (tryWriteLock) (lock);
+    }
     int pthread_mutex_timedlock (pthread_mutex_t* mutex, const struct timespec* until) noexcept
     {
         countLock();

@@ -44,7 +44,7 @@ inline std::vector<RecordedNote> renderChords (PluginModel& model, const std::ve
         }
     model.setOfflineRender (true);
     model.resetPlaybackPosition();
-    model.renderPageBlock (model.samplesForTicks (numTicks), input, true);
+    model.renderPageTake (model.samplesForTicks (numTicks), input, true);
     model.resetPageEngine();
     model.setOfflineRender (false);
 

@@ -194,6 +194,55 @@ TEST_F (PageEngine, SameSeedRendersTheSameNotes)
     EXPECT_EQ (renderChords (model, chords, 768), first);
 }
 
+TEST_F (PageEngine, ATakeRenderedWithoutOutputIsTheTakeOfARenderWithOutput)
+{
+    auto& page = *model.getPage (0);
+    usePattern (model, "0|1|2|3");
+    for (int slot = 1; slot < 4; ++slot)
+    {
+        page.getPattern (slot)->setFromText (juce::String (slot) + "|-|" + juce::String (slot + 1) + "{-(50)}|0{v(100,3)}");
+        page.getPattern (slot)->setActive (1, true);
+        page.getPattern (slot)->setRepeat (0);
+    }
+
+    auto render = [this] (bool withOutput, int& outputNotes)
+    {
+        juce::MidiBuffer input;
+        const int roots[] = { 60, 57, 65, 55 };
+        for (int bar = 0; bar < 4; ++bar)
+            for (int interval : { 0, 4, 7 })
+            {
+                input.addEvent (juce::MidiMessage::noteOn (1, roots[bar] + interval, (juce::uint8)100),
+                                model.sampleOfTick (bar * 384));
+                input.addEvent (juce::MidiMessage::noteOff (1, roots[bar] + interval), model.sampleOfTick ((bar + 1) * 384 - 1));
+            }
+        model.setRandomSeed (99);
+        model.setOfflineRender (true);
+        model.resetPlaybackPosition();
+        outputNotes = 0;
+        if (withOutput)
+        {
+            for (const auto metadata : model.renderPageBlock (model.samplesForTicks (1536), input, true))
+                outputNotes += metadata.getMessage().isNoteOn() ? 1 : 0;
+        }
+        else
+            model.renderPageTake (model.samplesForTicks (1536), input, true);
+        model.resetPageEngine();
+        model.setOfflineRender (false);
+
+        juce::MemoryOutputStream bytes;
+        model.getMidiFileRecorder().getMidiFile().writeTo (bytes, 1);
+        return bytes.getMemoryBlock();
+    };
+
+    int withOutputNotes = 0, takeOnlyNotes = 0;
+    const auto withOutput = render (true, withOutputNotes);
+    const auto takeOnly = render (false, takeOnlyNotes);
+    EXPECT_GT (withOutputNotes, 16);
+    EXPECT_EQ (takeOnlyNotes, 0);
+    EXPECT_TRUE (takeOnly == withOutput) << "the take differs without the output buffer";
+}
+
 TEST (PageEngineThreads, TwoInstancesRenderAtTheSameTime)
 {
     PluginModel a, b;

@@ -204,7 +204,7 @@ RenderedPart renderPage (PluginModel& model, const juce::String& pageContainer, 
     model.setRenderMetre (progression.numerator, progression.denominator);
     model.setOfflineRender (true);
     model.resetPlaybackPosition();
-    model.renderPageBlock ((int)samplesPerTick * length, input, true);
+    model.renderPageTake ((int)samplesPerTick * length, input, true);
     recorder.addEndMarkers (length - 1);
     model.resetPageEngine();
     model.setOfflineRender (false);

@@ -1,0 +1,185 @@
+#include "core/SharedSoundFonts.h"
+
+#include <fluidsynth.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+extern "C"
+{
+    // The OpenMP runtime FluidSynth runs its loads with (GCC's libgomp).
+    int omp_get_max_threads();
+    void omp_set_num_threads (int);
+}
+
+namespace
+{
+/** Identifies a file's contents as FluidSynth's sample cache does: path, then size and time. */
+struct FileKey
+{
+    juce::String path;
+    juce::int64 size = 0, modified = 0;
+
+    static FileKey of (const juce::String& path)
+    {
+        const juce::File file (path);
+        return { path, file.getSize(), file.getLastModificationTime().toMilliseconds() };
+    }
+
+    bool operator<(const FileKey& other) const
+    {
+        if (path != other.path)
+            return path < other.path;
+        if (size != other.size)
+            return size < other.size;
+        return modified < other.modified;
+    }
+};
+} // namespace
+
+class SharedSoundFonts::SoundFont
+{
+public:
+    ~SoundFont()
+    {
+        if (synth != nullptr)
+            delete_fluid_synth (synth);
+        if (settings != nullptr)
+            delete_fluid_settings (settings);
+    }
+
+    enum State
+    {
+        unloaded,
+        loaded,
+        failed
+    };
+
+    /** With loadLock held: reads the file into a synthesiser that only keeps it. */
+    void load (const juce::String& path)
+    {
+        settings = new_fluid_settings();
+        if (settings != nullptr)
+        {
+            // It never plays: one voice, no effects.
+            fluid_settings_setint (settings, "synth.polyphony", 1);
+            fluid_settings_setint (settings, "synth.reverb.active", 0);
+            fluid_settings_setint (settings, "synth.chorus.active", 0);
+            synth = new_fluid_synth (settings);
+        }
+        if (synth == nullptr)
+        {
+            error = "The SoundFont synthesiser couldn't be created.";
+            state = failed;
+            return;
+        }
+        if (loadInto (synth, path) == FLUID_FAILED)
+        {
+            error = describeLoadFailure (path);
+            state = failed;
+            return;
+        }
+        state = loaded;
+    }
+
+    std::mutex loadLock;
+    std::atomic<int> state{ unloaded };
+    juce::String error; // set before state becomes failed
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+};
+
+namespace
+{
+struct Registry
+{
+    std::mutex lock;
+    std::map<FileKey, std::weak_ptr<SharedSoundFonts::SoundFont>> soundFonts;
+
+    void dropExpired()
+    {
+        for (auto it = soundFonts.begin(); it != soundFonts.end();)
+            it = it->second.expired() ? soundFonts.erase (it) : std::next (it);
+    }
+};
+
+Registry& soundFontRegistry()
+{
+    static Registry instance;
+    return instance;
+}
+} // namespace
+
+SharedSoundFonts::Holder SharedSoundFonts::hold (const juce::String& path, juce::String* error)
+{
+    const auto key = FileKey::of (path);
+    std::shared_ptr<SoundFont> soundFont;
+    {
+        auto& r = soundFontRegistry();
+        const std::lock_guard<std::mutex> guard (r.lock);
+        r.dropExpired();
+        auto& slot = r.soundFonts[key];
+        soundFont = slot.lock();
+        if (soundFont == nullptr)
+        {
+            soundFont = std::make_shared<SoundFont>();
+            slot = soundFont;
+        }
+    }
+
+    {
+        // The first to get here loads it; the others wait for that load.
+        const std::lock_guard<std::mutex> guard (soundFont->loadLock);
+        if (soundFont->state == SoundFont::unloaded)
+            soundFont->load (path);
+    }
+
+    if (soundFont->state != SoundFont::loaded)
+    {
+        if (error != nullptr)
+            *error = soundFont->error;
+        return {};
+    }
+    return soundFont;
+}
+
+SharedSoundFonts::Holder SharedSoundFonts::findLoaded (const juce::String& path)
+{
+    const auto key = FileKey::of (path);
+    auto& r = soundFontRegistry();
+    const std::lock_guard<std::mutex> guard (r.lock);
+    const auto found = r.soundFonts.find (key);
+    if (found == r.soundFonts.end())
+        return {};
+    auto soundFont = found->second.lock();
+    if (soundFont == nullptr || soundFont->state != SoundFont::loaded)
+        return {};
+    return soundFont;
+}
+
+int SharedSoundFonts::getNumHeld()
+{
+    auto& r = soundFontRegistry();
+    const std::lock_guard<std::mutex> guard (r.lock);
+    int held = 0;
+    for (const auto& [key, soundFont] : r.soundFonts)
+        if (const auto s = soundFont.lock(); s != nullptr && s->state == SoundFont::loaded)
+            ++held;
+    return held;
+}
+
+int SharedSoundFonts::loadInto (fluid_synth_t* synth, const juce::String& path)
+{
+    // The team size is the calling thread's own setting; it is given back as it was.
+    const auto threads = omp_get_max_threads();
+    omp_set_num_threads (1);
+    const auto id = fluid_synth_sfload (synth, path.toRawUTF8(), 1);
+    omp_set_num_threads (threads);
+    return id;
+}
+
+juce::String SharedSoundFonts::describeLoadFailure (const juce::String& path)
+{
+    return "Couldn't load the SoundFont \"" + juce::File (path).getFileName() + "\".";
+}
