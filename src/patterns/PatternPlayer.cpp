@@ -210,7 +210,7 @@ juce::int64 PatternPlayer::nextTimingTick (const PatternModel& pattern, juce::in
     if (pattern.isTripletLength() || stepLength >= u)
     {
         const juce::int64 pair = 2 * (juce::int64)stepLength;
-        const juce::int64 r = positiveModulo (t + 1, pair);
+        const juce::int64 r = positiveTickModulo (t + 1, pair);
         const double share = stepLength == u ? swing : 0.5;
         const juce::int64 oddStart = juce::jlimit ((juce::int64)1, pair - 1, (juce::int64) (pair * share));
         juce::int64 wait = 0;
