@@ -37,17 +37,24 @@ juce::Typeface::Ptr loadEmbeddedTypeface (const char* resourceName)
     return typeface;
 }
 
-/** The embedded faces, read once per process and shared by every look-and-feel. */
-struct EmbeddedTypefaces
+/** The embedded faces, read once and shared by every look-and-feel. They go with the framework's
+    own objects when its last user shuts it down (and are read again by the next): a static would
+    outlive the framework's count of the glyphs they load, which then reads as a leak. */
+struct EmbeddedTypefaces : private juce::DeletedAtShutdown
 {
+    ~EmbeddedTypefaces() override { clearSingletonInstance(); }
+
     juce::Typeface::Ptr regular = loadEmbeddedTypeface ("OpenSansRegular_ttf");
     juce::Typeface::Ptr bold = loadEmbeddedTypeface ("uiFontBold_ttf");
+
+    JUCE_DECLARE_SINGLETON (EmbeddedTypefaces, false)
 };
+
+JUCE_IMPLEMENT_SINGLETON (EmbeddedTypefaces)
 
 const EmbeddedTypefaces& embeddedTypefaces()
 {
-    static const EmbeddedTypefaces typefaces;
-    return typefaces;
+    return *EmbeddedTypefaces::getInstance();
 }
 
 //==============================================================================
