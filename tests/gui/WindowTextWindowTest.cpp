@@ -6,6 +6,7 @@
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "support/RealWindow.h"
+#include "support/TestSupport.h"
 #include "ui/FullScreenComponent.h"
 #include "ui/GeneratorMainComponent.h"
 #include "ui/GeneratorViewWrapperComponent.h"
@@ -53,16 +54,6 @@ struct PatchesPageInstance
     std::unique_ptr<OmnivexAudioProcessorEditor> editor;
 };
 
-int windowTextDifferingPixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return a.getWidth() * a.getHeight();
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y) == b.getPixelAt (x, y) ? 0 : 1;
-    return count;
-}
 } // namespace
 
 TEST (WindowTextWindow, ASearchTextRestoredDrawsAsTheSameTextTyped)
@@ -101,7 +92,7 @@ TEST (WindowTextWindow, ASearchTextRestoredDrawsAsTheSameTextTyped)
     const auto restored = instance.shootSidePanel (window);
 
     ASSERT_FALSE (typed.isNull());
-    EXPECT_EQ (windowTextDifferingPixels (restored, typed), 0);
+    EXPECT_EQ (differingPixels (restored, typed), 0);
 }
 
 TEST (WindowTextWindow, AnOpenWindowKeepsItsLettersWhenAnotherCloses)
@@ -119,5 +110,5 @@ TEST (WindowTextWindow, AnOpenWindowKeepsItsLettersWhenAnotherCloses)
     first.editor.reset();
     second.editor->repaint();
     const auto after = second.shootSidePanel (window);
-    EXPECT_EQ (windowTextDifferingPixels (after, before), 0);
+    EXPECT_EQ (differingPixels (after, before), 0);
 }

@@ -2,6 +2,8 @@
 
 #include "base/UserFolders.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <cstdlib>
 
 namespace
@@ -85,4 +87,15 @@ std::set<int> soundingAt (const juce::MidiMessageSequence& notes, double tick)
             && tick < holder->noteOffObject->message.getTimeStamp())
             pitches.insert (holder->message.getNoteNumber());
     return pitches;
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) == b.getPixelAt (x, y) ? 0 : 1;
+    return count;
 }

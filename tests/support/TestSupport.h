@@ -38,6 +38,13 @@ std::set<int> soundingAt (const juce::MidiMessageSequence& notes, double tick);
 /** Pumps the message loop until the condition holds or the time-out passes. */
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
 
+namespace juce
+{
+class Image;
+}
+/** How many pixels of two pictures differ; every pixel when their sizes differ. */
+int differingPixels (const juce::Image& a, const juce::Image& b);
+
 /** An array of the given numbers, for comparisons with the framework's int arrays. */
 inline juce::Array<int> ints (std::initializer_list<int> values)
 {

@@ -2,6 +2,7 @@
 // framework's own reading of the same data draws.
 #include "ui/EmbeddedTypeface.h"
 #include "base/EmbeddedResources.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,6 @@ juce::Image typefaceDrawnWith (juce::Typeface::Ptr face, float height, const juc
     return image;
 }
 
-int typefaceDifferingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y) == b.getPixelAt (x, y) ? 0 : 1;
-    return count;
-}
 } // namespace
 
 TEST (EmbeddedTypeface, DrawsAsTheFrameworksReadingOfTheSameFont)
@@ -49,8 +42,7 @@ TEST (EmbeddedTypeface, DrawsAsTheFrameworksReadingOfTheSameFont)
             juce::CharPointer_UTF8 ("AVATAR To Wa 0.25x Octave settings, swing \xc3\xa9\xc3\xbc \xe2\x99\xab");
         for (const float height : { 11.0f, 15.0f, 33.0f })
         {
-            EXPECT_EQ (
-                typefaceDifferingPixels (typefaceDrawnWith (ours, height, text), typefaceDrawnWith (framework, height, text)), 0)
+            EXPECT_EQ (differingPixels (typefaceDrawnWith (ours, height, text), typefaceDrawnWith (framework, height, text)), 0)
                 << height;
             EXPECT_FLOAT_EQ (juce::Font (ours).withHeight (height).getStringWidthFloat (text),
                              juce::Font (framework).withHeight (height).getStringWidthFloat (text));
