@@ -159,7 +159,7 @@ void MidiFileRecorder::finalise()
     cleanUpNotes();
 
     auto take = std::make_shared<FinishedTake>();
-    take->midiFile = buildFile();
+    take->midiFile = std::make_shared<const juce::MidiFile> (buildFile());
     {
         const std::lock_guard<std::mutex> guard (takeLock);
         finished = std::move (take);
@@ -322,7 +322,7 @@ bool MidiFileRecorder::writeNewTemporaryFile (FinishedTake& take)
     // Made in memory and written at once: the file stream syncs to the disk on every flush, and
     // the MIDI writer flushes the stream it writes to.
     juce::MemoryOutputStream bytes;
-    if (! take.midiFile.writeTo (bytes, 1))
+    if (! take.midiFile->writeTo (bytes, 1))
         return false;
 
     juce::FileOutputStream out (target, 16384);
@@ -363,7 +363,13 @@ juce::MidiFile MidiFileRecorder::getMidiFile() const
         empty.setTicksPerQuarterNote (ticksPerQuarterNote);
         return empty;
     }
-    return finished->midiFile;
+    return *finished->midiFile;
+}
+
+std::shared_ptr<const juce::MidiFile> MidiFileRecorder::getSharedMidiFile() const
+{
+    const std::lock_guard<std::mutex> guard (takeLock);
+    return finished != nullptr ? finished->midiFile : nullptr;
 }
 
 juce::StringArray MidiFileRecorder::getTemporaryFiles() const

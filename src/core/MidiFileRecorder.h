@@ -78,6 +78,9 @@ public:
     juce::String getExportPath() const;
     /** A copy of the finished take; no tracks before the first take is finished. */
     juce::MidiFile getMidiFile() const;
+    /** The finished take itself, shared and never changed again; null before the first take is
+        finished. */
+    std::shared_ptr<const juce::MidiFile> getSharedMidiFile() const;
     juce::StringArray getTemporaryFiles() const;
 
     int getTimeSigNumerator() const noexcept { return timeSigNumerator; }
@@ -88,7 +91,7 @@ public:
 private:
     struct FinishedTake
     {
-        juce::MidiFile midiFile;
+        std::shared_ptr<const juce::MidiFile> midiFile;
         bool exported = false;
         juce::String exportPath;
     };

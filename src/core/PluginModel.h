@@ -283,7 +283,7 @@ public:
 
     void setTakeName (const juce::String& name) override;
     void addTakeEndMarkers (int endTick) override;
-    juce::MidiFile getTake() const override;
+    std::shared_ptr<const juce::MidiFile> getTake() const override;
 
     int getNumPatternPlayers() const;
     juce::int64 getCurrentTick() const noexcept { return currentTick; }
@@ -311,6 +311,9 @@ private:
     void processPageEngineTick (juce::int64 tick, juce::MidiBuffer* output, int samplePos);
     void flushHeldNotes (juce::MidiBuffer* output, int samplePos);
     void removeFinishedPlayers (std::vector<PlayerOutput>& events);
+    /** After a tick, the first tick from nextTick on that may do more than count: before it no
+        player has a step, note or choice due, none ends, and no held input waits for a player. */
+    juce::int64 firstBusyTickFrom (juce::int64 nextTick) const;
     int channelOfPattern (int patternId) const;
 
     SynthAudioSource synthAudioSource;

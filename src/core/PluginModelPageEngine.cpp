@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -226,18 +227,29 @@ bool PluginModel::renderPage (int numSamples, juce::MidiBuffer& input, bool rese
     const int step = juce::jmax (1, (int)samplesPerTick);
     std::vector<juce::MidiMessage> events;
     auto eventIt = input.cbegin();
+    const auto eventEnd = input.cend();
+    // Where the next input event lies: most steps have none, and skip the look at the buffer.
+    auto positionOfNextEvent = [&eventIt, &eventEnd]
+    { return eventIt != eventEnd ? (*eventIt).samplePosition : std::numeric_limits<int>::max(); };
+    int nextEventPos = positionOfNextEvent();
+    // Ticks before this one only count (known after a tick this call has run in full).
+    juce::int64 busyFrom = -1;
     for (juce::int64 h = 0; h < numSamples; h += step)
     {
         const int samplePos = (int)(samplesPerTick * (double)(h / step));
 
         // The input events at exactly this sample position (the buffer is sorted by position).
         events.clear();
-        while (eventIt != input.cend() && (*eventIt).samplePosition < samplePos)
-            ++eventIt;
-        while (eventIt != input.cend() && (*eventIt).samplePosition == samplePos)
+        if (nextEventPos <= samplePos)
         {
-            events.push_back ((*eventIt).getMessage());
-            ++eventIt;
+            while (eventIt != eventEnd && (*eventIt).samplePosition < samplePos)
+                ++eventIt;
+            while (eventIt != eventEnd && (*eventIt).samplePosition == samplePos)
+            {
+                events.push_back ((*eventIt).getMessage());
+                ++eventIt;
+            }
+            nextEventPos = positionOfNextEvent();
         }
         auto ignored = [&events] (int note)
         {
@@ -301,6 +313,16 @@ bool PluginModel::renderPage (int numSamples, juce::MidiBuffer& input, bool rese
         {
             juce::Thread::yield();
             return false;
+        }
+        // Most ticks fall between the players' steps: with no input here and not the last tick
+        // of the block, such a tick moves the clocks on and nothing else.
+        if (t < busyFrom && events.empty() && h + step < numSamples)
+        {
+            if (ticksSinceInputNote != -1)
+                ++ticksSinceInputNote;
+            if (midiFileRecorder->isRecording())
+                midiFileRecorder->setPosition (t, &pageTransport);
+            continue;
         }
         if (reselectPage && t == 0)
             setCurrentPage (currentPageIndex.load(), true);
@@ -380,6 +402,7 @@ bool PluginModel::renderPage (int numSamples, juce::MidiBuffer& input, bool rese
             finishSequencePlayers();
         }
         processPageEngineTick (t, output, samplePos);
+        busyFrom = firstBusyTickFrom (t + 1);
     }
 
     sampleCounter += numSamples;
@@ -419,6 +442,27 @@ void PluginModel::removeFinishedPlayers (std::vector<PlayerOutput>& events)
         }
         it = patternPlayers.erase (it);
     }
+}
+
+juce::int64 PluginModel::firstBusyTickFrom (juce::int64 nextTick) const
+{
+    if (inputsWithoutPlayer || ! pendingNotes.empty())
+        return nextTick;
+    bool sequencePlayerLive = false;
+    auto busyFrom = std::numeric_limits<juce::int64>::max();
+    for (const auto& player : patternPlayers)
+    {
+        const bool ends = player->getMode() == 2 ? player->isFinished() : player->hasNoInputNotes();
+        if (ends)
+            return nextTick;
+        sequencePlayerLive = sequencePlayerLive || player->getMode() == 2;
+        busyFrom = juce::jmin (busyFrom, player->firstBusyTickFrom (nextTick));
+    }
+    // A page that plays its patterns as one sequence starts a player on the first tick without one.
+    if (! sequencePlayerLive)
+        if (auto* page = getCurrentPage(); page != nullptr && page->getPatternTriggerType() == 2)
+            return nextTick;
+    return busyFrom;
 }
 
 void PluginModel::processPageEngineTick (juce::int64 tick, juce::MidiBuffer* output, int samplePos)
@@ -528,7 +572,9 @@ void PluginModel::addTakeEndMarkers (int endTick)
     midiFileRecorder->addEndMarkers (endTick);
 }
 
-juce::MidiFile PluginModel::getTake() const
+std::shared_ptr<const juce::MidiFile> PluginModel::getTake() const
 {
-    return midiFileRecorder->getMidiFile();
+    if (auto take = midiFileRecorder->getSharedMidiFile())
+        return take;
+    return std::make_shared<const juce::MidiFile> (midiFileRecorder->getMidiFile());
 }

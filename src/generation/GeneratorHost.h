@@ -81,6 +81,6 @@ public:
         tick later, so that the take lasts endTick + 1 ticks; after the render, before
         resetPageEngine finishes the take. */
     virtual void addTakeEndMarkers (int endTick) = 0;
-    /** A copy of the last finished take. */
-    virtual juce::MidiFile getTake() const = 0;
+    /** The last finished take, shared: nobody changes it again (null before the first). */
+    virtual std::shared_ptr<const juce::MidiFile> getTake() const = 0;
 };

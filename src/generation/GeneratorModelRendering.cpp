@@ -482,7 +482,7 @@ bool GeneratorModel::renderPatch (PatchModel& patch, const GenerationInputs& inp
     // A render cut short keeps the previous part.
     if (aborted)
         return false;
-    patch.setMidiFile (host.getTake()); // the take is moved into the part, not copied
+    patch.setMidiFile (host.getTake()); // the part shares the finished take, no copy
     return true;
 }
 

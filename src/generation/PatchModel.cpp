@@ -247,8 +247,16 @@ void PatchModel::setMidiFile (const juce::MidiFile& file)
 
 void PatchModel::setMidiFile (juce::MidiFile&& file)
 {
-    // Built before the lock; the part it replaces goes when its last reader lets go of it.
-    auto part = std::make_shared<const juce::MidiFile> (std::move (file));
+    // Built before the lock.
+    setMidiFile (std::make_shared<const juce::MidiFile> (std::move (file)));
+}
+
+void PatchModel::setMidiFile (std::shared_ptr<const juce::MidiFile> part)
+{
+    jassert (part != nullptr);
+    if (part == nullptr)
+        part = std::make_shared<const juce::MidiFile>();
+    // The part it replaces goes when its last reader lets go of it.
     {
         const std::lock_guard<std::mutex> lock (fileLock);
         midiFile.swap (part);

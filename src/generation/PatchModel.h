@@ -98,6 +98,8 @@ public:
     /** Replaces the generated part; "pmNewMidiFile". Any thread. */
     void setMidiFile (const juce::MidiFile& file);
     void setMidiFile (juce::MidiFile&& file);
+    /** Publishes a part that nobody changes any more; it may be shared with its maker. */
+    void setMidiFile (std::shared_ptr<const juce::MidiFile> part);
     /** A copy of the generated part. Any thread. */
     juce::MidiFile getMidiFile() const;
     /** The generated part as it is now; a later setMidiFile publishes a new part and leaves this

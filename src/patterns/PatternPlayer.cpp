@@ -90,7 +90,7 @@ int PatternPlayer::getStepCounter (int patternId) const
 }
 
 //==============================================================================
-void PatternPlayer::tick (juce::int64 currentTick, std::vector<PlayerOutput>& out)
+void PatternPlayer::tickBusy (juce::int64 currentTick, std::vector<PlayerOutput>& out)
 {
     if (startPending)
         setStartPosition (currentTick);

@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -46,7 +47,18 @@ public:
                    juce::int64 seed);
     ~PatternPlayer();
 
-    void tick (juce::int64 currentTick, std::vector<PlayerOutput>& out);
+    void tick (juce::int64 currentTick, std::vector<PlayerOutput>& out)
+    {
+        // Most ticks fall between steps: such a tick only ends a chord change, and is handled here
+        // without a call.
+        if (isQuietAt (currentTick))
+        {
+            if (chordChangeState == 2)
+                chordChangeState = 0;
+            return;
+        }
+        tickBusy (currentTick, out);
+    }
 
     void addInputNote (int note, int velocity);
     void removeInputNote (int note);
@@ -73,6 +85,24 @@ public:
     void flushNotes (double ticksAgo, std::vector<PlayerOutput>& out);
     void stopPatternNotes (int patternId, std::vector<PlayerOutput>& out, bool onlyNonChordNotes, double ticksAgo);
 
+    /** The first tick from nextTick on whose tick may do more than nothing: ticks before it
+        change nothing as long as nothing else is done to the player (int64 max: none known). */
+    juce::int64 firstBusyTickFrom (juce::int64 nextTick) const noexcept
+    {
+        if (startPending || reselectPending || flushPending || lateCounter > 0 || firstTick || chordChangeState == 2)
+            return nextTick;
+        if (playingPatterns.isEmpty())
+            return std::numeric_limits<juce::int64>::max();
+        if (chordCollectCountdown != -1)
+        {
+            const auto collected = startTick + chordCollectCountdown;
+            return collected >= nextTick ? collected : std::numeric_limits<juce::int64>::max();
+        }
+        if (! pendingNoteOns.empty() || ! pendingNoteOffs.empty())
+            return nextTick;
+        return juce::jmax (nextTick, idleUntil);
+    }
+
     const juce::Array<int>& getPlayingPatterns() const { return playingPatterns; }
     int getMainPatternId() const { return mainPatternId; }
     int getStepCounter (int patternId) const;
@@ -88,6 +118,18 @@ public:
     static constexpr int stopSalt = 171717;
 
 private:
+    /** True when a tick at currentTick has nothing to start, select, flush, play or look ahead to. */
+    bool isQuietAt (juce::int64 currentTick) const noexcept
+    {
+        if (startPending || reselectPending || flushPending || lateCounter > 0 || firstTick)
+            return false;
+        if (playingPatterns.isEmpty())
+            return true;
+        if (chordCollectCountdown != -1)
+            return chordCollectCountdown != currentTick - startTick;
+        return currentTick < idleUntil && pendingNoteOns.empty() && pendingNoteOffs.empty();
+    }
+    void tickBusy (juce::int64 currentTick, std::vector<PlayerOutput>& out);
     void processTicks (juce::int64 relativeTick, std::vector<PlayerOutput>& out);
     void processOneTick (juce::int64 t, double ticksAgo, std::vector<PlayerOutput>& out);
     void advanceSwingGrid (juce::int64 absoluteTick);

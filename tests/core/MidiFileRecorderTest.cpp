@@ -98,6 +98,25 @@ TEST_F (MidiFileRecorderTest, ChannelsBecomeTracks)
     EXPECT_EQ (trackName (*file.getTrack (0)), "Bass Line A");
 }
 
+TEST_F (MidiFileRecorderTest, ASharedTakeStaysAsItWasWhileTheRecorderGoesOn)
+{
+    MidiFileRecorder recorder;
+    EXPECT_EQ (recorder.getSharedMidiFile(), nullptr) << "no take is finished yet";
+
+    recordTake (recorder, { { 1, 60, 0, 48 } }, 384);
+    const auto first = recorder.getSharedMidiFile();
+    ASSERT_NE (first, nullptr);
+    recordTake (recorder, { { 1, 64, 96, 144 }, { 1, 67, 192, 240 } }, 384);
+    const auto second = recorder.getSharedMidiFile();
+    recorder.reset();
+
+    ASSERT_EQ (first->getNumTracks(), 1);
+    EXPECT_EQ (notesOf (*first->getTrack (0)), (std::vector<std::pair<double, double>>{ { 0.0, 48.0 } }));
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (notesOf (*second->getTrack (0)), (std::vector<std::pair<double, double>>{ { 96.0, 144.0 }, { 192.0, 240.0 } }));
+    EXPECT_EQ (recorder.getSharedMidiFile(), nullptr) << "a reset lets go of the take";
+}
+
 TEST_F (MidiFileRecorderTest, NoteEndsAreCleanedUp)
 {
     struct Case
@@ -169,7 +188,7 @@ TEST_F (MidiFileRecorderTest, ATakeLastsItsWholeBarsInTheCallersMetreAndSaysSo)
     struct Case
     {
         int numerator, denominator;
-        int length;    // ticks of the whole take: the end markers take its last two
+        int length;        // ticks of the whole take: the end markers take its last two
         TakeNote lastBeat; // a note in the take's last beat
         bool carriesMetre;
     };
