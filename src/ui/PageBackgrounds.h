@@ -45,9 +45,15 @@ public:
     /** The background of a page index when it is decoded and kept; invalid otherwise. */
     juce::Image findDecoded (int pageIndex);
 
-    /** The embedded background of a page index ("bgCorvalisChoose_png", …), decoded afresh;
-        invalid when missing. */
+    /** The name of the embedded background of a page index ("bgCorvalisChoose_png", …). */
+    static const char* getResourceName (int pageIndex) noexcept;
+
+    /** The embedded background of a page index, decoded afresh; invalid when missing. */
     static juce::Image decode (int pageIndex);
+
+    /** A PNG decoded as the framework's decoder does (an opaque one straight into the image's
+        rows); invalid when it is faulty. */
+    static juce::Image decodePng (const void* data, size_t size);
 
 private:
     static size_t slotOf (int pageIndex) noexcept;

@@ -1,21 +1,83 @@
 // The generator pages' backgrounds, shared by the editors of the process and decoded ahead on a
-// worker: what a paint gets is the picture a direct decode gives, whether the worker or the
-// painting thread decoded it.
+// worker: what a paint gets is the picture the framework's decoder gives, whether the worker or
+// the painting thread decoded it.
 #include "ui/PageBackgrounds.h"
+#include "base/EmbeddedResources.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
-/** The picture a paint gets is the embedded picture, pixel for pixel. */
+/** The bytes of a page's embedded background. */
+juce::MemoryBlock backgroundPngOf (int pageIndex)
+{
+    int size = 0;
+    const auto* data = getEmbeddedResource (PageBackgrounds::getResourceName (pageIndex), size);
+    return data != nullptr ? juce::MemoryBlock (data, (size_t)juce::jmax (0, size)) : juce::MemoryBlock();
+}
+
+/** Both invalid, or the same kind of image with the same pixels. */
+void expectSamePicture (const juce::Image& decoded, const juce::Image& framework, const juce::String& what)
+{
+    ASSERT_EQ (decoded.isValid(), framework.isValid()) << what;
+    if (! framework.isValid())
+        return;
+    EXPECT_EQ (decoded.getFormat(), framework.getFormat()) << what;
+    EXPECT_EQ (differingPixels (decoded, framework), 0) << what;
+}
+
+/** The picture a paint gets is the embedded picture as the framework decodes it. */
 void expectSameBackground (const juce::Image& drawn, int pageIndex)
 {
-    const auto direct = PageBackgrounds::decode (pageIndex);
-    ASSERT_TRUE (direct.isValid()) << pageIndex;
-    ASSERT_TRUE (drawn.isValid()) << pageIndex;
-    EXPECT_EQ (drawn.getFormat(), direct.getFormat()) << pageIndex;
-    EXPECT_EQ (differingPixels (drawn, direct), 0) << pageIndex;
+    const auto png = backgroundPngOf (pageIndex);
+    ASSERT_GT (png.getSize(), 0u) << pageIndex;
+    expectSamePicture (drawn, juce::ImageFileFormat::loadFrom (png.getData(), png.getSize()), juce::String (pageIndex));
+}
+
+juce::MemoryBlock backgroundsTestPng (juce::Image::PixelFormat format)
+{
+    juce::Image image (format, 37, 21, true);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            image.setPixelAt (
+                x, y,
+                juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 11), (juce::uint8) (x + y), (juce::uint8) (200 + x)));
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
+TEST (PageBackgrounds, DecodesAPngAsTheFrameworkDoes)
+{
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases{
+        { "colours (choose)", backgroundPngOf (0) },
+        { "palette (edit)", backgroundPngOf (1) },
+        { "palette (patches)", backgroundPngOf (2) },
+        { "colours", backgroundsTestPng (juce::Image::RGB) },
+        { "with alpha", backgroundsTestPng (juce::Image::ARGB) },
+    };
+    for (const auto& [what, png] : cases)
+        expectSamePicture (PageBackgrounds::decodePng (png.getData(), png.getSize()),
+                           juce::ImageFileFormat::loadFrom (png.getData(), png.getSize()), what);
+}
+
+TEST (PageBackgrounds, FaultyPngGivesNoPicture)
+{
+    auto truncated = backgroundPngOf (2);
+    truncated.setSize (truncated.getSize() / 2);
+    auto damaged = backgroundPngOf (0);
+    damaged[damaged.getSize() / 2] ^= 0x55;
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases{
+        { "truncated", truncated },
+        { "damaged", damaged },
+        { "not a picture", juce::MemoryBlock ("\x89PNG\r\n\x1a\nrest", 12) },
+        { "empty", juce::MemoryBlock() },
+    };
+    for (const auto& [what, png] : cases)
+        EXPECT_FALSE (PageBackgrounds::decodePng (png.getData(), png.getSize()).isValid()) << what;
 }
 
 TEST (PageBackgrounds, RequestedThenDrawnIsTheDirectDecode)
