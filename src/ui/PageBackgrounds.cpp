@@ -151,19 +151,22 @@ size_t PageBackgrounds::slotOf (int pageIndex) noexcept
 void PageBackgrounds::request (int pageIndex)
 {
     const auto slot = slotOf (pageIndex);
+    bool startWorker = false;
     {
         const std::lock_guard<std::mutex> guard (lock);
         if (requested[slot] || decoded[slot].isValid())
             return;
         requested[slot] = true;
         pending.push_back (slot);
-        if (! worker.joinable())
-        {
-            worker = std::thread ([this] { decodeRequested(); });
-            return;
-        }
+        startWorker = ! workerStarted;
+        workerStarted = true;
     }
-    wake.notify_one();
+    // Only the request that set workerStarted writes the worker; the destructor, which joins it,
+    // runs after the last holder, so after every request.
+    if (startWorker)
+        worker = std::thread ([this] { decodeRequested(); });
+    else
+        wake.notify_one();
 }
 
 void PageBackgrounds::decodeRequested()
@@ -176,6 +179,8 @@ void PageBackgrounds::decodeRequested()
             return;
         const auto slot = pending.front();
         pending.pop_front();
+        if (decoded[slot].isValid())
+            continue;
         guard.unlock();
         auto image = decode ((int)slot);
         guard.lock();

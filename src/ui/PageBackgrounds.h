@@ -64,7 +64,7 @@ private:
     std::array<juce::Image, numPages> decoded;
     std::array<bool, numPages> requested{};
     std::deque<size_t> pending;
-    bool quitting = false;
+    bool quitting = false, workerStarted = false;
     std::thread worker; // started with the first request
 
     JUCE_DECLARE_NON_COPYABLE (PageBackgrounds)
