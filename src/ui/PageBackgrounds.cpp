@@ -4,6 +4,9 @@
 
 #include <png.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -32,6 +35,21 @@ void pageBackgroundsPngError (png_structp png, png_const_charp)
 }
 
 void pageBackgroundsPngWarning (png_structp, png_const_charp) {}
+
+/** Maps the fresh pages of a buffer about to be written in one call, where the system can: page
+    by page on first write, each one is a fault of its own. A hint only; the pixels are the same. */
+void pageBackgroundsPrefault (void* data, size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto pageSize = (uintptr_t)sysconf (_SC_PAGESIZE);
+    const auto begin = ((uintptr_t)data + pageSize - 1) & ~(pageSize - 1);
+    const auto end = ((uintptr_t)data + size) & ~(pageSize - 1);
+    if (end > begin)
+        madvise ((void*)begin, end - begin, MADV_POPULATE_WRITE);
+#else
+    juce::ignoreUnused (data, size);
+#endif
+}
 
 /** What a read of a PNG's header found. */
 enum class PageBackgroundsPngKind
@@ -91,6 +109,7 @@ PageBackgroundsPngKind pageBackgroundsDecodePng (const void* data, size_t size, 
         image = juce::Image (juce::Image::RGB, (int)width, (int)height, false);
         image.getProperties()->set ("originalImageHadAlpha", false);
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        pageBackgroundsPrefault (pixels.data, pixels.size);
         std::vector<png_bytep> rows (height);
         for (png_uint_32 y = 0; y < height; ++y)
             rows[y] = pixels.getLinePointer ((int)y);
