@@ -1,10 +1,13 @@
 // The time a user waits for the window: from createEditor to the editor's first paint, for the
 // first editor of a process (its typefaces, images and caches are made then) and for a later one.
+// The framework's desktop (its display connection and settings probe, made by the first editor of
+// a process) is timed apart from createEditor, and counted in the whole.
 // Under callgrind (--collect-atstart=no) only createEditor is counted: each call is wrapped in a
 // toggle of the collection.
 #include "core/OmnivexAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
@@ -29,7 +32,7 @@ double editorOpenThreadSeconds()
 /** The parts of one opening, in seconds. */
 struct EditorOpenTimes
 {
-    double total = 0.0, createEditor = 0.0, threadTotal = 0.0;
+    double total = 0.0, desktop = 0.0, createEditor = 0.0, threadTotal = 0.0;
 };
 
 /** Opens an editor and paints it whole once; returns what that took. */
@@ -38,10 +41,13 @@ EditorOpenTimes openToFirstPaint (OmnivexAudioProcessor& processor)
     EditorOpenTimes times;
     const auto start = std::chrono::steady_clock::now();
     const auto threadStart = editorOpenThreadSeconds();
+    juce::Desktop::getInstance();
+    const auto desktopMade = std::chrono::steady_clock::now();
+    times.desktop = std::chrono::duration<double> (desktopMade - start).count();
     CALLGRIND_TOGGLE_COLLECT;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     CALLGRIND_TOGGLE_COLLECT;
-    times.createEditor = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    times.createEditor = std::chrono::duration<double> (std::chrono::steady_clock::now() - desktopMade).count();
     juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
     {
         juce::Graphics g (image);
@@ -57,14 +63,17 @@ EditorOpenTimes openToFirstPaint (OmnivexAudioProcessor& processor)
 void addEditorOpen (benchmark::State& state, const EditorOpenTimes& times, EditorOpenTimes& sums)
 {
     state.SetIterationTime (times.total);
+    sums.desktop += times.desktop;
     sums.createEditor += times.createEditor;
     sums.threadTotal += times.threadTotal;
 }
 
-/** Reports the parts of the openings in milliseconds, per opening, beside the time: createEditor
-    alone, and the processor time of the thread that opened and painted. */
+/** Reports the parts of the openings in milliseconds, per opening, beside the time: the
+    framework's desktop, createEditor alone, and the processor time of the thread that opened and
+    painted. */
 void reportEditorOpenParts (benchmark::State& state, const EditorOpenTimes& sums)
 {
+    state.counters["desktop_ms"] = benchmark::Counter (sums.desktop * 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["createEditor_ms"] = benchmark::Counter (sums.createEditor * 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["thread_cpu_ms"] = benchmark::Counter (sums.threadTotal * 1000.0, benchmark::Counter::kAvgIterations);
 }

@@ -1,6 +1,5 @@
 #include "ui/GeneratorViewWrapperComponent.h"
 
-#include "base/EmbeddedResources.h"
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "generation/PatchModel.h"
@@ -107,20 +106,12 @@ void GeneratorViewWrapperComponent::resized()
 
 juce::Image GeneratorViewWrapperComponent::getBackground (int pageIndex)
 {
-    const char* name = pageIndex == 0 ? "bgCorvalisChoose_png" : pageIndex == 2 ? "bgCorvalisMain_png" : "bgCorvalisEdit_png";
-    int size = 0;
-    const auto* data = getEmbeddedResource (name, size);
-    if (data == nullptr || size <= 0)
-        return {};
-    return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
+    return PageBackgrounds::decode (pageIndex);
 }
 
 void GeneratorViewWrapperComponent::paint (juce::Graphics& g)
 {
-    const auto pageIndex = generatorModel.getPageIndex();
-    auto& background = backgrounds[pageIndex == 0 ? 0u : pageIndex == 2 ? 2u : 1u];
-    if (background.isNull())
-        background = getBackground (pageIndex);
+    const auto background = backgrounds->get (generatorModel.getPageIndex());
     if (background.isValid())
         g.drawImageAt (background, 0, 0);
     else

@@ -3,10 +3,9 @@
 #include "ui/ChordProgressionChooseComponent.h"
 #include "ui/ChordProgressionEditComponent.h"
 #include "ui/GeneratorMainComponent.h"
+#include "ui/PageBackgrounds.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <array>
 
 class PluginModel;
 class GeneratorModel;
@@ -51,9 +50,10 @@ private:
     ChordProgressionChooseComponent choosePage;
     ChordProgressionEditComponent editPage;
     GeneratorMainComponent patchesPage;
-    // The pages' backgrounds, decoded once for this viewer. Not through the framework's image
-    // cache: its timer outlives the editor and would still run when the host unloads the module.
-    std::array<juce::Image, 3> backgrounds;
+    // The pages' backgrounds, decoded once for the editors of the process. Not through the
+    // framework's image cache: its timer outlives the editor and would still run when the host
+    // unloads the module.
+    PageBackgrounds::Holder backgrounds = PageBackgrounds::hold();
 
     JUCE_DECLARE_NON_COPYABLE (GeneratorViewWrapperComponent)
 };

@@ -33,6 +33,15 @@ void setDefaultLookAndFeel (juce::LookAndFeel* lookAndFeel)
             window->sendLookAndFeelChange();
 }
 
+/** The process's page backgrounds, with the one of the page the editor will show on its way. */
+PageBackgrounds::Holder editorHoldShownPageBackground (PluginModel& model)
+{
+    auto backgrounds = PageBackgrounds::hold();
+    if (! model.hasFatalSettingsError())
+        backgrounds->request (model.getGeneratorModel().getPageIndex());
+    return backgrounds;
+}
+
 /** The look-and-feels of the open editors of this process, the newest last (message thread). */
 std::vector<PluginLookAndFeel*>& openLookAndFeels()
 {
@@ -61,6 +70,7 @@ OmnivexAudioProcessorEditor::DefaultLookAndFeel::~DefaultLookAndFeel()
 OmnivexAudioProcessorEditor::OmnivexAudioProcessorEditor (OmnivexAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
+      pageBackgrounds (editorHoldShownPageBackground (p.getPluginModel())),
       fullScreenComponent (p.getPluginModel())
 {
     auto& model = processor.getPluginModel();

@@ -2,6 +2,7 @@
 
 #include "core/PluginWindow.h"
 #include "ui/FullScreenComponent.h"
+#include "ui/PageBackgrounds.h"
 #include "ui/PluginLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,6 +65,10 @@ private:
     OmnivexAudioProcessor& processor;
     PluginLookAndFeel lookAndFeel;
     DefaultLookAndFeel defaultLookAndFeel{ lookAndFeel };
+    // Held before the components are built: the shown page's background is decoded meanwhile.
+    // After the framework's desktop is made (with the default look-and-feel), which starts a
+    // process of its own: no decode runs while it does.
+    PageBackgrounds::Holder pageBackgrounds;
     FullScreenComponent fullScreenComponent;
     juce::TooltipWindow tooltipWindow{ this, 10 };
     juce::Point<int> baseSize;
