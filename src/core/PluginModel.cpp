@@ -1,5 +1,6 @@
 #include "core/PluginModel.h"
 
+#include "base/PngPicture.h"
 #include "base/RegularFile.h"
 #include "base/TextUtilities.h"
 #include "base/UserFolders.h"
@@ -281,7 +282,7 @@ void PluginModel::showFirstStartPage()
     const auto image = getDataFolder().getChildFile ("boardingInstructions.png");
     if (! isRegularFile (image) || window == nullptr)
         return;
-    const auto instructions = juce::ImageFileFormat::loadFrom (image);
+    const auto instructions = PngPicture::load (image);
     if (! instructions.isValid())
         return;
 

@@ -1,5 +1,6 @@
 #include "core/PluginTheme.h"
 
+#include "base/PngPicture.h"
 #include "base/RegularFile.h"
 #include "base/UserFolders.h"
 #include "storage/StrictXml.h"
@@ -57,7 +58,7 @@ bool PluginTheme::select (const juce::String& name, bool save)
         return false;
 
     currentThemeName = name;
-    themeImage = juce::ImageFileFormat::loadFrom (file);
+    themeImage = PngPicture::load (file);
 
     if (save)
     {

@@ -1,6 +1,7 @@
 #include "ui/PageBackgrounds.h"
 
 #include "base/EmbeddedResources.h"
+#include "base/PngPicture.h"
 
 #include <png.h>
 
@@ -249,9 +250,9 @@ juce::Image PageBackgrounds::decode (int pageIndex)
 juce::Image PageBackgrounds::decodePng (const void* data, size_t size)
 {
     juce::Image image;
-    // Other kinds are the framework decoder's; a faulty one is not handed to it, as the framework's
-    // decoder ends the process on a fault of the system's libpng.
+    // Other kinds go to the framework's decoder, once libpng has read them whole; a faulty one
+    // gives no image.
     if (pageBackgroundsDecodePng (data, size, image) == PageBackgroundsPngKind::other)
-        return juce::ImageFileFormat::loadFrom (data, size);
+        return PngPicture::decode (data, size);
     return image;
 }

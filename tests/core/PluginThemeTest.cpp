@@ -113,3 +113,19 @@ TEST_F (Themes, MissingThemesFolderListsNothingAndWritesNothing)
     EXPECT_FALSE (themeXml().exists());
 }
 } // namespace
+
+TEST_F (Themes, ADamagedThemePictureShowsNoPicture)
+{
+    addImage ("Standard.png", juce::Colours::red);
+    const auto file = themesFolder.getChildFile ("Damaged.png");
+    addImage ("Damaged.png", juce::Colours::blue);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize() - 6)); // cut off before its end
+    theme.initialise();
+
+    EXPECT_TRUE (theme.select ("Damaged", false));
+    EXPECT_FALSE (theme.getThemeImage().isValid());
+    EXPECT_TRUE (theme.select ("Standard", false));
+    EXPECT_EQ (theme.getThemeImage().getWidth(), 4);
+}

@@ -112,17 +112,17 @@ TEST_F (TagBrowserView, GridListsThePackagesAfterTheViewAllButton)
     PackageBrowserComponent small;
     EXPECT_EQ (small.loadPackages (three, &loadSave), 172);
     // No cover of its own: the built-in one.
-    EXPECT_TRUE (
-        sameTagPixels (small.getButtonForTag ("Package:A")->getNormalImage(), PackageBrowserComponent::builtInImage ("cover_png")));
+    EXPECT_TRUE (sameTagPixels (small.getButtonForTag ("Package:A")->getNormalImage(),
+                                PackageBrowserComponent::builtInImage ("cover_png")));
 }
 
 TEST_F (TagBrowserView, ImportedPackageAppearsWithCoverAndDescription)
 {
     const auto zip = makeTagZip (root.getChildFile ("deep.zip"),
-                              { { "Deep Pack/cover.png", pngBytes (40, 20, juce::Colours::orange) },
-                                { "Deep Pack/info.txt", textBytes ("Deep bass lines") },
-                                { "Deep Pack/One.pge", textBytes (PresetTree::pageText (loadSave, 1, 0)) },
-                                { "Deep Pack/more/Two.pge", textBytes (PresetTree::pageText (loadSave, 2, 0)) } });
+                                 { { "Deep Pack/cover.png", pngBytes (40, 20, juce::Colours::orange) },
+                                   { "Deep Pack/info.txt", textBytes ("Deep bass lines") },
+                                   { "Deep Pack/One.pge", textBytes (PresetTree::pageText (loadSave, 1, 0)) },
+                                   { "Deep Pack/more/Two.pge", textBytes (PresetTree::pageText (loadSave, 2, 0)) } });
     dialogs.chosenFiles.push_back (zip);
     browser->getImportButton().triggerClick();
     ASSERT_TRUE (
@@ -194,6 +194,12 @@ TEST_F (TagBrowserView, HugeCoversAreNeverDecoded)
     const auto notPng = root.getChildFile ("fake.png");
     notPng.replaceWithText ("GIF89a");
     EXPECT_TRUE (sameTagPixels (PackageBrowserComponent::loadCover (notPng), builtIn));
+
+    // A damaged picture (here cut off before its end) never reaches the framework's decoder.
+    const auto damaged = root.getChildFile ("damaged.png");
+    const auto sound = pngBytes (60, 40, juce::Colours::green);
+    damaged.replaceWithData (sound.getData(), sound.getSize() - 6);
+    EXPECT_TRUE (sameTagPixels (PackageBrowserComponent::loadCover (damaged), builtIn));
 
     // A large but sound picture is scaled down to what the grid shows.
     const auto large = root.getChildFile ("large.png");

@@ -1,6 +1,7 @@
 #include "ui/sequencer/PackageBrowserComponent.h"
 
 #include "base/EmbeddedResources.h"
+#include "base/PngPicture.h"
 #include "base/RegularFile.h"
 #include "base/TextUtilities.h"
 #include "storage/RealPaths.h"
@@ -54,8 +55,7 @@ juce::Image PackageBrowserComponent::loadCover (const juce::File& file)
     if (size.x <= 0 || size.y <= 0 || size.x > maxCoverSide || size.y > maxCoverSide || size.x * size.y > maxCoverPixels)
         return builtInImage ("cover_png");
 
-    juce::MemoryInputStream in (*bytes, false);
-    auto image = juce::PNGImageFormat().decodeImage (in);
+    auto image = PngPicture::decode (bytes->getData(), bytes->getSize());
     if (! image.isValid())
         return builtInImage ("cover_png");
 

@@ -1,0 +1,91 @@
+#include "base/PngPicture.h"
+
+#include "base/RegularFile.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+/** The bytes libpng reads from. */
+struct PngPictureSource
+{
+    const unsigned char* data = nullptr;
+    size_t size = 0, offset = 0;
+};
+
+void pngPictureRead (png_structp png, png_bytep out, png_size_t length)
+{
+    auto& source = *static_cast<PngPictureSource*> (png_get_io_ptr (png));
+    if (length > source.size - source.offset)
+        png_error (png, "cut off");
+    std::memcpy (out, source.data + source.offset, length);
+    source.offset += length;
+}
+
+/** libpng's faults end in the setjmp of pngPictureReadAll, without a word on the console. */
+void pngPictureFault (png_structp png, png_const_charp)
+{
+    png_longjmp (png, 1);
+}
+
+void pngPictureWarning (png_structp, png_const_charp) {}
+
+/** Reads the header, every row of every pass and the end. No object with a destructor lives in
+    this frame: a fault jumps back to its setjmp. */
+bool pngPictureReadAll (png_structp png, png_infop info, std::vector<png_byte>& row)
+{
+    if (setjmp (png_jmpbuf (png)) != 0)
+        return false;
+    png_read_info (png, info);
+    const auto width = png_get_image_width (png, info);
+    const auto height = png_get_image_height (png, info);
+    if (width == 0 || height == 0 || (juce::uint64)width * height > PngPicture::maxPixels)
+        return false;
+    const int passes = png_set_interlace_handling (png);
+    png_read_update_info (png, info);
+    row.resize (png_get_rowbytes (png, info));
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row (png, row.data(), nullptr);
+    png_read_end (png, nullptr);
+    return true;
+}
+} // namespace
+
+bool PngPicture::isIntact (const void* data, size_t size)
+{
+    if (data == nullptr || size < 8 || png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) != 0)
+        return false;
+    auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, pngPictureFault, pngPictureWarning);
+    if (png == nullptr)
+        return false;
+    auto* info = png_create_info_struct (png);
+    bool intact = false;
+    if (info != nullptr)
+    {
+        png_set_user_limits (png, maxSide, maxSide);
+        PngPictureSource source{ static_cast<const unsigned char*> (data), size, 0 };
+        png_set_read_fn (png, &source, pngPictureRead);
+        std::vector<png_byte> row;
+        intact = pngPictureReadAll (png, info, row);
+    }
+    png_destroy_read_struct (&png, info != nullptr ? &info : nullptr, nullptr);
+    return intact;
+}
+
+juce::Image PngPicture::decode (const void* data, size_t size)
+{
+    if (! isIntact (data, size))
+        return {};
+    juce::MemoryInputStream in (data, size, false);
+    return juce::PNGImageFormat().decodeImage (in);
+}
+
+juce::Image PngPicture::load (const juce::File& file)
+{
+    const auto bytes = readRegularFile (file, maxFileBytes);
+    return bytes ? decode (bytes->getData(), bytes->getSize()) : juce::Image();
+}
