@@ -9,22 +9,6 @@
 
 namespace
 {
-/** The bytes libpng reads from. */
-struct PngPictureSource
-{
-    const unsigned char* data = nullptr;
-    size_t size = 0, offset = 0;
-};
-
-void pngPictureRead (png_structp png, png_bytep out, png_size_t length)
-{
-    auto& source = *static_cast<PngPictureSource*> (png_get_io_ptr (png));
-    if (length > source.size - source.offset)
-        png_error (png, "cut off");
-    std::memcpy (out, source.data + source.offset, length);
-    source.offset += length;
-}
-
 /** libpng's faults end in the setjmp of pngPictureReadAll, without a word on the console. */
 void pngPictureFault (png_structp png, png_const_charp)
 {
@@ -67,8 +51,8 @@ bool PngPicture::isIntact (const void* data, size_t size)
     if (info != nullptr)
     {
         png_set_user_limits (png, maxSide, maxSide);
-        PngPictureSource source{ static_cast<const unsigned char*> (data), size, 0 };
-        png_set_read_fn (png, &source, pngPictureRead);
+        MemorySource source{ static_cast<const unsigned char*> (data), size, 0 };
+        png_set_read_fn (png, &source, readFrom);
         std::vector<png_byte> row;
         intact = pngPictureReadAll (png, info, row);
     }
@@ -82,6 +66,15 @@ juce::Image PngPicture::decode (const void* data, size_t size)
         return {};
     juce::MemoryInputStream in (data, size, false);
     return juce::PNGImageFormat().decodeImage (in);
+}
+
+void PngPicture::readFrom (png_struct_def* png, unsigned char* out, size_t length)
+{
+    auto& source = *static_cast<MemorySource*> (png_get_io_ptr (png));
+    if (length > source.size - source.offset)
+        png_error (png, "cut off");
+    std::memcpy (out, source.data + source.offset, length);
+    source.offset += length;
 }
 
 juce::Image PngPicture::load (const juce::File& file)

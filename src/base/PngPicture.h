@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+struct png_struct_def;
+
 /**
     Pictures from users' folders and packages: PNG files only, read whole by libpng before the
     framework's decoder sees them. That decoder, built on the system's libpng, ends the process at
@@ -26,4 +28,13 @@ public:
 
     /** The picture of a regular file of at most maxFileBytes; no image otherwise. */
     static juce::Image load (const juce::File& file);
+
+    /** Bytes in memory for libpng to read: png_set_read_fn (png, &source, PngPicture::readFrom).
+        Reading past the end is a libpng fault ("cut off"). */
+    struct MemorySource
+    {
+        const unsigned char* data = nullptr;
+        size_t size = 0, offset = 0;
+    };
+    static void readFrom (png_struct_def* png, unsigned char* out, size_t length);
 };

@@ -9,27 +9,10 @@
 #include <unistd.h>
 
 #include <csetjmp>
-#include <cstring>
 #include <vector>
 
 namespace
 {
-/** The embedded bytes libpng reads from. */
-struct PageBackgroundsPngSource
-{
-    const unsigned char* data = nullptr;
-    size_t size = 0, offset = 0;
-};
-
-void pageBackgroundsPngRead (png_structp png, png_bytep out, png_size_t length)
-{
-    auto& source = *static_cast<PageBackgroundsPngSource*> (png_get_io_ptr (png));
-    if (length > source.size - source.offset)
-        png_error (png, "truncated");
-    std::memcpy (out, source.data + source.offset, length);
-    source.offset += length;
-}
-
 void pageBackgroundsPngError (png_structp png, png_const_charp)
 {
     std::longjmp (*static_cast<std::jmp_buf*> (png_get_error_ptr (png)), 1);
@@ -98,8 +81,8 @@ PageBackgroundsPngKind pageBackgroundsDecodePng (const void* data, size_t size, 
     if (png == nullptr)
         return PageBackgroundsPngKind::faulty;
     auto* info = png_create_info_struct (png);
-    PageBackgroundsPngSource source{ static_cast<const unsigned char*> (data), size, 0 };
-    png_set_read_fn (png, &source, pageBackgroundsPngRead);
+    PngPicture::MemorySource source{ static_cast<const unsigned char*> (data), size, 0 };
+    png_set_read_fn (png, &source, PngPicture::readFrom);
 
     png_uint_32 width = 0, height = 0;
     auto kind = info != nullptr ? pageBackgroundsPngReadHeader (png, info, width, height) : PageBackgroundsPngKind::faulty;
