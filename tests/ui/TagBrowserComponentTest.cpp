@@ -216,8 +216,9 @@ TEST_F (TagBrowserView, OnePresetLoadPerClockSecond)
     MessageRecorder messages (*browser);
     ASSERT_GT (browser->getListedFiles().size(), 2);
 
-    // In the second the browser was built, a click only selects.
-    browser->setLastClickSecondForTesting (TagBrowserComponent::currentClockSecond());
+    // In the second the browser was built, a click only selects. (The last click is put a second
+    // ahead: the clock turning to the next second before the click changes nothing then.)
+    browser->setLastClickSecondForTesting (TagBrowserComponent::currentClockSecond() + 1);
     browser->getFileList().selectRow (0);
     EXPECT_TRUE (messages.take().isEmpty());
     EXPECT_TRUE (model.getSelectedPreset().isEmpty());
