@@ -49,14 +49,10 @@ public:
 
     void tick (juce::int64 currentTick, std::vector<PlayerOutput>& out)
     {
-        // Most ticks fall between steps: such a tick only ends a chord change, and is handled here
-        // without a call.
-        if (isQuietAt (currentTick))
-        {
-            if (chordChangeState == 2)
-                chordChangeState = 0;
+        // Most ticks fall between steps: such a tick changes nothing, and is handled here without
+        // a call.
+        if (firstBusyTickFrom (currentTick) > currentTick)
             return;
-        }
         tickBusy (currentTick, out);
     }
 
@@ -86,7 +82,8 @@ public:
     void stopPatternNotes (int patternId, std::vector<PlayerOutput>& out, bool onlyNonChordNotes, double ticksAgo);
 
     /** The first tick from nextTick on whose tick may do more than nothing: ticks before it
-        change nothing as long as nothing else is done to the player (int64 max: none known). */
+        change nothing as long as nothing else is done to the player (int64 max: none known). A
+        chord change still to be ended makes the next tick busy. */
     juce::int64 firstBusyTickFrom (juce::int64 nextTick) const noexcept
     {
         if (startPending || reselectPending || flushPending || lateCounter > 0 || firstTick || chordChangeState == 2)
@@ -118,17 +115,6 @@ public:
     static constexpr int stopSalt = 171717;
 
 private:
-    /** True when a tick at currentTick has nothing to start, select, flush, play or look ahead to. */
-    bool isQuietAt (juce::int64 currentTick) const noexcept
-    {
-        if (startPending || reselectPending || flushPending || lateCounter > 0 || firstTick)
-            return false;
-        if (playingPatterns.isEmpty())
-            return true;
-        if (chordCollectCountdown != -1)
-            return chordCollectCountdown != currentTick - startTick;
-        return currentTick < idleUntil && pendingNoteOns.empty() && pendingNoteOffs.empty();
-    }
     void tickBusy (juce::int64 currentTick, std::vector<PlayerOutput>& out);
     void processTicks (juce::int64 relativeTick, std::vector<PlayerOutput>& out);
     void processOneTick (juce::int64 t, double ticksAgo, std::vector<PlayerOutput>& out);
