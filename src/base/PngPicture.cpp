@@ -9,7 +9,7 @@
 
 namespace
 {
-/** libpng's faults end in the setjmp of pngPictureReadAll, without a word on the console. */
+/** libpng's faults end in the reader's setjmp, without a word on the console. */
 void pngPictureFault (png_structp png, png_const_charp)
 {
     png_longjmp (png, 1);
@@ -43,21 +43,9 @@ bool PngPicture::isIntact (const void* data, size_t size)
 {
     if (data == nullptr || size < 8 || png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) != 0)
         return false;
-    auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, pngPictureFault, pngPictureWarning);
-    if (png == nullptr)
-        return false;
-    auto* info = png_create_info_struct (png);
-    bool intact = false;
-    if (info != nullptr)
-    {
-        png_set_user_limits (png, maxSide, maxSide);
-        MemorySource source{ static_cast<const unsigned char*> (data), size, 0 };
-        png_set_read_fn (png, &source, readFrom);
-        std::vector<png_byte> row;
-        intact = pngPictureReadAll (png, info, row);
-    }
-    png_destroy_read_struct (&png, info != nullptr ? &info : nullptr, nullptr);
-    return intact;
+    Reader reader (data, size);
+    std::vector<png_byte> row;
+    return reader.isValid() && pngPictureReadAll (reader.png, reader.info, row);
 }
 
 juce::Image PngPicture::decode (const void* data, size_t size)
@@ -68,13 +56,31 @@ juce::Image PngPicture::decode (const void* data, size_t size)
     return juce::PNGImageFormat().decodeImage (in);
 }
 
-void PngPicture::readFrom (png_struct_def* png, unsigned char* out, size_t length)
+PngPicture::Reader::Reader (const void* bytes, size_t numBytes)
+    : png (png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, pngPictureFault, pngPictureWarning)),
+      data (static_cast<const unsigned char*> (bytes)),
+      size (numBytes)
 {
-    auto& source = *static_cast<MemorySource*> (png_get_io_ptr (png));
-    if (length > source.size - source.offset)
+    if (png == nullptr)
+        return;
+    info = png_create_info_struct (png);
+    png_set_user_limits (png, maxSide, maxSide);
+    png_set_read_fn (png, this, readFrom);
+}
+
+PngPicture::Reader::~Reader()
+{
+    if (png != nullptr)
+        png_destroy_read_struct (&png, info != nullptr ? &info : nullptr, nullptr);
+}
+
+void PngPicture::Reader::readFrom (png_struct_def* png, unsigned char* out, size_t length)
+{
+    auto& reader = *static_cast<Reader*> (png_get_io_ptr (png));
+    if (length > reader.size - reader.offset)
         png_error (png, "cut off");
-    std::memcpy (out, source.data + source.offset, length);
-    source.offset += length;
+    std::memcpy (out, reader.data + reader.offset, length);
+    reader.offset += length;
 }
 
 juce::Image PngPicture::load (const juce::File& file)

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 struct png_struct_def;
+struct png_info_def;
 
 /**
     Pictures from users' folders and packages: PNG files only, read whole by libpng before the
@@ -29,12 +30,24 @@ public:
     /** The picture of a regular file of at most maxFileBytes; no image otherwise. */
     static juce::Image load (const juce::File& file);
 
-    /** Bytes in memory for libpng to read: png_set_read_fn (png, &source, PngPicture::readFrom).
-        Reading past the end is a libpng fault ("cut off"). */
-    struct MemorySource
+    /** A silent libpng reader of bytes in memory: a fault (a damaged byte, reading past the end,
+        a side over maxSide) jumps to setjmp (png_jmpbuf (png)) without a word on the console. */
+    class Reader
     {
-        const unsigned char* data = nullptr;
-        size_t size = 0, offset = 0;
+    public:
+        Reader (const void* data, size_t size);
+        ~Reader();
+        bool isValid() const noexcept { return png != nullptr && info != nullptr; }
+
+        png_struct_def* png = nullptr;
+        png_info_def* info = nullptr;
+
+    private:
+        static void readFrom (png_struct_def* png, unsigned char* out, size_t length);
+
+        const unsigned char* data;
+        size_t size, offset = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (Reader)
     };
-    static void readFrom (png_struct_def* png, unsigned char* out, size_t length);
 };

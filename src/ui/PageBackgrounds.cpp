@@ -8,18 +8,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <csetjmp>
 #include <vector>
 
 namespace
 {
-void pageBackgroundsPngError (png_structp png, png_const_charp)
-{
-    std::longjmp (*static_cast<std::jmp_buf*> (png_get_error_ptr (png)), 1);
-}
-
-void pageBackgroundsPngWarning (png_structp, png_const_charp) {}
-
 /** Maps the fresh pages of a buffer about to be written in one call, where the system can: page
     by page on first write, each one is a fault of its own. A hint only; the pixels are the same. */
 void pageBackgroundsPrefault (void* data, size_t size)
@@ -47,13 +39,13 @@ enum class PageBackgroundsPngKind
     the setjmp. */
 PageBackgroundsPngKind pageBackgroundsPngReadHeader (png_structp png, png_infop info, png_uint_32& width, png_uint_32& height)
 {
-    if (setjmp (*static_cast<std::jmp_buf*> (png_get_error_ptr (png))) != 0)
+    if (setjmp (png_jmpbuf (png)) != 0)
         return PageBackgroundsPngKind::faulty;
     png_read_info (png, info);
     int bitDepth = 0, colourType = 0, interlace = 0;
     png_get_IHDR (png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
     if (bitDepth != 8 || interlace != PNG_INTERLACE_NONE || png_get_valid (png, info, PNG_INFO_tRNS) != 0
-        || (colourType != PNG_COLOR_TYPE_RGB && colourType != PNG_COLOR_TYPE_PALETTE) || width > 16384 || height > 16384)
+        || (colourType != PNG_COLOR_TYPE_RGB && colourType != PNG_COLOR_TYPE_PALETTE))
         return PageBackgroundsPngKind::other;
     if (colourType == PNG_COLOR_TYPE_PALETTE)
         png_set_expand (png);
@@ -64,7 +56,7 @@ PageBackgroundsPngKind pageBackgroundsPngReadHeader (png_structp png, png_infop 
 /** Reads the rows into place; false when libpng finds a fault. */
 bool pageBackgroundsPngReadRows (png_structp png, png_infop info, png_bytepp rows)
 {
-    if (setjmp (*static_cast<std::jmp_buf*> (png_get_error_ptr (png))) != 0)
+    if (setjmp (png_jmpbuf (png)) != 0)
         return false;
     png_read_image (png, rows);
     png_read_end (png, info);
@@ -76,16 +68,10 @@ bool pageBackgroundsPngReadRows (png_structp png, png_infop info, png_bytepp row
     it. The kind found; the image is valid only when it was decoded. */
 PageBackgroundsPngKind pageBackgroundsDecodePng (const void* data, size_t size, juce::Image& image)
 {
-    std::jmp_buf jump;
-    auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, &jump, pageBackgroundsPngError, pageBackgroundsPngWarning);
-    if (png == nullptr)
-        return PageBackgroundsPngKind::faulty;
-    auto* info = png_create_info_struct (png);
-    PngPicture::MemorySource source{ static_cast<const unsigned char*> (data), size, 0 };
-    png_set_read_fn (png, &source, PngPicture::readFrom);
-
+    PngPicture::Reader reader (data, size);
     png_uint_32 width = 0, height = 0;
-    auto kind = info != nullptr ? pageBackgroundsPngReadHeader (png, info, width, height) : PageBackgroundsPngKind::faulty;
+    auto kind =
+        reader.isValid() ? pageBackgroundsPngReadHeader (reader.png, reader.info, width, height) : PageBackgroundsPngKind::faulty;
     if (kind == PageBackgroundsPngKind::opaque && (width == 0 || height == 0))
         kind = PageBackgroundsPngKind::faulty;
     if (kind == PageBackgroundsPngKind::opaque)
@@ -97,12 +83,11 @@ PageBackgroundsPngKind pageBackgroundsDecodePng (const void* data, size_t size, 
         std::vector<png_bytep> rows (height);
         for (png_uint_32 y = 0; y < height; ++y)
             rows[y] = pixels.getLinePointer ((int)y);
-        if (! pageBackgroundsPngReadRows (png, info, rows.data()))
+        if (! pageBackgroundsPngReadRows (reader.png, reader.info, rows.data()))
             kind = PageBackgroundsPngKind::faulty;
     }
     if (kind != PageBackgroundsPngKind::opaque)
         image = {};
-    png_destroy_read_struct (&png, info != nullptr ? &info : nullptr, nullptr);
     return kind;
 }
 
