@@ -124,21 +124,27 @@ TEST_F (BackgroundGenerationTest, ABurstOfRequestsStartsOnePass)
     load ({ "a", "b", "c" });
     makeAllDue();
 
+    // The debounce is twelve callbacks of a 20 ms timer after the last request: each request
+    // sets the countdown back, and the pass starts when it runs out, about 240 ms after the last
+    // one and never before 200 ms. How late a loaded machine delivers the callbacks is no property
+    // of the debounce, so the upper end is checked as the countdown, not as time.
+    auto& debounce = generator.getDebounceTimer();
     double lastRequest = 0;
     for (int i = 0; i < 10; ++i)
     {
         generator.startGeneration (true, true, false, {});
         lastRequest = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (debounce.getCountdown(), 10);
+        EXPECT_EQ (debounce.getTimerInterval(), 20);
         pumpMessagesUntil ([] { return false; }, 50);
     }
     EXPECT_EQ (generator.getNumPassesRun(), 0);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning() || generator.getNumPassesRun() > 0; }, 3000));
-    // The debounce of twelve 20 ms callbacks: the pass starts about 240 ms after the last request,
-    // not before 200 ms and, with one timer period of jitter, by 260 ms; a loaded machine may
-    // deliver the callbacks late, which the slack allows for.
+    ASSERT_TRUE (
+        pumpMessagesUntil ([this] { return generator.isGenerationRunning() || generator.getNumPassesRun() > 0; }, 30000));
+    EXPECT_EQ (debounce.getCountdown(), GeneratorTaskTimer::idle);
+    EXPECT_FALSE (debounce.isTimerRunning());
     const auto waited = juce::Time::getMillisecondCounterHiRes() - lastRequest;
     EXPECT_GE (waited, 200.0);
-    EXPECT_LE (waited, 240.0 + 20.0 + 400.0);
     ASSERT_TRUE (waitForPasses (1));
     pumpMessagesUntil ([] { return false; }, 400);
     EXPECT_EQ (generator.getNumPassesRun(), 1);

@@ -188,12 +188,14 @@ TEST_F (MainScreenHeader, ScreenButtonsSwitchScreensAndOnlyPresetsStartsTheScan)
     EXPECT_FALSE (main.getPages().isVisible());
     click (header().getScreenButton (2));
     EXPECT_EQ (messages.count ("mainScreenPageChange"), 1);
-    EXPECT_FALSE (model.getTagBrowserDataModel().hasScanned());
+    EXPECT_FALSE (model.getTagBrowserDataModel().hasStartedScan());
 
+    // The click starts the scan; its result arrives from the scan's own thread.
     click (header().getScreenButton (1));
     EXPECT_TRUE (main.getPresetsScreen().isVisible());
-    EXPECT_TRUE (model.getTagBrowserDataModel().hasScanned());
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! model.getTagBrowserDataModel().isBusy(); }, 30000));
+    EXPECT_TRUE (model.getTagBrowserDataModel().hasStartedScan());
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&] { return model.getTagBrowserDataModel().hasScanned() && ! model.getTagBrowserDataModel().isBusy(); }, 30000));
 
     click (header().getScreenButton (0));
     EXPECT_EQ (model.getMainScreenPage(), 0);
