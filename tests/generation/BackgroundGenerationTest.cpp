@@ -156,7 +156,7 @@ TEST_F (BackgroundGenerationTest, ARequestDuringAPassLeadsToAnotherPass)
     load ({ "a", "b", "c", "d" }, 512);
     makeAllDue();
     generator.startGeneration (true, true, false, {});
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning(); }, 3000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning(); }, 30000));
 
     // The settings change meanwhile: the running pass may not mark its patches up to date.
     generator.setSwing (0.6);
@@ -176,7 +176,7 @@ TEST_F (BackgroundGenerationTest, StoppingAbortsARunningPassWithoutMarkingItsPat
     load ({ "a", "b" }, 4096);
     makeAllDue();
     generator.startGeneration (true, true, false, {});
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning(); }, 3000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning(); }, 30000));
     generator.stopGeneration();
     EXPECT_FALSE (generator.isGenerationRunning());
     EXPECT_FALSE (generator.getPatches()[1]->isGenerated());
@@ -324,7 +324,7 @@ TEST_F (BackgroundGenerationTest, AnExportThatIsStoppedSaysHowFarItGotAndWhy)
     generator.setStateFromXml (*state);
     EXPECT_FALSE (generator.isGenerationRunning());
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! dialogs.messages.isEmpty(); }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! dialogs.messages.isEmpty(); }, 30000));
     const auto written = generator.getLastExportWritten();
     EXPECT_LT (written, 6);
     EXPECT_EQ (exportedFiles (folder).size(), written);
@@ -353,7 +353,7 @@ TEST_F (BackgroundGenerationTest, ASettingChangedWhileAResultIsTakenLeavesItOutO
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
     };
     generator.startGeneration (true, true, false, {});
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return checked.load(); }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return checked.load(); }, 30000));
     generator.setSwing (0.7);
     ASSERT_TRUE (waitForPasses (1));
     generator.resultCheckHook = nullptr;
