@@ -110,8 +110,9 @@ public:
     /** Tests: as if "devMode.txt" had been there when the model was built. */
     void setDevModeForTesting (bool enabled) { devMode = enabled; }
 
-    /** Writes "testWrite" into the settings folder unless it is there; sets the fatal error when
-        that fails. Called once by the constructor. */
+    /** Writes "testWrite" into the settings folder and deletes it again; sets the fatal error
+        when it cannot be written. A "testWrite" with content (not ours) is left alone and taken
+        as proof. Called once by the constructor. */
     void checkSettingsFolderWritable();
     bool hasFatalSettingsError() const noexcept { return fatalSettingsError; }
     const juce::String& getFatalSettingsErrorText() const noexcept { return fatalSettingsErrorText; }

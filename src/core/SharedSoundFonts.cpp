@@ -171,6 +171,11 @@ int SharedSoundFonts::getNumHeld()
 
 int SharedSoundFonts::loadInto (fluid_synth_t* synth, const juce::String& path)
 {
+    // Our SoundFonts hold no drum kit: MIDI channel 10 plays melodic presets like the others.
+    // As a drum channel it would look for bank 128 at every load and warn that it is missing.
+    fluid_synth_set_channel_type (synth, 9, CHANNEL_TYPE_MELODIC);
+    fluid_synth_bank_select (synth, 9, 0); // the type alone keeps the drum bank 128
+
     // The team size is the calling thread's own setting; it is given back as it was.
     const auto threads = omp_get_max_threads();
     omp_set_num_threads (1);

@@ -34,13 +34,6 @@ struct SoundfontAudioSource::Synth
         : settings (makeSettings()),
           synth (settings != nullptr ? new_fluid_synth (settings) : nullptr)
     {
-        // Our SoundFonts hold no drum kit: MIDI channel 10 plays melodic presets like the others
-        // (FluidSynth would otherwise look for bank 128 at every load and warn that it is missing).
-        if (synth != nullptr)
-        {
-            fluid_synth_set_channel_type (synth, 9, CHANNEL_TYPE_MELODIC);
-            fluid_synth_bank_select (synth, 9, 0); // the type alone keeps the drum bank 128
-        }
     }
 
     static fluid_settings_t* makeSettings()

@@ -75,7 +75,8 @@ TEST_F (PluginModelSettings, FirstInstanceInstallsSecondWritesNothingMissingMark
     EXPECT_TRUE (getOwnChordProgressionsFolder().isDirectory());
     const auto marker = getSettingsFolder().getChildFile ("1.0.0");
     EXPECT_EQ (marker.loadFileAsString(), "true");
-    EXPECT_TRUE (getSettingsFolder().getChildFile ("testWrite").existsAsFile());
+    // The write check leaves nothing behind.
+    EXPECT_FALSE (getSettingsFolder().getChildFile ("testWrite").exists());
 
     const auto soundFont = getDataFolder().getChildFile ("sounds/Grand Piano.sf3");
     ASSERT_TRUE (soundFont.deleteFile());
@@ -137,6 +138,23 @@ TEST_F (PluginModelSettings, ExistingWriteTestMarkerIsLeftAlone)
     PluginModel model;
     EXPECT_FALSE (model.hasFatalSettingsError());
     EXPECT_EQ (marker.loadFileAsString(), "from an earlier start");
+}
+
+TEST_F (PluginModelSettings, WriteCheckRemovesItsMarkerAndTheEmptyOneOfEarlierVersions)
+{
+    ASSERT_TRUE (getSettingsFolder().createDirectory());
+    const auto marker = getSettingsFolder().getChildFile ("testWrite");
+    for (const bool leftOver : { false, true })
+    {
+        SCOPED_TRACE (leftOver ? "an empty marker left by an earlier version" : "no marker");
+        if (leftOver)
+        {
+            ASSERT_TRUE (marker.create());
+        }
+        PluginModel model;
+        EXPECT_FALSE (model.hasFatalSettingsError());
+        EXPECT_FALSE (marker.exists());
+    }
 }
 
 TEST_F (PluginModelSettings, DeveloperFlagFollowsTheFileAtConstruction)
