@@ -299,6 +299,10 @@ private:
     /** Starts the generation thread for the request kept by the timer (message thread). */
     void startInvisiblePass();
     bool exportPatch (PatchModel& patch, const juce::File& folder);
+    /** The name of a patch's export file (without ".mid") or subfolder; empty when it gets none. */
+    static juce::String exportFileNameOf (const juce::String& name);
+    /** The entry of that name right inside the folder. */
+    static juce::File exportEntryIn (const juce::File& folder, const juce::String& entryName);
     void copySettingsToPages (const GenerationInputs& inputs);
     /** Before each patch: the plug-in's input transform neutral, the settings on every page. */
     void preparePages (const GenerationInputs& inputs);
