@@ -176,7 +176,10 @@ public:
     void setSelectedTags (const juce::StringArray& tags, bool selected);
     static constexpr int maxSelectedTags = 256;
     void clearSelectedTags();
+    /** The first cluster that lists the tag as a whole member; empty when none does. */
     juce::String getClusterOfTag (const juce::String& tag) const;
+    /** Whether the cluster lists the tag as a whole member ("bass" is none of ", sub bass"). */
+    bool clusterListsTag (const juce::String& cluster, const juce::String& tag) const;
     bool isFilterActive() const;
     bool isTagAvailable (const juce::String& tag) const { return availableTags.contains (tag); }
     bool isTagSelected (const juce::String& tag) const { return selectedTags.contains (tag); }
