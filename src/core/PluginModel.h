@@ -288,6 +288,8 @@ public:
 
     int getNumPatternPlayers() const;
     juce::int64 getCurrentTick() const noexcept { return currentTick; }
+    /** How many input notes the page engine holds now (any thread). */
+    int getNumHeldInputNotes() const noexcept { return numHeldInputNotes.load(); }
 
 private:
     struct HeldInput
@@ -370,6 +372,8 @@ private:
     double nextTickSamplePos = 0.0;
     juce::int64 ticksSinceInputNote = -1;
     std::map<int, HeldInput> heldInputs;
+    /** The size of heldInputs, for readers on other threads. */
+    std::atomic<int> numHeldInputNotes{ 0 };
     bool inputsWithoutPlayer = false;
     std::map<NoteKey, ScheduledNote> scheduledNotes;
     std::map<NoteKey, int> pendingNotes;

@@ -228,7 +228,7 @@ TEST_F (PluginModelSettings, WritingSettingsRoundTripsAndReachesEveryInstance)
     EXPECT_DOUBLE_EQ (later.getDoubleVariable ("uiScaleFactor", 1.0), 1.7);
 }
 
-TEST_F (PluginModelSettings, ForeignRootKeepsTheVariablesAndResetsTheInputTransform)
+TEST_F (PluginModelSettings, ForeignOrBrokenFileKeepsTheVariablesAndResetsTheInputTransform)
 {
     PluginModel model;
     model.setStringVariable ("lastMidiImportFolder", "kept");
@@ -244,17 +244,17 @@ TEST_F (PluginModelSettings, ForeignRootKeepsTheVariablesAndResetsTheInputTransf
     EXPECT_EQ (model.getInputTransformer()->getText(), "");
     EXPECT_DOUBLE_EQ (model.getDoubleVariable ("uiScaleFactor", 1.0), 1.0);
 
-    // A file that cannot be read at all is refused as a whole: it takes nothing away. (Writing
-    // no bytes removes the file: without one, the transform is the neutral one.)
-    for (const std::string broken : { "", "<settings", "\xff\xfe\x00 garbage" })
+    // A file that cannot be read at all (or none: writing no bytes removes it) sets no variable,
+    // and the input transform is the neutral one it starts from.
+    for (const std::string broken : { "", "<settings", "\xff\xfe\x00 garbage",
+                                      "<settings inputTransform=\"6,0,0,0,0,0,0_\" lastMidiImportFolder=\"other\"" })
     {
         model.setInputTransformText ("6,0,0,0,0,0,0_");
         ASSERT_TRUE (LoadSave::getSettingsFile().replaceWithData (broken.data(), broken.size()));
         model.getLoadSave().readSettings();
-        const juce::String expected (broken.empty() ? "" : "6,0,0,0,0,0,0_");
         EXPECT_EQ (model.getStringVariable ("lastMidiImportFolder", ""), "kept");
-        EXPECT_EQ (model.getInputTransformText(), expected);
-        EXPECT_EQ (model.getInputTransformer()->getText(), expected);
+        EXPECT_EQ (model.getInputTransformText(), "") << broken;
+        EXPECT_EQ (model.getInputTransformer()->getText(), "") << broken;
     }
 }
 

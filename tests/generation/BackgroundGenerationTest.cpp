@@ -267,6 +267,36 @@ juce::StringArray exportedFiles (const juce::File& folder)
 }
 } // namespace
 
+// Only "\\" and "/" leave a patch's name on its way to its export file: names that differ in any
+// other character get files of their own, and every file stays inside the export folder.
+TEST_F (BackgroundGenerationTest, ExportFilesKeepEveryCharacterOfTheNameButTheSeparators)
+{
+    generator.loadPatchLibraryFromText (
+        "Name: C# minor, arp\nPage 1:\n---\nName: C minor arp\nPage 1:\n---\nName: a:b<c>|d?e*f\"g@h;i^j\nPage 1:\n---\n"
+        "Name: ~Lead\nPage 1:\n---\nName: A\\B/C\nPage 1:\n---\nName: ...\nPage 1:\n---\nName: .\nPage 1:\n---\n"
+        "Name: /\nPage 1:\n---\nName: Pad#\nPage 1:\n---\nName: Pad#\nPage 1:\n---\nName: Pad\nPage 1:\n---\n"
+        "Name: Pad\nPage 1:\n---\nName: ~\nPage 1:\n---\nName: ~\nPage 1:\n---\nName: ..\nPage 1:\n---\n"
+        "Name: ..\nPage 1:\n---\n");
+    const auto folder = TestHome::folder().getChildFile ("export-names");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    const auto around = folder.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false);
+
+    generator.writeToSubfolders = true;
+    RecordingProgress progress;
+    generator.generateAllPatches (true, &progress, folder.getFullPathName());
+
+    // A base name used twice has a subfolder of its own; ".." names none and stays in the folder.
+    EXPECT_EQ (exportedFiles (folder),
+               juce::StringArray ({ "....mid", "002 ...mid", "A B C.mid", "C minor arp.mid", "C# minor, arp.mid",
+                                    "Pad#/002 Pad#.mid", "Pad#/Pad#.mid", "Pad/002 Pad.mid", "Pad/Pad.mid",
+                                    "a:b<c>|d?e*f\"g@h;i^j.mid", "~/002 ~.mid", "~/~.mid", "~Lead.mid" }));
+    EXPECT_EQ (folder.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false), around);
+    // "." and the blank name of "/" get no file, and the report says so.
+    EXPECT_EQ (generator.getLastExportFailed(), 3);
+    EXPECT_EQ (generator.getLastExportWritten(), 13);
+}
+
 TEST_F (BackgroundGenerationTest, AnExportWritesEveryPatchFromTheInputsItStartedWith)
 {
     load ({ "a", "b", "c", "d", "e", "f" });

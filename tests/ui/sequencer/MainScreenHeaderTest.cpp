@@ -267,3 +267,30 @@ TEST_F (MainScreenHeader, ASubProjectsEditorTakesThePlaceOfTheScreensUnlessThePa
     settle();
     EXPECT_EQ (shown(), "more ");
 }
+
+// With the settings folder unwritable the screen only draws the error: it adds no child and does
+// not listen, so the window's layout message does not run the first-start hook through it.
+TEST (MainScreenFatalError, AddsNoChildAndRunsNoFirstStartHook)
+{
+    auto scrollRequests = [] (PluginModel& model)
+    {
+        auto& generator = model.getGeneratorModel();
+        generator.stopGeneration();
+        MessageRecorder generatorMessages (generator);
+        generatorMessages.take();
+        MainScreenComponent screen (model);
+        model.sendActionMessage ("calledByFullscreenPaint");
+        const int requests = generatorMessages.count ("gmScrollToCurrentPatchIfPossible");
+        EXPECT_EQ (screen.getNumChildComponents() == 0, model.hasFatalSettingsError());
+        return requests;
+    };
+
+    PluginModel sound;
+    ASSERT_FALSE (sound.hasFatalSettingsError());
+    EXPECT_EQ (scrollRequests (sound), 1) << "the hook answers the same message on a sound instance";
+
+    std::unique_ptr<PluginModel> broken;
+    ASSERT_TRUE (whileSettingsFolderIsUnwritable ([&] { broken = std::make_unique<PluginModel>(); }));
+    ASSERT_TRUE (broken->hasFatalSettingsError());
+    EXPECT_EQ (scrollRequests (*broken), 0);
+}
