@@ -561,14 +561,16 @@ TEST (LibraryReportRules, SpikesRegisterTopVelocitiesAndMoreWords)
 }
 
 // Over a library run: more patches than allowed opening with the same bar (onsets and velocities,
-// pitches aside) fail together.
-TEST_F (LibraryReportTest, SharedOpeningsFail)
+// pitches aside) fail together, and a metre tag promises what the metre's word does: a part
+// tagged 3/4 starts every bar of a waltz on its downbeat.
+TEST_F (LibraryReportTest, SharedOpeningsAndMetreTagsFail)
 {
     const auto library =
         define ("offbeat", "transform: only-bass\npattern\n    mode: input\n    steps: -|-|0|#|-|-|0|#\n")
         + define ("offbeat-chords", "pattern\n    mode: chord\n    steps: -|-|0|#|-|-|0|#\n")
         + define ("quarters", "transform: only-bass\npattern\n    mode: input\n    steps: 0|#|-|-|0V(60)|#|-|-\n") + "---\n"
-        + patch ("offbeat bass", "offbeat") + patch ("offbeat chords", "offbeat-chords") + patch ("quarter bass", "quarters");
+        + "Name: offbeat bass\nTags: 3/4\nPage 1:\nPreset data: {offbeat}\n---\n" + patch ("offbeat chords", "offbeat-chords")
+        + "Name: quarter bass\nTags: 3/4\nPage 1:\nPreset data: {quarters}\n---\n";
 
     std::vector<ProgressionFile> progressions;
     ASSERT_TRUE (loadProgressionFiles (sourceTree.getChildFile ("resources/factory/data/chord progressions"),
@@ -583,9 +585,11 @@ TEST_F (LibraryReportTest, SharedOpeningsFail)
     options.reportOnly = { "flat", "similar", "leaps", "layers" };
     const auto report = LibraryReport::run (renderer, progressions, options);
 
-    ASSERT_EQ (report.faults.size(), 1) << report.faults.joinIntoString ("\n");
-    EXPECT_TRUE (report.faults[0].startsWith ("2 patches open with the same bar (48:100 144:100 ")) << report.faults[0];
-    EXPECT_TRUE (report.faults[0].endsWith (") over 8 bars Minor waltz 01 at speed 1 (at most 1): offbeat bass, offbeat chords"))
-        << report.faults[0];
+    ASSERT_EQ (report.faults.size(), 2) << report.faults.joinIntoString ("\n");
+    EXPECT_EQ (report.faults[0], "offbeat bass / 8 bars Minor waltz 01 / speed 1: a waltz starting 0 of 8 bars of 3/4 on the "
+                                 "downbeat");
+    EXPECT_TRUE (report.faults[1].startsWith ("2 patches open with the same bar (48:100 144:100 ")) << report.faults[1];
+    EXPECT_TRUE (report.faults[1].endsWith (") over 8 bars Minor waltz 01 at speed 1 (at most 1): offbeat bass, offbeat chords"))
+        << report.faults[1];
     EXPECT_EQ (report.sharedOpening, juce::StringArray ({ "offbeat bass", "offbeat chords" }));
 }

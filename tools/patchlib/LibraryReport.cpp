@@ -381,6 +381,9 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         summary.leapFamily = leapFamily (patch->getTags(), summary.sound);
         summary.voiceLed = summary.leapFamily.isNotEmpty();
         summary.words = wordsOf (summary.name);
+        // The metre tags promise what the metre words do.
+        summary.words.waltz = summary.words.waltz || patch->getTags().contains ("3/4");
+        summary.words.sixEight = summary.words.sixEight || patch->getTags().contains ("6/8");
         // A drone holds the key's tones against the chords on purpose, as a bass line walks through them.
         summary.clashesJudged = (patch->getTags().contains ("melody") || patch->getTags().contains ("keys"))
                                 && ! patch->getTags().contains ("bass") && ! summary.name.containsIgnoreCase ("drone");
