@@ -87,7 +87,9 @@ const char* const usageText =
                  at least a third of the runs of four onsets galloping (a gap and two of half its
                  length, or two and one of twice theirs), "half-time" beats 2 and 4 at least 10
                  velocity steps softer than beats 1 and 3 where it plays both (over 4/4), on
-                 average over all renders
+                 average over all renders; "waltz" (or the tag 3/4) every bar of 3/4 starting on
+                 its downbeat, "six-eight" (or the tag 6/8) both dotted beats of every bar of 6/8
+                 louder than the rest of the bar (at speed 1)
         spikes   a single note of a part of one voice leaping more than an octave and straight
                  back more than an octave, the next onset at most an eighth later
         register a melody (tagged melody, not a bass line) reaching C7
