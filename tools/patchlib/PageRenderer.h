@@ -147,6 +147,26 @@ struct PartStatistics
         beats each start an onset louder than every other onset of the bar. */
     int metreNumerator = 4, metreDenominator = 4;
     int metreBars = 0, downbeatBars = 0, accentedBeatBars = 0;
+
+    /** Spikes of a part of one voice: a single note that leaps more than an octave away from the
+        note before it and more than an octave straight back, the next onset at most an eighth after
+        it (in the patch's own time). Their count, the tick of the first and its three notes. */
+    int spikes = 0, firstSpike = -1, spikeBefore = -1, spikeNote = -1, spikeAfter = -1;
+    /** The line (the highest note of each onset): its moves from one onset to the next one to
+        another pitch inside one chord, and those of them by step (one or two semitones). */
+    int lineMoves = 0, stepMoves = 0;
+    /** Runs of four consecutive onsets whose three gaps (in the patch's own time, the short ones
+        at most an eighth) gallop: a gap and two of half its length, or two gaps and one of twice
+        their length. The gallops, and all runs of four onsets. */
+    int gallops = 0, onsetRuns = 0;
+    /** Over a progression in 4/4: the onsets on beats 1 and 3 and on beats 2 and 4 of the patch's
+        own bar, and the sums of their velocities (the loudest note of each onset). */
+    int strongBeatOnsets = 0, strongBeatVelocities = 0, weakBeatOnsets = 0, weakBeatVelocities = 0;
+    /** Notes at the top velocity, 127. */
+    int topVelocityNotes = 0;
+    /** The first bar of the patch's own time, pitches aside: each onset's tick in it (the patch's
+        ticks) and velocity (the loudest note), as "0:115 24:78 ..."; empty without a note there. */
+    juce::String opening;
 };
 
 /** What a part plays at each chord change had the chord before it stayed: onset tick -> notes. */

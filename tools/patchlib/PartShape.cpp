@@ -147,6 +147,55 @@ void measurePartShape (const RenderedPart& part, const Progression& progression,
             }
         }
 
+    // Spikes: a single short note of a line of one voice leaping more than an octave away and
+    // straight back.
+    constexpr int octave = 12;
+    const double ownEighth = 48.0;
+    if (oneVoice && onsets.size() >= 3)
+        for (auto a = onsets.begin(), b = std::next (a), c = std::next (b); c != onsets.end(); ++a, ++b, ++c)
+        {
+            const int away = b->second.front() - a->second.front(), back = c->second.front() - b->second.front();
+            if (std::abs (away) > octave && std::abs (back) > octave && (away > 0) != (back > 0)
+                && (c->first - b->first) * speed <= ownEighth)
+            {
+                if (stats.spikes++ == 0)
+                {
+                    stats.firstSpike = b->first;
+                    stats.spikeBefore = a->second.front();
+                    stats.spikeNote = b->second.front();
+                    stats.spikeAfter = c->second.front();
+                }
+            }
+        }
+
+    // The line's moves inside each chord, and those by step.
+    for (auto it = onsets.begin(), next = std::next (it); next != onsets.end(); ++it, ++next)
+    {
+        const auto change = chordOnsets.upper_bound (it->first);
+        if (change != chordOnsets.end() && *change <= next->first)
+            continue;
+        const int move = std::abs (next->second.back() - it->second.back());
+        stats.lineMoves += move != 0 ? 1 : 0;
+        stats.stepMoves += move == 1 || move == 2 ? 1 : 0;
+    }
+
+    // Gallops: four onsets whose gaps go long, short, short or short, short, long, the long gap
+    // twice a short one (within a tick or two of the grid).
+    {
+        auto same = [] (double a, double b) { return std::abs (a - b) <= 2.0; };
+        std::vector<double> gaps;
+        for (auto it = onsets.begin(), next = std::next (it); next != onsets.end(); ++it, ++next)
+            gaps.push_back ((next->first - it->first) * speed);
+        for (size_t i = 0; i + 2 < gaps.size(); ++i)
+        {
+            ++stats.onsetRuns;
+            const double x = gaps[i], y = gaps[i + 1], z = gaps[i + 2];
+            const bool longShortShort = same (x, 2.0 * y) && same (y, z) && y <= ownEighth;
+            const bool shortShortLong = same (x, y) && same (z, 2.0 * x) && x <= ownEighth;
+            stats.gallops += longShortShort || shortShortLong ? 1 : 0;
+        }
+    }
+
     // Where the onsets fall in the patch's own beat: the offbeat eighth, or a triplet grid (eighth
     // or sixteenth triplets, a shuffle) off the straight sixteenths. Ghost notes (at most 60 % of
     // the loudest note) decorate the rhythm: the offbeat is read from the other onsets.
@@ -161,6 +210,26 @@ void measurePartShape (const RenderedPart& part, const Progression& progression,
             continue;
         ++stats.mainOnsets;
         stats.offbeatOnsets += onGrid (own - 48.0, 96.0) ? 1 : 0;
+    }
+
+    // The beats of the patch's own 4/4 bar over a progression in 4/4: 1 and 3 against 2 and 4.
+    if (progression.numerator == 4 && progression.denominator == 4)
+        for (const auto& [tick, velocity] : onsetVelocity)
+        {
+            const double own = tick * speed;
+            if (! onGrid (own, 96.0))
+                continue;
+            const bool strong = onGrid (own, 192.0);
+            (strong ? stats.strongBeatOnsets : stats.weakBeatOnsets)++;
+            (strong ? stats.strongBeatVelocities : stats.weakBeatVelocities) += velocity;
+        }
+
+    // The opening: the onsets of the patch's first bar with their velocities.
+    {
+        juce::StringArray items;
+        for (auto it = onsetVelocity.begin(); it != onsetVelocity.end() && it->first * speed < 384.0 - 0.01; ++it)
+            items.add (juce::String (juce::roundToInt (it->first * speed)) + ":" + juce::String (it->second));
+        stats.opening = items.joinIntoString (" ");
     }
 
     // The bars of the progression's metre: their downbeats and, in a compound metre, their dotted beats.
@@ -193,6 +262,7 @@ void measurePartShape (const RenderedPart& part, const Progression& progression,
     for (const auto& n : notes)
     {
         velocities.push_back (n.velocity);
+        stats.topVelocityNotes += n.velocity >= 127 ? 1 : 0;
         if (n.end <= n.start || n.end >= part.lengthTicks - 1)
             continue;
         const auto change = chordOnsets.lower_bound (n.end - 2);
