@@ -306,6 +306,8 @@ private:
     static juce::String exportFileNameOf (const juce::String& name);
     /** The entry of that name right inside the folder. */
     static juce::File exportEntryIn (const juce::File& folder, const juce::String& entryName);
+    /** The name as its count-th use is called: "002 " + name and so on. */
+    static juce::String numberedName (int count, const juce::String& name);
     void copySettingsToPages (const GenerationInputs& inputs);
     /** Before each patch: the plug-in's input transform neutral, the settings on every page. */
     void preparePages (const GenerationInputs& inputs);
@@ -379,6 +381,8 @@ private:
     /** Why an export was stopped (message thread). */
     juce::String exportStopReason;
     juce::StringArray lastExportFailures;
+    /** The files the running export has written (generation thread). */
+    juce::StringArray lastExportFiles;
     juce::String lastExportFolder;
     /** An export asked for while a pass ran; started when it ends. */
     struct ExportRequest

@@ -74,6 +74,7 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     lastExportFailed = 0;
     lastExportTotal = 0;
     lastExportFailures.clear();
+    lastExportFiles.clear();
     lastExportFolder = folder;
 
     // Without a display there is no window to show: the pass runs on the generation thread and
@@ -311,6 +312,7 @@ void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce
         lastExportFailed = 0;
         lastExportTotal = due.size();
         lastExportFailures.clear();
+        lastExportFiles.clear();
         exportCancelled = false;
         exportRunning = true;
     }
@@ -448,7 +450,11 @@ bool GeneratorModel::exportPatch (PatchModel& patch, const juce::File& folder)
             target = subfolder;
     }
 
-    const auto file = exportEntryIn (target, fileName + ".mid");
+    auto file = exportEntryIn (target, fileName + ".mid");
+    // Two names that differ only in their separators ("A/B", "A B") meet in one file name: the
+    // later one is numbered as a repeated name is, so no file of this export replaces another.
+    for (int count = 2; lastExportFiles.contains (file.getFullPathName()); ++count)
+        file = exportEntryIn (target, numberedName (count, fileName) + ".mid");
     if (fileName.isEmpty() || file.getParentDirectory() != target || file.isDirectory())
     {
         lastExportFailures.add (patch.getName());
@@ -472,5 +478,6 @@ bool GeneratorModel::exportPatch (PatchModel& patch, const juce::File& folder)
         lastExportFailures.add (file.getFullPathName());
         return false;
     }
+    lastExportFiles.add (file.getFullPathName());
     return true;
 }

@@ -297,6 +297,26 @@ TEST_F (BackgroundGenerationTest, ExportFilesKeepEveryCharacterOfTheNameButTheSe
     EXPECT_EQ (generator.getLastExportWritten(), 13);
 }
 
+// Names that differ only in their separators meet in one file name: each still gets a file.
+TEST_F (BackgroundGenerationTest, ExportNamesThatMeetInOneFileNameEachGetAFile)
+{
+    generator.loadPatchLibraryFromText ("Name: A/B\nPage 1:\n---\nName: A B\nPage 1:\n---\nName: A\\B\nPage 1:\n---\n"
+                                        "Name: 002 A B\nPage 1:\n---\n");
+    const auto folder = TestHome::folder().getChildFile ("export-meeting-names");
+    folder.deleteRecursively();
+    folder.createDirectory();
+
+    generator.writeToSubfolders = false;
+    RecordingProgress progress;
+    for (int run = 0; run < 2; ++run) // a second export into the same folder replaces the first's files
+    {
+        generator.generateAllPatches (true, &progress, folder.getFullPathName());
+        EXPECT_EQ (exportedFiles (folder), juce::StringArray ({ "002 A B.mid", "003 A B.mid", "004 A B.mid", "A B.mid" }));
+        EXPECT_EQ (generator.getLastExportWritten(), 4);
+        EXPECT_EQ (generator.getLastExportFailed(), 0);
+    }
+}
+
 TEST_F (BackgroundGenerationTest, AnExportWritesEveryPatchFromTheInputsItStartedWith)
 {
     load ({ "a", "b", "c", "d", "e", "f" });
