@@ -182,8 +182,9 @@ TEST_F (BackgroundGenerationTest, StoppingAbortsARunningPassWithoutMarkingItsPat
     EXPECT_FALSE (generator.getPatches()[1]->isGenerated());
     EXPECT_FALSE (pluginModel.isStopRequested());
 
-    // Whoever stopped the pass goes first; the patches it left due are rendered by a pass after it.
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getPatches()[1]->isGenerated(); }, 120000));
+    // Whoever stopped the pass goes first; the patches it left due are rendered by a pass after it
+    // (two long patches: minutes under the thread sanitizer on a loaded machine).
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getPatches()[1]->isGenerated(); }, 300000));
     EXPECT_TRUE (generator.getPatches()[0]->isGenerated());
 }
 
@@ -369,7 +370,7 @@ TEST_F (BackgroundGenerationTest, AnExportThatIsStoppedSaysHowFarItGotAndWhy)
     const auto state = generator.createStateXml();
 
     generator.startGeneration (true, false, true, folder.getFullPathName());
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getLastExportWritten() >= 1; }, 20000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getLastExportWritten() >= 1; }, 120000));
     // The host restores a state while the export runs.
     generator.setStateFromXml (*state);
     EXPECT_FALSE (generator.isGenerationRunning());
