@@ -56,6 +56,17 @@ EditorPlaces findEditorPlaces()
     return places;
 }
 
+/** A state as an instance saves it on the patches page, with the example chords. */
+std::unique_ptr<juce::XmlElement> patchesPageState()
+{
+    PluginModel model;
+    auto& generator = model.getGeneratorModel();
+    generator.getChordProgressionModel().setExampleProgression();
+    auto state = generator.createStateXml();
+    state->getChildByName ("general")->setAttribute ("currentPageIndex", 2);
+    return state;
+}
+
 bool nearColour (juce::Colour a, juce::Colour b)
 {
     return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3
@@ -260,6 +271,28 @@ TEST_P (SearchTypingWindowTest, TheSearchFieldTakesTypingAfterThePagesChanged)
     ASSERT_TRUE (window->type ("bass"));
 
     // The field took the text, and Return applied it: the patches are filtered by it.
+    EXPECT_EQ (closeAndReadSearchText (*window), "bass");
+}
+
+TEST_P (SearchTypingWindowTest, ActivatingTheWindowAgainGivesTheTypingBackToTheSearchField)
+{
+    getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
+    ASSERT_TRUE (host.writeGeneratorState ("in.state", *patchesPageState()));
+    auto window = startHost ({ "--state-xml", "in.state" });
+    ASSERT_NE (window, nullptr) << host.finish();
+    ASSERT_TRUE (window->waitForPage (2)) << host.finish();
+
+    // Half the word typed, then another application takes the focus; a click on the host's title
+    // bar brings the window back, and the typing goes on where it stopped.
+    ASSERT_TRUE (window->click (places.searchField));
+    ASSERT_TRUE (RealWindow::runXdotool ({ "type", "--delay", "30", "ba" }));
+    OtherApplication other;
+    ASSERT_TRUE (other.takeFocus());
+    ASSERT_TRUE (window->activate());
+    EXPECT_TRUE (RealWindow::pumpUntil ([&] { return window->focusIsInPlugin(); }))
+        << "the host's window kept the keyboard focus";
+    ASSERT_TRUE (window->type ("ss"));
+
     EXPECT_EQ (closeAndReadSearchText (*window), "bass");
 }
 

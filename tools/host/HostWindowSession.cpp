@@ -75,6 +75,7 @@ void HostWindowSession::closeEditor()
     if (editor != nullptr)
         editor->removeComponentListener (this);
     dropForwarder.attach (0);
+    focusForwarder.attach (0);
     window.reset(); // deletes the editor first
     windowWasShown = false;
 }
@@ -184,13 +185,17 @@ void HostWindowSession::timerCallback()
     {
         windowWasShown = windowEverShown = true;
         dropForwarder.attach (windowId());
+        focusForwarder.attach (windowId());
         if (options.editorOpenCloseCycles > 0)
             phaseStartMs = juce::Time::getMillisecondCounterHiRes();
         writeWindowId();
     }
 
     if (windowWasShown)
+    {
+        focusForwarder.check();
         takeDueScreenshots();
+    }
     stepOpenCloseCycles();
 
     if (audioThread.hasFinished() || closeRequested || ! errors.isEmpty())
