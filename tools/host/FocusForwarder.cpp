@@ -88,7 +88,7 @@ bool FocusForwarder::check()
     Window focus = None;
     int revertTo = 0;
     XGetInputFocus (d, &focus, &revertTo);
-    // Where the focus was last time, it stays: only a change is looked into.
+    // Only a change of the focus is looked into.
     if (focus == None || focus == PointerRoot || focus == lastFocus)
         return false;
 
