@@ -76,6 +76,7 @@ void HostWindowSession::closeEditor()
     if (editor != nullptr)
         editor->removeComponentListener (this);
     dropForwarder.attach (0);
+    focusForwarder.attach (0);
     window.reset(); // deletes the editor first
     windowWasShown = false;
 }
@@ -185,13 +186,17 @@ void HostWindowSession::timerCallback()
     {
         windowWasShown = windowEverShown = true;
         dropForwarder.attach (windowId());
+        focusForwarder.attach (windowId());
         if (options.editorOpenCloseCycles > 0)
             phaseStartMs = juce::Time::getMillisecondCounterHiRes();
         writeWindowId();
     }
 
     if (windowWasShown)
+    {
+        focusForwarder.check();
         takeDueScreenshots();
+    }
     stepOpenCloseCycles();
 
     // The transport's seconds may run out before a loaded machine has put the window on the
