@@ -40,6 +40,11 @@ std::set<int> soundingAt (const juce::MidiMessageSequence& notes, double tick);
     when the condition comes in time. */
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 30000);
 
+/** Delivers every message posted to the message thread so far (a button's triggerClick, an
+    asynchronous call, an action message): the queue is served in order, so a marker posted now
+    runs after all of them. A second round lets what those messages posted in turn arrive too. */
+void deliverPostedMessages();
+
 namespace juce
 {
 class Image;

@@ -148,6 +148,7 @@ TEST (SubProjectEditors, PatternChoosersStepThroughTheirListWithTheArrows)
     arrows->getLeftArrow().triggerClick();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return engine->top.pattern.getValue() == list.getItemText (first); }));
     arrows->getLeftArrow().triggerClick();
+    deliverPostedMessages();
     pumpMessagesUntil ([] { return false; }, 100);
     EXPECT_EQ (list.getSelectedItemIndex(), first);
     EXPECT_EQ (engine->top.pattern.getValue(), list.getItemText (first));

@@ -69,6 +69,7 @@ protected:
     void click (juce::Button& button)
     {
         button.triggerClick();
+        deliverPostedMessages();
         pumpMessagesUntil ([] { return false; }, 30);
         settle();
     }

@@ -54,6 +54,7 @@ protected:
     void click (juce::Button& button)
     {
         button.triggerClick();
+        deliverPostedMessages();
         pumpMessagesUntil ([] { return false; }, 30);
     }
 
