@@ -2,6 +2,7 @@
 // table, the strum delays and the bookkeeping of sounding notes.
 
 #include "base/PitchClass.h"
+#include "harmony/ChordShapes.h"
 #include "harmony/ScaleModel.h"
 #include "patterns/ClampedMath.h"
 #include "patterns/PageModel.h"
@@ -16,6 +17,26 @@
 
 namespace
 {
+int lowestOf (const juce::Array<int>& notes)
+{
+    int lowest = notes.isEmpty() ? 0 : notes.getFirst();
+    for (auto note : notes)
+        lowest = juce::jmin (lowest, note);
+    return lowest;
+}
+
+/** The root a bass line builds on (bassLineRootPitchClass), placed at or below the chord's bass
+    note within a fifth (a first or second inversion), else above it (a seventh in the bass); the
+    bass note itself when the chord names none. */
+int chordRootNearBass (const juce::Array<int>& notes, int bass)
+{
+    const int root = bassLineRootPitchClass (notes);
+    if (root < 0)
+        return bass;
+    const int below = pitchClass (bass - root);
+    return below <= 7 ? bass - below : bass - below + 12;
+}
+
 InputTransformer* applyingTransformer (PatternModel& pattern, PageModel* page, PatternPlayerHost* host)
 {
     if (pattern.getInputTransformer()->getSlotText().isNotEmpty())
@@ -193,7 +214,13 @@ void PatternPlayer::playStep (PatternModel& pattern, int id, StepData& step, std
         else
         {
             buildNoteTable (pattern);
-            int note = noteTable.noteAt (noteValue) + octaveOffset;
+            int note = noteTable.noteAt (noteValue);
+            // Over the scale from the chord's root, 0 is the chord's bass note itself, and the figure
+            // above it keeps that bass for its floor: a note between an inversion's root and its
+            // bass plays the bass.
+            if ((pattern.getMode() == 7 || pattern.getMode() == 8) && noteValue >= 0)
+                note = noteValue == 0 ? lowestOf (notes) : juce::jmax (note, lowestOf (notes));
+            note += octaveOffset;
             if (step.hasExtradataKey ("m"))
             {
                 const auto values = step.getExtradataValues ("m");
@@ -417,19 +444,23 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
         && lastNoteTable.notes == notes && lastNoteTable.scaleText == scaleText)
         return;
 
-    int lowest = 0;
-    if (! notes.isEmpty())
-    {
-        lowest = notes.getFirst();
-        for (auto note : notes)
-            lowest = juce::jmin (lowest, note);
-    }
+    const int lowest = lowestOf (notes);
     const int lowestPc = pitchClass (lowest);
     const auto pitches = scale->getScalePitches();
-    juce::Array<int> lowered;
-    for (auto p : pitches)
-        lowered.add (p >= lowestPc + 12 ? p - 12 : p);
+    auto loweredBelow = [&pitches] (int pc)
+    {
+        juce::Array<int> result;
+        for (auto p : pitches)
+            result.add (p >= pc + 12 ? p - 12 : p);
+        return result;
+    };
+    const auto lowered = loweredBelow (lowestPc);
     const int root = scale->getRootNote();
+    // The bass-and-scale modes count over the scale from the chord's root, so that an inverted
+    // chord's fifth and octave are those of its root, not of its bass note.
+    const bool fromChordRoot = mode != 0 && (patternMode == 7 || patternMode == 8);
+    const int chordRoot = fromChordRoot ? chordRootNearBass (notes, lowest) : lowest;
+    const int chordRootPc = pitchClass (chordRoot);
 
     juce::String key;
     key << mode << "_" << scaleText << "_";
@@ -484,9 +515,9 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
                     break;
                 case 7:
                 case 8:
-                    list = withPitch (lowered, lowestPc);
+                    list = withPitch (loweredBelow (chordRootPc), chordRootPc);
                     if (patternMode == 8)
-                        safe = { root, lowestPc }, start = lowestPc, useSafe = true;
+                        safe = { root, chordRootPc, lowestPc }, start = chordRootPc, useSafe = true;
                     break;
                 default:
                     for (auto note : notes)
@@ -529,9 +560,9 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
         }
 
         if (page->getArpType() == 1)
-            buildScaleNoteTableBlockOrder (key, list, lowest);
+            buildScaleNoteTableBlockOrder (key, list, chordRoot);
         else
-            buildScaleNoteTableUpDown (key, list, lowest);
+            buildScaleNoteTableUpDown (key, list, chordRoot);
     }
     noteTable = lookupScaleNoteTable (key);
     // An empty table may still be filled under its key later: only a built one is kept.

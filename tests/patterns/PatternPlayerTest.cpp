@@ -256,3 +256,40 @@ TEST_F (PatternPlayerTiming, PassingNotesThatRubAgainstTheChordMoveOntoIt)
         EXPECT_EQ (played, c.expected) << c.chord[0];
     }
 }
+
+// Over the scale from the chord's bass (bass-and-scale), 0 plays the chord's bass note and every
+// other value counts from the chord's root, placed at or below the bass within a fifth, else above
+// it, with the bass for the figure's floor: an inversion keeps the root's fifth and octave instead
+// of building them on the slash bass (F and B over G/B in C major), and its second (1) does not dip
+// under the slash bass. A chord holding the fifth above its bass counts from the bass.
+TEST_F (PatternPlayerTiming, BassAndScaleBuildsFifthAndOctaveOnTheChordsRoot)
+{
+    struct Case
+    {
+        const char* chordName;
+        int scaleRoot, scaleNumber;
+        std::vector<int> chord, expected;
+    };
+    const Case cases[] = {
+        { "C", 0, 0, { 48, 52, 55 }, { 48, 55, 60, 50 } },         // root position: C G C and D, as ever
+        { "Cadd9", 0, 0, { 48, 50, 52, 55 }, { 48, 55, 60, 50 } }, // the fifth above its bass: the same
+        { "G/B", 0, 0, { 47, 50, 55 }, { 47, 50, 55, 47 } },       // B, then D G from G2 below it; not A2
+        { "Em/B", 0, 0, { 47, 52, 55 }, { 47, 47, 52, 47 } },      // B, then B E from E2 below it
+        { "Am7/G", 0, 0, { 43, 48, 52, 57 }, { 43, 52, 57, 47 } }, // G, then E A B from A2 above it
+        { "E/G#", 9, 1, { 44, 52, 59 }, { 44, 47, 52, 44 } },      // A minor: G#, then B E from E2
+    };
+    for (const auto& c : cases)
+    {
+        auto& page = *model.getPage (0);
+        page.getScaleModel()->setRootNote (c.scaleRoot);
+        page.getScaleModel()->setScaleNumber (c.scaleNumber);
+        page.getScaleModel()->updateText();
+        auto& pattern = usePattern (model, "0|4|7|1|#");
+        pattern.setMode (7);
+        std::vector<int> played;
+        for (const auto& note : renderChords (model, { { c.chord, 0, 120 } }, 120))
+            played.push_back (note.note);
+        EXPECT_EQ (played, c.expected) << c.chordName;
+    }
+}
+
