@@ -227,7 +227,17 @@ void PatternPlayer::playStep (PatternModel& pattern, int id, StepData& step, std
                 if (values.size() >= 2 && 1 + random.nextInt (100) <= values[0])
                     note = applyMoveRule (values[1], note, notes);
             }
-            noteOn (id, note, midiVelocity, out, ticksAgo);
+            bool rests = false;
+            if (pattern.getChordChangeAction() == InputTransformer::dropClashingChordChangeAction)
+            {
+                // A note that rubs against a chord from outside the key rests until a chord lets it sound.
+                note = juce::jlimit (0, 127, note);
+                rests = rubsAgainstChordFromOutsideKey (note);
+                forgetYieldingNotes (id);
+                yieldingNotes.push_back ({ id, note, rests ? -1 : note, midiVelocity });
+            }
+            if (! rests)
+                noteOn (id, note, midiVelocity, out, ticksAgo);
         }
 
         if (step.hasExtradataKey ("a"))
@@ -570,6 +580,68 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
 }
 
 //==============================================================================
+bool PatternPlayer::rubsAgainstChordFromOutsideKey (int note) const
+{
+    if (page == nullptr || inputNotes.isEmpty())
+        return false;
+    bool inChord[12] = {}, inScale[12] = {};
+    for (auto input : inputNotes)
+        inChord[pitchClass (input)] = true;
+    for (auto pitch : page->getScaleModel()->getScalePitches())
+        inScale[pitchClass (pitch)] = true;
+    bool outsideKey = false;
+    for (int pc = 0; pc < 12; ++pc)
+        outsideKey = outsideKey || (inChord[pc] && ! inScale[pc]);
+    const int pc = pitchClass (note);
+    return outsideKey && ! inChord[pc] && (inChord[(pc + 1) % 12] || inChord[(pc + 11) % 12]);
+}
+
+bool PatternPlayer::isHeld (int patternId, int note) const
+{
+    const auto it = heldNotes.find (patternId);
+    return it != heldNotes.end() && it->second.contains (note);
+}
+
+void PatternPlayer::forgetYieldingNotes (int patternId)
+{
+    yieldingNotes.erase (std::remove_if (yieldingNotes.begin(), yieldingNotes.end(),
+                                         [&] (const YieldingNote& n) {
+                                             return n.patternId == patternId
+                                                    && (n.sounding < 0 || ! isHeld (patternId, n.sounding));
+                                         }),
+                         yieldingNotes.end());
+}
+
+void PatternPlayer::updateYieldingNotes (double ticksAgo, std::vector<PlayerOutput>& out)
+{
+    for (auto it = yieldingNotes.begin(); it != yieldingNotes.end();)
+    {
+        const int patternId = it->patternId;
+        if (it->sounding >= 0 && ! isHeld (patternId, it->sounding))
+        {
+            it = yieldingNotes.erase (it);
+            continue;
+        }
+        const bool rests = rubsAgainstChordFromOutsideKey (it->asked);
+        if (rests && it->sounding >= 0)
+        {
+            // It ends as a stopped note does.
+            heldNotes[patternId].removeFirstMatchingValue (it->sounding);
+            auto off = juce::MidiMessage::noteOff (channelOf (patternId), it->sounding, (juce::uint8)0);
+            off.setTimeStamp (ticksAgo - 1.0);
+            out.push_back ({ this, patternId, off });
+            it->sounding = -1;
+        }
+        else if (! rests && it->sounding < 0 && ! isHeld (patternId, it->asked))
+        {
+            noteOn (patternId, it->asked, it->velocity, out, ticksAgo);
+            it->sounding = it->asked;
+        }
+        ++it;
+    }
+}
+
+//==============================================================================
 void PatternPlayer::noteOn (int patternId, int note, int velocity, std::vector<PlayerOutput>& out, double ticksAgo)
 {
     note = juce::jlimit (0, 127, note);
@@ -601,9 +673,13 @@ void PatternPlayer::stopPatternNotes (int patternId, std::vector<PlayerOutput>& 
 {
     const auto it = heldNotes.find (patternId);
     if (it == heldNotes.end())
+    {
+        forgetYieldingNotes (patternId);
         return;
+    }
     const auto notes = it->second;
     heldNotes.erase (it);
+    forgetYieldingNotes (patternId);
     stopSliding (patternId);
     const int channel = channelOf (patternId);
 
@@ -646,6 +722,7 @@ void PatternPlayer::flushNotes (double ticksAgo, std::vector<PlayerOutput>& out)
     }
     pendingNoteOffs.clear();
     slidingPatterns.clear();
+    yieldingNotes.clear();
 }
 
 //==============================================================================
@@ -678,6 +755,7 @@ void PatternPlayer::handOverSlide (int patternId)
     for (auto note : it->second)
         pendingNoteOffs.push_back ({ patternId, slideOverlapTicks, note });
     heldNotes.erase (it);
+    forgetYieldingNotes (patternId);
 }
 
 void PatternPlayer::processPendingNoteOns (double ticksAgo, std::vector<PlayerOutput>& out)

@@ -293,3 +293,36 @@ TEST_F (PatternPlayerTiming, BassAndScaleBuildsFifthAndOctaveOnTheChordsRoot)
     }
 }
 
+// Under "drop-clashing", a drone's note gives way to a chord from outside the key: the tonic A
+// held into E/G# (A minor) ends at the change, rests when it is struck under it, and sounds again
+// under A minor; under F major, a chord of the key, the fifth E sounds on.
+TEST_F (PatternPlayerTiming, NotesRestUnderChordsFromOutsideTheKeyThatTheyRubAgainst)
+{
+    auto& page = *model.getPage (0);
+    page.getScaleModel()->setRootNote (9);
+    page.getScaleModel()->setScaleNumber (1);
+    page.getScaleModel()->updateText();
+    page.getInputTransformer()->setChordChangeAction (InputTransformer::dropClashingChordChangeAction);
+    const std::vector<HeldChord> chords{ { { 57, 60, 64 }, 0, 192 },
+                                         { { 56, 59, 64 }, 192, 384 },
+                                         { { 56, 59, 64 }, 384, 576 },
+                                         { { 57, 60, 64 }, 576, 768 },
+                                         { { 53, 57, 60 }, 768, 1152 } };
+    auto notesOf = [&] (const juce::String& text, int& firstEnd)
+    {
+        usePattern (model, text, 2);
+        std::vector<std::pair<int, int>> played; // note, start
+        const auto notes = renderChords (model, chords, 1152);
+        for (const auto& note : notes)
+            played.emplace_back (note.note, note.start);
+        firstEnd = notes.empty() ? -1 : notes.front().start + notes.front().length;
+        return played;
+    };
+    const juce::String held = "|-|-|-|-|-|-|-|-|-|-|-|-|-|-|-";
+    int firstEnd = 0;
+    EXPECT_EQ (notesOf ("0{m(100,31)}" + held, firstEnd),
+               (std::vector<std::pair<int, int>>{ { 57, 0 }, { 57, 576 }, { 57, 768 } }));
+    EXPECT_EQ (firstEnd, 192); // at the change
+    EXPECT_EQ (notesOf ("0{m(100,32)}" + held, firstEnd),
+               (std::vector<std::pair<int, int>>{ { 52, 0 }, { 52, 384 }, { 52, 768 } }));
+}
