@@ -211,6 +211,8 @@ private:
         int patternMode = 0, arpType = 0;
         juce::Array<int> notes;
         juce::String scaleText;
+        /** The chord's bass note and the root the table counts from (the bass-and-scale modes). */
+        int bass = 0, root = 0;
     } lastNoteTable;
     int velocityScale;
     juce::Random random;

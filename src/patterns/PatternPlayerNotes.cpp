@@ -25,6 +25,13 @@ int lowestOf (const juce::Array<int>& notes)
     return lowest;
 }
 
+/** The bass itself for a note below it, the note an octave lower (or more) for one more than an
+    octave above it, else the note. */
+int intoOctaveAbove (int note, int bass)
+{
+    return note < bass ? bass : note - 12 * ((note - bass - 1) / 12);
+}
+
 /** The root a bass line builds on (bassLineRootPitchClass), placed at or below the chord's bass
     note within a fifth (a first or second inversion), else above it (a seventh in the bass); the
     bass note itself when the chord names none. */
@@ -215,11 +222,17 @@ void PatternPlayer::playStep (PatternModel& pattern, int id, StepData& step, std
         {
             buildNoteTable (pattern);
             int note = noteTable.noteAt (noteValue);
-            // Over the scale from the chord's root, 0 is the chord's bass note itself, and the figure
-            // above it keeps that bass for its floor: a note between an inversion's root and its
-            // bass plays the bass.
+            // Over the scale from the chord's root, 0 is the chord's bass note itself; over an
+            // inversion the figure above it stays in the octave above that bass: a note between the
+            // root and the bass plays the bass, one more than an octave above it an octave lower.
             if ((pattern.getMode() == 7 || pattern.getMode() == 8) && noteValue >= 0)
-                note = noteValue == 0 ? lowestOf (notes) : juce::jmax (note, lowestOf (notes));
+            {
+                const int bass = lastNoteTable.bass;
+                if (noteValue == 0)
+                    note = bass;
+                else if (lastNoteTable.root != bass)
+                    note = intoOctaveAbove (note, bass);
+            }
             note += octaveOffset;
             if (step.hasExtradataKey ("m"))
             {
@@ -576,7 +589,7 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
     }
     noteTable = lookupScaleNoteTable (key);
     // An empty table may still be filled under its key later: only a built one is kept.
-    lastNoteTable = { ! noteTable.notes.isEmpty(), patternMode, arpType, notes, scaleText };
+    lastNoteTable = { ! noteTable.notes.isEmpty(), patternMode, arpType, notes, scaleText, lowest, chordRoot };
 }
 
 //==============================================================================

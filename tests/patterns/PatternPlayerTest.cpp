@@ -259,9 +259,10 @@ TEST_F (PatternPlayerTiming, PassingNotesThatRubAgainstTheChordMoveOntoIt)
 
 // Over the scale from the chord's bass (bass-and-scale), 0 plays the chord's bass note and every
 // other value counts from the chord's root, placed at or below the bass within a fifth, else above
-// it, with the bass for the figure's floor: an inversion keeps the root's fifth and octave instead
-// of building them on the slash bass (F and B over G/B in C major), and its second (1) does not dip
-// under the slash bass. A chord holding the fifth above its bass counts from the bass.
+// it; over an inversion the figure stays in the octave above the bass. An inversion keeps the root's
+// fifth and octave instead of building them on the slash bass (F and B over G/B in C major), its
+// second (1) does not dip under the slash bass, and the root's octave over a seventh in the bass does
+// not leap past the bass's. A chord holding the fifth above its bass counts from the bass.
 TEST_F (PatternPlayerTiming, BassAndScaleBuildsFifthAndOctaveOnTheChordsRoot)
 {
     struct Case
@@ -275,7 +276,7 @@ TEST_F (PatternPlayerTiming, BassAndScaleBuildsFifthAndOctaveOnTheChordsRoot)
         { "Cadd9", 0, 0, { 48, 50, 52, 55 }, { 48, 55, 60, 50 } }, // the fifth above its bass: the same
         { "G/B", 0, 0, { 47, 50, 55 }, { 47, 50, 55, 47 } },       // B, then D G from G2 below it; not A2
         { "Em/B", 0, 0, { 47, 52, 55 }, { 47, 47, 52, 47 } },      // B, then B E from E2 below it
-        { "Am7/G", 0, 0, { 43, 48, 52, 57 }, { 43, 52, 57, 47 } }, // G, then E A B from A2 above it
+        { "Am7/G", 0, 0, { 43, 48, 52, 57 }, { 43, 52, 45, 47 } }, // G, then E A B from A2 above it
         { "E/G#", 9, 1, { 44, 52, 59 }, { 44, 47, 52, 44 } },      // A minor: G#, then B E from E2
     };
     for (const auto& c : cases)
