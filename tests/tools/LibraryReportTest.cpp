@@ -593,3 +593,39 @@ TEST_F (LibraryReportTest, SharedOpeningsAndMetreTagsFail)
         << report.faults[1];
     EXPECT_EQ (report.sharedOpening, juce::StringArray ({ "offbeat bass", "offbeat chords" }));
 }
+
+// Notes against inverted chords are judged against the same part's notes over chords in root
+// position, once enough of them start over inversions; a drone, by the time it rubs against chords
+// from outside the key. Just inside each limit, then just outside it.
+TEST (LibraryReportRules, InversionsAndDronesOverAllRenders)
+{
+    LibraryReport::Options options;
+    options.reportOnly.clear();
+    LibraryReport::PatchSummary bass;
+    bass.invertedNotes = 200, bass.invertedClashes = 7, bass.rootPositionNotes = 1000, bass.rootPositionClashes = 10;
+    EXPECT_TRUE (LibraryReport::patchFaultsOf (bass, options).isEmpty());
+    bass.invertedClashes = 9;
+    EXPECT_EQ (LibraryReport::patchFaultsOf (bass, options),
+               juce::StringArray ("4.5% of the notes over inverted chords rub against the chord (9 of 200), 1.0% over chords "
+                                  "in root position (at most 3.0% more)"));
+    bass.invertedNotes = 47, bass.invertedClashes = 47;
+    EXPECT_TRUE (LibraryReport::patchFaultsOf (bass, options).isEmpty());
+
+    LibraryReport::PatchSummary drone;
+    drone.drone = true, drone.outsideKeyTicks = 1000, drone.outsideKeyClashTicks = 20;
+    EXPECT_TRUE (LibraryReport::patchFaultsOf (drone, options).isEmpty());
+    drone.outsideKeyClashTicks = 500;
+    EXPECT_EQ (LibraryReport::patchFaultsOf (drone, options),
+               juce::StringArray ("rubs against chords from outside the key for 50.0% of the time it sounds over them (500 of "
+                                  "1000 ticks; at most 2.0%)"));
+    drone.drone = false;
+    EXPECT_TRUE (LibraryReport::patchFaultsOf (drone, options).isEmpty());
+
+    drone.drone = true;
+    bass.invertedNotes = 200;
+    options.reportOnly = { "inversions", "drones" };
+    juce::StringArray notices;
+    EXPECT_TRUE (LibraryReport::patchFaultsOf (bass, options, &notices).isEmpty());
+    EXPECT_TRUE (LibraryReport::patchFaultsOf (drone, options, &notices).isEmpty());
+    EXPECT_EQ (notices.size(), 2);
+}

@@ -328,3 +328,39 @@ TEST (PartShape, MeasuresStepsGallopsBeatsAndTheOpeningBar)
     // At double speed the patch's first bar is the run's first half bar.
     EXPECT_EQ (shapeOf ({ { 60, 0, 90 }, { 62, 96, 180 }, { 64, 192, 280 } }, 2.0).opening, "0:100 192:100");
 }
+
+// Over C, G/B, E and C in C major: notes rubbing against the chord counted over the inverted chord
+// (G/B) apart from those over chords in root position; and the time notes sound over the chord from
+// outside the key (E major), with the time they rub against it (A against G#, held into it from G/B).
+TEST (PartShape, CountsInversionsApartAndTimeAgainstChordsFromOutsideTheKey)
+{
+    Progression progression;
+    progression.scaleRoot = 0;
+    progression.scaleNumber = 0;
+    std::vector<TestNote> chords;
+    const std::array<std::array<int, 3>, 4> bars{ { { 48, 52, 55 }, { 47, 50, 55 }, { 52, 56, 59 }, { 48, 52, 55 } } };
+    for (int bar = 0; bar < 4; ++bar)
+        for (auto note : bars[(size_t)bar])
+            chords.push_back ({ note, bar * 384, bar * 384 + 384 });
+    progression.chords = *makeMidiFile (chords).getTrack (0);
+    RenderedPart part;
+    part.chords = progression.chords;
+    part.chords.updateMatchedPairs();
+    part.lengthTicks = 4 * 384;
+    // C: C and B (rubs); G/B: B, C (rubs), F# (rubs), D, and A held on into E; E: E (a tone).
+    part.file = makeMidiFile ({ { 48, 0, 96 },
+                                { 47, 96, 192 },
+                                { 47, 384, 480 },
+                                { 48, 480, 576 },
+                                { 54, 576, 672 },
+                                { 50, 672, 768 },
+                                { 52, 768, 1152 },
+                                { 57, 576, 960 } });
+    const auto stats = analysePart (part, progression);
+    EXPECT_EQ (stats.invertedNotes, 5);
+    EXPECT_EQ (stats.invertedClashes, 2);
+    EXPECT_EQ (stats.rootPositionNotes, 3);
+    EXPECT_EQ (stats.rootPositionClashes, 1);
+    EXPECT_EQ (stats.outsideKeyTicks, 384 + 192);
+    EXPECT_EQ (stats.outsideKeyClashTicks, 192);
+}

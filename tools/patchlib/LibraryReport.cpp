@@ -122,8 +122,8 @@ int LibraryReport::leapLimit (const juce::String& family, const PartStatistics& 
 
 juce::StringArray LibraryReport::ruleNames()
 {
-    return { "layers",  "leaps",        "similar", "flat",   "names",    "level",    "direction",
-             "clashes", "figure-leaps", "words",   "spikes", "register", "dynamics", "openings" };
+    return { "layers",       "leaps", "similar", "flat",     "names",    "level",    "direction",  "clashes",
+             "figure-leaps", "words", "spikes",  "register", "dynamics", "openings", "inversions", "drones" };
 }
 
 LibraryReport::NameWords LibraryReport::wordsOf (const juce::String& name)
@@ -194,6 +194,21 @@ juce::StringArray LibraryReport::patchFaultsOf (const PatchSummary& p, const Opt
     if (p.melody && p.notes > 0 && (double)p.topVelocityNotes > options.maxTopVelocityShare * (double)p.notes)
         add ("dynamics", percent ((double)p.topVelocityNotes / p.notes) + " of the notes at the top velocity 127, where the step "
                              + "velocities are lost (at most " + percent (options.maxTopVelocityShare) + ")");
+    if (p.invertedNotes >= options.minInvertedNotes)
+    {
+        const double inverted = (double)p.invertedClashes / p.invertedNotes;
+        const double rootPosition = p.rootPositionNotes > 0 ? (double)p.rootPositionClashes / p.rootPositionNotes : 0.0;
+        if (inverted > rootPosition + options.maxInversionClashExcess)
+            add ("inversions", percent (inverted) + " of the notes over inverted chords rub against the chord ("
+                                   + juce::String (p.invertedClashes) + " of " + juce::String (p.invertedNotes) + "), "
+                                   + percent (rootPosition) + " over chords in root position (at most "
+                                   + percent (options.maxInversionClashExcess) + " more)");
+    }
+    if (p.drone && p.outsideKeyTicks > 0 && (double)p.outsideKeyClashTicks > options.maxDroneClashShare * p.outsideKeyTicks)
+        add ("drones", "rubs against chords from outside the key for "
+                           + percent ((double)p.outsideKeyClashTicks / p.outsideKeyTicks) + " of the time it sounds over them ("
+                           + juce::String (p.outsideKeyClashTicks) + " of " + juce::String (p.outsideKeyTicks)
+                           + " ticks; at most " + percent (options.maxDroneClashShare) + ")");
     return faults;
 }
 
@@ -353,6 +368,9 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
     report.maxClashShare = options.maxClashShare;
     report.melodyCeiling = options.melodyCeiling;
     report.maxSharedOpening = options.maxSharedOpening;
+    report.maxInversionClashExcess = options.maxInversionClashExcess;
+    report.minInvertedNotes = options.minInvertedNotes;
+    report.maxDroneClashShare = options.maxDroneClashShare;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     auto selectPatches = [&renderer, &options]
@@ -385,8 +403,9 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         summary.words.waltz = summary.words.waltz || patch->getTags().contains ("3/4");
         summary.words.sixEight = summary.words.sixEight || patch->getTags().contains ("6/8");
         // A drone holds the key's tones against the chords on purpose, as a bass line walks through them.
+        summary.drone = patch->getTags().contains ("drone") || summary.name.containsIgnoreCase ("drone");
         summary.clashesJudged = (patch->getTags().contains ("melody") || patch->getTags().contains ("keys"))
-                                && ! patch->getTags().contains ("bass") && ! summary.name.containsIgnoreCase ("drone");
+                                && ! patch->getTags().contains ("bass") && ! summary.drone;
         summary.melody = patch->getTags().contains ("melody") && ! patch->getTags().contains ("bass");
         if (hasNumberPrefix (summary.name))
         {
@@ -561,6 +580,18 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         }
         summary.notes += st.notes;
         summary.semitoneClashes += st.semitoneClashes;
+        if (! summary.drone)
+        {
+            summary.invertedNotes += st.invertedNotes;
+            summary.invertedClashes += st.invertedClashes;
+            summary.rootPositionNotes += st.rootPositionNotes;
+            summary.rootPositionClashes += st.rootPositionClashes;
+        }
+        else
+        {
+            summary.outsideKeyTicks += st.outsideKeyTicks;
+            summary.outsideKeyClashTicks += st.outsideKeyClashTicks;
+        }
         summary.maxFigureLeap = juce::jmax (summary.maxFigureLeap, st.maxFigureLeap);
         summary.figureLeapsOver += row.figureFindings > 0 ? 1 : 0;
         summary.wordMisses += row.wordFindings > 0 ? 1 : 0;
@@ -1050,6 +1081,37 @@ juce::String LibraryReport::formatFigures (const Report& report)
         << "the chord, " << over << " patches above " << percent (report.maxClashShare)
         << (mostName.isNotEmpty() ? " (most: " + mostName + ", " + percent (most) + ")" : juce::String()) << "\n";
 
+    // Notes against inverted chords, and drones against chords from outside the key.
+    int inverting = 0, invertingOver = 0, drones = 0, dronesOver = 0;
+    double largestExcess = 0.0, mostRubbing = 0.0;
+    juce::String excessName, rubbingName;
+    for (const auto& p : report.patches)
+    {
+        if (p.invertedNotes >= report.minInvertedNotes)
+        {
+            ++inverting;
+            const double excess = (double)p.invertedClashes / p.invertedNotes
+                                  - (p.rootPositionNotes > 0 ? (double)p.rootPositionClashes / p.rootPositionNotes : 0.0);
+            invertingOver += excess > report.maxInversionClashExcess ? 1 : 0;
+            if (excess > largestExcess)
+                largestExcess = excess, excessName = p.name;
+        }
+        if (p.drone && p.outsideKeyTicks > 0)
+        {
+            ++drones;
+            const double rubbing = (double)p.outsideKeyClashTicks / p.outsideKeyTicks;
+            dronesOver += rubbing > report.maxDroneClashShare ? 1 : 0;
+            if (rubbing > mostRubbing)
+                mostRubbing = rubbing, rubbingName = p.name;
+        }
+    }
+    out << "inversions: " << share (invertingOver, inverting) << " patches rub against inverted chords more than "
+        << percent (report.maxInversionClashExcess) << " more often than against chords in root position"
+        << (excessName.isNotEmpty() ? " (most: " + excessName + ", " + percent (largestExcess) + " more)" : juce::String())
+        << "\ndrones: " << share (dronesOver, drones) << " drones rub against chords from outside the key for more than "
+        << percent (report.maxDroneClashShare) << " of the time"
+        << (rubbingName.isNotEmpty() ? " (most: " + rubbingName + ", " + percent (mostRubbing) + ")" : juce::String()) << "\n";
+
     // Leaps inside figures, and names whose words the part misses.
     const PatchSummary* widest = nullptr;
     int leaping = 0, missing = 0;
@@ -1201,7 +1263,8 @@ juce::String LibraryReport::formatCsv (const Report& report)
         "change_leaps,change_leap_sum,lowest_velocity,highest_velocity,bars,phrase_bars,level,deterministic,milliseconds,"
         "line_segments,rising_segments,falling_segments,semitone_clashes,max_figure_leap,onsets,main_onsets,offbeat_onsets,"
         "triplet_onsets,shortest_free_note,median_velocity,rhythm_bars,last_bar_turns,fill,metre,metre_bars,downbeat_bars,"
-        "accented_beat_bars,spikes,line_moves,step_moves,onset_runs,gallops,top_velocity_notes,opening,faults,notices");
+        "accented_beat_bars,spikes,line_moves,step_moves,onset_runs,gallops,top_velocity_notes,opening,inverted_notes,"
+        "inverted_clashes,root_position_notes,root_position_clashes,outside_key_ticks,outside_key_clash_ticks,faults,notices");
     for (const auto& row : report.rows)
     {
         const auto& s = row.stats;
@@ -1220,7 +1283,9 @@ juce::String LibraryReport::formatCsv (const Report& report)
             << csvField (s.fill) << "," << s.metreNumerator << "/" << s.metreDenominator << "," << s.metreBars << ","
             << s.downbeatBars << "," << s.accentedBeatBars << "," << s.spikes << "," << s.lineMoves << "," << s.stepMoves << ","
             << s.onsetRuns << "," << s.gallops << "," << s.topVelocityNotes << "," << csvField (s.opening) << ","
-            << csvField (row.faults.joinIntoString ("; ")) << "," << csvField (row.notices.joinIntoString ("; "));
+            << s.invertedNotes << "," << s.invertedClashes << "," << s.rootPositionNotes << "," << s.rootPositionClashes << ","
+            << s.outsideKeyTicks << "," << s.outsideKeyClashTicks << "," << csvField (row.faults.joinIntoString ("; ")) << ","
+            << csvField (row.notices.joinIntoString ("; "));
         lines.add (out);
     }
     return lines.joinIntoString ("\n") + "\n";

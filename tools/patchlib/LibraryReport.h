@@ -77,6 +77,16 @@ struct Options
     /** The largest share of the notes of a melody or keys part, over all its renders, that lie a
         semitone from a tone of the chord they start on (none of its tones themselves). */
     double maxClashShare = 0.03;
+    /** A part's notes that rub against the chord (as maxClashShare counts them), over inverted
+        chords: their share may lie at most this far above their share over chords in root position,
+        judged where at least minInvertedNotes notes start over inverted chords (all renders). A bass
+        plays the chord's bass note and builds its fifths and octaves on the chord's root, so an
+        inversion changes its bass note, not the notes against the chord. */
+    double maxInversionClashExcess = 0.03;
+    int minInvertedNotes = 48;
+    /** The largest share of a drone's sounding time over chords with a tone outside the scale in
+        which a note rubs against the chord: a drone gives way to such a chord. */
+    double maxDroneClashShare = 0.02;
     /** The largest leap between two consecutive onsets of a part of one voice, anywhere in its
         figure; for a part named for wide spans (NameWords::wideSpan), maxWideFigureLeap. */
     int maxFigureLeap = 19;
@@ -116,8 +126,10 @@ struct Options
     other way), "clashes" (melody and keys notes a semitone from the chord), "figure-leaps" (leaps
     inside the figure of a part of one voice), "words" (what the words of a name promise),
     "spikes" (a single short note leaping more than an octave and straight back), "register" (a
-    melody reaching C7), "dynamics" (step velocities lost at the top velocity) and "openings" (a
-    first bar that too many patches share). */
+    melody reaching C7), "dynamics" (step velocities lost at the top velocity), "openings" (a
+    first bar that too many patches share),
+    "inversions" (notes rubbing against inverted chords more often than against chords in root
+    position) and "drones" (a drone rubbing against chords from outside the key). */
 juce::StringArray ruleNames();
 
 /** What the words of a patch's name promise about its part. Words are the name's parts between
@@ -184,6 +196,13 @@ struct PatchSummary
         against all its notes. */
     bool clashesJudged = false;
     int notes = 0, semitoneClashes = 0;
+    /** All renders: the notes over inverted chords and over chords in root position, and those
+        rubbing against the chord (PartStatistics); for every part but a drone. */
+    int invertedNotes = 0, invertedClashes = 0, rootPositionNotes = 0, rootPositionClashes = 0;
+    /** A drone (tagged drone, or named so): the time it sounds over chords from outside the key and
+        the time it rubs against them, all renders. */
+    bool drone = false;
+    int outsideKeyTicks = 0, outsideKeyClashTicks = 0;
     /** The largest leap inside the figure of a part of one voice, all renders; the renders with a
         leap above the limit and those that miss what the name's words promise. */
     int maxFigureLeap = 0, figureLeapsOver = 0, wordMisses = 0;
@@ -242,6 +261,8 @@ struct Report
     int maxChangeLeap = 7, maxMelodyLeap = 8, maxWideArpeggioLeap = 12, wideArpeggioSpan = 24;
     double minDirectionShare = 0.95, maxClashShare = 0.03;
     int melodyCeiling = 96, maxSharedOpening = 8;
+    double maxInversionClashExcess = 0.03, maxDroneClashShare = 0.02;
+    int minInvertedNotes = 48;
     /** The loudest and the quietest measured patch and their levels (none measured: empty names). */
     juce::String loudest, quietest;
     double highestLevel = 0.0, lowestLevel = 0.0;
@@ -276,8 +297,11 @@ juce::StringArray faultsOf (const PartStatistics& stats, bool chordFollowing, co
     Options::minDirectionShare of its chords, a melody or keys part with more than
     Options::maxClashShare of its notes a semitone from the chord, a stepwise, galloping or half-time
     part that does not (Options::minStepShare, minGallopShare, minHalfTimeDrop), a melody with more
-    than Options::maxTopVelocityShare of its notes at the top velocity. The findings of report-only rules
-    go to notices when given, else they are left out. */
+    than Options::maxTopVelocityShare of its notes at the top velocity, a part whose notes rub against
+    inverted chords more often than against chords in root position by more than
+    Options::maxInversionClashExcess, a drone rubbing against chords from outside the key for more
+    than Options::maxDroneClashShare of the time. The findings of report-only rules go to notices
+    when given, else they are left out. */
 juce::StringArray patchFaultsOf (const PatchSummary& summary, const Options& options, juce::StringArray* notices = nullptr);
 
 /** The fault of one render of a part of one voice that leaps inside its figure by more than

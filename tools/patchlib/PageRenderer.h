@@ -119,6 +119,15 @@ struct PartStatistics
     /** Notes that are none of the tones of the chord sounding at their start but lie a semitone
         from one of them. */
     int semitoneClashes = 0;
+    /** The notes that start over an inverted chord (its bass another tone than the root a bass line
+        builds on, bassLineRootPitchClass: G/B, E/G#, Am7/G) and those of them that rub against it as
+        semitoneClashes counts; the same over chords in root position. A chord that names no root counts
+        in neither. */
+    int invertedNotes = 0, invertedClashes = 0, rootPositionNotes = 0, rootPositionClashes = 0;
+    /** The ticks the notes sound over chords with a tone outside the scale, summed over the notes,
+        and of those the ticks in which the note rubs against the chord: none of its tones, a semitone
+        from one of them. */
+    int outsideKeyTicks = 0, outsideKeyClashTicks = 0;
     /** A part of one voice (no onset with two notes): the largest leap between two consecutive
         onsets, wherever it falls, with its tick and its notes; 0 for a part of several voices. */
     int maxFigureLeap = 0, firstFigureLeap = -1, figureLeapFrom = -1, figureLeapTo = -1;

@@ -1,5 +1,7 @@
 #include "PartShape.h"
 
+#include "harmony/ChordShapes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -26,6 +28,53 @@ bool onGrid (double ticks, double step)
     if (rest < 0.0)
         rest += step;
     return rest < 0.01 || step - rest < 0.01;
+}
+
+/** One chord of the run: where it sounds and its notes, ascending. */
+struct ShapeChord
+{
+    int start = 0, end = 0;
+    std::vector<int> notes;
+};
+
+std::vector<ShapeChord> chordsOfRun (const juce::MidiMessageSequence& chords)
+{
+    std::map<int, ShapeChord> byStart;
+    for (auto* event : chords)
+        if (event->message.isNoteOn())
+        {
+            const int start = (int)event->message.getTimeStamp();
+            auto& chord = byStart[start];
+            chord.start = start;
+            chord.end = juce::jmax (chord.end,
+                                    event->noteOffObject != nullptr ? (int)event->noteOffObject->message.getTimeStamp() : start);
+            chord.notes.insert (std::upper_bound (chord.notes.begin(), chord.notes.end(), event->message.getNoteNumber()),
+                                event->message.getNoteNumber());
+        }
+    std::vector<ShapeChord> result;
+    for (const auto& [start, chord] : byStart)
+        result.push_back (chord);
+    return result;
+}
+
+/** Whether the pitch class is none of the chord's but a semitone from one of them. */
+bool rubsAgainst (int pitchClass, const std::set<int>& chordClasses)
+{
+    return chordClasses.count (pitchClass) == 0
+           && (chordClasses.count ((pitchClass + 1) % 12) != 0 || chordClasses.count ((pitchClass + 11) % 12) != 0);
+}
+
+/** 1 for a chord whose bass is the root a bass line builds on (bassLineRootPitchClass), -1 for one
+    with another tone in the bass, 0 for a chord that names no root. */
+int rootPositionOf (const std::vector<int>& notes)
+{
+    juce::Array<int> chord;
+    for (auto note : notes)
+        chord.add (note);
+    const int root = bassLineRootPitchClass (chord);
+    if (root < 0 || notes.empty())
+        return 0;
+    return root == notes.front() % 12 ? 1 : -1;
 }
 
 /** The notes starting in [from, to) as text: each note's start after from and its length (both
@@ -131,6 +180,37 @@ void measurePartShape (const RenderedPart& part, const Progression& progression,
         const int pc = n.note % 12;
         if (! chord.empty() && chord.count (pc) == 0 && (chord.count ((pc + 1) % 12) != 0 || chord.count ((pc + 11) % 12) != 0))
             ++stats.semitoneClashes;
+    }
+
+    // The same over inverted chords and over chords in root position; and the time the notes rub
+    // against chords from outside the key while they sound.
+    const auto runChords = chordsOfRun (part.chords);
+    const auto scale = progression.scalePitchClasses();
+    for (const auto& chord : runChords)
+    {
+        std::set<int> classes;
+        bool outsideKey = false;
+        for (auto note : chord.notes)
+        {
+            classes.insert (note % 12);
+            outsideKey = outsideKey || ! scale.contains (note % 12);
+        }
+        const int position = rootPositionOf (chord.notes);
+        for (const auto& n : notes)
+        {
+            const bool rubs = rubsAgainst (n.note % 12, classes);
+            if (position != 0 && n.start >= chord.start && n.start < chord.end)
+            {
+                (position > 0 ? stats.rootPositionNotes : stats.invertedNotes) += 1;
+                (position > 0 ? stats.rootPositionClashes : stats.invertedClashes) += rubs ? 1 : 0;
+            }
+            const int overlap = juce::jmin (n.end, chord.end) - juce::jmax (n.start, chord.start);
+            if (outsideKey && overlap > 0)
+            {
+                stats.outsideKeyTicks += overlap;
+                stats.outsideKeyClashTicks += rubs ? overlap : 0;
+            }
+        }
     }
 
     // The leaps of a line of one voice, from each onset to the next.

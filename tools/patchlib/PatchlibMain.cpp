@@ -97,6 +97,12 @@ const char* const usageText =
                  where the step velocities are lost
         openings more than 8 patches opening with the same bar (onsets and velocities) in one
                  render
+        inversions  a part (not a drone) whose notes rub against the chord they start on (none of
+                 its tones, a semitone from one) over inverted chords (another tone than the root in
+                 the bass) in a share more than 3% above their share over chords in root position,
+                 over all its renders (48 notes or more over inverted chords)
+        drones   a drone (tag or name) whose notes rub against chords with a tone outside the
+                 scale for more than 2% of the time it sounds over them, over all its renders
       The table shows per patch the largest and mean leap at chord changes, the velocity range,
       the phrase length (bars after which the part repeats), the rhythm's period and whether its
       last bar turns, the share of chords run the named way, the clashes, the largest leap inside
