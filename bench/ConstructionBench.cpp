@@ -84,3 +84,21 @@ void BM_DestroyInstance (benchmark::State& state)
 }
 BENCHMARK (BM_DestroyInstance)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10);
 } // namespace
+
+namespace
+{
+/** The only instance of the process, made and taken down at once: what a host does when it scans
+    plug-ins, and what a user does who removes an instance right after adding it. */
+void BM_ConstructAndDestroyOnlyInstance (benchmark::State& state)
+{
+    // The first instance of a fresh home installs the factory content: the later ones find it.
+    std::make_unique<OmnivexAudioProcessor>().reset();
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        std::make_unique<OmnivexAudioProcessor>().reset();
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK (BM_ConstructAndDestroyOnlyInstance)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10);
+} // namespace
