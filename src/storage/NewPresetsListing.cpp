@@ -2,6 +2,8 @@
 
 #include "storage/PresetFolders.h"
 
+#include <utility>
+
 NewPresetsListing::NewPresetsListing()
     : juce::Thread ("NewPresetsListing")
 {
@@ -19,7 +21,7 @@ void NewPresetsListing::list (Listed whenListed)
     bool start = false;
     {
         const std::lock_guard<std::mutex> guard (lock);
-        wanted = true;
+        ++requested;
         start = ! walking;
         walking = true;
     }
@@ -36,19 +38,21 @@ void NewPresetsListing::run()
 {
     for (;;)
     {
+        juce::uint32 walkingFor = 0;
         {
             const std::lock_guard<std::mutex> guard (lock);
-            if (! wanted || threadShouldExit())
+            if (started == requested || threadShouldExit())
             {
                 walking = false;
                 return;
             }
-            wanted = false;
+            started = walkingFor = requested;
         }
         auto files = findNewPresetFiles ([this] { return threadShouldExit(); });
         {
             const std::lock_guard<std::mutex> guard (lock);
             listedFiles = std::move (files);
+            listedFor = walkingFor;
         }
         triggerAsyncUpdate();
     }
@@ -56,11 +60,14 @@ void NewPresetsListing::run()
 
 void NewPresetsListing::handleAsyncUpdate()
 {
+    // Only a walk that began after the latest request answers it, and it does so once.
     juce::Array<juce::File> files;
     {
         const std::lock_guard<std::mutex> guard (lock);
+        if (listedFor != requested)
+            return;
         files = listedFiles;
     }
-    if (onListed)
-        onListed (files);
+    if (auto callback = std::exchange (onListed, nullptr))
+        callback (files);
 }

@@ -10,9 +10,9 @@
     and hands the list to the message thread, so that no walk of the folder holds the message
     thread up.
 
-    A listing asked for while one runs is made again once that one ends, and only the latest
-    callback is called. Deleting the listing stops its walk at the next folder and drops a list
-    not handed over yet.
+    A listing asked for while one runs is made again once that one ends: only a walk that began
+    after the latest request answers it, once, with the latest callback. Deleting the listing stops
+    its walk at the next folder and drops a list not handed over yet.
 
     Threads: list and the callbacks belong to the message thread.
 */
@@ -32,8 +32,9 @@ private:
     void run() override;
     void handleAsyncUpdate() override;
 
+    // Requests are numbered; guarded by lock (requested is written on the message thread only).
     std::mutex lock;
-    bool wanted = false;  // a listing asked for and not started yet
+    juce::uint32 requested = 0, started = 0, listedFor = 0;
     bool walking = false; // the thread is in its loop and takes requests on
     juce::Array<juce::File> listedFiles;
     Listed onListed; // message thread only
