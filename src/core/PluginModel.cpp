@@ -332,7 +332,7 @@ void PluginModel::refreshFactoryContentAndPackages()
                                                        [this, announce]
                                                        {
                                                            synthAudioSource.rescanSoundNames();
-                                                           tagBrowserDataModel->loadFileData();
+                                                           tagBrowserDataModel->readCacheFileAgain();
                                                            tagBrowserDataModel->startRescan (false, announce);
                                                        });
         return;

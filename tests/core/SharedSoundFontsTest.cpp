@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -202,8 +204,37 @@ TEST_F (SharedSoundFontsTest, SourcesComingAndGoingOnSeveralThreadsShareOneSound
             });
     for (auto& thread : threads)
         thread.join();
+    // Sources that went while their SoundFont loaded were not waited for: those loads end now.
+    SharedSoundFonts::waitForQueuedLoads();
 
     EXPECT_EQ (silent.load(), 0);
+    EXPECT_EQ (SharedSoundFonts::findLoaded (piano.getFullPathName()), nullptr);
+}
+
+// Taking a source down never waits for its SoundFont: a load still to come is dropped unread, one
+// that reads the file ends on its own, and either way the SoundFont goes with it.
+TEST_F (SharedSoundFontsTest, ASourceThatGoesNeverWaitsForItsLoad)
+{
+    // The loading thread is held by a load of the test's own, so the source's load is still to come.
+    std::promise<void> release;
+    SharedSoundFonts::queueLoad ([held = release.get_future().share()] { held.wait(); });
+    auto source = std::make_unique<SynthAudioSource> (user, common);
+    source->selectSoundFontInBackground();
+    ASSERT_TRUE (source->getSoundfontAudioSource().isLoadingInBackground());
+
+    auto gone = std::async (std::launch::async, [&source] { source.reset(); });
+    const bool wentAtOnce = gone.wait_for (std::chrono::seconds (30)) == std::future_status::ready;
+    release.set_value();
+    gone.wait();
+    EXPECT_TRUE (wentAtOnce) << "taking the source down waited for its load";
+    SharedSoundFonts::waitForQueuedLoads();
+    EXPECT_EQ (SharedSoundFonts::findLoaded (piano.getFullPathName()), nullptr);
+
+    // Taken down while the load may be reading the file: it ends on its own and keeps nothing.
+    auto quick = std::make_unique<SynthAudioSource> (user, common);
+    quick->selectSoundFontInBackground();
+    quick.reset();
+    SharedSoundFonts::waitForQueuedLoads();
     EXPECT_EQ (SharedSoundFonts::findLoaded (piano.getFullPathName()), nullptr);
 }
 
