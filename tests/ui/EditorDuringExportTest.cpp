@@ -1,8 +1,10 @@
 // The editor opened and closed while a MIDI export writes its files on the export's thread: the
-// window's own patch counts its name while the export sorts files into subfolders by those counts.
+// window's own patch, and others made on the message thread, count their names while the export
+// sorts files into subfolders by those counts.
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
+#include "generation/PatchModel.h"
 #include "storage/LoadSave.h"
 #include "storage/ScriptedDialogs.h"
 #include "support/TestSupport.h"
@@ -33,10 +35,14 @@ TEST (EditorDuringExport, OpeningTheEditorLeavesTheExportItsFolders)
     generator.startGeneration (true, false, true, folder.getFullPathName());
     ASSERT_TRUE (generator.isGenerationRunning());
 
-    // The window comes and goes while the files are written.
+    // The window comes and goes while the files are written, and patches made on this thread
+    // meanwhile count the names the export sorts by. Both were given out more than once already,
+    // so where the files go stays the same.
     while (generator.isGenerationRunning())
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        for (const auto* name : { "Bass", "Lead" })
+            PatchModel (model, generator).setScript (juce::String ("Name: ") + name + "\n");
         pumpMessagesUntil ([] { return false; }, 10);
     }
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! dialogs.messages.isEmpty(); }, 60000));
