@@ -2,6 +2,7 @@
 // later ones while another instance lives. Under callgrind (--collect-atstart=no) only the
 // constructions are counted: each is wrapped in a toggle of the collection.
 #include "core/OmnivexAudioProcessor.h"
+#include "core/SharedSoundFonts.h"
 #include "core/SoundfontAudioSource.h"
 
 #include <benchmark/benchmark.h>
@@ -83,4 +84,33 @@ void BM_DestroyInstance (benchmark::State& state)
     }
 }
 BENCHMARK (BM_DestroyInstance)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10);
+} // namespace
+
+namespace
+{
+/** The only instance of the process, made and taken down at once: what a host does when it scans
+    plug-ins, and what a user does who removes an instance right after adding it. Its SoundFont load
+    ends (or is dropped) on the process's loading thread, untimed, before the next one is made. */
+void BM_ConstructAndDestroyOnlyInstance (benchmark::State& state)
+{
+    // The first instance of a fresh home installs the factory content: the later ones find it.
+    std::make_unique<OmnivexAudioProcessor>().reset();
+    SharedSoundFonts::waitForQueuedLoads();
+    double constructing = 0.0, destroying = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto processor = std::make_unique<OmnivexAudioProcessor>();
+        const auto made = std::chrono::steady_clock::now();
+        processor.reset();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime (std::chrono::duration<double> (end - start).count());
+        constructing += std::chrono::duration<double> (made - start).count();
+        destroying += std::chrono::duration<double> (end - made).count();
+        SharedSoundFonts::waitForQueuedLoads();
+    }
+    state.counters["construct_ms"] = benchmark::Counter (constructing * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["destroy_ms"] = benchmark::Counter (destroying * 1000.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK (BM_ConstructAndDestroyOnlyInstance)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10);
 } // namespace

@@ -54,8 +54,8 @@ public:
     using FileCallback = std::function<void (const juce::File&)>;
 
     /** An open dialog for one existing file, starting at start (a folder or a file; a default
-        File for the system's choice), showing the files that match filter ("*.cps"). A new
-        dialog replaces one still open. */
+        File, or a folder that is gone, for the user's documents folder), showing the files that
+        match filter ("*.cps"). A new dialog replaces one still open. */
     virtual void chooseFileToOpenAsync (const juce::String& title, const juce::File& start, const juce::String& filter,
                                         FileCallback onChosen) = 0;
 
@@ -64,8 +64,8 @@ public:
     virtual void chooseFileToSaveAsync (const juce::String& title, const juce::File& start, const juce::String& filter,
                                         bool warnAboutOverwriting, FileCallback onChosen) = 0;
 
-    /** A folder chooser starting at start (a default File for the system's choice). A new dialog
-        replaces one still open. */
+    /** A folder chooser starting at start (a default File, or a folder that is gone, for the
+        user's documents folder). A new dialog replaces one still open. */
     virtual void chooseDirectoryAsync (const juce::String& title, const juce::File& start, FileCallback onChosen) = 0;
 
     /** One line of a popup menu. */

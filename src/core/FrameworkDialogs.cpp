@@ -12,6 +12,20 @@ bool onMessageThread()
            && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
+/** Where a chooser opens: at start when it is a folder or a file in one, else in the user's
+    documents folder (the home folder when there is none), keeping the name a save dialog
+    proposes. The framework's own dialog would otherwise open in the process's working folder,
+    which in a host is anywhere. */
+juce::File chooserStartingPoint (const juce::File& start, bool forSaving)
+{
+    if (start != juce::File() && (start.isDirectory() || start.getParentDirectory().isDirectory()))
+        return start;
+    auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    if (! folder.isDirectory())
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return forSaving && start.getFileName().isNotEmpty() ? folder.getChildFile (start.getFileName()) : folder;
+}
+
 /** Calls back later on the message thread as if the user dismissed the dialog or menu. */
 template <typename Callback, typename Answer> void answerLater (Callback callback, Answer answer)
 {
@@ -103,7 +117,7 @@ juce::File FrameworkDialogs::chooseFileToSave (const juce::String& title, const 
     if (! onMessageThread())
         return {};
 #if JUCE_MODAL_LOOPS_PERMITTED
-    juce::FileChooser chooser (title, start, filter);
+    juce::FileChooser chooser (title, chooserStartingPoint (start, true), filter);
     if (! chooser.browseForFileToSave (warnAboutOverwriting))
         return {};
     return chooser.getResult();
@@ -122,7 +136,9 @@ void FrameworkDialogs::launchChooser (const juce::String& title, const juce::Fil
         return;
     }
 
-    fileChooser = std::make_unique<juce::FileChooser> (title, start, filter, true, false, parentComponent.getComponent());
+    const bool forSaving = (flags & juce::FileBrowserComponent::saveMode) != 0;
+    fileChooser = std::make_unique<juce::FileChooser> (title, chooserStartingPoint (start, forSaving), filter, true, false,
+                                                       parentComponent.getComponent());
     fileChooser->launchAsync (flags,
                               [onChosen] (const juce::FileChooser& chooser)
                               {

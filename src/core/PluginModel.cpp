@@ -332,7 +332,7 @@ void PluginModel::refreshFactoryContentAndPackages()
                                                        [this, announce]
                                                        {
                                                            synthAudioSource.rescanSoundNames();
-                                                           tagBrowserDataModel->loadFileData();
+                                                           tagBrowserDataModel->readCacheFileAgain();
                                                            tagBrowserDataModel->startRescan (false, announce);
                                                        });
         return;
@@ -353,12 +353,17 @@ void PluginModel::checkSettingsFolderWritable()
     fatalSettingsErrorText.clear();
     const auto folder = getSettingsFolder();
     const auto marker = folder.getChildFile ("testWrite");
-    if (marker.existsAsFile())
+    // A file of that name with content is someone else's: it stays, and says the folder was
+    // written to. An empty one is what earlier versions left behind.
+    if (marker.existsAsFile() && marker.getSize() > 0)
         return;
 
     folder.createDirectory();
     marker.replaceWithText ({}, false, false, "\r\n");
-    if (! marker.existsAsFile())
+    const bool written = marker.existsAsFile();
+    // The check leaves nothing behind.
+    marker.deleteFile();
+    if (! written)
     {
         fatalSettingsError = true;
         fatalSettingsErrorText = settingsFolderErrorText (folder);

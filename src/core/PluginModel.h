@@ -110,8 +110,9 @@ public:
     /** Tests: as if "devMode.txt" had been there when the model was built. */
     void setDevModeForTesting (bool enabled) { devMode = enabled; }
 
-    /** Writes "testWrite" into the settings folder unless it is there; sets the fatal error when
-        that fails. Called once by the constructor. */
+    /** Writes "testWrite" into the settings folder and deletes it again; sets the fatal error
+        when it cannot be written. A "testWrite" with content (not ours) is left alone and taken
+        as proof. Called once by the constructor. */
     void checkSettingsFolderWritable();
     bool hasFatalSettingsError() const noexcept { return fatalSettingsError; }
     const juce::String& getFatalSettingsErrorText() const noexcept { return fatalSettingsErrorText; }
@@ -287,6 +288,8 @@ public:
 
     int getNumPatternPlayers() const;
     juce::int64 getCurrentTick() const noexcept { return currentTick; }
+    /** How many input notes the page engine holds now (any thread). */
+    int getNumHeldInputNotes() const noexcept { return numHeldInputNotes.load(); }
 
 private:
     struct HeldInput
@@ -369,6 +372,8 @@ private:
     double nextTickSamplePos = 0.0;
     juce::int64 ticksSinceInputNote = -1;
     std::map<int, HeldInput> heldInputs;
+    /** The size of heldInputs, for readers on other threads. */
+    std::atomic<int> numHeldInputNotes{ 0 };
     bool inputsWithoutPlayer = false;
     std::map<NoteKey, ScheduledNote> scheduledNotes;
     std::map<NoteKey, int> pendingNotes;

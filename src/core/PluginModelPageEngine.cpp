@@ -128,6 +128,7 @@ void PluginModel::releaseAllTriggeredPatterns()
         for (const auto& [note, held] : heldInputs)
             player->removeInputNote (note);
     heldInputs.clear();
+    numHeldInputNotes = 0;
     inputsWithoutPlayer = false;
 }
 
@@ -157,6 +158,7 @@ void PluginModel::restartHeldInputs()
     finishSequencePlayers();
     for (const auto& [note, held] : copy)
         heldInputs[note] = { nullptr, held.note, held.velocity };
+    numHeldInputNotes = (int)heldInputs.size();
     recomputeInputsWithoutPlayer();
 }
 
@@ -283,6 +285,7 @@ bool PluginModel::renderPage (int numSamples, juce::MidiBuffer& input, bool rese
             for (auto& player : patternPlayers)
                 player->removeInputNote (m.getNoteNumber());
             heldInputs.erase (m.getNoteNumber());
+            numHeldInputNotes = (int)heldInputs.size();
         }
         // Every other change of the held inputs keeps the flag up to date; only these removals
         // leave it to be worked out again.
@@ -296,7 +299,10 @@ bool PluginModel::renderPage (int numSamples, juce::MidiBuffer& input, bool rese
                 if (m.getVelocity() < 2)
                     continue;
                 if (heldInputs.find (m.getNoteNumber()) == heldInputs.end())
+                {
                     heldInputs[m.getNoteNumber()] = { nullptr, m.getNoteNumber(), (int)m.getVelocity() };
+                    numHeldInputNotes = (int)heldInputs.size();
+                }
                 recomputeInputsWithoutPlayer();
                 ticksSinceInputNote = 0;
             }

@@ -3,8 +3,11 @@
 #include <fluidsynth.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
 extern "C"
 {
@@ -102,6 +105,65 @@ struct Registry
         for (auto it = soundFonts.begin(); it != soundFonts.end();)
             it = it->second.expired() ? soundFonts.erase (it) : std::next (it);
     }
+
+    /** The loading thread: it outlives every instance, and is joined here, when this code is
+        unloaded (the loads it runs use the map above, which goes after it). */
+    ~Registry()
+    {
+        std::unique_lock<std::mutex> guard (loadsLock);
+        unloading = true;
+        std::deque<std::function<void()>> dropped;
+        dropped.swap (queued);
+        auto thread = std::move (loader);
+        guard.unlock();
+        dropped.clear();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void queue (std::function<void()> load)
+    {
+        const std::lock_guard<std::mutex> guard (loadsLock);
+        if (unloading)
+            return;
+        queued.push_back (std::move (load));
+        if (loaderRunning)
+            return;
+        // The thread that ran the last loads has left its loop (loaderRunning is false): joining
+        // it only waits for its return.
+        if (loader.joinable())
+            loader.join();
+        loaderRunning = true;
+        loader = std::thread ([this] { runQueuedLoads(); });
+    }
+
+    void runQueuedLoads()
+    {
+        std::unique_lock<std::mutex> guard (loadsLock);
+        while (! queued.empty() && ! unloading)
+        {
+            auto load = std::move (queued.front());
+            queued.pop_front();
+            guard.unlock();
+            load();
+            load = nullptr; // what it owned goes before it counts as done
+            guard.lock();
+        }
+        loaderRunning = false;
+        loadsDone.notify_all();
+    }
+
+    void waitForLoads()
+    {
+        std::unique_lock<std::mutex> guard (loadsLock);
+        loadsDone.wait (guard, [this] { return ! loaderRunning; });
+    }
+
+    std::mutex loadsLock;
+    std::condition_variable loadsDone;
+    std::deque<std::function<void()>> queued;
+    std::thread loader;
+    bool loaderRunning = false, unloading = false;
 };
 
 Registry& soundFontRegistry()
@@ -171,12 +233,27 @@ int SharedSoundFonts::getNumHeld()
 
 int SharedSoundFonts::loadInto (fluid_synth_t* synth, const juce::String& path)
 {
+    // Our SoundFonts hold no drum kit: MIDI channel 10 plays melodic presets like the others.
+    // As a drum channel it would look for bank 128 at every load and warn that it is missing.
+    fluid_synth_set_channel_type (synth, 9, CHANNEL_TYPE_MELODIC);
+    fluid_synth_bank_select (synth, 9, 0); // the type alone keeps the drum bank 128
+
     // The team size is the calling thread's own setting; it is given back as it was.
     const auto threads = omp_get_max_threads();
     omp_set_num_threads (1);
     const auto id = fluid_synth_sfload (synth, path.toRawUTF8(), 1);
     omp_set_num_threads (threads);
     return id;
+}
+
+void SharedSoundFonts::queueLoad (std::function<void()> load)
+{
+    soundFontRegistry().queue (std::move (load));
+}
+
+void SharedSoundFonts::waitForQueuedLoads()
+{
+    soundFontRegistry().waitForLoads();
 }
 
 juce::String SharedSoundFonts::describeLoadFailure (const juce::String& path)

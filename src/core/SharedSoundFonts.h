@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 struct _fluid_synth_t;
@@ -20,6 +21,11 @@ struct _fluid_synth_t;
     FluidSynth decodes the samples of a compressed SoundFont one at a time, under a lock of its
     own, in an OpenMP region: loads here run with a team of one thread, so that no thread team
     is started (and left spinning) for work that runs in turn anyway.
+
+    Loads that nobody waits for run on the process's loading thread (queueLoad), one after the
+    other. That thread belongs to the process, not to the instance that asked: taking an instance
+    down never waits for it. It is joined when this code is unloaded (with the module, or at the
+    process's exit), so that no load runs on into code that is gone.
 
     Threads: any but the audio thread. A load runs on the thread that asks first; another that
     asks for the same file meanwhile waits for it.
@@ -47,4 +53,13 @@ public:
 
     /** The text of a failed load of this file. */
     static juce::String describeLoadFailure (const juce::String& path);
+
+    /** Runs the load on the process's loading thread, after those queued before it, and returns
+        at once. The thread is started when there is work and ends when there is none. A load
+        must not refer to anything that may go before it has run, other than through what it
+        owns. Loads still queued when this code is unloaded are dropped without running. */
+    static void queueLoad (std::function<void()> load);
+
+    /** Waits until no queued load is left or running (tests, benchmarks). */
+    static void waitForQueuedLoads();
 };

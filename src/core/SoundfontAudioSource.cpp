@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <condition_variable>
 
 namespace
 {
@@ -34,13 +35,6 @@ struct SoundfontAudioSource::Synth
         : settings (makeSettings()),
           synth (settings != nullptr ? new_fluid_synth (settings) : nullptr)
     {
-        // Our SoundFonts hold no drum kit: MIDI channel 10 plays melodic presets like the others
-        // (FluidSynth would otherwise look for bank 128 at every load and warn that it is missing).
-        if (synth != nullptr)
-        {
-            fluid_synth_set_channel_type (synth, 9, CHANNEL_TYPE_MELODIC);
-            fluid_synth_bank_select (synth, 9, 0); // the type alone keeps the drum bank 128
-        }
     }
 
     static fluid_settings_t* makeSettings()
@@ -75,19 +69,29 @@ struct SoundfontAudioSource::Synth
     JUCE_DECLARE_NON_COPYABLE (Synth)
 };
 
-SoundfontAudioSource::SoundfontAudioSource()
+/** What a source and the background loads it asked for share. A load reaches into its source only
+    with `reach` held and while `source` is set; the source clears it as it goes. */
+struct SoundfontAudioSource::LoadLink
 {
+    std::mutex reach; // taken before the source's loaderLock, never after it
+    SoundfontAudioSource* source = nullptr;
+
+    std::mutex countLock; // taken with no other lock
+    std::condition_variable ended;
+    int unfinished = 0; // loads queued or running
+};
+
+SoundfontAudioSource::SoundfontAudioSource()
+    : link (std::make_shared<LoadLink>())
+{
+    link->source = this;
     scratch.setSize (1, scratchSamples);
 }
 
 SoundfontAudioSource::~SoundfontAudioSource()
 {
-    {
-        const std::lock_guard<std::mutex> guard (loaderLock);
-        abandoned = true;
-    }
-    // A load that is reading its file ends with it; what it made is dropped.
-    finishBackgroundLoad();
+    // A load that is reading its file ends on its own and drops what it made.
+    abandonBackgroundLoads();
 
     // Every synthesiser, current or pending, lives in the table.
     const std::lock_guard<std::mutex> guard (loaderLock);
@@ -211,14 +215,17 @@ void SoundfontAudioSource::makeCurrent (Synth& target, bool fresh)
 
 void SoundfontAudioSource::loadSoundFontInBackground (const juce::String& path, LoadFailure onFailure)
 {
-    const std::lock_guard<std::mutex> threadGuard (threadLock);
-    if (loader.joinable())
-        loader.join();
-
     const std::lock_guard<std::mutex> guard (loaderLock);
-    const auto request = ++latestRequest;
     if (path.isNotEmpty() && path == currentPath)
         return;
+
+    // Another path: a background load still reading loses, and what it replaced is current again.
+    const auto request = ++latestRequest;
+    if (backgroundPath.isNotEmpty())
+    {
+        currentPath = pathBeforeLoad;
+        backgroundPath.clear();
+    }
 
     if (const auto found = synthsByPath.find (path); found != synthsByPath.end())
     {
@@ -247,27 +254,54 @@ void SoundfontAudioSource::loadSoundFontInBackground (const juce::String& path, 
     pathBeforeLoad = currentPath;
     backgroundPath = path;
     currentPath = path;
-    loader = std::thread ([this, path, request, onFailure] { runBackgroundLoad (path, request, onFailure); });
+    {
+        const std::lock_guard<std::mutex> count (link->countLock);
+        ++link->unfinished;
+    }
+    SharedSoundFonts::queueLoad ([sharedLink = link, path, request, voices = polyphony, report = std::move (onFailure)]
+                                 { runBackgroundLoad (*sharedLink, path, request, voices, report); });
 }
 
-void SoundfontAudioSource::runBackgroundLoad (const juce::String& path, juce::uint32 request, const LoadFailure& onFailure)
+void SoundfontAudioSource::runBackgroundLoad (LoadLink& link, const juce::String& path, juce::uint32 request, int voices,
+                                              const LoadFailure& onFailure)
 {
-    int voices = defaultPolyphony;
+    std::unique_ptr<Synth> made;
+    bool wanted = false;
     {
-        const std::lock_guard<std::mutex> guard (loaderLock);
-        voices = polyphony;
+        const std::lock_guard<std::mutex> guard (link.reach);
+        wanted = link.source != nullptr && link.source->isLatestRequest (request);
     }
 
-    // FluidSynth reads the file with no lock of ours held.
-    juce::String error;
-    auto made = makeSynth (path, voices, {}, error);
-
-    std::unique_lock<std::mutex> guard (loaderLock);
-    if (abandoned || request != latestRequest)
+    if (wanted)
     {
-        guard.unlock();
-        return; // `made` goes here, off the lock
+        // FluidSynth reads the file with no lock of the source's held.
+        juce::String error;
+        made = makeSynth (path, voices, {}, error);
+
+        const std::lock_guard<std::mutex> guard (link.reach);
+        if (link.source != nullptr)
+            link.source->finishBackgroundRequest (path, request, made, error, onFailure);
     }
+
+    // What nobody took goes here, off every lock, before the load counts as ended.
+    made.reset();
+    const std::lock_guard<std::mutex> count (link.countLock);
+    --link.unfinished;
+    link.ended.notify_all();
+}
+
+bool SoundfontAudioSource::isLatestRequest (juce::uint32 request) const
+{
+    const std::lock_guard<std::mutex> guard (loaderLock);
+    return request == latestRequest;
+}
+
+void SoundfontAudioSource::finishBackgroundRequest (const juce::String& path, juce::uint32 request, std::unique_ptr<Synth>& made,
+                                                    const juce::String& error, const LoadFailure& onFailure)
+{
+    const std::lock_guard<std::mutex> guard (loaderLock);
+    if (request != latestRequest)
+        return;
     backgroundPath.clear();
 
     if (made == nullptr)
@@ -280,7 +314,6 @@ void SoundfontAudioSource::runBackgroundLoad (const juce::String& path, juce::ui
 
     const bool fresh = synthsByPath.find (path) == synthsByPath.end();
     makeCurrent (*adopt (path, std::move (made)), fresh);
-    guard.unlock();
 }
 
 bool SoundfontAudioSource::isLoadingInBackground() const
@@ -291,9 +324,14 @@ bool SoundfontAudioSource::isLoadingInBackground() const
 
 void SoundfontAudioSource::finishBackgroundLoad()
 {
-    const std::lock_guard<std::mutex> threadGuard (threadLock);
-    if (loader.joinable())
-        loader.join();
+    std::unique_lock<std::mutex> count (link->countLock);
+    link->ended.wait (count, [this] { return link->unfinished == 0; });
+}
+
+void SoundfontAudioSource::abandonBackgroundLoads()
+{
+    const std::lock_guard<std::mutex> guard (link->reach);
+    link->source = nullptr;
 }
 
 void SoundfontAudioSource::setGain (float newGain)

@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 struct _fluid_synth_t;
 struct _fluid_hashtable_t;
@@ -25,8 +24,11 @@ struct _fluid_hashtable_t;
     its presets and plays the samples the process decoded. The first source that asks for a file
     decodes them; while any holds it, the others find it loaded and are ready at once.
 
-    A SoundFont may also load on a thread of the source's own (loadSoundFontInBackground), so
-    that the thread asking for it goes on at once: nothing sounds until it has loaded.
+    A SoundFont may also load on the process's loading thread (loadSoundFontInBackground), so
+    that the thread asking for it goes on at once: nothing sounds until it has loaded. The source
+    never waits for such a load to go: a load whose source has gone ends on its own (FluidSynth
+    cannot stop one that reads its file) and drops what it made, and one that has not started yet
+    is dropped without reading anything.
 
     Threads: loadSoundFont, setGain, prepareToPlay and releaseResources run off the audio
     thread and are serialised by a mutex the audio thread never takes; a background load
@@ -52,22 +54,27 @@ public:
 
     /** Called on the loading thread (on the calling thread for a SoundFont the process holds
         loaded), with the source's lock held, when a background load failed while it was still
-        the latest request (the previous sound stays current). It may only touch atomics and
-        locks of its own, never this source. With the reason. */
+        the latest request (the previous sound stays current); never once abandonBackgroundLoads
+        has returned. It may only touch atomics and locks of its own, never this source. With
+        the reason. */
     using LoadFailure = std::function<void (const juce::String& error)>;
 
     /** Makes the SoundFont at this full path current like loadSoundFont, but loads it on the
-        source's loading thread and returns at once: the path counts as current from now on, the
-        audio thread picks the synthesiser up once it has loaded (prepareToPlay waits for it). A later load of another path
-        wins over this one. One that was loaded before, or that the process holds loaded (a
-        load that decodes nothing), is made current at once, without a thread. A background
-        load still running is waited for first. */
+        process's loading thread and returns at once: the path counts as current from now on, the
+        audio thread picks the synthesiser up once it has loaded (prepareToPlay waits for it). A
+        later load of another path wins over this one, which then drops what it made. One that
+        was loaded before, or that the process holds loaded (a load that decodes nothing), is
+        made current at once, without a thread. Never waits for an earlier background load. */
     void loadSoundFontInBackground (const juce::String& path, LoadFailure onFailure);
 
     /** True while a background load runs. */
     bool isLoadingInBackground() const;
-    /** Waits until a background load has ended (tests, destruction). */
+    /** Waits until the background loads this source asked for have ended (tests, prepareToPlay). */
     void finishBackgroundLoad();
+    /** From now on no background load reaches into this source or reports to its owner: one
+        that runs ends on its own and drops what it made. Waits for no load; the owner of a
+        failure report calls it before anything the report touches goes. */
+    void abandonBackgroundLoads();
 
     /** Linear gain of the SoundFont sound, 0 to 10 (values outside are clamped). */
     void setGain (float gain);
@@ -99,8 +106,17 @@ public:
 
 private:
     struct Synth;
+    struct LoadLink;
 
-    void runBackgroundLoad (const juce::String& path, juce::uint32 request, const LoadFailure& onFailure);
+    /** On the loading thread: loads the SoundFont unless the request is no longer wanted, and
+        hands the result to the source when it is still there. Owns nothing of the source's. */
+    static void runBackgroundLoad (LoadLink& link, const juce::String& path, juce::uint32 request, int voices,
+                                   const LoadFailure& onFailure);
+    bool isLatestRequest (juce::uint32 request) const;
+    /** Makes what a background load made current when it is still the latest request; `made`
+        stays with the caller otherwise. */
+    void finishBackgroundRequest (const juce::String& path, juce::uint32 request, std::unique_ptr<Synth>& made,
+                                  const juce::String& error, const LoadFailure& onFailure);
     /** A synthesiser with the SoundFont at path (held by held, or by a hold made here), or null
         with the reason. Takes no lock of the source's. */
     static std::unique_ptr<Synth> makeSynth (const juce::String& path, int voices, SharedSoundFonts::Holder held,
@@ -126,11 +142,9 @@ private:
     juce::uint32 latestRequest = 0;
     juce::String backgroundPath; // the path a background load is reading, empty for none
     juce::String pathBeforeLoad; // what was current when it started
-    bool abandoned = false;      // set by the destructor: a background load drops its result
 
-    // The loading thread; guarded by threadLock (never taken with loaderLock held).
-    std::mutex threadLock;
-    std::thread loader;
+    // Shared with the background loads this source asked for, which may outlive it.
+    const std::shared_ptr<LoadLink> link;
 
     // Hand-over.
     std::atomic<Synth*> pending{ nullptr };

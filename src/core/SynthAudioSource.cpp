@@ -36,8 +36,9 @@ SynthAudioSource::SynthAudioSource (const juce::File& userFolder, const juce::Fi
 
 SynthAudioSource::~SynthAudioSource()
 {
-    // A background load reports a failure into this object: it ends before anything here goes.
-    soundFontSource.finishBackgroundLoad();
+    // A background load reports a failure into this object: from here on it reports nothing (and
+    // it is not waited for).
+    soundFontSource.abandonBackgroundLoads();
 }
 
 juce::StringArray SynthAudioSource::scanSoundNames (const juce::File& firstFolder, const juce::File& secondFolder)

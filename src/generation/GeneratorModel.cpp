@@ -235,12 +235,15 @@ juce::String GeneratorModel::makeUniqueName (const juce::String& baseName)
         count = nameCounts[baseName] + 1;
         nameCounts.set (baseName, count);
     }
-    if (count == 1)
-        return baseName;
+    return count == 1 ? baseName : numberedName (count, baseName);
+}
+
+juce::String GeneratorModel::numberedName (int count, const juce::String& name)
+{
     const auto number = count <= 9    ? "00" + juce::String (count)
                         : count <= 99 ? "0" + juce::String (count)
                                       : juce::String (count);
-    return number + " " + baseName;
+    return number + " " + name;
 }
 
 int GeneratorModel::getNameCount (const juce::String& baseName) const

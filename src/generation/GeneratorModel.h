@@ -176,7 +176,10 @@ public:
     void setSelectedTags (const juce::StringArray& tags, bool selected);
     static constexpr int maxSelectedTags = 256;
     void clearSelectedTags();
+    /** The first cluster that lists the tag as a whole member; empty when none does. */
     juce::String getClusterOfTag (const juce::String& tag) const;
+    /** Whether the cluster lists the tag as a whole member ("bass" is none of ", sub bass"). */
+    bool clusterListsTag (const juce::String& cluster, const juce::String& tag) const;
     bool isFilterActive() const;
     bool isTagAvailable (const juce::String& tag) const { return availableTags.contains (tag); }
     bool isTagSelected (const juce::String& tag) const { return selectedTags.contains (tag); }
@@ -299,6 +302,12 @@ private:
     /** Starts the generation thread for the request kept by the timer (message thread). */
     void startInvisiblePass();
     bool exportPatch (PatchModel& patch, const juce::File& folder);
+    /** The name of a patch's export file (without ".mid") or subfolder; empty when it gets none. */
+    static juce::String exportFileNameOf (const juce::String& name);
+    /** The entry of that name right inside the folder. */
+    static juce::File exportEntryIn (const juce::File& folder, const juce::String& entryName);
+    /** The name as its count-th use is called: "002 " + name and so on. */
+    static juce::String numberedName (int count, const juce::String& name);
     void copySettingsToPages (const GenerationInputs& inputs);
     /** Before each patch: the plug-in's input transform neutral, the settings on every page. */
     void preparePages (const GenerationInputs& inputs);
@@ -372,6 +381,8 @@ private:
     /** Why an export was stopped (message thread). */
     juce::String exportStopReason;
     juce::StringArray lastExportFailures;
+    /** The files the running export has written (generation thread). */
+    juce::StringArray lastExportFiles;
     juce::String lastExportFolder;
     /** An export asked for while a pass ran; started when it ends. */
     struct ExportRequest

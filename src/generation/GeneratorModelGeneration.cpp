@@ -74,6 +74,7 @@ void GeneratorModel::startGeneration (bool async, bool invisible, bool all, cons
     lastExportFailed = 0;
     lastExportTotal = 0;
     lastExportFailures.clear();
+    lastExportFiles.clear();
     lastExportFolder = folder;
 
     // Without a display there is no window to show: the pass runs on the generation thread and
@@ -311,6 +312,7 @@ void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce
         lastExportFailed = 0;
         lastExportTotal = due.size();
         lastExportFailures.clear();
+        lastExportFiles.clear();
         exportCancelled = false;
         exportRunning = true;
     }
@@ -417,38 +419,65 @@ void GeneratorModel::runPass (bool all, GenerationProgress* progress, const juce
     triggerAsyncUpdate();
 }
 
+juce::String GeneratorModel::exportFileNameOf (const juce::String& name)
+{
+    // Only the path separators go; every other character of the name is the file system's to
+    // take, so names that differ in any other character get files of their own. A name that is
+    // blank, or one that names the folder itself or its parent, gets no file.
+    const auto fileName = name.replaceCharacter ('\\', ' ').replaceCharacter ('/', ' ');
+    if (fileName.trim().isEmpty() || fileName == "." || fileName == "..")
+        return {};
+    return fileName;
+}
+
+juce::File GeneratorModel::exportEntryIn (const juce::File& folder, const juce::String& entryName)
+{
+    // Joined as text, not through getChildFile, which takes a name that starts with "~" for a
+    // path of its own.
+    return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + entryName);
+}
+
 bool GeneratorModel::exportPatch (PatchModel& patch, const juce::File& folder)
 {
-    auto legalName = [] (juce::String name)
-    {
-        name = juce::File::createLegalFileName (name.replaceCharacter ('\\', ' ').replaceCharacter ('/', ' ')).trim();
-        return name == "." || name == ".." ? juce::String() : name;
-    };
-
-    const auto fileName = legalName (patch.getName());
+    const auto fileName = exportFileNameOf (patch.getName());
     auto target = folder;
     if (writeToSubfolders && getNameCount (patch.getBaseName()) > 1)
     {
-        const auto subfolderName = legalName (patch.getBaseName());
-        const auto subfolder = folder.getChildFile (subfolderName);
+        const auto subfolderName = exportFileNameOf (patch.getBaseName());
+        const auto subfolder = exportEntryIn (folder, subfolderName);
         if (subfolderName.isNotEmpty() && subfolder.getParentDirectory() == folder && subfolder.createDirectory().wasOk()
             && subfolder.isDirectory())
             target = subfolder;
     }
 
-    const auto file = target.getChildFile (fileName + ".mid");
+    auto file = exportEntryIn (target, fileName + ".mid");
+    // Two names that differ only in their separators ("A/B", "A B") meet in one file name: the
+    // later one is numbered as a repeated name is, so no file of this export replaces another.
+    for (int count = 2; lastExportFiles.contains (file.getFullPathName()); ++count)
+        file = exportEntryIn (target, numberedName (count, fileName) + ".mid");
     if (fileName.isEmpty() || file.getParentDirectory() != target || file.isDirectory())
     {
         lastExportFailures.add (patch.getName());
         return false;
     }
 
-    // Written beside the target under a temporary name, then moved into place.
-    juce::TemporaryFile temporary (file);
+    // Written beside the target under a short temporary name of its own (one made from the
+    // patch's name could be too long, or start with "~"), then moved into place.
+    juce::Random random;
+    auto temporaryFile = exportEntryIn (target, ".midi-export-" + juce::String::toHexString (random.nextInt()) + ".tmp");
+    for (int attempt = 0; attempt < 16 && temporaryFile.exists(); ++attempt)
+        temporaryFile = exportEntryIn (target, ".midi-export-" + juce::String::toHexString (random.nextInt()) + ".tmp");
+    if (temporaryFile.exists())
+    {
+        lastExportFailures.add (file.getFullPathName());
+        return false;
+    }
+    juce::TemporaryFile temporary (file, temporaryFile);
     if (! patch.writeMidiFile (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
     {
         lastExportFailures.add (file.getFullPathName());
         return false;
     }
+    lastExportFiles.add (file.getFullPathName());
     return true;
 }

@@ -158,9 +158,14 @@ juce::Colour GeneratorModel::getTagTextColour (const juce::String& tag) const
 juce::String GeneratorModel::getClusterOfTag (const juce::String& tag) const
 {
     for (const auto& key : tagClusters.getAllKeys())
-        if (clusterMembers (tagClusters[key]).contains (tag))
+        if (clusterListsTag (key, tag))
             return key;
     return {};
+}
+
+bool GeneratorModel::clusterListsTag (const juce::String& cluster, const juce::String& tag) const
+{
+    return clusterMembers (tagClusters[cluster]).contains (tag);
 }
 
 void GeneratorModel::filterPatches()

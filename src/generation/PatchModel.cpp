@@ -322,18 +322,9 @@ bool PatchModel::exportMidiToTemporaryFile()
         return false;
     }
 
-    juce::StringArray outdated;
-    {
-        const std::lock_guard<std::mutex> lock (fileLock);
-        lastTemporaryFile = file.getFullPathName();
-        while (temporaryFiles.size() > temporaryFilesKept)
-        {
-            outdated.add (temporaryFiles[0]);
-            temporaryFiles.remove (0);
-        }
-    }
-    for (const auto& path : outdated)
-        juce::File (path).deleteFile();
+    // Every file written stays until the patch goes: a host may read a drop at any time.
+    const std::lock_guard<std::mutex> lock (fileLock);
+    lastTemporaryFile = file.getFullPathName();
     return true;
 }
 

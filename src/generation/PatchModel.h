@@ -112,14 +112,12 @@ public:
     bool writeMidiFile (const juce::File& file) const;
     /** Writes the part to "midi-<hex>.mid" in the temporary folder; the path is kept in
         getLastTemporaryFile() on success. A file that could not be written is removed again and
-        leaves getLastTemporaryFile() as it was. Of the files written, the newest
-        temporaryFilesKept stay (a host may still be reading a recent drop); older ones are
-        deleted, and the rest go with the patch. */
+        leaves getLastTemporaryFile() as it was. Every file written stays until the patch is
+        deleted, which deletes them all. */
     bool exportMidiToTemporaryFile();
     juce::String getLastTemporaryFile() const;
     /** The paths of the temporary files this patch keeps, oldest first. */
     juce::StringArray getTemporaryFiles() const;
-    static constexpr int temporaryFilesKept = 4;
     /** Where temporary files go (the system's temporary folder unless set; tests). */
     void setTemporaryFolder (const juce::File& folder) { temporaryFolder = folder; }
 

@@ -108,3 +108,18 @@ juce::Array<int> closedRootPosition (const juce::Array<int>& notes, int baseNote
         n += low - lowest;
     return voicing;
 }
+
+int bassLineRootPitchClass (const juce::Array<int>& notes)
+{
+    if (notes.size() < 3)
+        return -1;
+    int bass = notes.getFirst();
+    for (auto n : notes)
+        bass = juce::jmin (bass, n);
+    const auto classes = distinctPitchClasses (notes);
+    const int bassClass = ((bass % 12) + 12) % 12;
+    if (classes.contains ((bassClass + 7) % 12))
+        return bassClass;
+    const auto closed = closedRootPosition (notes, 0, 0);
+    return closed.isEmpty() ? -1 : ((closed.getFirst() % 12) + 12) % 12;
+}

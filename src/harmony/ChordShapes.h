@@ -15,3 +15,9 @@ juce::String chordShapeKey (const juce::Array<int>& pitchClasses);
     moved so that its lowest note is that note's pitch class plus baseNote, an octave higher when
     that lies below target. Empty for fewer than three notes or an unknown shape. */
 juce::Array<int> closedRootPosition (const juce::Array<int>& notes, int baseNote, int target);
+
+/** The pitch class that a bass line builds its fifths and octaves on: the chord's bass note (its
+    lowest) when the chord holds the perfect fifth above it, so that those fifths are tones of the
+    chord (Cadd9, Fsus4, Dm7/F as F6); else the root that the chord's shape names (G for G/B, E for
+    E/G#, A for Am7/G); -1 for fewer than three notes, or for an unknown shape without that fifth. */
+int bassLineRootPitchClass (const juce::Array<int>& notes);

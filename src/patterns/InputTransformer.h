@@ -16,7 +16,7 @@ class Component;
 
 /**
     Turns the chord notes that reach the note engine into the notes the patterns play: a chain of
-    seven action slots applied in slot order, plus the "on chord change" action (0 or 1000 … 1004)
+    seven action slots applied in slot order, plus the "on chord change" action (0 or 1000 … 1005)
     that tells the note engine what a sequence pattern does when the chord changes.
 
     Action 25 ("Move bass into sub register (E1 to D#2)") moves the chord by whole
@@ -48,6 +48,9 @@ public:
     static constexpr int subRegisterLow = 28, subRegisterHigh = 39;
     /** The action that voices each chord in the inversion nearest to the previous one. */
     static constexpr int nearestInversionAction = 26;
+    /** The on-chord-change action under which a pattern's notes give way to chords with a tone
+        outside the scale (PatternPlayer): a note that rubs against such a chord rests while it lasts. */
+    static constexpr int dropClashingChordChangeAction = 1005;
 
     InputTransformer();
     ~InputTransformer() override;

@@ -152,6 +152,10 @@ void PatternPlayer::processOneTick (juce::int64 t, double ticksAgo, std::vector<
         return;
     }
     processPendingNoteOns (ticksAgo, out);
+    // Notes that give way to chords from outside the key end or sound again as soon as the chord
+    // has changed, whether or not a step of their pattern is due.
+    if (chordChangeState == 1 && ! yieldingNotes.empty())
+        updateYieldingNotes (ticksAgo, out);
     advanceSwingGrid (absoluteTick);
 
     const double swing = pageSwing();
@@ -335,10 +339,14 @@ void PatternPlayer::lookAhead (PatternModel& pattern, int id, int k, double tick
     if (chordChangeState != 0 && page->getPatternTriggerType() == 2)
     {
         const int action = pattern.getChordChangeAction();
-        if (step->isEmpty() && action != 0)
-            step = pattern.applyChordChangeAction();
-        if (action != 0 && action != 1002)
-            stopPatternNotes (id, out, false, ticksAgo);
+        // Notes that give way to the chord have their own handling; nothing is replaced or stopped.
+        if (action != InputTransformer::dropClashingChordChangeAction)
+        {
+            if (step->isEmpty() && action != 0)
+                step = pattern.applyChordChangeAction();
+            if (action != 0 && action != 1002)
+                stopPatternNotes (id, out, false, ticksAgo);
+        }
     }
 
     if (step->isNote())
@@ -379,14 +387,19 @@ void PatternPlayer::playDueStep (PatternModel& pattern, int id, int k, double ti
     if (chordChangeState != 0 && page->getPatternTriggerType() == 2)
     {
         const int action = pattern.getChordChangeAction();
-        if (step->isEmpty() && action != 0)
+        // Notes that give way to the chord have their own handling (processOneTick); nothing is replaced
+        // or stopped.
+        if (action != InputTransformer::dropClashingChordChangeAction)
         {
-            step = pattern.applyChordChangeAction();
-            replaced = true;
+            if (step->isEmpty() && action != 0)
+            {
+                step = pattern.applyChordChangeAction();
+                replaced = true;
+            }
+            // Notes kept for a slide were not stopped a tick ahead: they end now, before the new notes.
+            if (action != 0 && action != 1002)
+                stopPatternNotes (id, out, false, isSliding (id) ? ticksAgo + 1.0 : ticksAgo);
         }
-        // Notes kept for a slide were not stopped a tick ahead: they end now, before the new notes.
-        if (action != 0 && action != 1002)
-            stopPatternNotes (id, out, false, isSliding (id) ? ticksAgo + 1.0 : ticksAgo);
     }
     if (chordChangeState == 1)
         chordChangeState = 2;

@@ -37,6 +37,12 @@ struct PlayerOutput
     plays as a glide. A next note of the same pitch ends the old note first, at its own tick, so a
     note-on never meets a sounding note of its pitch.
 
+    A pattern whose on-chord-change action is InputTransformer::dropClashingChordChangeAction gives
+    way to chords with a tone outside the page's scale: a note of it (not a chord step) that rubs
+    against such a chord, none of its tones and a semitone from one, rests instead of sounding, and
+    a note still sounding when such a chord comes ends at the change; under the next chord that lets
+    it, a note that rests sounds again until its pattern would have stopped it.
+
     A player lives on the thread of the page engine and takes no lock. Its random draws come from a
     generator seeded with the seed it is created with.
 */
@@ -147,6 +153,15 @@ private:
     void buildNoteTable (const PatternModel& pattern);
     int applyMoveRule (int code, int note, const juce::Array<int>& chord);
     void noteOn (int patternId, int note, int velocity, std::vector<PlayerOutput>& out, double ticksAgo);
+    /** Whether the note rubs against the chord held now (none of its tones, a semitone from one)
+        and that chord holds a tone outside the page's scale. */
+    bool rubsAgainstChordFromOutsideKey (int note) const;
+    bool isHeld (int patternId, int note) const;
+    /** Forgets the pattern's yielding notes that rest or no longer sound. */
+    void forgetYieldingNotes (int patternId);
+    /** At a chord change: ends the yielding notes that rub against the chord now held and sounds
+        again those that rest and no longer do. */
+    void updateYieldingNotes (double ticksAgo, std::vector<PlayerOutput>& out);
     void processPendingNoteOns (double ticksAgo, std::vector<PlayerOutput>& out);
     bool slideFires (const StepData& step);
     bool isSliding (int patternId) const;
@@ -180,6 +195,14 @@ private:
     std::vector<PendingNoteOff> pendingNoteOffs; // notes of a slide that sound on under the next note
     std::vector<int> slidingPatterns;            // patterns whose sounding notes slide into their next note
     std::map<int, StepData*> activity;           // pattern id → the step whose light it has lit
+
+    /** A note of a pattern that gives way to chords from outside the key: the pitch its step
+        asked for, the pitch sounding (-1 while it rests) and its velocity. */
+    struct YieldingNote
+    {
+        int patternId, asked, sounding, velocity;
+    };
+    std::vector<YieldingNote> yieldingNotes;
     ScaleNoteTable noteTable;
     /** What noteTable was last looked up for. */
     struct NoteTableInputs
@@ -188,6 +211,8 @@ private:
         int patternMode = 0, arpType = 0;
         juce::Array<int> notes;
         juce::String scaleText;
+        /** The chord's bass note and the root the table counts from (the bass-and-scale modes). */
+        int bass = 0, root = 0;
     } lastNoteTable;
     int velocityScale;
     juce::Random random;

@@ -2,6 +2,7 @@
 // table, the strum delays and the bookkeeping of sounding notes.
 
 #include "base/PitchClass.h"
+#include "harmony/ChordShapes.h"
 #include "harmony/ScaleModel.h"
 #include "patterns/ClampedMath.h"
 #include "patterns/PageModel.h"
@@ -16,6 +17,33 @@
 
 namespace
 {
+int lowestOf (const juce::Array<int>& notes)
+{
+    int lowest = notes.isEmpty() ? 0 : notes.getFirst();
+    for (auto note : notes)
+        lowest = juce::jmin (lowest, note);
+    return lowest;
+}
+
+/** The bass itself for a note below it, the note an octave lower (or more) for one more than an
+    octave above it, else the note. */
+int intoOctaveAbove (int note, int bass)
+{
+    return note < bass ? bass : note - 12 * ((note - bass - 1) / 12);
+}
+
+/** The root a bass line builds on (bassLineRootPitchClass), placed at or below the chord's bass
+    note within a fifth (a first or second inversion), else above it (a seventh in the bass); the
+    bass note itself when the chord names none. */
+int chordRootNearBass (const juce::Array<int>& notes, int bass)
+{
+    const int root = bassLineRootPitchClass (notes);
+    if (root < 0)
+        return bass;
+    const int below = pitchClass (bass - root);
+    return below <= 7 ? bass - below : bass - below + 12;
+}
+
 InputTransformer* applyingTransformer (PatternModel& pattern, PageModel* page, PatternPlayerHost* host)
 {
     if (pattern.getInputTransformer()->getSlotText().isNotEmpty())
@@ -193,14 +221,36 @@ void PatternPlayer::playStep (PatternModel& pattern, int id, StepData& step, std
         else
         {
             buildNoteTable (pattern);
-            int note = noteTable.noteAt (noteValue) + octaveOffset;
+            int note = noteTable.noteAt (noteValue);
+            // Over the scale from the chord's root, 0 is the chord's bass note itself; over an
+            // inversion the figure above it stays in the octave above that bass: a note between the
+            // root and the bass plays the bass, one more than an octave above it an octave lower.
+            if ((pattern.getMode() == 7 || pattern.getMode() == 8) && noteValue >= 0)
+            {
+                const int bass = lastNoteTable.bass;
+                if (noteValue == 0)
+                    note = bass;
+                else if (lastNoteTable.root != bass)
+                    note = intoOctaveAbove (note, bass);
+            }
+            note += octaveOffset;
             if (step.hasExtradataKey ("m"))
             {
                 const auto values = step.getExtradataValues ("m");
                 if (values.size() >= 2 && 1 + random.nextInt (100) <= values[0])
                     note = applyMoveRule (values[1], note, notes);
             }
-            noteOn (id, note, midiVelocity, out, ticksAgo);
+            bool rests = false;
+            if (pattern.getChordChangeAction() == InputTransformer::dropClashingChordChangeAction)
+            {
+                // A note that rubs against a chord from outside the key rests until a chord lets it sound.
+                note = juce::jlimit (0, 127, note);
+                rests = rubsAgainstChordFromOutsideKey (note);
+                forgetYieldingNotes (id);
+                yieldingNotes.push_back ({ id, note, rests ? -1 : note, midiVelocity });
+            }
+            if (! rests)
+                noteOn (id, note, midiVelocity, out, ticksAgo);
         }
 
         if (step.hasExtradataKey ("a"))
@@ -417,19 +467,23 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
         && lastNoteTable.notes == notes && lastNoteTable.scaleText == scaleText)
         return;
 
-    int lowest = 0;
-    if (! notes.isEmpty())
-    {
-        lowest = notes.getFirst();
-        for (auto note : notes)
-            lowest = juce::jmin (lowest, note);
-    }
+    const int lowest = lowestOf (notes);
     const int lowestPc = pitchClass (lowest);
     const auto pitches = scale->getScalePitches();
-    juce::Array<int> lowered;
-    for (auto p : pitches)
-        lowered.add (p >= lowestPc + 12 ? p - 12 : p);
+    auto loweredBelow = [&pitches] (int pc)
+    {
+        juce::Array<int> result;
+        for (auto p : pitches)
+            result.add (p >= pc + 12 ? p - 12 : p);
+        return result;
+    };
+    const auto lowered = loweredBelow (lowestPc);
     const int root = scale->getRootNote();
+    // The bass-and-scale modes count over the scale from the chord's root, so that an inverted
+    // chord's fifth and octave are those of its root, not of its bass note.
+    const bool fromChordRoot = mode != 0 && (patternMode == 7 || patternMode == 8);
+    const int chordRoot = fromChordRoot ? chordRootNearBass (notes, lowest) : lowest;
+    const int chordRootPc = pitchClass (chordRoot);
 
     juce::String key;
     key << mode << "_" << scaleText << "_";
@@ -484,9 +538,9 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
                     break;
                 case 7:
                 case 8:
-                    list = withPitch (lowered, lowestPc);
+                    list = withPitch (loweredBelow (chordRootPc), chordRootPc);
                     if (patternMode == 8)
-                        safe = { root, lowestPc }, start = lowestPc, useSafe = true;
+                        safe = { root, chordRootPc, lowestPc }, start = chordRootPc, useSafe = true;
                     break;
                 default:
                     for (auto note : notes)
@@ -529,13 +583,75 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
         }
 
         if (page->getArpType() == 1)
-            buildScaleNoteTableBlockOrder (key, list, lowest);
+            buildScaleNoteTableBlockOrder (key, list, chordRoot);
         else
-            buildScaleNoteTableUpDown (key, list, lowest);
+            buildScaleNoteTableUpDown (key, list, chordRoot);
     }
     noteTable = lookupScaleNoteTable (key);
     // An empty table may still be filled under its key later: only a built one is kept.
-    lastNoteTable = { ! noteTable.notes.isEmpty(), patternMode, arpType, notes, scaleText };
+    lastNoteTable = { ! noteTable.notes.isEmpty(), patternMode, arpType, notes, scaleText, lowest, chordRoot };
+}
+
+//==============================================================================
+bool PatternPlayer::rubsAgainstChordFromOutsideKey (int note) const
+{
+    if (page == nullptr || inputNotes.isEmpty())
+        return false;
+    bool inChord[12] = {}, inScale[12] = {};
+    for (auto input : inputNotes)
+        inChord[pitchClass (input)] = true;
+    for (auto pitch : page->getScaleModel()->getScalePitches())
+        inScale[pitchClass (pitch)] = true;
+    bool outsideKey = false;
+    for (int pc = 0; pc < 12; ++pc)
+        outsideKey = outsideKey || (inChord[pc] && ! inScale[pc]);
+    const int pc = pitchClass (note);
+    return outsideKey && ! inChord[pc] && (inChord[(pc + 1) % 12] || inChord[(pc + 11) % 12]);
+}
+
+bool PatternPlayer::isHeld (int patternId, int note) const
+{
+    const auto it = heldNotes.find (patternId);
+    return it != heldNotes.end() && it->second.contains (note);
+}
+
+void PatternPlayer::forgetYieldingNotes (int patternId)
+{
+    yieldingNotes.erase (std::remove_if (yieldingNotes.begin(), yieldingNotes.end(),
+                                         [&] (const YieldingNote& n) {
+                                             return n.patternId == patternId
+                                                    && (n.sounding < 0 || ! isHeld (patternId, n.sounding));
+                                         }),
+                         yieldingNotes.end());
+}
+
+void PatternPlayer::updateYieldingNotes (double ticksAgo, std::vector<PlayerOutput>& out)
+{
+    for (auto it = yieldingNotes.begin(); it != yieldingNotes.end();)
+    {
+        const int patternId = it->patternId;
+        if (it->sounding >= 0 && ! isHeld (patternId, it->sounding))
+        {
+            it = yieldingNotes.erase (it);
+            continue;
+        }
+        const bool rests = rubsAgainstChordFromOutsideKey (it->asked);
+        if (rests && it->sounding >= 0)
+        {
+            // It ends as a stopped note does.
+            heldNotes[patternId].removeFirstMatchingValue (it->sounding);
+            auto off = juce::MidiMessage::noteOff (channelOf (patternId), it->sounding, (juce::uint8)0);
+            off.setTimeStamp (ticksAgo - 1.0);
+            out.push_back ({ this, patternId, off });
+            it->sounding = -1;
+        }
+        else if (! rests && it->sounding < 0 && ! isHeld (patternId, it->asked))
+        {
+            noteOn (patternId, it->asked, it->velocity, out, ticksAgo);
+            it->sounding = it->asked;
+        }
+        ++it;
+    }
 }
 
 //==============================================================================
@@ -570,9 +686,13 @@ void PatternPlayer::stopPatternNotes (int patternId, std::vector<PlayerOutput>& 
 {
     const auto it = heldNotes.find (patternId);
     if (it == heldNotes.end())
+    {
+        forgetYieldingNotes (patternId);
         return;
+    }
     const auto notes = it->second;
     heldNotes.erase (it);
+    forgetYieldingNotes (patternId);
     stopSliding (patternId);
     const int channel = channelOf (patternId);
 
@@ -615,6 +735,7 @@ void PatternPlayer::flushNotes (double ticksAgo, std::vector<PlayerOutput>& out)
     }
     pendingNoteOffs.clear();
     slidingPatterns.clear();
+    yieldingNotes.clear();
 }
 
 //==============================================================================
@@ -647,6 +768,7 @@ void PatternPlayer::handOverSlide (int patternId)
     for (auto note : it->second)
         pendingNoteOffs.push_back ({ patternId, slideOverlapTicks, note });
     heldNotes.erase (it);
+    forgetYieldingNotes (patternId);
 }
 
 void PatternPlayer::processPendingNoteOns (double ticksAgo, std::vector<PlayerOutput>& out)

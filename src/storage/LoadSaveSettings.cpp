@@ -38,27 +38,21 @@ juce::File LoadSave::getSettingsFile()
 
 void LoadSave::readSettings()
 {
-    // Without the file the input transform is the neutral one.
+    // The input transform starts from the neutral one; only a sound file of ours changes it.
+    settings.setInputTransformText ({});
+
     const auto file = getSettingsFile();
     if (! file.existsAsFile())
-    {
-        settings.setInputTransformText ({});
         return;
-    }
 
-    // A truncated or otherwise broken file is refused as a whole, so it cannot reset what it
-    // no longer holds.
+    // A truncated or otherwise broken file sets nothing else.
     const auto xml = parseStrictXmlFile (file);
     if (xml == nullptr)
-    {
-        lastError = "File format not compatible.";
         return;
-    }
 
-    // Another product's file sets none of the variables; the input transform is the neutral one.
+    // Another product's file sets none of the variables.
     if (xml->getTagName() != "settings")
     {
-        settings.setInputTransformText ({});
         lastError = "File format not compatible.";
         return;
     }

@@ -1,6 +1,9 @@
 #include "storage/PresetFolders.h"
 
 #include "base/UserFolders.h"
+#include "storage/TagBrowserDataModel.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -58,12 +61,26 @@ juce::StringArray listPackageFolders()
     return sorted (names);
 }
 
+juce::Array<juce::File> findNewPresetFiles (const std::function<bool()>& shouldStop)
+{
+    auto found = TagBrowserDataModel::findPresetFiles (getNewPresetsFolder(), presetPattern, shouldStop);
+    juce::Array<juce::File> files;
+    files.ensureStorageAllocated ((int)found.size());
+    for (const auto& [file, modified] : found)
+        files.add (file);
+    // The order of sorted names; files of the same name keep the walk's (path) order.
+    std::stable_sort (files.begin(), files.end(),
+                      [] (const juce::File& a, const juce::File& b)
+                      { return a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension()) < 0; });
+    return files;
+}
+
 juce::StringArray listNewPresets()
 {
     juce::StringArray names;
-    for (const auto& file : getNewPresetsFolder().findChildFiles (juce::File::findFiles, true, presetPattern))
+    for (const auto& file : findNewPresetFiles())
         names.add (file.getFileNameWithoutExtension());
-    return sorted (names);
+    return names;
 }
 
 juce::String pickFirstExistingPreset (const juce::String& subFolder)

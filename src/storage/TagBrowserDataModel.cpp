@@ -40,13 +40,14 @@ TagBrowserDataModel::TagBrowserDataModel (const juce::File& folderToIndex, const
       selectionMessage (selectionMessageToUse),
       tagGenerator (generator)
 {
-    loadFileData();
+    startCacheFileRead();
 }
 
 TagBrowserDataModel::~TagBrowserDataModel()
 {
     scanTask.reset();
     endedScanTask.reset();
+    cacheFileReader.reset();
 }
 
 //==============================================================================
@@ -83,34 +84,69 @@ bool TagBrowserDataModel::isValidKeyIn (const juce::File& folder, const juce::St
 }
 
 //==============================================================================
-void TagBrowserDataModel::loadFileData()
+TagBrowserDataModel::CacheFileRead TagBrowserDataModel::readCacheFile (const juce::File& folder, Cache& entries,
+                                                                       const std::function<bool()>& shouldStop)
 {
-    const auto file = getCacheFile();
+    const auto file = folder.getChildFile (cacheFileName);
     if (! file.exists() && ! file.isSymbolicLink())
-        return;
+        return CacheFileRead::missing;
     // Read like any other stored XML: bounded before the framework's recursive parser sees it, and
     // only from a regular file (a FIFO of that name would wait for a writer for ever).
     const auto root = parseStrictXmlFile (file, XmlBounds::maxBytes);
     if (root == nullptr || root->getTagName() != "files")
-    {
-        cacheFileUnreadable = true;
-        return;
-    }
+        return CacheFileRead::unreadable;
 
-    cacheFileUnreadable = false;
-    cache.clear();
+    Cache read;
     for (const auto* child : root->getChildIterator())
     {
+        if (shouldStop && shouldStop())
+            return CacheFileRead::missing;
         if (child->getTagName() != "file" || ! child->hasAttribute ("fileName") || ! child->hasAttribute ("hashData")
             || ! child->hasAttribute ("tags"))
             continue;
         const auto key = child->getStringAttribute ("fileName");
         // A cache names files below the folder only; anything else is dropped, never followed.
-        if (! isValidKey (key))
+        if (! isValidKeyIn (folder, key))
             continue;
-        cache[key] = { child->getStringAttribute ("hashData"), TagPair::parseTagList (child->getStringAttribute ("tags")) };
+        read[key] = { child->getStringAttribute ("hashData"), TagPair::parseTagList (child->getStringAttribute ("tags")) };
     }
+    entries = std::move (read);
+    return CacheFileRead::read;
+}
+
+void TagBrowserDataModel::loadFileData()
+{
+    Cache entries;
+    const auto state = readCacheFile (folder, entries);
+    applyCacheFileRead (state, std::move (entries));
+    // A read still running on its thread started before this one: its result is older.
+    cacheFileRead = true;
+    ++cacheFileReadNumber;
+}
+
+void TagBrowserDataModel::applyCacheFileRead (CacheFileRead state, Cache&& entries)
+{
+    if (state == CacheFileRead::unreadable)
+        cacheFileUnreadable = true;
+    if (state != CacheFileRead::read)
+        return;
+    cacheFileUnreadable = false;
+    cache = std::move (entries);
     tagIndex = buildIndex (cache, tagNames);
+}
+
+void TagBrowserDataModel::startCacheFileRead()
+{
+    auto input = makeScanInput();
+    input.readOnly = true;
+    cacheFileReader = ScanJob::create (*this, std::move (input), {}, false, nullptr);
+    cacheFileReader->launch();
+}
+
+void TagBrowserDataModel::readCacheFileAgain()
+{
+    cacheFileRead = false;
+    ++cacheFileReadNumber;
 }
 
 bool TagBrowserDataModel::writeCacheFile (const juce::File& file, const Cache& entries)
@@ -133,7 +169,8 @@ bool TagBrowserDataModel::saveFileData() const
 
 //==============================================================================
 std::vector<std::pair<juce::File, juce::Time>> TagBrowserDataModel::findPresetFiles (const juce::File& root,
-                                                                                     const juce::String& pattern)
+                                                                                     const juce::String& pattern,
+                                                                                     const std::function<bool()>& shouldStop)
 {
     namespace fs = std::filesystem;
     std::vector<std::pair<juce::File, juce::Time>> found;
@@ -154,7 +191,7 @@ std::vector<std::pair<juce::File, juce::Time>> TagBrowserDataModel::findPresetFi
     std::vector<Folder> linked;
     const auto ignoreCase = ! juce::File::areFileNamesCaseSensitive();
 
-    while (! pending.empty() || ! linked.empty())
+    while ((! pending.empty() || ! linked.empty()) && ! (shouldStop && shouldStop()))
     {
         Folder dir;
         if (! pending.empty())
@@ -223,14 +260,52 @@ std::vector<std::pair<juce::File, juce::Time>> TagBrowserDataModel::findPresetFi
 
 TagBrowserDataModel::ScanInput TagBrowserDataModel::makeScanInput() const
 {
-    return { folder, wildcard, selectionMessage, tagGenerator, cache, tagNames, tagIndex, cacheFileUnreadable };
+    ScanInput input{ folder, wildcard, selectionMessage, tagGenerator, cache, tagNames, tagIndex, cacheFileUnreadable };
+    input.readCacheFile = ! cacheFileRead;
+    input.readNumber = cacheFileReadNumber;
+    return input;
 }
 
 TagBrowserDataModel::ScanResult TagBrowserDataModel::scan (ScanInput input, ProgressSink* progress,
                                                            const std::function<bool()>& shouldStop)
 {
     ScanResult result;
-    const auto files = findPresetFiles (input.folder, input.wildcard);
+    // What the model holds is compared with what the scan finds; what the file holds (when it is
+    // read here) decides whether the file is written.
+    auto fileTagNames = input.tagNames;
+    auto fileTagIndex = input.tagIndex;
+    if (input.readCacheFile || input.readOnly)
+    {
+        result.readCacheFile = true;
+        result.readNumber = input.readNumber;
+        Cache entries;
+        result.cacheFileState = readCacheFile (input.folder, entries, shouldStop);
+        if (shouldStop && shouldStop())
+        {
+            result.abandoned = true;
+            return result;
+        }
+        if (result.cacheFileState == CacheFileRead::read)
+        {
+            input.cache = std::move (entries);
+            input.rewriteCacheFile = false;
+            fileTagIndex = buildIndex (input.cache, fileTagNames);
+        }
+        else if (result.cacheFileState == CacheFileRead::unreadable)
+        {
+            input.rewriteCacheFile = true;
+        }
+    }
+    if (input.readOnly)
+    {
+        result.readOnly = true;
+        result.cache = std::move (input.cache);
+        result.tagNames = std::move (fileTagNames);
+        result.tagIndex = std::move (fileTagIndex);
+        return result;
+    }
+
+    const auto files = findPresetFiles (input.folder, input.wildcard, shouldStop);
     const auto n = (int)files.size();
     Cache next;
     for (int i = 0; i < n; ++i)
@@ -273,7 +348,7 @@ TagBrowserDataModel::ScanResult TagBrowserDataModel::scan (ScanInput input, Prog
         result.changed = true;
 
     result.tagIndex = buildIndex (next, result.tagNames);
-    result.indexChanged = result.tagNames != input.tagNames || result.tagIndex != input.tagIndex;
+    result.indexChanged = result.tagNames != fileTagNames || result.tagIndex != fileTagIndex;
     result.cache = std::move (next);
 
     // A cache file that was no cache of ours is replaced even when nothing else changed.
@@ -284,17 +359,34 @@ TagBrowserDataModel::ScanResult TagBrowserDataModel::scan (ScanInput input, Prog
 
 void TagBrowserDataModel::applyScanResult (ScanResult&& result)
 {
+    // Only the latest read of the cache file counts: a later one, or a scan's, may have come in.
+    const bool latestRead = result.readCacheFile && ! result.abandoned && result.readNumber == cacheFileReadNumber;
+    if (result.readOnly)
+    {
+        if (! latestRead || cacheFileRead)
+            return;
+        cacheFileRead = true;
+        applyCacheFileRead (result.cacheFileState, std::move (result.cache));
+        if (result.cacheFileState == CacheFileRead::read)
+            sendActionMessage ("tagDataChange");
+        return;
+    }
+
     scanned = true;
     if (! result.abandoned)
     {
+        if (latestRead)
+            cacheFileRead = true;
         cacheFileUnreadable = false;
         cache = std::move (result.cache);
-        if (result.indexChanged)
+        // When the scan read the file, the index the model held may differ from the file's.
+        const bool indexDiffers = result.tagNames != tagNames || result.tagIndex != tagIndex;
+        if (indexDiffers)
         {
             tagNames = std::move (result.tagNames);
             tagIndex = std::move (result.tagIndex);
         }
-        if (result.changed || result.indexChanged)
+        if (result.changed || result.indexChanged || indexDiffers)
             sendActionMessage ("tagDataChange");
     }
     busy = false;

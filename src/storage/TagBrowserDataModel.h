@@ -32,6 +32,10 @@ class Component;
     cache and the index at any time without seeing a half-done scan, and no walk of the folder
     ever holds up the message thread. A rescan asked for while one runs is refused.
 
+    The cache file is read the same way: the constructor starts its read on a scan thread and
+    returns at once, and the cache and its tags come in on the message thread when the read ends
+    ("tagDataChange"). A scan that starts before that reads the file itself first.
+
     Only regular files below the folder are ever listed or read, at most maxFolderDepth folders
     deep, and only those whose path is UTF-8 text: links are followed while they lead to folders
     inside it, each folder at most once; cache entries that name anything else are dropped. The
@@ -60,18 +64,36 @@ public:
         virtual void setScanProgress (double progress) = 0;
     };
 
-    /** generator may be null (files then get entries without tags). Reads "fileData.xml" at once. */
+    /** generator may be null (files then get entries without tags). Starts reading "fileData.xml"
+        on a thread of its own. */
     TagBrowserDataModel (const juce::File& folder, const juce::String& wildcard, const juce::String& selectionMessage,
                          TagGenerator* generator);
-    /** Waits for a running scan thread to stop (it is told to stop at its next file). */
+    /** Waits for a running scan or read thread to stop (it is told to stop at its next entry). */
     ~TagBrowserDataModel() override;
 
     //==============================================================================
-    /** Replaces the cache with the file's entries; a missing file, one that is no regular file,
-        does not parse or has a root other than "files" leaves the cache as it is (and the next
-        scan writes the file anew). Entries without "fileName", "hashData" or "tags", or naming
-        a path outside the folder, are skipped. */
+    /** Replaces the cache with the file's entries, on the calling thread; a missing file, one that
+        is no regular file, does not parse or has a root other than "files" leaves the cache as it
+        is (and the next scan writes the file anew). Entries without "fileName", "hashData" or
+        "tags", or naming a path outside the folder, are skipped. A read still running on its
+        thread is overtaken: its result is dropped. */
     void loadFileData();
+    /** The cache file changed on disk (new factory content): the next scan reads it again first,
+        on its own thread. */
+    void readCacheFileAgain();
+    /** True once the cache file's read has come in (or a scan or loadFileData has read it). */
+    bool hasReadCacheFile() const noexcept { return cacheFileRead; }
+
+    /** What reading a cache file found. */
+    enum class CacheFileRead
+    {
+        missing,    // no file of that name: the cache stays as it is
+        unreadable, // no regular file or no cache of ours: it counts as none and is written anew
+        read        // the entries read
+    };
+    /** Reads the cache file of a folder into entries (replaced only when it is read) as
+        loadFileData does; stops early, reading nothing, when shouldStop says so. Any thread. */
+    static CacheFileRead readCacheFile (const juce::File& folder, Cache& entries, const std::function<bool()>& shouldStop = {});
     /** Writes the cache to "fileData.xml", replacing it; false when that failed. */
     bool saveFileData() const;
     juce::File getCacheFile() const { return folder.getChildFile (cacheFileName); }
@@ -151,14 +173,21 @@ public:
         bool changed = false;
         bool indexChanged = false;
         bool abandoned = false;
+        /** A read of the cache file without a walk: the entries read, not a scan. */
+        bool readOnly = false;
+        /** The cache file was read first (the read's number, and what it found). */
+        bool readCacheFile = false;
+        juce::uint32 readNumber = 0;
+        CacheFileRead cacheFileState = CacheFileRead::missing;
     };
 
     /** The regular files matching the wildcard below the folder, at most maxFolderDepth folders
         deep, whose names are UTF-8 text and whose keys are valid (links followed while they stay
         inside, each folder once, real folders before links to them), sorted, each with its
-        modification time. Each folder's real path is resolved once, and only for links. */
-    static std::vector<std::pair<juce::File, juce::Time>> findPresetFiles (const juce::File& folder,
-                                                                           const juce::String& wildcard);
+        modification time. Each folder's real path is resolved once, and only for links. Stops
+        before its next folder, with what it found so far, when shouldStop says so. */
+    static std::vector<std::pair<juce::File, juce::Time>> findPresetFiles (const juce::File& folder, const juce::String& wildcard,
+                                                                           const std::function<bool()>& shouldStop = {});
 
 private:
     friend class ScanJob;
@@ -175,9 +204,15 @@ private:
         juce::StringArray tagNames;
         TagIndex tagIndex;
         bool rewriteCacheFile = false;
+        /** Read the cache file first and start from its entries; with readOnly, nothing else. */
+        bool readCacheFile = false;
+        bool readOnly = false;
+        juce::uint32 readNumber = 0;
     };
 
     ScanInput makeScanInput() const;
+    void startCacheFileRead();
+    void applyCacheFileRead (CacheFileRead state, Cache&& entries);
     bool launchScan (bool withWindow, std::function<void()> onDone, juce::Component* centreAround);
     static ScanResult scan (ScanInput input, ProgressSink* progress, const std::function<bool()>& shouldStop);
     static bool writeCacheFile (const juce::File& file, const Cache& cache);
@@ -202,9 +237,14 @@ private:
     bool rescanRequested = false;
     /** The cache file on disk is no cache of ours (or no file): the next scan writes it. */
     bool cacheFileUnreadable = false;
+    /** The cache file has been read since construction or readCacheFileAgain; reads are numbered,
+        and only the latest one counts. */
+    bool cacheFileRead = false;
+    juce::uint32 cacheFileReadNumber = 0;
 
     std::unique_ptr<ScanJob> scanTask;
     std::unique_ptr<ScanJob> endedScanTask;
+    std::unique_ptr<ScanJob> cacheFileReader;
 
     JUCE_DECLARE_NON_COPYABLE (TagBrowserDataModel)
 };

@@ -8,6 +8,7 @@
 #include "ui/PluginLookAndFeel.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -26,6 +27,14 @@ constexpr juce::uint32 footHintColour = 0xFFDCDCDC;
 constexpr float legibleNameHeight = 15.0f;
 constexpr int minimumNameRow = 10;
 constexpr int maxBars = 100000;
+/** Bar numbers: their text height, their distance from their bar line and the room they keep
+    free before the next bar mark across the header. Unnumbered bars get a tick this high. */
+constexpr float barNumberFontHeight = 13.0f;
+constexpr int barNumberInset = 5;
+constexpr int barNumberGap = 4;
+constexpr int barTickHeight = 5;
+/** A note name needs this much room beside its text in a chord block. */
+constexpr float nameMargin = 6.0f;
 /** Metre parts beyond this are no metre: such a bar counts as 4/4. */
 constexpr int maxMetrePart = 1024;
 
@@ -386,6 +395,40 @@ ChordProgressionDisplayComponent::RowLayout ChordProgressionDisplayComponent::la
     return layout;
 }
 
+int ChordProgressionDisplayComponent::barLabelStep (const juce::Font& font, double barWidth, int bars)
+{
+    // Digits are equally wide: the widest number has as many digits as the last bar's.
+    const auto widest = font.getStringWidthFloat (juce::String::repeatedString ("0", juce::String (bars).length()));
+    const double needed = barNumberInset + widest + barNumberGap;
+    int step = 1;
+    while (step < bars && step * barWidth < needed)
+        step *= 2;
+    return step;
+}
+
+bool ChordProgressionDisplayComponent::namesFitEveryChord (const juce::Font& font, int width) const
+{
+    // One decision for the whole roll: blocks of one length look alike wherever they are and
+    // whatever their pitch. The widest name in the roll has to fit the narrowest block.
+    const double timeline = getTimelineTicks();
+    float widest = 0.0f;
+    int narrowest = std::numeric_limits<int>::max();
+    for (const auto* holder : chordProgression.getCurrentNotes())
+    {
+        const auto& on = holder->message;
+        const int pitch = on.getNoteNumber();
+        if (! on.isNoteOn() || holder->noteOffObject == nullptr || pitch < lowestPitch || pitch > highestPitch)
+            continue;
+        const int x1 = (int)(on.getTimeStamp() / timeline * width);
+        const int x2 = (int)(holder->noteOffObject->message.getTimeStamp() / timeline * width);
+        if (x2 - x1 - 1 <= 0)
+            continue;
+        narrowest = juce::jmin (narrowest, x2 - x1 - 1);
+        widest = juce::jmax (widest, font.getStringWidthFloat (rootNames[pitch % 12]));
+    }
+    return widest + nameMargin <= (float)narrowest;
+}
+
 void ChordProgressionDisplayComponent::paint (juce::Graphics& g)
 {
     const int w = getWidth();
@@ -404,13 +447,15 @@ void ChordProgressionDisplayComponent::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xFF202020));
     g.fillRect (0, headerHeight, w, 1);
 
-    // Bar numbers; on a crowded time line only every so many.
-    const int labelEvery = juce::jmax (1, (int)std::ceil (24.0 / juce::jmax (1.0, barWidth)));
-    g.setFont (13.0f);
+    // Bar numbers where they fit: every bar, else every 2nd, 4th, 8th ... bar, so that the widest
+    // number ends before the next numbered bar begins.
+    const juce::Font barFont (barNumberFontHeight);
+    const int labelEvery = barLabelStep (barFont, barWidth, numBars);
+    g.setFont (barFont);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8)204));
     for (int bar = 1; bar <= numBars; bar += labelEvery)
-        g.drawText (juce::String (bar), (int)((bar - 1) * barWidth + 5), 0, (int)(barWidth * labelEvery), headerHeight,
-                    juce::Justification::centredLeft, true);
+        g.drawText (juce::String (bar), (int)((bar - 1) * barWidth + barNumberInset), 0,
+                    (int)(barWidth * labelEvery) - barNumberInset, headerHeight, juce::Justification::centredLeft, true);
 
     for (int pitch = lowestPitch; pitch <= highestPitch + rowLayout.emptyRows; ++pitch)
     {
@@ -418,13 +463,15 @@ void ChordProgressionDisplayComponent::paint (juce::Graphics& g)
         g.fillRect (0, rowTop (pitch), w, noteHeight);
     }
 
-    // Bar marks in the header, beat lines (when there is room for them) and bar lines below.
+    // Bar marks in the header (across it at numbered bars, a tick below the numbers at the
+    // others), beat lines (when there is room for them) and bar lines below.
     const double beatWidth = barWidth / juce::jmax (1, numerator);
     for (int bar = 0; bar < numBars; ++bar)
     {
         const double barX = bar * barWidth;
+        const int markHeight = bar % labelEvery == 0 ? headerHeight : barTickHeight;
         g.setColour (juce::Colour (0xFF3A3A3A));
-        g.fillRect ((int)(barX - 1), 0, 1, headerHeight);
+        g.fillRect ((int)(barX - 1), headerHeight - markHeight, 1, markHeight);
         if (noteArea <= 0)
             continue;
         if (beatWidth >= 4.0)
@@ -438,8 +485,8 @@ void ChordProgressionDisplayComponent::paint (juce::Graphics& g)
     const double timeline = getTimelineTicks();
     const int cursorX = playCursor >= 0.0 ? (int)(playCursor * w) : -1;
     const auto& notes = chordProgression.getCurrentNotes();
-    const bool withNames = rowHeight >= minimumNameRow;
     const auto nameFont = PluginLookAndFeel::getUiFont (juce::jmax (legibleNameHeight, (float)rowHeight));
+    const bool withNames = rowHeight >= minimumNameRow && namesFitEveryChord (nameFont, w);
     g.setFont (nameFont);
     for (const auto* holder : notes)
     {
@@ -458,11 +505,10 @@ void ChordProgressionDisplayComponent::paint (juce::Graphics& g)
             g.setColour (juce::Colour (sounding ? 0xFF00A65B : 0xFFC89F0E));
             g.fillRect (x1, y, x2 - x1 - 1, noteHeight);
         }
-        const auto* name = rootNames[pitch % 12];
-        if (withNames && nameFont.getStringWidthFloat (name) + 6.0f <= (float)(x2 - x1 - 1))
+        if (withNames && x2 - x1 - 1 > 0)
         {
             g.setColour (juce::Colour (0xFF202020));
-            g.drawText (name, x1 + 4, y, x2 - x1 - 5, noteHeight, juce::Justification::centredLeft, false);
+            g.drawText (rootNames[pitch % 12], x1 + 4, y, x2 - x1 - 5, noteHeight, juce::Justification::centredLeft, false);
         }
     }
 

@@ -100,6 +100,11 @@ private:
     };
     RowLayout layoutRows() const;
     juce::TextLayout layoutFootText (int width) const;
+    /** Bars from one bar number to the next: 1, 2, 4, 8 ... the first step at which a number as
+        wide as the widest in the font fits between its bar line and the next numbered bar. */
+    static int barLabelStep (const juce::Font& font, double barWidth, int bars);
+    /** Whether the chord blocks at this width show their note names: all of them or none. */
+    bool namesFitEveryChord (const juce::Font& font, int width) const;
 
     void timerCallback() override;
     UserDialogs* getDialogs() const;

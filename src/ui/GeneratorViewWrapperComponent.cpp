@@ -36,22 +36,35 @@ void GeneratorViewWrapperComponent::showCurrentPage()
     {
         case 1:
             if (getViewedComponent() != &editPage)
-                setViewedComponent (&editPage, false);
+                swapPage (editPage);
             break;
         case 2:
             if (getViewedComponent() == &patchesPage)
                 break;
-            setViewedComponent (&patchesPage, false);
+            swapPage (patchesPage);
             resized();
             handViewAreaToPatchesPage();
             break;
         default:
             choosePage.refresh();
             if (getViewedComponent() != &choosePage)
-                setViewedComponent (&choosePage, false);
+                swapPage (choosePage);
             break;
     }
     repaint();
+}
+
+void GeneratorViewWrapperComponent::swapPage (juce::Component& page)
+{
+    // A page change leaves the keyboard focus with no component. Left to the framework, the focus
+    // of the page that goes (the button that was clicked) would pass to the viewer, and when the
+    // plug-in's window next gets the system's focus with a click into the search field (the user
+    // comes back from another window), the framework would hand the focus back to the viewer
+    // after the click had given it to the field: the typing would go nowhere.
+    if (hasKeyboardFocus (true))
+        if (auto* focused = getCurrentlyFocusedComponent())
+            focused->giveAwayKeyboardFocus();
+    setViewedComponent (&page, false);
 }
 
 void GeneratorViewWrapperComponent::handViewAreaToPatchesPage()

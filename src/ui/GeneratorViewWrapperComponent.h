@@ -25,7 +25,8 @@ public:
     explicit GeneratorViewWrapperComponent (PluginModel& pluginModel);
     ~GeneratorViewWrapperComponent() override;
 
-    /** Shows the page of the generator model's page index. */
+    /** Shows the page of the generator model's page index; a page change leaves no component with
+        the keyboard focus. */
     void showCurrentPage();
     /** Scrolls so that the active patch's tile stands 37 px below the top of the view. */
     void scrollToActivePatch();
@@ -44,6 +45,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    void swapPage (juce::Component& page);
     void handViewAreaToPatchesPage();
 
     GeneratorModel& generatorModel;

@@ -17,7 +17,7 @@ PatchModelMidiDragDropComponent::PatchModelMidiDragDropComponent (PluginModel& m
     { return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, canMoveFiles, this); };
     patch.addActionListener (this);
     repaint();
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    setMouseCursor (draggingHand->get());
 }
 
 PatchModelMidiDragDropComponent::~PatchModelMidiDragDropComponent()
@@ -32,7 +32,7 @@ void PatchModelMidiDragDropComponent::actionListenerCallback (const juce::String
 
 void PatchModelMidiDragDropComponent::mouseEnter (const juce::MouseEvent&)
 {
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    setMouseCursor (draggingHand->get());
 }
 
 void PatchModelMidiDragDropComponent::mouseDown (const juce::MouseEvent& e)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DraggingHandCursor.h"
 #include "ui/MidiDragDropComponent.h"
 #include "ui/MidiNotesPicture.h"
 
@@ -43,6 +44,8 @@ private:
     PluginModel& pluginModel;
     PatchModel& patch;
     MidiNotesPicture notesPicture;
+
+    juce::SharedResourcePointer<DraggingHandCursor> draggingHand;
 
     JUCE_DECLARE_NON_COPYABLE (PatchModelMidiDragDropComponent)
 };

@@ -72,9 +72,9 @@ void TagSearchPanel::buildTagLabels()
     {
         Cluster cluster;
         cluster.name = name;
-        // Each tag once, under the cluster that lists it as a whole member.
+        // Under every cluster that lists the tag as a whole member.
         for (const auto& tag : tags)
-            if (generatorModel.getClusterOfTag (tag) == name)
+            if (generatorModel.clusterListsTag (name, tag))
             {
                 auto label = std::make_unique<TagLabel> (pluginModel, tag, generatorModel.getTagColour (tag),
                                                          generatorModel.getTagTextColour (tag));

@@ -13,9 +13,9 @@
     cluster. The filter itself is the generator model's; this panel sets its search text and
     toggles tags, and shows the model's state after each model message.
 
-    Each tag stands once, under the cluster the generator model files it under (a cluster holds
-    whole tags: "bass" is not a member of a cluster listing "sub bass"). The tags are those the
-    model has when the panel is built.
+    A tag stands under every cluster that lists it (a cluster holds whole tags: "bass" is not a
+    member of a cluster listing "sub bass"), with a label in each; all of a tag's labels show its
+    state. The tags are those the model has when the panel is built.
 */
 class TagSearchPanel : public ModificatorPanelContent
 {
@@ -43,6 +43,7 @@ public:
     juce::StringArray getClusterNames() const;
     /** The labels under a cluster's caption, in display order. */
     juce::Array<TagLabel*> getTagLabels (const juce::String& cluster) const;
+    /** The tag's first label, in display order. */
     TagLabel* findTagLabel (const juce::String& tag) const;
     juce::Label* findClusterCaption (const juce::String& cluster) const;
 

@@ -75,7 +75,8 @@ TEST_F (PluginModelSettings, FirstInstanceInstallsSecondWritesNothingMissingMark
     EXPECT_TRUE (getOwnChordProgressionsFolder().isDirectory());
     const auto marker = getSettingsFolder().getChildFile ("1.0.0");
     EXPECT_EQ (marker.loadFileAsString(), "true");
-    EXPECT_TRUE (getSettingsFolder().getChildFile ("testWrite").existsAsFile());
+    // The write check leaves nothing behind.
+    EXPECT_FALSE (getSettingsFolder().getChildFile ("testWrite").exists());
 
     const auto soundFont = getDataFolder().getChildFile ("sounds/Grand Piano.sf3");
     ASSERT_TRUE (soundFont.deleteFile());
@@ -137,6 +138,23 @@ TEST_F (PluginModelSettings, ExistingWriteTestMarkerIsLeftAlone)
     PluginModel model;
     EXPECT_FALSE (model.hasFatalSettingsError());
     EXPECT_EQ (marker.loadFileAsString(), "from an earlier start");
+}
+
+TEST_F (PluginModelSettings, WriteCheckRemovesItsMarkerAndTheEmptyOneOfEarlierVersions)
+{
+    ASSERT_TRUE (getSettingsFolder().createDirectory());
+    const auto marker = getSettingsFolder().getChildFile ("testWrite");
+    for (const bool leftOver : { false, true })
+    {
+        SCOPED_TRACE (leftOver ? "an empty marker left by an earlier version" : "no marker");
+        if (leftOver)
+        {
+            ASSERT_TRUE (marker.create());
+        }
+        PluginModel model;
+        EXPECT_FALSE (model.hasFatalSettingsError());
+        EXPECT_FALSE (marker.exists());
+    }
 }
 
 TEST_F (PluginModelSettings, DeveloperFlagFollowsTheFileAtConstruction)
@@ -210,7 +228,7 @@ TEST_F (PluginModelSettings, WritingSettingsRoundTripsAndReachesEveryInstance)
     EXPECT_DOUBLE_EQ (later.getDoubleVariable ("uiScaleFactor", 1.0), 1.7);
 }
 
-TEST_F (PluginModelSettings, ForeignRootKeepsTheVariablesAndResetsTheInputTransform)
+TEST_F (PluginModelSettings, ForeignOrBrokenFileKeepsTheVariablesAndResetsTheInputTransform)
 {
     PluginModel model;
     model.setStringVariable ("lastMidiImportFolder", "kept");
@@ -226,17 +244,17 @@ TEST_F (PluginModelSettings, ForeignRootKeepsTheVariablesAndResetsTheInputTransf
     EXPECT_EQ (model.getInputTransformer()->getText(), "");
     EXPECT_DOUBLE_EQ (model.getDoubleVariable ("uiScaleFactor", 1.0), 1.0);
 
-    // A file that cannot be read at all is refused as a whole: it takes nothing away. (Writing
-    // no bytes removes the file: without one, the transform is the neutral one.)
-    for (const std::string broken : { "", "<settings", "\xff\xfe\x00 garbage" })
+    // A file that cannot be read at all (or none: writing no bytes removes it) sets no variable,
+    // and the input transform is the neutral one it starts from.
+    for (const std::string broken : { "", "<settings", "\xff\xfe\x00 garbage",
+                                      "<settings inputTransform=\"6,0,0,0,0,0,0_\" lastMidiImportFolder=\"other\"" })
     {
         model.setInputTransformText ("6,0,0,0,0,0,0_");
         ASSERT_TRUE (LoadSave::getSettingsFile().replaceWithData (broken.data(), broken.size()));
         model.getLoadSave().readSettings();
-        const juce::String expected (broken.empty() ? "" : "6,0,0,0,0,0,0_");
         EXPECT_EQ (model.getStringVariable ("lastMidiImportFolder", ""), "kept");
-        EXPECT_EQ (model.getInputTransformText(), expected);
-        EXPECT_EQ (model.getInputTransformer()->getText(), expected);
+        EXPECT_EQ (model.getInputTransformText(), "") << broken;
+        EXPECT_EQ (model.getInputTransformer()->getText(), "") << broken;
     }
 }
 

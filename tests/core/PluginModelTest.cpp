@@ -66,6 +66,9 @@ TEST (PluginModel, PageSelectionSendsPageChangeOnlyWhenItSelects)
 TEST (PluginModel, ChangeNumberCountsOnlyAfterTheGateOpensAndWrapsAt998)
 {
     PluginModel model;
+    // The gate opens ten seconds after creation, which a loaded machine may spend in the
+    // constructor itself: the clock starts here.
+    model.setCreationTimeForTesting (juce::Time::getMillisecondCounterHiRes());
     model.getPage (0)->setSwing (0.6);
     EXPECT_EQ (model.getInternalChangeNumber(), 0);
 

@@ -1,15 +1,20 @@
 // One loaded SoundFont per file in the process: later sources are ready at once, the SoundFont
-// goes with its last holder, a changed file is loaded afresh. Real FluidSynth, real files.
-#include "core/OmnivexAudioProcessor.h"
+// goes with its last holder, a changed file is loaded afresh, and loading one says nothing in
+// FluidSynth's log unless something is wrong. Real FluidSynth, real files.
 #include "core/SharedSoundFonts.h"
+#include "core/OmnivexAudioProcessor.h"
 #include "core/SynthAudioSource.h"
 #include "support/AudioAnalysis.h"
 #include "support/SoundFontFixture.h"
 #include "support/TestSupport.h"
 
+#include <fluidsynth.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -34,6 +39,41 @@ int pitchOf (const juce::AudioBuffer<float>& sound)
 {
     return audio_analysis::peakFrequency (sound.getReadPointer (0, 4800), 14400, sharedFontRate, 400, 900);
 }
+
+/** What FluidSynth logs at warning level and above while it lives. */
+class FluidLogCapture
+{
+public:
+    FluidLogCapture()
+    {
+        for (const int level : capturedLevels)
+            previous.push_back (fluid_set_log_function (level, &FluidLogCapture::receive, this));
+    }
+    ~FluidLogCapture()
+    {
+        for (size_t i = 0; i < capturedLevels.size(); ++i)
+            fluid_set_log_function (capturedLevels[i], previous[i], nullptr);
+    }
+
+    juce::StringArray lines()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return captured;
+    }
+
+private:
+    static void receive (int level, const char* message, void* self)
+    {
+        auto& capture = *static_cast<FluidLogCapture*> (self);
+        const std::lock_guard<std::mutex> guard (capture.lock);
+        capture.captured.add (juce::String (level) + ": " + juce::String::fromUTF8 (message));
+    }
+
+    const std::vector<int> capturedLevels{ FLUID_PANIC, FLUID_ERR, FLUID_WARN };
+    std::vector<fluid_log_function_t> previous;
+    std::mutex lock;
+    juce::StringArray captured;
+};
 
 class SharedSoundFontsTest : public ::testing::Test
 {
@@ -164,8 +204,37 @@ TEST_F (SharedSoundFontsTest, SourcesComingAndGoingOnSeveralThreadsShareOneSound
             });
     for (auto& thread : threads)
         thread.join();
+    // Sources that went while their SoundFont loaded were not waited for: those loads end now.
+    SharedSoundFonts::waitForQueuedLoads();
 
     EXPECT_EQ (silent.load(), 0);
+    EXPECT_EQ (SharedSoundFonts::findLoaded (piano.getFullPathName()), nullptr);
+}
+
+// Taking a source down never waits for its SoundFont: a load still to come is dropped unread, one
+// that reads the file ends on its own, and either way the SoundFont goes with it.
+TEST_F (SharedSoundFontsTest, ASourceThatGoesNeverWaitsForItsLoad)
+{
+    // The loading thread is held by a load of the test's own, so the source's load is still to come.
+    std::promise<void> release;
+    SharedSoundFonts::queueLoad ([held = release.get_future().share()] { held.wait(); });
+    auto source = std::make_unique<SynthAudioSource> (user, common);
+    source->selectSoundFontInBackground();
+    ASSERT_TRUE (source->getSoundfontAudioSource().isLoadingInBackground());
+
+    auto gone = std::async (std::launch::async, [&source] { source.reset(); });
+    const bool wentAtOnce = gone.wait_for (std::chrono::seconds (30)) == std::future_status::ready;
+    release.set_value();
+    gone.wait();
+    EXPECT_TRUE (wentAtOnce) << "taking the source down waited for its load";
+    SharedSoundFonts::waitForQueuedLoads();
+    EXPECT_EQ (SharedSoundFonts::findLoaded (piano.getFullPathName()), nullptr);
+
+    // Taken down while the load may be reading the file: it ends on its own and keeps nothing.
+    auto quick = std::make_unique<SynthAudioSource> (user, common);
+    quick->selectSoundFontInBackground();
+    quick.reset();
+    SharedSoundFonts::waitForQueuedLoads();
     EXPECT_EQ (SharedSoundFonts::findLoaded (piano.getFullPathName()), nullptr);
 }
 
@@ -187,4 +256,27 @@ TEST (SharedSoundFontsInstances, ASecondInstanceHasTheFactorySoundFontReadyWhenI
     sound.prepareToPlay (512, sharedFontRate);
     const auto out = playSharedFontNote (sound, 9600);
     EXPECT_GT (out.getMagnitude (0, 0, 9600), 0.01f);
+}
+
+TEST_F (SharedSoundFontsTest, LoadsAndResetsWarnOfNoMissingDrumPresetWhileRealErrorsStillShow)
+{
+    FluidLogCapture log;
+    {
+        // Two instances, the first playing, then released and prepared again as hosts do.
+        const auto first = makeSource();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return isReady (*first); }));
+        const auto second = makeSource();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return isReady (*second); }));
+        EXPECT_EQ (pitchOf (playSharedFontNote (*first, 19200)), 440);
+        first->releaseResources();
+        first->prepareToPlay (512, sharedFontRate);
+        EXPECT_EQ (pitchOf (playSharedFontNote (*first, 19200)), 440);
+    }
+    EXPECT_TRUE (log.lines().isEmpty()) << log.lines().joinIntoString ("\n");
+
+    // A file that is no SoundFont is still reported by FluidSynth.
+    const auto broken = user.getChildFile ("Broken.sf2");
+    ASSERT_TRUE (broken.replaceWithText ("RIFF but not really a SoundFont"));
+    EXPECT_EQ (SharedSoundFonts::hold (broken.getFullPathName()), nullptr);
+    EXPECT_FALSE (log.lines().isEmpty());
 }

@@ -1,5 +1,6 @@
 // The preview sound with real FluidSynth and SoundFonts written by the test itself.
 #include "core/SynthAudioSource.h"
+#include "core/SharedSoundFonts.h"
 #include "support/AudioAnalysis.h"
 #include "support/SoundFontFixture.h"
 #include "support/TestSupport.h"
@@ -563,7 +564,7 @@ TEST_F (PreviewSoundTest, SourcesDestroyedWhileTheirSoundFontLoadsLeaveNothingBe
 {
     // Under the thread sanitizer this is the check that the loading thread and the destructor
     // never race; elsewhere that nothing crashes or hangs.
-    addSoundFont (user, "Grand Piano.sf2");
+    const auto piano = addSoundFont (user, "Grand Piano.sf2");
     for (int round = 0; round < 40; ++round)
     {
         SynthAudioSource source (user, common);
@@ -576,4 +577,7 @@ TEST_F (PreviewSoundTest, SourcesDestroyedWhileTheirSoundFontLoadsLeaveNothingBe
             source.renderBlock (block, 0, 512);
         }
     }
+    // The loads of the sources that went end on their own, and the SoundFont goes with them.
+    SharedSoundFonts::waitForQueuedLoads();
+    EXPECT_EQ (SharedSoundFonts::findLoaded (piano.getFullPathName()), nullptr);
 }

@@ -27,9 +27,13 @@
 
 namespace
 {
-/** FIFOs made with mkfifo, and a watch over an action that might open one: when the action still
-    runs after the time-out, every FIFO is opened for writing and closed again, which lets a
-    reader waiting on it go on (it reads nothing), and the action counts as having waited. */
+/** FIFOs made with mkfifo, and a watch over an action that might open one. A thread that opens a
+    FIFO for reading waits in the kernel for a writer ("wait_for_partner" in its wchan): the watch
+    looks for such a thread of this process every few milliseconds, and when it finds one, opens
+    every FIFO for writing and closes it again, which lets the reader go on (it reads nothing), and
+    the action counts as having waited. A look that only opens a FIFO without waiting (to find out
+    what it is) is no wait. Where the kernel does not name the wait, an action still running after
+    a minute counts as waiting. */
 class FifoWatch
 {
 public:
@@ -54,23 +58,32 @@ public:
         std::thread watch (
             [&]
             {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (1);
                 while (! done)
                 {
-                    if (std::chrono::steady_clock::now() > deadline)
+                    if (aThreadWaitsOnAFifo() || std::chrono::steady_clock::now() > deadline)
                     {
                         waited = true;
                         for (const auto& fifo : fifos)
                             if (const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
                                 ::close (fd);
                     }
-                    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
                 }
             });
         action();
         done = true;
         watch.join();
         return ! waited;
+    }
+
+private:
+    static bool aThreadWaitsOnAFifo()
+    {
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            if (task.getChildFile ("wchan").loadFileAsString().trim() == "wait_for_partner")
+                return true;
+        return false;
     }
 
 private:
@@ -120,7 +133,7 @@ TEST_F (UserFolderFifos, PresetFolderScanOpensNoFifo)
                 PluginModel instance;
                 auto& browser = instance.getTagBrowserDataModel();
                 instance.refreshFactoryContentAndPackages();
-                EXPECT_TRUE (pumpMessagesUntil ([&] { return browser.hasScanned() && ! browser.isBusy(); }, 10000));
+                EXPECT_TRUE (pumpMessagesUntil ([&] { return browser.hasScanned() && ! browser.isBusy(); }, 30000));
                 for (const auto& [key, entry] : browser.getCache())
                     keys.add (key);
             }));

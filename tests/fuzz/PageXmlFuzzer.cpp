@@ -75,9 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         static const auto folder = juce::File::createTempFile ("pageXmlFuzzerPresets");
         folder.createDirectory();
         folder.getChildFile (TagBrowserDataModel::cacheFileName).replaceWithData (data + 1, size - 1);
-        TagBrowserDataModel cache (folder, "*.pge", "newPresetSelected", nullptr);
-        for (const auto& [key, entry] : cache.getCache())
-            check (cache.isValidKey (key) && isInsideFolder (cache.getFile (key), folder));
+        TagBrowserDataModel::Cache entries;
+        TagBrowserDataModel::readCacheFile (folder, entries);
+        for (const auto& [key, entry] : entries)
+            check (TagBrowserDataModel::isValidKeyIn (folder, key) && isInsideFolder (folder.getChildFile (key), folder));
     }
     return 0;
 }

@@ -124,21 +124,27 @@ TEST_F (BackgroundGenerationTest, ABurstOfRequestsStartsOnePass)
     load ({ "a", "b", "c" });
     makeAllDue();
 
+    // The debounce is twelve callbacks of a 20 ms timer after the last request: each request
+    // sets the countdown back, and the pass starts when it runs out, about 240 ms after the last
+    // one and never before 200 ms. How late a loaded machine delivers the callbacks is no property
+    // of the debounce, so the upper end is checked as the countdown, not as time.
+    auto& debounce = generator.getDebounceTimer();
     double lastRequest = 0;
     for (int i = 0; i < 10; ++i)
     {
         generator.startGeneration (true, true, false, {});
         lastRequest = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (debounce.getCountdown(), 10);
+        EXPECT_EQ (debounce.getTimerInterval(), 20);
         pumpMessagesUntil ([] { return false; }, 50);
     }
     EXPECT_EQ (generator.getNumPassesRun(), 0);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning() || generator.getNumPassesRun() > 0; }, 3000));
-    // The debounce of twelve 20 ms callbacks: the pass starts about 240 ms after the last request,
-    // not before 200 ms and, with one timer period of jitter, by 260 ms; a loaded machine may
-    // deliver the callbacks late, which the slack allows for.
+    ASSERT_TRUE (
+        pumpMessagesUntil ([this] { return generator.isGenerationRunning() || generator.getNumPassesRun() > 0; }, 30000));
+    EXPECT_EQ (debounce.getCountdown(), GeneratorTaskTimer::idle);
+    EXPECT_FALSE (debounce.isTimerRunning());
     const auto waited = juce::Time::getMillisecondCounterHiRes() - lastRequest;
     EXPECT_GE (waited, 200.0);
-    EXPECT_LE (waited, 240.0 + 20.0 + 400.0);
     ASSERT_TRUE (waitForPasses (1));
     pumpMessagesUntil ([] { return false; }, 400);
     EXPECT_EQ (generator.getNumPassesRun(), 1);
@@ -150,7 +156,7 @@ TEST_F (BackgroundGenerationTest, ARequestDuringAPassLeadsToAnotherPass)
     load ({ "a", "b", "c", "d" }, 512);
     makeAllDue();
     generator.startGeneration (true, true, false, {});
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning(); }, 3000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning(); }, 30000));
 
     // The settings change meanwhile: the running pass may not mark its patches up to date.
     generator.setSwing (0.6);
@@ -170,14 +176,15 @@ TEST_F (BackgroundGenerationTest, StoppingAbortsARunningPassWithoutMarkingItsPat
     load ({ "a", "b" }, 4096);
     makeAllDue();
     generator.startGeneration (true, true, false, {});
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning(); }, 3000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.isGenerationRunning(); }, 30000));
     generator.stopGeneration();
     EXPECT_FALSE (generator.isGenerationRunning());
     EXPECT_FALSE (generator.getPatches()[1]->isGenerated());
     EXPECT_FALSE (pluginModel.isStopRequested());
 
-    // Whoever stopped the pass goes first; the patches it left due are rendered by a pass after it.
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getPatches()[1]->isGenerated(); }, 120000));
+    // Whoever stopped the pass goes first; the patches it left due are rendered by a pass after it
+    // (two long patches: minutes under the thread sanitizer on a loaded machine).
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getPatches()[1]->isGenerated(); }, 300000));
     EXPECT_TRUE (generator.getPatches()[0]->isGenerated());
 }
 
@@ -261,6 +268,56 @@ juce::StringArray exportedFiles (const juce::File& folder)
 }
 } // namespace
 
+// Only "\\" and "/" leave a patch's name on its way to its export file: names that differ in any
+// other character get files of their own, and every file stays inside the export folder.
+TEST_F (BackgroundGenerationTest, ExportFilesKeepEveryCharacterOfTheNameButTheSeparators)
+{
+    generator.loadPatchLibraryFromText (
+        "Name: C# minor, arp\nPage 1:\n---\nName: C minor arp\nPage 1:\n---\nName: a:b<c>|d?e*f\"g@h;i^j\nPage 1:\n---\n"
+        "Name: ~Lead\nPage 1:\n---\nName: A\\B/C\nPage 1:\n---\nName: ...\nPage 1:\n---\nName: .\nPage 1:\n---\n"
+        "Name: /\nPage 1:\n---\nName: Pad#\nPage 1:\n---\nName: Pad#\nPage 1:\n---\nName: Pad\nPage 1:\n---\n"
+        "Name: Pad\nPage 1:\n---\nName: ~\nPage 1:\n---\nName: ~\nPage 1:\n---\nName: ..\nPage 1:\n---\n"
+        "Name: ..\nPage 1:\n---\n");
+    const auto folder = TestHome::folder().getChildFile ("export-names");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    const auto around = folder.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false);
+
+    generator.writeToSubfolders = true;
+    RecordingProgress progress;
+    generator.generateAllPatches (true, &progress, folder.getFullPathName());
+
+    // A base name used twice has a subfolder of its own; ".." names none and stays in the folder.
+    EXPECT_EQ (exportedFiles (folder),
+               juce::StringArray ({ "....mid", "002 ...mid", "A B C.mid", "C minor arp.mid", "C# minor, arp.mid",
+                                    "Pad#/002 Pad#.mid", "Pad#/Pad#.mid", "Pad/002 Pad.mid", "Pad/Pad.mid",
+                                    "a:b<c>|d?e*f\"g@h;i^j.mid", "~/002 ~.mid", "~/~.mid", "~Lead.mid" }));
+    EXPECT_EQ (folder.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false), around);
+    // "." and the blank name of "/" get no file, and the report says so.
+    EXPECT_EQ (generator.getLastExportFailed(), 3);
+    EXPECT_EQ (generator.getLastExportWritten(), 13);
+}
+
+// Names that differ only in their separators meet in one file name: each still gets a file.
+TEST_F (BackgroundGenerationTest, ExportNamesThatMeetInOneFileNameEachGetAFile)
+{
+    generator.loadPatchLibraryFromText ("Name: A/B\nPage 1:\n---\nName: A B\nPage 1:\n---\nName: A\\B\nPage 1:\n---\n"
+                                        "Name: 002 A B\nPage 1:\n---\n");
+    const auto folder = TestHome::folder().getChildFile ("export-meeting-names");
+    folder.deleteRecursively();
+    folder.createDirectory();
+
+    generator.writeToSubfolders = false;
+    RecordingProgress progress;
+    for (int run = 0; run < 2; ++run) // a second export into the same folder replaces the first's files
+    {
+        generator.generateAllPatches (true, &progress, folder.getFullPathName());
+        EXPECT_EQ (exportedFiles (folder), juce::StringArray ({ "002 A B.mid", "003 A B.mid", "004 A B.mid", "A B.mid" }));
+        EXPECT_EQ (generator.getLastExportWritten(), 4);
+        EXPECT_EQ (generator.getLastExportFailed(), 0);
+    }
+}
+
 TEST_F (BackgroundGenerationTest, AnExportWritesEveryPatchFromTheInputsItStartedWith)
 {
     load ({ "a", "b", "c", "d", "e", "f" });
@@ -313,12 +370,12 @@ TEST_F (BackgroundGenerationTest, AnExportThatIsStoppedSaysHowFarItGotAndWhy)
     const auto state = generator.createStateXml();
 
     generator.startGeneration (true, false, true, folder.getFullPathName());
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getLastExportWritten() >= 1; }, 20000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return generator.getLastExportWritten() >= 1; }, 120000));
     // The host restores a state while the export runs.
     generator.setStateFromXml (*state);
     EXPECT_FALSE (generator.isGenerationRunning());
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! dialogs.messages.isEmpty(); }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! dialogs.messages.isEmpty(); }, 30000));
     const auto written = generator.getLastExportWritten();
     EXPECT_LT (written, 6);
     EXPECT_EQ (exportedFiles (folder).size(), written);
@@ -347,7 +404,7 @@ TEST_F (BackgroundGenerationTest, ASettingChangedWhileAResultIsTakenLeavesItOutO
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
     };
     generator.startGeneration (true, true, false, {});
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return checked.load(); }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return checked.load(); }, 30000));
     generator.setSwing (0.7);
     ASSERT_TRUE (waitForPasses (1));
     generator.resultCheckHook = nullptr;

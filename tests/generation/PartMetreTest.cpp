@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <dlfcn.h>
+#include <map>
 #include <unistd.h>
 
 namespace
@@ -208,4 +209,56 @@ TEST_F (PartMetreTest, ExportedAndDraggedFilesEndAtTheLoopsLengthAndAreWrittenOn
     }
     EXPECT_TRUE (wrong.isEmpty()) << wrong.joinIntoString ("\n");
     EXPECT_EQ (chordFile.getLastTimestamp(), 1536.0);
+}
+
+TEST_F (PartMetreTest, APartLoopsTheFewestPassesOfTheProgressionThatHoldItsPatchsFigure)
+{
+    if (generator.getNumPatches() == 0)
+        GTEST_SKIP() << "the library has no patches";
+
+    // A patch's figure, in beats, is what it plays over a progression of one beat (a bar of 1/4).
+    // Over four bars of 3/4 (12 beats) its part is that progression played as many times as the
+    // figure needs: twice (2304 ticks) for the 16 beats of most patches.
+    const std::vector<int> am{ 45, 57, 60, 64 }, f{ 41, 57, 60, 65 }, g{ 43, 55, 59, 62 }, e{ 40, 56, 59, 64 };
+    const auto oneBeat = partMetreCpsText (1, 4, { { am, 0, 96 } });
+    const auto waltz = partMetreCpsText (3, 4, { { am, 0, 288 }, { f, 288, 576 }, { g, 576, 864 }, { e, 864, 1152 } });
+    const int waltzLength = 1152;
+
+    std::map<int, int> partsOfLength;
+    juce::StringArray wrong;
+    for (const double speed : { 1.0, 2.0, 0.5 })
+    {
+        generator.setSpeedModificator (speed);
+        for (auto* patch : generator.getPatches())
+        {
+            loadProgression (oneBeat);
+            generator.generatePatch (*patch, progression.getCurrentSequence(), progression.getCurrentNotes());
+            const int figure = partMetreFileEnd (patch->getMidiFile()) / 96;
+
+            loadProgression (waltz);
+            generator.generatePatch (*patch, progression.getCurrentSequence(), progression.getCurrentNotes());
+            const int expected = waltzLength * juce::jmax (1, (figure * 96 + waltzLength - 1) / waltzLength);
+            const int part = partMetreFileEnd (patch->getMidiFile());
+
+            generator.setActivePatchModel (patch);
+            auto& player = generator.getDawSyncedMidiFilePlayer();
+            juce::MidiBuffer unused;
+            player.onClockTick (0, 0, false, unused, 0.0, 0);
+            const int loop = player.getLoopLength();
+            ASSERT_TRUE (patch->exportMidiToTemporaryFile()) << patch->getName();
+            juce::MidiFile dragged;
+            juce::FileInputStream in (juce::File (patch->getLastTemporaryFile()));
+            const int draggedEnd = in.openedOk() && dragged.readFrom (in) ? partMetreFileEnd (dragged) : -1;
+
+            if (part != expected || loop != expected || draggedEnd != expected)
+                wrong.add (patch->getName() + " at speed " + juce::String (speed) + ": figure " + juce::String (figure)
+                           + " beats, part " + juce::String (part) + ", loop " + juce::String (loop) + ", dragged "
+                           + juce::String (draggedEnd) + ", expected " + juce::String (expected));
+            if (speed == 1.0)
+                ++partsOfLength[part];
+        }
+    }
+    EXPECT_TRUE (wrong.isEmpty()) << wrong.joinIntoString ("\n");
+    // Most factory patches play a figure of four bars of 4/4: eight bars of 3/4.
+    EXPECT_GT (partsOfLength[2304], generator.getNumPatches() / 2);
 }

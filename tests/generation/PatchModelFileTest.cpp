@@ -37,19 +37,29 @@ TEST_F (PatchModelFileTest, ASnapshotStaysAsItWasWhenANewPartArrives)
     EXPECT_EQ (patch.getMidiFileSnapshot()->getTrack (0)->getNumEvents(), 4);
 }
 
-TEST_F (PatchModelFileTest, OnlyTheNewestTemporaryFilesStay)
+// A host may read any earlier drop at any time: every file stays until the patch goes.
+TEST_F (PatchModelFileTest, EveryTemporaryFileStaysUntilThePatchGoes)
 {
+    auto dragged = std::make_unique<PatchModel> (pluginModel, pluginModel.getGeneratorModel());
+    dragged->setTemporaryFolder (folder);
+    dragged->setMidiFile (makeMidiFile ({ { 60, 0, 96 } }));
     juce::StringArray written;
-    for (int i = 0; i < PatchModel::temporaryFilesKept + 3; ++i)
+    for (int i = 0; i < 8; ++i)
     {
-        ASSERT_TRUE (patch.exportMidiToTemporaryFile());
-        written.add (patch.getLastTemporaryFile());
+        ASSERT_TRUE (dragged->exportMidiToTemporaryFile());
+        written.add (dragged->getLastTemporaryFile());
     }
-    const auto newest = juce::StringArray (written.begin() + 3, PatchModel::temporaryFilesKept);
-    EXPECT_EQ (patch.getTemporaryFiles(), newest);
-    for (int i = 0; i < written.size(); ++i)
-        EXPECT_EQ (juce::File (written[i]).existsAsFile(), newest.contains (written[i])) << i;
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), PatchModel::temporaryFilesKept);
+    EXPECT_EQ (dragged->getTemporaryFiles(), written);
+    for (const auto& path : written)
+    {
+        const juce::File file (path);
+        EXPECT_TRUE (file.existsAsFile()) << path;
+        EXPECT_EQ (file.getParentDirectory(), folder) << path;
+        EXPECT_TRUE (file.getFileName().matchesWildcard ("midi-*.mid", false)) << path;
+    }
+
+    dragged.reset();
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
 }
 
 TEST_F (PatchModelFileTest, AFailedExportLeavesNothingBehind)

@@ -1,5 +1,6 @@
 // The chord pages in a real window, driven through the X server: a factory progression from the
-// load menu, a chord changed from the chord menu of the piano roll, and "OK" on to the patches.
+// load menu, a chord changed from the chord menu of the piano roll, and "OK" on to the patches;
+// the folders the file choosers open in.
 #include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace
@@ -41,6 +43,28 @@ juce::Component* findOpenMenuItem (const juce::String& text)
         if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
             if (auto* item = findByTitle (*window, text))
                 return item;
+    return nullptr;
+}
+
+/** The file browser of an open file chooser (the framework's own dialog, inside the window or
+    as a window of its own); null when none shows. */
+juce::FileBrowserComponent* findOpenFileBrowser (juce::Component& root)
+{
+    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&root); browser != nullptr && browser->isShowing())
+        return browser;
+    for (auto* child : root.getChildren())
+        if (auto* browser = findOpenFileBrowser (*child))
+            return browser;
+    return nullptr;
+}
+
+juce::FileBrowserComponent* findOpenFileBrowser()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent (i))
+            if (auto* browser = findOpenFileBrowser (*window))
+                return browser;
     return nullptr;
 }
 
@@ -133,4 +157,83 @@ TEST (ChordPagesWindow, FactoryProgressionFromTheMenuThenAChordEditThenOk)
         EXPECT_EQ (getLastChordProgressionsFolder().findChildFiles (juce::File::findFiles, false, "*.cps").size(), 1);
     }
     editor.reset();
+}
+
+TEST (ChordPagesWindow, ChoosersOpenInTheRememberedFolderElseInTheDocumentsFolder)
+{
+    SKIP_WITHOUT_REAL_WINDOWS();
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop's file dialog program (zenity or kdialog) would open instead of the framework's dialog";
+    getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
+
+    // A host runs in a working folder of its own, which is nobody's place for their files.
+    const auto workingFolder = TestHome::folder().getChildFile ("host working folder");
+    const auto remembered = TestHome::folder().getChildFile ("my midi files");
+    const auto gone = TestHome::folder().getChildFile ("moved away");
+    ASSERT_TRUE (workingFolder.createDirectory());
+    ASSERT_TRUE (remembered.createDirectory());
+    const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (workingFolder.setAsCurrentWorkingDirectory());
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.isDirectory());
+    ASSERT_NE (documents, workingFolder);
+
+    OmnivexAudioProcessor processor;
+    auto& model = processor.getPluginModel();
+    model.setIntVariable ("uiWidth", 900);
+    model.setIntVariable ("uiHeight", 510);
+    model.setDoubleVariable ("uiScaleFactor", 1.0);
+    auto& generator = model.getGeneratorModel();
+    std::unique_ptr<OmnivexAudioProcessorEditor> editor (dynamic_cast<OmnivexAudioProcessorEditor*> (processor.createEditor()));
+    auto& choosePage = dynamic_cast<FullScreenComponent&> (editor->getFullScreenComponent()).getGeneratorView().getChoosePage();
+    {
+        RealWindow window (*editor, "Corvalis");
+        ASSERT_TRUE (window.isShown());
+        ASSERT_TRUE (window.waitUntilAtRest());
+        ASSERT_EQ (generator.getPageIndex(), 0);
+
+        const auto clickButton = [&] (juce::Button& button)
+        { return window.click (editor->getLocalArea (&button, button.getLocalBounds()).getCentre()); };
+        const auto importChords = [&] { return clickButton (choosePage.getImportButton()); };
+        const auto loadFromFile = [&]
+        { return clickButton (choosePage.getLoadButton()) && clickMenuItem (window, *editor, "... from file (*.cps format)"); };
+        const auto exportAll = [&]
+        {
+            generator.startMidiExport ({});
+            return true;
+        };
+        const struct
+        {
+            const char* name;
+            juce::String rememberedImports, rememberedExports;
+            std::function<bool()> open;
+            juce::File expected;
+        } cases[] = {
+            { "import, first time", {}, {}, importChords, documents },
+            { "import, remembered folder", remembered.getFullPathName(), {}, importChords, remembered },
+            { "import, remembered folder gone", gone.getFullPathName(), {}, importChords, documents },
+            { "export, first time", {}, {}, exportAll, documents },
+            { "export, remembered folder", {}, remembered.getFullPathName(), exportAll, remembered },
+            { "load from file", {}, {}, loadFromFile, getOwnChordProgressionsFolder() },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            model.setStringVariable ("lastMidiImportFolder", c.rememberedImports);
+            model.setStringVariable ("lastMidiExportFolder", c.rememberedExports);
+            ASSERT_TRUE (c.open());
+            juce::FileBrowserComponent* browser = nullptr;
+            ASSERT_TRUE (RealWindow::pumpUntil ([&] { return (browser = findOpenFileBrowser()) != nullptr; }));
+            EXPECT_EQ (browser->getRoot().getFullPathName(), c.expected.getFullPathName());
+
+            // Cancelled: the dialog goes and nothing is chosen.
+            auto* dialog = browser->findParentComponentOfClass<juce::FileChooserDialogBox>();
+            ASSERT_NE (dialog, nullptr);
+            dialog->exitModalState (0);
+            ASSERT_TRUE (RealWindow::pumpUntil ([&] { return findOpenFileBrowser() == nullptr; }));
+        }
+        EXPECT_EQ (generator.getPageIndex(), 0);
+    }
+    editor.reset();
+    previousWorkingFolder.setAsCurrentWorkingDirectory();
 }

@@ -101,7 +101,7 @@ TEST (FileDropWindow, AMidiFileDraggedFromAnotherApplicationIsImported)
     ASSERT_TRUE (host.start ({ "--gui", "--seconds", "15", "--state-xml", "in.state", "--state-xml-out", "out.state",
                                "--window-id-out", "window.txt" }));
     std::optional<HostWindowInfo> window;
-    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return (window = host.readWindowInfo ("window.txt")).has_value(); }, 10000))
+    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return (window = host.readWindowInfo ("window.txt")).has_value(); }, 30000))
         << host.finish();
     // The plug-in's own window in the host's takes drops.
     EXPECT_GE (windowsTakingDrops (window->window), 1);
@@ -167,7 +167,7 @@ TEST (FileDropWindow, AMidiFileDraggedFromAnotherApplicationIsImported)
                                            "0.4",
                                            "mouseup",
                                            "1" }));
-    EXPECT_TRUE (RealWindow::pumpUntil ([&] { return report.loadFileAsString().contains ("end"); }, 5000));
+    EXPECT_TRUE (RealWindow::pumpUntil ([&] { return report.loadFileAsString().contains ("end"); }, 30000));
     source.kill();
 
     EXPECT_EQ (host.finish (30000), 0) << host.output();

@@ -84,7 +84,7 @@ TEST_F (HostWindowVst3Test, ClicksDragsAndTheWheelIntoTheEditorWhilePlaying)
 {
     ASSERT_TRUE (host.start ({ "--gui", "--seconds", "3", "--state-xml", "in.state", "--window-id-out", "window.txt" }));
     std::optional<HostWindowInfo> window;
-    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return (window = host.readWindowInfo ("window.txt")).has_value(); }, 8000))
+    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return (window = host.readWindowInfo ("window.txt")).has_value(); }, 30000))
         << host.finish();
 
     const auto id = juce::String (window->window);

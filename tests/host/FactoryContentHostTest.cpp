@@ -22,7 +22,7 @@ TEST_P (FactoryContentHostTest, FirstLoadInstallsAndLaterLoadsLeaveItAlone)
     const auto marker = getSettingsFolder().getChildFile ("1.0.0");
     EXPECT_EQ (marker.loadFileAsString(), "true");
     EXPECT_TRUE (getDataFolder().getChildFile ("sounds/Grand Piano.sf3").existsAsFile());
-    EXPECT_TRUE (getSettingsFolder().getChildFile ("testWrite").existsAsFile());
+    EXPECT_FALSE (getSettingsFolder().getChildFile ("testWrite").exists()) << "the write check leaves nothing behind";
     for (const auto* folder : { "patterns", "presets", "presets_new", "themes", "data/chord progressions" })
         EXPECT_TRUE (getProductFolder().getChildFile (folder).isDirectory()) << folder;
 

@@ -256,3 +256,74 @@ TEST_F (PatternPlayerTiming, PassingNotesThatRubAgainstTheChordMoveOntoIt)
         EXPECT_EQ (played, c.expected) << c.chord[0];
     }
 }
+
+// Over the scale from the chord's bass (bass-and-scale), 0 plays the chord's bass note and every
+// other value counts from the chord's root, placed at or below the bass within a fifth, else above
+// it; over an inversion the figure stays in the octave above the bass. An inversion keeps the root's
+// fifth and octave instead of building them on the slash bass (F and B over G/B in C major), its
+// second (1) does not dip under the slash bass, and the root's octave over a seventh in the bass does
+// not leap past the bass's. A chord holding the fifth above its bass counts from the bass.
+TEST_F (PatternPlayerTiming, BassAndScaleBuildsFifthAndOctaveOnTheChordsRoot)
+{
+    struct Case
+    {
+        const char* chordName;
+        int scaleRoot, scaleNumber;
+        std::vector<int> chord, expected;
+    };
+    const Case cases[] = {
+        { "C", 0, 0, { 48, 52, 55 }, { 48, 55, 60, 50 } },         // root position: C G C and D, as ever
+        { "Cadd9", 0, 0, { 48, 50, 52, 55 }, { 48, 55, 60, 50 } }, // the fifth above its bass: the same
+        { "G/B", 0, 0, { 47, 50, 55 }, { 47, 50, 55, 47 } },       // B, then D G from G2 below it; not A2
+        { "Em/B", 0, 0, { 47, 52, 55 }, { 47, 47, 52, 47 } },      // B, then B E from E2 below it
+        { "Am7/G", 0, 0, { 43, 48, 52, 57 }, { 43, 52, 45, 47 } }, // G, then E A B from A2 above it
+        { "E/G#", 9, 1, { 44, 52, 59 }, { 44, 47, 52, 44 } },      // A minor: G#, then B E from E2
+    };
+    for (const auto& c : cases)
+    {
+        auto& page = *model.getPage (0);
+        page.getScaleModel()->setRootNote (c.scaleRoot);
+        page.getScaleModel()->setScaleNumber (c.scaleNumber);
+        page.getScaleModel()->updateText();
+        auto& pattern = usePattern (model, "0|4|7|1|#");
+        pattern.setMode (7);
+        std::vector<int> played;
+        for (const auto& note : renderChords (model, { { c.chord, 0, 120 } }, 120))
+            played.push_back (note.note);
+        EXPECT_EQ (played, c.expected) << c.chordName;
+    }
+}
+
+// Under "drop-clashing", a drone's note gives way to a chord from outside the key: the tonic A
+// held into E/G# (A minor) ends at the change, rests when it is struck under it, and sounds again
+// under A minor; under F major, a chord of the key, the fifth E sounds on.
+TEST_F (PatternPlayerTiming, NotesRestUnderChordsFromOutsideTheKeyThatTheyRubAgainst)
+{
+    auto& page = *model.getPage (0);
+    page.getScaleModel()->setRootNote (9);
+    page.getScaleModel()->setScaleNumber (1);
+    page.getScaleModel()->updateText();
+    page.getInputTransformer()->setChordChangeAction (InputTransformer::dropClashingChordChangeAction);
+    const std::vector<HeldChord> chords{ { { 57, 60, 64 }, 0, 192 },
+                                         { { 56, 59, 64 }, 192, 384 },
+                                         { { 56, 59, 64 }, 384, 576 },
+                                         { { 57, 60, 64 }, 576, 768 },
+                                         { { 53, 57, 60 }, 768, 1152 } };
+    auto notesOf = [&] (const juce::String& text, int& firstEnd)
+    {
+        usePattern (model, text, 2);
+        std::vector<std::pair<int, int>> played; // note, start
+        const auto notes = renderChords (model, chords, 1152);
+        for (const auto& note : notes)
+            played.emplace_back (note.note, note.start);
+        firstEnd = notes.empty() ? -1 : notes.front().start + notes.front().length;
+        return played;
+    };
+    const juce::String held = "|-|-|-|-|-|-|-|-|-|-|-|-|-|-|-";
+    int firstEnd = 0;
+    EXPECT_EQ (notesOf ("0{m(100,31)}" + held, firstEnd),
+               (std::vector<std::pair<int, int>>{ { 57, 0 }, { 57, 576 }, { 57, 768 } }));
+    EXPECT_EQ (firstEnd, 192); // at the change
+    EXPECT_EQ (notesOf ("0{m(100,32)}" + held, firstEnd),
+               (std::vector<std::pair<int, int>>{ { 52, 0 }, { 52, 384 }, { 52, 768 } }));
+}

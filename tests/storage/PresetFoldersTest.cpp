@@ -1,7 +1,11 @@
 #include "storage/PresetFolders.h"
 #include "base/UserFolders.h"
+#include "storage/NewPresetsListing.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 class PresetFolders : public ::testing::Test
 {
@@ -51,6 +55,24 @@ TEST_F (PresetFolders, Listings)
     EXPECT_EQ (pickFirstExistingPreset ("Pack"), "Bass 1");
     EXPECT_EQ (pickFirstExistingPreset ("Packed"), "Keys 1.0");
     EXPECT_EQ (pickFirstExistingPreset ("Deep"), "");
+}
+
+// Two links lead from the new presets' folder back to itself: the listing still ends, lists each
+// file once, and runs on a thread of its own (its list comes in on the message thread).
+TEST_F (PresetFolders, NewPresetsAreListedOnAThreadEachOnceWhereLinksLeadBack)
+{
+    const auto folder = getNewPresetsFolder();
+    ASSERT_TRUE (folder.createSymbolicLink (folder.getChildFile ("Back"), true));
+    ASSERT_TRUE (folder.createSymbolicLink (folder.getChildFile ("Sub/Back again"), true));
+
+    NewPresetsListing listing;
+    std::optional<juce::Array<juce::File>> listed;
+    listing.list ([&] (const juce::Array<juce::File>& files) { listed = files; });
+    EXPECT_FALSE (listed.has_value());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return listed.has_value(); }, 30000));
+
+    EXPECT_EQ (*listed, juce::Array<juce::File> ({ folder.getChildFile ("Sub/a.pge"), folder.getChildFile ("b.pge") }));
+    EXPECT_EQ (listNewPresets(), juce::StringArray ({ "a", "b" }));
 }
 
 TEST_F (PresetFolders, CurrentPresetFolder)

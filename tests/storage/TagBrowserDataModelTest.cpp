@@ -22,6 +22,14 @@ protected:
         return std::make_unique<TagBrowserDataModel> (presets, "*.pge", "newPresetSelected", &loadSave);
     }
 
+    /** A model whose read of the cache file has come in. */
+    std::unique_ptr<TagBrowserDataModel> makeReadModel()
+    {
+        auto model = makeModel();
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return model->hasReadCacheFile(); }, 30000));
+        return model;
+    }
+
     static std::set<juce::String> keysOf (TagBrowserDataModel& model)
     {
         std::set<juce::String> keys;
@@ -59,7 +67,7 @@ TEST_F (TagBrowserModel, ThousandPresetsAreCachedRescannedSelectedAndSearched)
 
     // A fresh model reads the cache and finds nothing to do either.
     {
-        auto again = makeModel();
+        auto again = makeReadModel();
         EXPECT_EQ ((int)again->getCache().size(), count);
         EXPECT_FALSE (again->rescan());
     }
@@ -128,7 +136,7 @@ TEST_F (TagBrowserModel, CacheFileIsReadStrictly)
                           "<file fileName=\"sub/../../up.pge\" hashData=\"s\" tags=\"x:y\"/>\r\n"
                           "<other fileName=\"c.pge\" hashData=\"s\" tags=\"x:y\"/>\r\n"
                           "</files>\r\n");
-    auto model = makeModel();
+    auto model = makeReadModel();
     ASSERT_EQ (model->getCache().size(), 1u);
     const auto& entry = model->getCache().at ("a.pge");
     EXPECT_EQ (entry.stamp, "1 Jan 2020 1:00:00");
@@ -142,6 +150,26 @@ TEST_F (TagBrowserModel, CacheFileIsReadStrictly)
     model->loadFileData();
     EXPECT_EQ (model->getCache().count ("a.pge"), 1u);
     EXPECT_EQ (model->getCache().count ("z.pge"), 0u);
+}
+
+// A model is made without reading its cache file: the read runs on a thread of its own, and the
+// cache and its tags come in on the message thread when it ends.
+TEST_F (TagBrowserModel, TheCacheFileIsReadOnAThreadAndItsTagsComeInWhenTheReadEnds)
+{
+    PresetTree::write (loadSave, presets, 30);
+    makeModel()->rescan();
+    ASSERT_TRUE (presets.getChildFile (TagBrowserDataModel::cacheFileName).existsAsFile());
+
+    auto model = makeModel();
+    MessageRecorder messages (*model);
+    EXPECT_TRUE (model->getCache().empty());
+    EXPECT_TRUE (model->getTagNames().isEmpty());
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return model->hasReadCacheFile(); }, 30000));
+    EXPECT_EQ ((int)model->getCache().size(), 30);
+    EXPECT_TRUE (model->getTagNames().contains ("Trigger"));
+    EXPECT_EQ (messages.take(), juce::StringArray ({ "tagDataChange" }));
+    EXPECT_FALSE (model->rescan());
 }
 
 TEST_F (TagBrowserModel, ScanStaysInsideTheFolderAndWalksNoCircles)
@@ -237,12 +265,12 @@ TEST_F (TagBrowserModel, AnyCacheThatIsNotOursCountsAsNoneAndIsRewritten)
             cacheFile.deleteFile();
             ASSERT_TRUE (cacheFile.create() && cacheFile.appendData (c.bytes.data(), c.bytes.size()));
 
-            auto model = makeModel();
+            auto model = makeReadModel();
             EXPECT_TRUE (model->getCache().empty());
             model->rescan();
 
             // What the scan wrote is a cache of ours that the next instance reads.
-            auto again = makeModel();
+            auto again = makeReadModel();
             EXPECT_EQ ((int)again->getCache().size(), withPresets ? 4 : 0);
             const auto written = parseStrictXmlFile (cacheFile, XmlBounds::maxBytes);
             EXPECT_TRUE (written != nullptr && written->getTagName() == "files");

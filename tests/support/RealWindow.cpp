@@ -170,7 +170,7 @@ bool RealWindow::runXdotool (const juce::StringArray& arguments)
     if (! process.start (command, juce::ChildProcess::wantStdErr))
         return false;
     // The window keeps answering the X server while xdotool waits on it.
-    if (! pumpUntil ([&] { return ! process.isRunning(); }, 5000))
+    if (! pumpUntil ([&] { return ! process.isRunning(); }, 30000))
     {
         process.kill();
         return false;

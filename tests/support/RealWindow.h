@@ -39,12 +39,12 @@ public:
     /** Pumps until the window is viewable, where the framework placed it, and stays there for a
         few checks in a row: right after mapping it still moves (the framework shifts it once the
         window manager reports its frame), and input aimed at it can miss. */
-    bool waitUntilAtRest (int timeoutMs = 10000);
+    bool waitUntilAtRest (int timeoutMs = 30000);
 
     /** The same for a window of its own that the content opened (a progress window, an alert, a
         menu): pumps until the display shows it at rest, where the framework placed it. Input
         aimed at a window that has just been mapped can miss it. */
-    static bool waitUntilAtRest (juce::Component& topLevelWindow, int timeoutMs = 10000);
+    static bool waitUntilAtRest (juce::Component& topLevelWindow, int timeoutMs = 30000);
 
     /** The X window's id, for tools outside the process. */
     unsigned long getWindowId() const;
@@ -74,8 +74,10 @@ public:
     /** Runs xdotool with these arguments, pumping the message loop until it ends. */
     static bool runXdotool (const juce::StringArray& arguments);
 
-    /** Pumps the message loop until the condition holds or the time-out passes. */
-    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+    /** Pumps the message loop until the condition holds or the time-out passes. The time-out is
+        generous: it bounds a wait for work that a loaded machine may finish late, and costs nothing
+        when the condition comes in time. */
+    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 30000);
     static void pumpFor (int milliseconds);
 
 private:

@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -47,6 +48,16 @@ juce::MidiFile makeMidiFile (const std::vector<TestNote>& notes)
     file.setTicksPerQuarterNote (96);
     file.addTrack (track);
     return file;
+}
+
+void deliverPostedMessages()
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        auto arrived = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([arrived] { *arrived = true; });
+        pumpMessagesUntil ([arrived] { return *arrived; });
+    }
 }
 
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)

@@ -35,8 +35,15 @@ bool whileSettingsFolderIsUnwritable (const std::function<void()>& make);
 /** The pitches of the notes that sound at the tick (paired notes only). */
 std::set<int> soundingAt (const juce::MidiMessageSequence& notes, double tick);
 
-/** Pumps the message loop until the condition holds or the time-out passes. */
-bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
+/** Pumps the message loop until the condition holds or the time-out passes. The time-out is
+    generous: it bounds a wait for work that a loaded machine may finish late, and costs nothing
+    when the condition comes in time. */
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 30000);
+
+/** Delivers every message posted to the message thread so far (a button's triggerClick, an
+    asynchronous call, an action message): the queue is served in order, so a marker posted now
+    runs after all of them. A second round lets what those messages posted in turn arrive too. */
+void deliverPostedMessages();
 
 namespace juce
 {

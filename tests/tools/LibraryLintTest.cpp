@@ -94,6 +94,10 @@ TEST_F (LibraryLintTest, TheCleanFixturePassesAndEachBrokenOneNamesItsRule)
         { { "property-outside-page" }, clean.replace ("Page 1:", "Velocity: fixed 90\nPage 1:") },
         { { "duplicate-name" }, clean + clean.replace ("orders, 101", "others, 102").replace ("Spawn collection: orders", "") },
         { { "name-keywords" }, clean.replace ("up arpeggio", "something") },
+        { { "metre-tag" }, clean.replace ("up arpeggio", "waltz arpeggio") },
+        { { "metre-tag" }, clean.replace ("up arpeggio", "six-eight arpeggio\nTags: 3/4") },
+        { {}, clean.replace ("up arpeggio", "waltz arpeggio\nTags: 3/4") },
+        { {}, clean.replace ("up arpeggio", "six-eight arpeggio\nTags: pluck, 6/8") },
         { { "unknown-statement" }, clean.replace ("Action target: 1", "Acton target: 1") },
     };
     for (const auto& c : cases)

@@ -339,7 +339,7 @@ TEST_F (LibraryReportTest, EachRuleOfThePartsShapeFailsABadPart)
     LibraryReport::Options options;
     options.speeds = { 1.0 };
     options.checkDeterminism = false;
-    options.reportOnly = { "leaps", "layers", "flat" };
+    options.reportOnly = { "leaps", "layers", "flat", "spikes" };
     const auto report = LibraryReport::run (renderer, progressions, options);
 
     auto faultsOf = [&report] (const juce::String& patch)
@@ -484,4 +484,148 @@ TEST (LibraryReportRules, NamesPromiseWhatTheirWordsSay)
         EXPECT_EQ (faults, c.fault != nullptr ? juce::StringArray (c.fault) : juce::StringArray())
             << c.name << " " << c.numerator;
     }
+}
+
+// Spikes, the register of melodies, the step velocities a melody loses at the top velocity, and
+// the words stepwise, gallop and half-time: each just inside its limit, then just outside.
+TEST (LibraryReportRules, SpikesRegisterTopVelocitiesAndMoreWords)
+{
+    EXPECT_TRUE (LibraryReport::wordsOf ("stepwise melody").stepwise);
+    EXPECT_FALSE (LibraryReport::wordsOf ("short step melody").stepwise);
+    EXPECT_TRUE (LibraryReport::wordsOf ("gallop bass").gallop);
+    EXPECT_TRUE (LibraryReport::wordsOf ("galloping ostinato strings").gallop);
+    EXPECT_TRUE (LibraryReport::wordsOf ("half-time pluck melody").halfTime);
+    EXPECT_TRUE (LibraryReport::wordsOf ("half time bass").halfTime);
+    EXPECT_FALSE (LibraryReport::wordsOf ("half-bar chords in time").halfTime);
+
+    LibraryReport::Options options;
+    options.reportOnly.clear();
+    PartStatistics stats;
+    stats.notes = 32, stats.highest = 95;
+    EXPECT_TRUE (LibraryReport::spikeFaultsOf (stats, options).isEmpty());
+    EXPECT_TRUE (LibraryReport::registerFaultsOf (stats, true, options).isEmpty());
+    stats.spikes = 2, stats.firstSpike = 120, stats.spikeBefore = 72, stats.spikeNote = 88, stats.spikeAfter = 72;
+    stats.highest = 96;
+    EXPECT_EQ (LibraryReport::spikeFaultsOf (stats, options),
+               juce::StringArray ("2 spike(s), a single short note leaping more than an octave and straight back, first at "
+                                  "tick 120 (C5 E6 C5)"));
+    EXPECT_EQ (LibraryReport::registerFaultsOf (stats, true, options), juce::StringArray ("a melody reaching C7 (at most B6)"));
+    EXPECT_TRUE (LibraryReport::registerFaultsOf (stats, false, options).isEmpty());
+    juce::StringArray notices;
+    auto lenient = options;
+    lenient.reportOnly = { "spikes", "register" };
+    EXPECT_TRUE (LibraryReport::spikeFaultsOf (stats, lenient, &notices).isEmpty());
+    EXPECT_TRUE (LibraryReport::registerFaultsOf (stats, true, lenient, &notices).isEmpty());
+    EXPECT_EQ (notices.size(), 2);
+
+    struct SummaryCase
+    {
+        const char* name;
+        std::function<void (LibraryReport::PatchSummary&)> set;
+        const char* fault;
+    };
+    const SummaryCase cases[] = {
+        { "stepwise melody", [] (LibraryReport::PatchSummary& p) { p.lineMoves = 100, p.stepMoves = 70; }, nullptr },
+        { "stepwise melody", [] (LibraryReport::PatchSummary& p) { p.lineMoves = 100, p.stepMoves = 69; },
+          "moves by step in 69.0% of its moves inside the chords (69 of 100; at least 70.0%)" },
+        { "gallop bass", [] (LibraryReport::PatchSummary& p) { p.onsetRuns = 30, p.gallops = 10; }, nullptr },
+        { "gallop bass", [] (LibraryReport::PatchSummary& p) { p.onsetRuns = 30, p.gallops = 9; },
+          "gallops in 30.0% of its runs of four onsets (9 of 30; at least 33.3%)" },
+        { "half-time keys",
+          [] (LibraryReport::PatchSummary& p)
+          { p.strongBeatOnsets = 4, p.strongBeatVelocities = 480, p.weakBeatOnsets = 2, p.weakBeatVelocities = 220; },
+          nullptr },
+        { "half-time keys",
+          [] (LibraryReport::PatchSummary& p)
+          { p.strongBeatOnsets = 4, p.strongBeatVelocities = 480, p.weakBeatOnsets = 2, p.weakBeatVelocities = 222; },
+          "a half-time part playing beats 2 and 4 at 111.0 against 120.0 on beats 1 and 3 (at least 10 velocity steps "
+          "softer)" },
+        { "half-time chords", [] (LibraryReport::PatchSummary& p) { p.weakBeatOnsets = 2, p.weakBeatVelocities = 254; },
+          nullptr },
+        { "held melody", [] (LibraryReport::PatchSummary& p) { p.melody = true, p.notes = 100, p.topVelocityNotes = 50; },
+          nullptr },
+        { "held melody", [] (LibraryReport::PatchSummary& p) { p.melody = true, p.notes = 100, p.topVelocityNotes = 51; },
+          "51.0% of the notes at the top velocity 127, where the step velocities are lost (at most 50.0%)" },
+        { "sub bass", [] (LibraryReport::PatchSummary& p) { p.notes = 100, p.topVelocityNotes = 100; }, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        LibraryReport::PatchSummary summary;
+        summary.name = c.name;
+        summary.words = LibraryReport::wordsOf (c.name);
+        c.set (summary);
+        EXPECT_EQ (LibraryReport::patchFaultsOf (summary, options),
+                   c.fault != nullptr ? juce::StringArray (c.fault) : juce::StringArray())
+            << c.name;
+    }
+}
+
+// Over a library run: more patches than allowed opening with the same bar (onsets and velocities,
+// pitches aside) fail together, and a metre tag promises what the metre's word does: a part
+// tagged 3/4 starts every bar of a waltz on its downbeat.
+TEST_F (LibraryReportTest, SharedOpeningsAndMetreTagsFail)
+{
+    const auto library =
+        define ("offbeat", "transform: only-bass\npattern\n    mode: input\n    steps: -|-|0|#|-|-|0|#\n")
+        + define ("offbeat-chords", "pattern\n    mode: chord\n    steps: -|-|0|#|-|-|0|#\n")
+        + define ("quarters", "transform: only-bass\npattern\n    mode: input\n    steps: 0|#|-|-|0V(60)|#|-|-\n") + "---\n"
+        + "Name: offbeat bass\nTags: 3/4\nPage 1:\nPreset data: {offbeat}\n---\n" + patch ("offbeat chords", "offbeat-chords")
+        + "Name: quarter bass\nTags: 3/4\nPage 1:\nPreset data: {quarters}\n---\n";
+
+    std::vector<ProgressionFile> progressions;
+    ASSERT_TRUE (loadProgressionFiles (sourceTree.getChildFile ("resources/factory/data/chord progressions"),
+                                       { "8 bars Minor waltz 01" }, progressions)
+                     .wasOk());
+    LibraryRender renderer (model);
+    renderer.loadLibrary (library);
+    LibraryReport::Options options;
+    options.speeds = { 1.0 };
+    options.checkDeterminism = false;
+    options.maxSharedOpening = 1;
+    options.reportOnly = { "flat", "similar", "leaps", "layers" };
+    const auto report = LibraryReport::run (renderer, progressions, options);
+
+    ASSERT_EQ (report.faults.size(), 2) << report.faults.joinIntoString ("\n");
+    EXPECT_EQ (report.faults[0], "offbeat bass / 8 bars Minor waltz 01 / speed 1: a waltz starting 0 of 8 bars of 3/4 on the "
+                                 "downbeat");
+    EXPECT_TRUE (report.faults[1].startsWith ("2 patches open with the same bar (48:100 144:100 ")) << report.faults[1];
+    EXPECT_TRUE (report.faults[1].endsWith (") over 8 bars Minor waltz 01 at speed 1 (at most 1): offbeat bass, offbeat chords"))
+        << report.faults[1];
+    EXPECT_EQ (report.sharedOpening, juce::StringArray ({ "offbeat bass", "offbeat chords" }));
+}
+
+// Notes against inverted chords are judged against the same part's notes over chords in root
+// position, once enough of them start over inversions; a drone, by the time it rubs against chords
+// from outside the key. Just inside each limit, then just outside it.
+TEST (LibraryReportRules, InversionsAndDronesOverAllRenders)
+{
+    LibraryReport::Options options;
+    options.reportOnly.clear();
+    LibraryReport::PatchSummary bass;
+    bass.invertedNotes = 200, bass.invertedClashes = 7, bass.rootPositionNotes = 1000, bass.rootPositionClashes = 10;
+    EXPECT_TRUE (LibraryReport::patchFaultsOf (bass, options).isEmpty());
+    bass.invertedClashes = 9;
+    EXPECT_EQ (LibraryReport::patchFaultsOf (bass, options),
+               juce::StringArray ("4.5% of the notes over inverted chords rub against the chord (9 of 200), 1.0% over chords "
+                                  "in root position (at most 3.0% more)"));
+    bass.invertedNotes = 47, bass.invertedClashes = 47;
+    EXPECT_TRUE (LibraryReport::patchFaultsOf (bass, options).isEmpty());
+
+    LibraryReport::PatchSummary drone;
+    drone.drone = true, drone.outsideKeyTicks = 1000, drone.outsideKeyClashTicks = 20;
+    EXPECT_TRUE (LibraryReport::patchFaultsOf (drone, options).isEmpty());
+    drone.outsideKeyClashTicks = 500;
+    EXPECT_EQ (LibraryReport::patchFaultsOf (drone, options),
+               juce::StringArray ("rubs against chords from outside the key for 50.0% of the time it sounds over them (500 of "
+                                  "1000 ticks; at most 2.0%)"));
+    drone.drone = false;
+    EXPECT_TRUE (LibraryReport::patchFaultsOf (drone, options).isEmpty());
+
+    drone.drone = true;
+    bass.invertedNotes = 200;
+    options.reportOnly = { "inversions", "drones" };
+    juce::StringArray notices;
+    EXPECT_TRUE (LibraryReport::patchFaultsOf (bass, options, &notices).isEmpty());
+    EXPECT_TRUE (LibraryReport::patchFaultsOf (drone, options, &notices).isEmpty());
+    EXPECT_EQ (notices.size(), 2);
 }

@@ -255,3 +255,112 @@ TEST (PartShape, ReadsTheLineFromTheFiguresOwnBarLineInsideAChordOf34)
     EXPECT_EQ (rising.fallingSegments, 0);
     EXPECT_EQ (rising.risingSegments, rising.lineSegments);
 }
+
+// A spike: a single note of a line of one voice leaping more than an octave away and straight back,
+// the next onset at most an eighth later in the patch's own time. An octave, a note held longer,
+// a leap that goes on the same way and a part of several voices are none.
+TEST (PartShape, FindsSingleNotesThatLeapOverAnOctaveAndStraightBack)
+{
+    struct SpikeCase
+    {
+        const char* what;
+        std::vector<TestNote> notes;
+        double speed;
+        int spikes;
+    };
+    const SpikeCase cases[] = {
+        { "C5 E6 C5 in sixteenths", { { 72, 0, 24 }, { 88, 24, 48 }, { 72, 48, 72 } }, 1.0, 1 },
+        { "C5 E6 B4 and down again", { { 72, 0, 24 }, { 88, 24, 48 }, { 71, 48, 72 }, { 55, 72, 96 }, { 71, 96, 120 } }, 1.0, 2 },
+        { "an octave", { { 72, 0, 24 }, { 84, 24, 48 }, { 72, 48, 72 } }, 1.0, 0 },
+        { "the high note held a quarter", { { 72, 0, 24 }, { 88, 24, 120 }, { 72, 120, 144 } }, 1.0, 0 },
+        { "a quarter of the run at half speed", { { 72, 0, 96 }, { 88, 96, 192 }, { 72, 192, 288 } }, 0.5, 1 },
+        { "on up", { { 60, 0, 24 }, { 76, 24, 48 }, { 92, 48, 72 } }, 1.0, 0 },
+        { "with a second voice", { { 72, 0, 24 }, { 88, 24, 48 }, { 91, 24, 48 }, { 72, 48, 72 } }, 1.0, 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (shapeOf (c.notes, c.speed).spikes, c.spikes) << c.what;
+
+    const auto spike = shapeOf (cases[0].notes);
+    EXPECT_EQ (spike.firstSpike, 24);
+    EXPECT_EQ (spike.spikeBefore, 72);
+    EXPECT_EQ (spike.spikeNote, 88);
+    EXPECT_EQ (spike.spikeAfter, 72);
+}
+
+// The line's moves inside each chord and those by step (a repeated note is no move, and the move
+// into a new chord does not count); gallops among the runs of four onsets; the velocities on beats
+// 1 and 3 against 2 and 4; the notes at velocity 127; and the first bar's onsets with their
+// velocities.
+TEST (PartShape, MeasuresStepsGallopsBeatsAndTheOpeningBar)
+{
+    const auto line = shapeOf ({ { 60, 0, 48 },
+                                 { 62, 48, 96 },
+                                 { 64, 96, 144 },
+                                 { 67, 144, 192 },
+                                 { 65, 192, 240 },
+                                 { 65, 240, 288 },
+                                 { 72, 384, 432 },
+                                 { 74, 432, 480 } });
+    EXPECT_EQ (line.lineMoves, 5);
+    EXPECT_EQ (line.stepMoves, 4); // 64 to 67 is a third
+
+    // An eighth and two sixteenths, twice, then straight eighths.
+    std::vector<TestNote> gallop;
+    for (int start : { 0, 48, 72, 96, 144, 168, 192, 240, 288, 336 })
+        gallop.push_back ({ 60, start, start + 20 });
+    const auto galloping = shapeOf (gallop);
+    EXPECT_EQ (galloping.onsetRuns, 7);
+    EXPECT_EQ (galloping.gallops, 4); // from 0, 48, 96 and 144
+    EXPECT_EQ (shapeOf (sixteenthsOver (0, { 0, 4, 7, 12, 7, 4, 0, 4 })).gallops, 0);
+
+    const auto beats = shapeOf ({ { 60, 0, 90, 1, 127 },
+                                  { 62, 96, 180, 1, 80 },
+                                  { 64, 192, 280, 1, 110 },
+                                  { 65, 288, 330, 1, 70 },
+                                  { 67, 336, 380, 1, 127 },
+                                  { 69, 384, 400, 1, 90 } });
+    EXPECT_EQ (beats.strongBeatOnsets, 3); // 0, 192 and the next bar's 384
+    EXPECT_EQ (beats.strongBeatVelocities, 127 + 110 + 90);
+    EXPECT_EQ (beats.weakBeatOnsets, 2);
+    EXPECT_EQ (beats.weakBeatVelocities, 80 + 70);
+    EXPECT_EQ (beats.topVelocityNotes, 2);
+    EXPECT_EQ (beats.opening, "0:127 96:80 192:110 288:70 336:127");
+    // At double speed the patch's first bar is the run's first half bar.
+    EXPECT_EQ (shapeOf ({ { 60, 0, 90 }, { 62, 96, 180 }, { 64, 192, 280 } }, 2.0).opening, "0:100 192:100");
+}
+
+// Over C, G/B, E and C in C major: notes rubbing against the chord counted over the inverted chord
+// (G/B) apart from those over chords in root position; and the time notes sound over the chord from
+// outside the key (E major), with the time they rub against it (A against G#, held into it from G/B).
+TEST (PartShape, CountsInversionsApartAndTimeAgainstChordsFromOutsideTheKey)
+{
+    Progression progression;
+    progression.scaleRoot = 0;
+    progression.scaleNumber = 0;
+    std::vector<TestNote> chords;
+    const std::array<std::array<int, 3>, 4> bars{ { { 48, 52, 55 }, { 47, 50, 55 }, { 52, 56, 59 }, { 48, 52, 55 } } };
+    for (int bar = 0; bar < 4; ++bar)
+        for (auto note : bars[(size_t)bar])
+            chords.push_back ({ note, bar * 384, bar * 384 + 384 });
+    progression.chords = *makeMidiFile (chords).getTrack (0);
+    RenderedPart part;
+    part.chords = progression.chords;
+    part.chords.updateMatchedPairs();
+    part.lengthTicks = 4 * 384;
+    // C: C and B (rubs); G/B: B, C (rubs), F# (rubs), D, and A held on into E; E: E (a tone).
+    part.file = makeMidiFile ({ { 48, 0, 96 },
+                                { 47, 96, 192 },
+                                { 47, 384, 480 },
+                                { 48, 480, 576 },
+                                { 54, 576, 672 },
+                                { 50, 672, 768 },
+                                { 52, 768, 1152 },
+                                { 57, 576, 960 } });
+    const auto stats = analysePart (part, progression);
+    EXPECT_EQ (stats.invertedNotes, 5);
+    EXPECT_EQ (stats.invertedClashes, 2);
+    EXPECT_EQ (stats.rootPositionNotes, 3);
+    EXPECT_EQ (stats.rootPositionClashes, 1);
+    EXPECT_EQ (stats.outsideKeyTicks, 384 + 192);
+    EXPECT_EQ (stats.outsideKeyClashTicks, 192);
+}

@@ -1,6 +1,7 @@
 // The edit page's piano roll as a reader meets it, in snapshots: the drag box leaves the chords
-// in view, the note names are legible or left out, the line below the rows reads at 4.5:1 and
-// shows its whole text.
+// in view, the note names are legible or left out (on every chord or on none), the bar numbers
+// of long progressions stand whole, the line below the rows reads at 4.5:1 and shows its whole
+// text.
 #include "support/ChordMidiFixtures.h"
 #include "support/TextInk.h"
 #include "ui/ChordPagesFixture.h"
@@ -9,6 +10,7 @@
 #include "ui/PatchModelMidiDragDropComponent.h"
 #include "ui/WindowLookAndFeel.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -56,11 +58,10 @@ protected:
                     return true;
             return false;
         };
-        const juce::Colour barMark (0xFF3A3A3A);
         std::vector<juce::Point<int>> found;
         for (int x = 1; x < image.getWidth() - 1; ++x)
         {
-            if (image.getPixelAt (x, 10) == barMark)
+            if (image.getPixelAt (x, barMarkRow) == barMark)
                 continue;
             for (int y = 26; y < image.getHeight() - 1; ++y)
                 if (! isChordDisplayNote (image.getPixelAt (x, y)) && noteWithin (x - 6, x, y) && noteWithin (x + 1, x + 7, y))
@@ -84,6 +85,54 @@ protected:
         }
         return tallest;
     }
+
+    /** A progression of one chord a bar, A minor and F major by turns. */
+    static std::vector<TestChord> barsOfChords (int bars)
+    {
+        std::vector<TestChord> chords;
+        for (int bar = 0; bar < bars; ++bar)
+            chords.push_back ({ bar % 2 == 0 ? std::vector<int>{ 45, 57, 60, 64 } : std::vector<int>{ 41, 57, 60, 65 }, bar * 384,
+                                bar * 384 + 384 });
+        return chords;
+    }
+
+    /** The bar numbers in the header: the boxes around the runs of columns with light ink,
+        runs less than a few pixels apart counting as one number. */
+    static std::vector<juce::Rectangle<int>> barNumbers (const juce::Image& image)
+    {
+        const auto inkAt = [&] (int x, int y) { return TextInk::luminance (image.getPixelAt (x, y)) > headerInkLuminance; };
+        std::vector<juce::Rectangle<int>> numbers;
+        int lastInk = -100;
+        for (int x = 1; x < image.getWidth() - 1; ++x)
+        {
+            juce::Rectangle<int> column;
+            for (int y = 1; y < headerRows; ++y)
+                if (inkAt (x, y))
+                    column = column.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : column.getUnion ({ x, y, 1, 1 });
+            if (column.isEmpty())
+                continue;
+            if (x - lastInk > 3 || numbers.empty())
+                numbers.push_back (column);
+            else
+                numbers.back() = numbers.back().getUnion (column);
+            lastInk = x;
+        }
+        return numbers;
+    }
+
+    /** Whether the bar's chord (its columns, inside its bar lines) shows a note name. */
+    static bool barIsNamed (const std::vector<juce::Point<int>>& names, int bar, int bars, int width)
+    {
+        const double from = bar * (double)width / bars, to = (bar + 1) * (double)width / bars;
+        return std::any_of (names.begin(), names.end(), [&] (auto p) { return p.x > from && p.x < to - 1; });
+    }
+
+    static constexpr int headerRows = 25;
+    /** The row of the header that every bar mark crosses: the marks across it and the ticks below the numbers. */
+    static constexpr int barMarkRow = 23;
+    static inline const juce::Colour barMark{ 0xFF3A3A3A };
+    /** Above the header's grey (0xFF5E5E5E): the white numbers and their edges. */
+    static constexpr double headerInkLuminance = 0.2;
 
     WindowLookAndFeel lookAndFeel;
     ChordProgressionEditComponent page{ model };
@@ -182,4 +231,55 @@ TEST_F (ChordDisplayReadingTest, TheImportersLongNoteShowsWhole)
     const auto shown = inkOfBand();
     // Wrapped over lines it is the same glyphs; cut with "..." it loses the end.
     EXPECT_GT (shown, 0.98 * whole);
+}
+
+TEST_F (ChordDisplayReadingTest, LongProgressionsNumberOnlyTheBarsWhoseNumbersFit)
+{
+    // 870 pixels of display: 64 bars are 13.6 pixels wide, 256 bars 3.4 pixels.
+    for (const int bars : { 16, 64, 100, 256 })
+    {
+        SCOPED_TRACE (bars);
+        load (barsOfChords (bars));
+        ASSERT_EQ (display().getNumBars(), bars);
+        const auto image = shootDisplay();
+        const auto numbers = barNumbers (image);
+        ASSERT_GE (numbers.size(), 8u);
+
+        // No bar mark crosses a number.
+        for (size_t i = 0; i < numbers.size(); ++i)
+        {
+            const auto box = numbers[i];
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                for (int x = box.getX(); x < box.getRight(); ++x)
+                    ASSERT_NE (image.getPixelAt (x, y), barMark) << "number " << i + 1 << " at x " << box.getX();
+        }
+
+        // Every bar is still marked below the numbers.
+        int marks = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+            marks += image.getPixelAt (x, barMarkRow) == barMark ? 1 : 0;
+        EXPECT_GE (marks, bars - 1);
+    }
+}
+
+TEST_F (ChordDisplayReadingTest, NoteNamesShowOnEveryChordOrOnNone)
+{
+    // Bars 13.6 to 21.8 pixels wide, around the width a name needs; from bar to bar their widths
+    // differ by a pixel.
+    int namedRolls = 0, bareRolls = 0;
+    for (int bars = 40; bars <= 64; bars += 4)
+    {
+        SCOPED_TRACE (bars);
+        load (barsOfChords (bars));
+        const auto image = shootDisplay();
+        const auto names = namePixels (image);
+        int named = 0;
+        for (int bar = 0; bar < bars; ++bar)
+            named += barIsNamed (names, bar, bars, image.getWidth()) ? 1 : 0;
+        EXPECT_TRUE (named == 0 || named == bars) << named << " of " << bars << " chords named";
+        (named == bars ? namedRolls : bareRolls) += 1;
+    }
+    // Both sides of the fit are in the table.
+    EXPECT_GT (namedRolls, 0);
+    EXPECT_GT (bareRolls, 0);
 }

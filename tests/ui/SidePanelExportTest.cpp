@@ -3,6 +3,9 @@
 #include "support/StrictMidiFileReader.h"
 #include "ui/SidePanelFixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 namespace
@@ -91,11 +94,28 @@ TEST_F (SidePanelExportTest, AnExportAskedForDuringABackgroundPassRunsAfterIt)
     generator.resetGeneratedState();
     for (auto* patch : generator.getPatches())
         patch->setShowing (true);
+
+    // The background pass is held at its first result until the export has been asked for, so the
+    // request always lands during the pass, however fast the machine renders.
+    struct Gate
+    {
+        std::atomic<bool> held{ false }, released{ false };
+    };
+    const auto gate = std::make_shared<Gate>();
+    generator.resultCheckHook = [gate] (PatchModel&)
+    {
+        if (gate->held.exchange (true))
+            return;
+        while (! gate->released.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    };
     generator.startGeneration (true, true, false, {});
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return generator.isGenerationRunning(); }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return gate->held.load(); }, 30000));
+    EXPECT_TRUE (generator.isGenerationRunning());
 
     generator.writeToSubfolders = false;
     generator.startMidiExport (folder.getFullPathName());
+    gate->released = true;
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! dialogs.messages.isEmpty(); }, 60000));
     EXPECT_TRUE (dialogs.messages[0].startsWith ("MIDI export: 4 MIDI files were written")) << dialogs.messages[0];
 }

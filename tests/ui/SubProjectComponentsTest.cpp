@@ -40,13 +40,13 @@ TEST (SubProjectEditors, RhythmEditorRegeneratesAfterASliderMoveAndShowsItsBusyB
     // A slider move is a user change: one check after the delay, which regenerates.
     slider->setValue (5.0, juce::sendNotificationSync);
     EXPECT_EQ (engine->maxLength.getValue(), 5);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return host.page (0).getPattern (0)->getLength() == 5; }, 3000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return host.page (0).getPattern (0)->getLength() == 5; }, 30000));
     EXPECT_EQ (engine->getStoredChecksum (0), engine->computeChecksum (0));
 
     // "Generate" shows the busy bar for the first timer period.
     editor.getGenerateButton().onClick();
     EXPECT_TRUE (editor.getBusyBar().isVisible());
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! editor.getBusyBar().isVisible(); }, 3000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! editor.getBusyBar().isVisible(); }, 30000));
 
     // The label resets the shown page's value.
     auto* label = dynamic_cast<ResetClickLabel*> (engine->maxLength.getView()->getLabel());
@@ -99,7 +99,7 @@ TEST (SubProjectEditors, ChordTransformEditorFollowsItsConditionsAndRows)
     ASSERT_NE (arrows, nullptr);
     auto* chooser = &arrows->getList();
     chooser->setText ("Random Pads", juce::sendNotificationSync);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return engine->getStoredChecksum (0) == engine->computeChecksum (0); }, 3000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return engine->getStoredChecksum (0) == engine->computeChecksum (0); }, 30000));
     const int seed = engine->getPageSeed (0);
     button.onClick();
     EXPECT_NE (engine->getPageSeed (0), seed);
@@ -148,6 +148,7 @@ TEST (SubProjectEditors, PatternChoosersStepThroughTheirListWithTheArrows)
     arrows->getLeftArrow().triggerClick();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return engine->top.pattern.getValue() == list.getItemText (first); }));
     arrows->getLeftArrow().triggerClick();
+    deliverPostedMessages();
     pumpMessagesUntil ([] { return false; }, 100);
     EXPECT_EQ (list.getSelectedItemIndex(), first);
     EXPECT_EQ (engine->top.pattern.getValue(), list.getItemText (first));

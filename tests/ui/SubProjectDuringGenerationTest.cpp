@@ -69,7 +69,7 @@ protected:
         for (auto* patch : generator.getPatches())
             patch->setShowing (true);
         generator.startGeneration (true, true, false, {});
-        return pumpMessagesUntil ([this] { return generator.isGenerationRunning() && model.isLoading(); }, 5000);
+        return pumpMessagesUntil ([this] { return generator.isGenerationRunning() && model.isLoading(); }, 30000);
     }
 
     PluginModel model;
@@ -100,7 +100,7 @@ TEST_F (SubProjectDuringGeneration, AParameterChangeEndsTheRunningPassFirst)
     ASSERT_TRUE (startLongPass());
 
     slider->setValue (5.0, juce::sendNotificationSync);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! engine->passRanOn.empty(); }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! engine->passRanOn.empty(); }, 30000));
     EXPECT_FALSE (engine->passRanOn[0]);
     EXPECT_EQ (model.getCurrentPage()->getPattern (0)->getLength(), 5);
     juce::ignoreUnused (editor);
@@ -112,6 +112,6 @@ TEST_F (ChordTransformDuringGeneration, AParameterChangeEndsTheRunningPassFirst)
     ASSERT_TRUE (startLongPass());
 
     engine->tripletize.toggle();
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! engine->passRanOn.empty(); }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! engine->passRanOn.empty(); }, 30000));
     EXPECT_FALSE (engine->passRanOn[0]);
 }

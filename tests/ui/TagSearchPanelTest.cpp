@@ -36,6 +36,7 @@ protected:
     void click (juce::Button& button)
     {
         button.triggerClick();
+        deliverPostedMessages();
         pumpMessagesUntil ([] { return false; }, 30);
     }
 };
@@ -137,7 +138,7 @@ TEST_F (TagSearchPanelTest, DimmedAndSelectedTagsAreDrawnApart)
     EXPECT_NE (dimmed.getPixelAt (0, 8), generator.getTagColour ("keys")) << "no stripe on a dimmed tag";
 }
 
-TEST_F (TagSearchPanelTest, ClustersHoldWholeTagsEachTagOnce)
+TEST_F (TagSearchPanelTest, ClustersHoldWholeTags)
 {
     panel.reset();
     pluginModel.setStringVariable ("automaticTagsFromNames", {});
@@ -159,6 +160,45 @@ TEST_F (TagSearchPanelTest, ClustersHoldWholeTagsEachTagOnce)
     EXPECT_EQ (tagsOf ("Tags"), juce::StringArray ({ "bass", "keys" }));
     EXPECT_EQ (searchPanel().findClusterCaption ("Style")->getText(), "Style:");
     EXPECT_EQ (searchPanel().findClusterCaption ("Empty"), nullptr) << "no caption over nothing";
+}
+
+TEST_F (TagSearchPanelTest, ATagListedInSeveralClustersHasALabelInEach)
+{
+    panel.reset();
+    pluginModel.setStringVariable ("automaticTagsFromNames", {});
+    pluginModel.setStringVariable ("tagClusters", "Style: house, dark;Mood: dark, warm;Energy: dark");
+    generator.loadPatchLibraryFromText ("Name: one\nTags: house, dark\nPage 1:\n---\nName: two\nTags: warm\nPage 1:\n---\n");
+    generator.applyAutomaticTagsFromNames();
+    generator.filterPatches();
+    openPanel();
+
+    juce::Array<TagLabel*> dark;
+    for (const auto& cluster : { "Energy", "Mood", "Style" })
+    {
+        const auto labels = searchPanel().getTagLabels (cluster);
+        for (auto* label : labels)
+            if (label->getTag() == "dark")
+                dark.add (label);
+    }
+    ASSERT_EQ (dark.size(), 3);
+    EXPECT_EQ (searchPanel().getTagLabels ("Energy").size(), 1) << "a cluster of that tag alone has its caption";
+    EXPECT_NE (searchPanel().findClusterCaption ("Energy"), nullptr);
+
+    // Each label selects the one tag, and every label of it shows the state.
+    for (auto* label : dark)
+    {
+        label->triggerClick();
+        deliver();
+        EXPECT_EQ (generator.getSelectedTags(), juce::StringArray ("dark"));
+        for (auto* other : dark)
+            EXPECT_TRUE (other->isSelected());
+        EXPECT_FALSE (searchPanel().findTagLabel ("warm")->isAvailable());
+        label->triggerClick();
+        deliver();
+        EXPECT_TRUE (generator.getSelectedTags().isEmpty());
+        for (auto* other : dark)
+            EXPECT_FALSE (other->isSelected());
+    }
 }
 
 TEST_F (TagSearchPanelTest, TagLinesWrapInsideThePanel)

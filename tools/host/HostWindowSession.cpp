@@ -7,8 +7,9 @@ namespace
 // How long each --editor-open-close cycle keeps the editor shown, and closed.
 constexpr double openCycleMs = 100.0;
 constexpr double closedCycleMs = 50.0;
-// A window that does not show within this long counts as failed.
-constexpr double showTimeoutMs = 10000.0;
+// A window that does not show within this long counts as failed (a loaded machine can take
+// seconds to map and paint one).
+constexpr double showTimeoutMs = 30000.0;
 } // namespace
 
 HostWindowSession::HostWindowSession (HostOptions o)
@@ -75,6 +76,7 @@ void HostWindowSession::closeEditor()
     if (editor != nullptr)
         editor->removeComponentListener (this);
     dropForwarder.attach (0);
+    focusForwarder.attach (0);
     window.reset(); // deletes the editor first
     windowWasShown = false;
 }
@@ -184,16 +186,24 @@ void HostWindowSession::timerCallback()
     {
         windowWasShown = windowEverShown = true;
         dropForwarder.attach (windowId());
+        focusForwarder.attach (windowId());
         if (options.editorOpenCloseCycles > 0)
             phaseStartMs = juce::Time::getMillisecondCounterHiRes();
         writeWindowId();
     }
 
     if (windowWasShown)
+    {
+        focusForwarder.check();
         takeDueScreenshots();
+    }
     stepOpenCloseCycles();
 
-    if (audioThread.hasFinished() || closeRequested || ! errors.isEmpty())
+    // The transport's seconds may run out before a loaded machine has put the window on the
+    // display: the run then waits for the window, up to the time-out, so that it always checks a
+    // window that showed.
+    const bool windowStillDue = window != nullptr && ! windowEverShown && secondsSinceStart() * 1000.0 < showTimeoutMs;
+    if ((audioThread.hasFinished() && ! windowStillDue) || closeRequested || ! errors.isEmpty())
         end();
 }
 

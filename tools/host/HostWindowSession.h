@@ -2,6 +2,7 @@
 
 #include "DisplayWindowReader.h"
 #include "DropForwarder.h"
+#include "FocusForwarder.h"
 #include "HostSession.h"
 #include "HostWindow.h"
 #include "RealTimeAudioThread.h"
@@ -11,7 +12,8 @@
     corvalis-host --gui: the plug-in's editor in a real window while the scripted transport plays
     in real time on an audio thread of its own. Everything here runs on the message thread, which
     runs the framework's dispatch loop; a timer watches the window and the clock. Files dragged
-    from other applications onto the window reach the plug-in's own window (DropForwarder).
+    from other applications onto the window reach the plug-in's own window (DropForwarder), and so
+    does the keyboard focus the window gets (FocusForwarder).
 
     The run ends when the transport's --seconds have been played, when the window is closed, or
     after the last of --editor-open-close cycles. Then the dispatch loop stops, the editor is
@@ -52,6 +54,7 @@ private:
     RealTimeAudioThread audioThread;
     DisplayWindowReader displayReader;
     DropForwarder dropForwarder;
+    FocusForwarder focusForwarder;
     WindowRestWatch restWatch;
     std::unique_ptr<HostWindow> window;
     juce::Component::SafePointer<juce::AudioProcessorEditor> editor;

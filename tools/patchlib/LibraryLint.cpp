@@ -1,4 +1,5 @@
 #include "LibraryLint.h"
+#include "LibraryReport.h"
 
 #include "base/ContainerText.h"
 #include "base/TextUtilities.h"
@@ -497,6 +498,11 @@ void checkLoadedPatches (PluginModel& model, const juce::String& libraryText, st
             add ("name-keywords", *patch,
                  juce::String ("the name gives ") + (patch->getTags().isEmpty() ? "no tag" : "no preview sound")
                      + ": use the tag and sound words (bass, chords, arpeggio, melody, pluck, pad, ...)");
+        // A part made for a metre of three carries its tag, so that the tag filter finds it.
+        const auto words = LibraryReport::wordsOf (patch->getBaseName());
+        for (const auto& [named, tag] : { std::pair{ words.waltz, "3/4" }, std::pair{ words.sixEight, "6/8" } })
+            if (named && ! patch->getTags().contains (tag))
+                add ("metre-tag", *patch, juce::String ("a part named for ") + tag + " without the tag \"" + tag + "\"");
         const auto& sections = patch->getPageScripts();
         if (sections.size() != 1)
             add ("page-sections", *patch, juce::String (sections.size()) + " page sections; a patch has one");

@@ -33,6 +33,7 @@ class PluginModel;
     - [property-outside-page] "Velocity:", "Pitch:" or "Input:" above the first page section;
     - [duplicate-name] two definitions with the same "Name:";
     - [name-keywords] a patch whose name gives it no tag or no preview sound;
+    - [metre-tag] a patch named "waltz" without the tag "3/4", or "six-eight" without "6/8";
     - [unknown-statement] a line or statement part that nothing reads (a misspelt keyword);
     - [bounds] a spawn count or a collection beyond what the loader takes (it cuts them).
 */

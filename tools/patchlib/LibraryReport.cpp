@@ -122,7 +122,8 @@ int LibraryReport::leapLimit (const juce::String& family, const PartStatistics& 
 
 juce::StringArray LibraryReport::ruleNames()
 {
-    return { "layers", "leaps", "similar", "flat", "names", "level", "direction", "clashes", "figure-leaps", "words" };
+    return { "layers",       "leaps", "similar", "flat",     "names",    "level",    "direction",  "clashes",
+             "figure-leaps", "words", "spikes",  "register", "dynamics", "openings", "inversions", "drones" };
 }
 
 LibraryReport::NameWords LibraryReport::wordsOf (const juce::String& name)
@@ -146,6 +147,10 @@ LibraryReport::NameWords LibraryReport::wordsOf (const juce::String& name)
     result.wideSpan = any ({ "spread", "octave", "octaves", "wide" });
     result.waltz = any ({ "waltz" });
     result.sixEight = any ({ "six" }) && any ({ "eight" });
+    result.stepwise = any ({ "stepwise" });
+    result.gallop = any ({ "gallop", "galloping" });
+    for (int i = 0; i + 1 < words.size(); ++i)
+        result.halfTime = result.halfTime || (words[i] == "half" && words[i + 1] == "time");
     return result;
 }
 
@@ -169,6 +174,41 @@ juce::StringArray LibraryReport::patchFaultsOf (const PatchSummary& p, const Opt
         add ("clashes", percent ((double)p.semitoneClashes / p.notes) + " of the notes a semitone from the chord ("
                             + juce::String (p.semitoneClashes) + " of " + juce::String (p.notes) + "; at most "
                             + percent (options.maxClashShare) + ")");
+    if (p.words.stepwise && p.lineMoves > 0 && (double)p.stepMoves < options.minStepShare * (double)p.lineMoves)
+        add ("words", "moves by step in " + percent ((double)p.stepMoves / p.lineMoves) + " of its moves inside the chords ("
+                          + juce::String (p.stepMoves) + " of " + juce::String (p.lineMoves) + "; at least "
+                          + percent (options.minStepShare) + ")");
+    if (p.words.gallop && p.onsetRuns > 0 && (double)p.gallops < options.minGallopShare * (double)p.onsetRuns)
+        add ("words", "gallops in " + percent ((double)p.gallops / p.onsetRuns) + " of its runs of four onsets ("
+                          + juce::String (p.gallops) + " of " + juce::String (p.onsetRuns) + "; at least "
+                          + percent (options.minGallopShare) + ")");
+    if (p.words.halfTime && p.weakBeatOnsets > 0 && p.strongBeatOnsets > 0)
+    {
+        const double weak = (double)p.weakBeatVelocities / p.weakBeatOnsets;
+        const double strong = (double)p.strongBeatVelocities / p.strongBeatOnsets;
+        if (weak > strong - options.minHalfTimeDrop)
+            add ("words", "a half-time part playing beats 2 and 4 at " + juce::String (weak, 1) + " against "
+                              + juce::String (strong, 1) + " on beats 1 and 3 (at least " + juce::String (options.minHalfTimeDrop)
+                              + " velocity steps softer)");
+    }
+    if (p.melody && p.notes > 0 && (double)p.topVelocityNotes > options.maxTopVelocityShare * (double)p.notes)
+        add ("dynamics", percent ((double)p.topVelocityNotes / p.notes) + " of the notes at the top velocity 127, where the step "
+                             + "velocities are lost (at most " + percent (options.maxTopVelocityShare) + ")");
+    if (p.invertedNotes >= options.minInvertedNotes)
+    {
+        const double inverted = (double)p.invertedClashes / p.invertedNotes;
+        const double rootPosition = p.rootPositionNotes > 0 ? (double)p.rootPositionClashes / p.rootPositionNotes : 0.0;
+        if (inverted > rootPosition + options.maxInversionClashExcess)
+            add ("inversions", percent (inverted) + " of the notes over inverted chords rub against the chord ("
+                                   + juce::String (p.invertedClashes) + " of " + juce::String (p.invertedNotes) + "), "
+                                   + percent (rootPosition) + " over chords in root position (at most "
+                                   + percent (options.maxInversionClashExcess) + " more)");
+    }
+    if (p.drone && p.outsideKeyTicks > 0 && (double)p.outsideKeyClashTicks > options.maxDroneClashShare * p.outsideKeyTicks)
+        add ("drones", "rubs against chords from outside the key for "
+                           + percent ((double)p.outsideKeyClashTicks / p.outsideKeyTicks) + " of the time it sounds over them ("
+                           + juce::String (p.outsideKeyClashTicks) + " of " + juce::String (p.outsideKeyTicks)
+                           + " ticks; at most " + percent (options.maxDroneClashShare) + ")");
     return faults;
 }
 
@@ -183,6 +223,35 @@ juce::StringArray LibraryReport::figureFaultsOf (const PartStatistics& stats, co
                       + " to " + noteName (stats.figureLeapTo) + ") inside the figure at tick "
                       + juce::String (stats.firstFigureLeap) + " (at most " + juce::String (limit) + ")";
     if (! options.reportOnly.contains ("figure-leaps"))
+        return juce::StringArray (text);
+    if (notices != nullptr)
+        notices->add (text);
+    return {};
+}
+
+juce::StringArray LibraryReport::spikeFaultsOf (const PartStatistics& stats, const Options& options, juce::StringArray* notices)
+{
+    if (stats.spikes == 0)
+        return {};
+    auto noteName = [] (int note) { return juce::MidiMessage::getMidiNoteName (note, true, true, 4); };
+    const auto text = juce::String (stats.spikes) + " spike(s), a single short note leaping more than an octave and straight "
+                      + "back, first at tick " + juce::String (stats.firstSpike) + " (" + noteName (stats.spikeBefore) + " "
+                      + noteName (stats.spikeNote) + " " + noteName (stats.spikeAfter) + ")";
+    if (! options.reportOnly.contains ("spikes"))
+        return juce::StringArray (text);
+    if (notices != nullptr)
+        notices->add (text);
+    return {};
+}
+
+juce::StringArray LibraryReport::registerFaultsOf (const PartStatistics& stats, bool melody, const Options& options,
+                                                   juce::StringArray* notices)
+{
+    if (! melody || stats.notes == 0 || stats.highest < options.melodyCeiling)
+        return {};
+    auto noteName = [] (int note) { return juce::MidiMessage::getMidiNoteName (note, true, true, 4); };
+    const auto text = "a melody reaching " + noteName (stats.highest) + " (at most " + noteName (options.melodyCeiling - 1) + ")";
+    if (! options.reportOnly.contains ("register"))
         return juce::StringArray (text);
     if (notices != nullptr)
         notices->add (text);
@@ -297,6 +366,11 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
     report.wideArpeggioSpan = options.wideArpeggioSpan;
     report.minDirectionShare = options.minDirectionShare;
     report.maxClashShare = options.maxClashShare;
+    report.melodyCeiling = options.melodyCeiling;
+    report.maxSharedOpening = options.maxSharedOpening;
+    report.maxInversionClashExcess = options.maxInversionClashExcess;
+    report.minInvertedNotes = options.minInvertedNotes;
+    report.maxDroneClashShare = options.maxDroneClashShare;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     auto selectPatches = [&renderer, &options]
@@ -325,9 +399,14 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         summary.leapFamily = leapFamily (patch->getTags(), summary.sound);
         summary.voiceLed = summary.leapFamily.isNotEmpty();
         summary.words = wordsOf (summary.name);
+        // The metre tags promise what the metre words do.
+        summary.words.waltz = summary.words.waltz || patch->getTags().contains ("3/4");
+        summary.words.sixEight = summary.words.sixEight || patch->getTags().contains ("6/8");
         // A drone holds the key's tones against the chords on purpose, as a bass line walks through them.
+        summary.drone = patch->getTags().contains ("drone") || summary.name.containsIgnoreCase ("drone");
         summary.clashesJudged = (patch->getTags().contains ("melody") || patch->getTags().contains ("keys"))
-                                && ! patch->getTags().contains ("bass") && ! summary.name.containsIgnoreCase ("drone");
+                                && ! patch->getTags().contains ("bass") && ! summary.drone;
+        summary.melody = patch->getTags().contains ("melody") && ! patch->getTags().contains ("bass");
         if (hasNumberPrefix (summary.name))
         {
             const auto text = summary.name + ": a number in front of the name";
@@ -378,12 +457,18 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                 juce::StringArray figureNotices, wordNotices;
                 const auto figureFaults = figureFaultsOf (row.stats, summary.words, options, &figureNotices);
                 const auto wordFaults = wordFaultsOf (row.stats, summary.words, options, &wordNotices);
+                juce::StringArray spikeNotices;
+                const auto spikeFaults = spikeFaultsOf (row.stats, options, &spikeNotices);
                 row.figureFindings = figureFaults.size() + figureNotices.size();
                 row.wordFindings = wordFaults.size() + wordNotices.size();
+                row.spikeFindings = spikeFaults.size() + spikeNotices.size();
                 row.faults.addArray (figureFaults);
                 row.faults.addArray (wordFaults);
+                row.faults.addArray (spikeFaults);
+                row.faults.addArray (registerFaultsOf (row.stats, summary.melody, options, &row.notices));
                 row.notices.addArray (figureNotices);
                 row.notices.addArray (wordNotices);
+                row.notices.addArray (spikeNotices);
                 if (const auto fault = isSubBass (summary) ? subRegisterFault (row.stats) : playingRangeFault (row.stats);
                     fault.isNotEmpty())
                     row.faults.add (fault);
@@ -495,9 +580,32 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         }
         summary.notes += st.notes;
         summary.semitoneClashes += st.semitoneClashes;
+        if (! summary.drone)
+        {
+            summary.invertedNotes += st.invertedNotes;
+            summary.invertedClashes += st.invertedClashes;
+            summary.rootPositionNotes += st.rootPositionNotes;
+            summary.rootPositionClashes += st.rootPositionClashes;
+        }
+        else
+        {
+            summary.outsideKeyTicks += st.outsideKeyTicks;
+            summary.outsideKeyClashTicks += st.outsideKeyClashTicks;
+        }
         summary.maxFigureLeap = juce::jmax (summary.maxFigureLeap, st.maxFigureLeap);
         summary.figureLeapsOver += row.figureFindings > 0 ? 1 : 0;
         summary.wordMisses += row.wordFindings > 0 ? 1 : 0;
+        summary.spikeRenders += row.spikeFindings > 0 ? 1 : 0;
+        summary.spikes += st.spikes;
+        summary.lineMoves += st.lineMoves;
+        summary.stepMoves += st.stepMoves;
+        summary.onsetRuns += st.onsetRuns;
+        summary.gallops += st.gallops;
+        summary.strongBeatOnsets += st.strongBeatOnsets;
+        summary.strongBeatVelocities += st.strongBeatVelocities;
+        summary.weakBeatOnsets += st.weakBeatOnsets;
+        summary.weakBeatVelocities += st.weakBeatVelocities;
+        summary.topVelocityNotes += st.topVelocityNotes;
         summary.tripletFeel = (summary.renders == 1 || summary.tripletFeel) && st.onsets > 0 && st.tripletOnsets * 4 >= st.onsets;
         if (st.metreNumerator == 3 && st.metreDenominator == 4)
             summary.tripleBars += st.metreBars, summary.tripleDownbeats += st.downbeatBars;
@@ -641,6 +749,41 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                 (options.reportOnly.contains ("similar") ? report.notices : report.faults).add (text);
             }
         }
+
+    // Openings: the patches that open with the same bar in one render, at most a few of them.
+    {
+        std::map<std::pair<size_t, juce::String>, juce::StringArray> byOpening;
+        for (const auto& [key, r] : rowOf)
+        {
+            const auto& row = report.rows[r];
+            if (row.stats.opening.isNotEmpty())
+                byOpening[{ std::get<1> (key) * options.speeds.size() + std::get<2> (key), row.stats.opening }].add (row.patch);
+        }
+        // The largest group of each bar over the renders, in library order.
+        std::map<juce::String, std::pair<size_t, juce::StringArray>> largest;
+        for (auto& [key, names] : byOpening)
+        {
+            std::sort (names.begin(), names.end(),
+                       [&summaryOf] (const juce::String& a, const juce::String& b) { return summaryOf[a] < summaryOf[b]; });
+            auto& best = largest[key.second];
+            if (names.size() > best.second.size())
+                best = { key.first, names };
+            if (names.size() > report.sharedOpening.size())
+            {
+                report.sharedOpening = names;
+                report.sharedOpeningBar = key.second;
+                report.sharedOpeningIn = renderName (key.first);
+            }
+        }
+        for (const auto& [bar, group] : largest)
+            if (group.second.size() > options.maxSharedOpening)
+            {
+                const auto text = juce::String (group.second.size()) + " patches open with the same bar (" + bar + ") over "
+                                  + renderName (group.first) + " (at most " + juce::String (options.maxSharedOpening)
+                                  + "): " + group.second.joinIntoString (", ");
+                (options.reportOnly.contains ("openings") ? report.notices : report.faults).add (text);
+            }
+    }
 
     // The share of patches that play one velocity throughout.
     for (const auto& summary : report.patches)
@@ -938,6 +1081,37 @@ juce::String LibraryReport::formatFigures (const Report& report)
         << "the chord, " << over << " patches above " << percent (report.maxClashShare)
         << (mostName.isNotEmpty() ? " (most: " + mostName + ", " + percent (most) + ")" : juce::String()) << "\n";
 
+    // Notes against inverted chords, and drones against chords from outside the key.
+    int inverting = 0, invertingOver = 0, drones = 0, dronesOver = 0;
+    double largestExcess = 0.0, mostRubbing = 0.0;
+    juce::String excessName, rubbingName;
+    for (const auto& p : report.patches)
+    {
+        if (p.invertedNotes >= report.minInvertedNotes)
+        {
+            ++inverting;
+            const double excess = (double)p.invertedClashes / p.invertedNotes
+                                  - (p.rootPositionNotes > 0 ? (double)p.rootPositionClashes / p.rootPositionNotes : 0.0);
+            invertingOver += excess > report.maxInversionClashExcess ? 1 : 0;
+            if (excess > largestExcess)
+                largestExcess = excess, excessName = p.name;
+        }
+        if (p.drone && p.outsideKeyTicks > 0)
+        {
+            ++drones;
+            const double rubbing = (double)p.outsideKeyClashTicks / p.outsideKeyTicks;
+            dronesOver += rubbing > report.maxDroneClashShare ? 1 : 0;
+            if (rubbing > mostRubbing)
+                mostRubbing = rubbing, rubbingName = p.name;
+        }
+    }
+    out << "inversions: " << share (invertingOver, inverting) << " patches rub against inverted chords more than "
+        << percent (report.maxInversionClashExcess) << " more often than against chords in root position"
+        << (excessName.isNotEmpty() ? " (most: " + excessName + ", " + percent (largestExcess) + " more)" : juce::String())
+        << "\ndrones: " << share (dronesOver, drones) << " drones rub against chords from outside the key for more than "
+        << percent (report.maxDroneClashShare) << " of the time"
+        << (rubbingName.isNotEmpty() ? " (most: " + rubbingName + ", " + percent (mostRubbing) + ")" : juce::String()) << "\n";
+
     // Leaps inside figures, and names whose words the part misses.
     const PatchSummary* widest = nullptr;
     int leaping = 0, missing = 0;
@@ -953,6 +1127,59 @@ juce::String LibraryReport::formatFigures (const Report& report)
                                     + juce::String (widest->maxFigureLeap) + " semitones"
                               : juce::String())
         << "\nname words: " << missing << " patches miss what their names promise\n";
+
+    // The measures behind the words stepwise, gallop and half-time, patch by patch.
+    juce::StringArray measures;
+    for (const auto& p : report.patches)
+    {
+        if (p.words.stepwise && p.lineMoves > 0)
+            measures.add (p.name + " moves by step in " + percent ((double)p.stepMoves / p.lineMoves));
+        if (p.words.gallop && p.onsetRuns > 0)
+            measures.add (p.name + " gallops in " + percent ((double)p.gallops / p.onsetRuns));
+        if (p.words.halfTime && (p.weakBeatOnsets > 0 || p.strongBeatOnsets > 0))
+            measures.add (
+                p.name + " plays beats 2 and 4 at "
+                + (p.weakBeatOnsets > 0 ? juce::String ((double)p.weakBeatVelocities / p.weakBeatOnsets, 1) : "-")
+                + ", 1 and 3 at "
+                + (p.strongBeatOnsets > 0 ? juce::String ((double)p.strongBeatVelocities / p.strongBeatOnsets, 1) : "-"));
+    }
+    if (! measures.isEmpty())
+        out << "word measures: " << measures.joinIntoString ("; ") << "\n";
+
+    // Spikes, the melodies' register and the notes at the top velocity.
+    juce::StringArray spiking, highMelodies, atTop;
+    const PatchSummary* highest = nullptr;
+    for (const auto& p : report.patches)
+    {
+        if (p.spikes > 0)
+            spiking.add (p.name + " (" + juce::String (p.spikes) + " in " + juce::String (p.spikeRenders) + " renders)");
+        if (p.melody && p.renders > 0)
+        {
+            if (highest == nullptr || p.highest > highest->highest)
+                highest = &p;
+            if (p.highest >= report.melodyCeiling)
+                highMelodies.add (p.name + " " + juce::MidiMessage::getMidiNoteName (p.highest, true, true, 4));
+        }
+        if (p.melody && p.notes > 0 && p.topVelocityNotes * 2 > p.notes)
+            atTop.add (p.name + " " + percent ((double)p.topVelocityNotes / p.notes));
+    }
+    out << "spikes: " << spiking.size() << " patches"
+        << (spiking.isEmpty() ? juce::String() : " (" + spiking.joinIntoString (", ") + ")") << "\n";
+    out << "melody register: " << highMelodies.size() << " melodies reach "
+        << juce::MidiMessage::getMidiNoteName (report.melodyCeiling, true, true, 4)
+        << (highMelodies.isEmpty() ? juce::String() : " (" + highMelodies.joinIntoString (", ") + ")")
+        << (highest != nullptr
+                ? ", the highest melody note " + juce::MidiMessage::getMidiNoteName (highest->highest, true, true, 4) + " ("
+                      + highest->name + ")"
+                : juce::String())
+        << "\n";
+    out << "top velocity: " << atTop.size() << " melodies play more than half of their notes at 127"
+        << (atTop.isEmpty() ? juce::String() : " (" + atTop.joinIntoString (", ") + ")") << "\n";
+    out << "openings: the first bar shared by the most patches in one render: " << report.sharedOpening.size() << " patches"
+        << (report.sharedOpening.isEmpty() ? juce::String()
+                                           : " (" + report.sharedOpeningBar + " over " + report.sharedOpeningIn
+                                                 + "): " + report.sharedOpening.joinIntoString (", "))
+        << "\n";
 
     // Rhythm and phrase ends of the melodies and arpeggios; fills.
     for (const auto* tag : { "melody", "arpeggio" })
@@ -1036,7 +1263,8 @@ juce::String LibraryReport::formatCsv (const Report& report)
         "change_leaps,change_leap_sum,lowest_velocity,highest_velocity,bars,phrase_bars,level,deterministic,milliseconds,"
         "line_segments,rising_segments,falling_segments,semitone_clashes,max_figure_leap,onsets,main_onsets,offbeat_onsets,"
         "triplet_onsets,shortest_free_note,median_velocity,rhythm_bars,last_bar_turns,fill,metre,metre_bars,downbeat_bars,"
-        "accented_beat_bars,faults,notices");
+        "accented_beat_bars,spikes,line_moves,step_moves,onset_runs,gallops,top_velocity_notes,opening,inverted_notes,"
+        "inverted_clashes,root_position_notes,root_position_clashes,outside_key_ticks,outside_key_clash_ticks,faults,notices");
     for (const auto& row : report.rows)
     {
         const auto& s = row.stats;
@@ -1053,7 +1281,10 @@ juce::String LibraryReport::formatCsv (const Report& report)
             << s.onsets << "," << s.mainOnsets << "," << s.offbeatOnsets << "," << s.tripletOnsets << "," << s.shortestFreeNote
             << "," << s.medianVelocity << "," << s.rhythmBars << "," << (s.lastBarTurns ? "yes" : "no") << ","
             << csvField (s.fill) << "," << s.metreNumerator << "/" << s.metreDenominator << "," << s.metreBars << ","
-            << s.downbeatBars << "," << s.accentedBeatBars << "," << csvField (row.faults.joinIntoString ("; ")) << ","
+            << s.downbeatBars << "," << s.accentedBeatBars << "," << s.spikes << "," << s.lineMoves << "," << s.stepMoves << ","
+            << s.onsetRuns << "," << s.gallops << "," << s.topVelocityNotes << "," << csvField (s.opening) << ","
+            << s.invertedNotes << "," << s.invertedClashes << "," << s.rootPositionNotes << "," << s.rootPositionClashes << ","
+            << s.outsideKeyTicks << "," << s.outsideKeyClashTicks << "," << csvField (row.faults.joinIntoString ("; ")) << ","
             << csvField (row.notices.joinIntoString ("; "));
         lines.add (out);
     }

@@ -24,7 +24,10 @@
     similarity are near-duplicates. A name with a number in front (as the loader gives the second
     patch of one name) fails, and so does a library in which more than the largest share of patches
     play one velocity throughout. The preview levels of the patches over the level progression
-    at speed 1 (measured when a meter is given) spread over no more than the largest spread.
+    at speed 1 (measured when a meter is given) spread over no more than the largest spread. A
+    part of one voice fails on a spike (a single short note leaping over an octave and straight
+    back), a melody on a note at C7 or above and on most of its notes at the top velocity, and
+    more than a few patches fail together when they open with the same bar in one render.
 
     A rule named in Options::reportOnly reports its findings as notices instead of faults.
 */
@@ -74,6 +77,16 @@ struct Options
     /** The largest share of the notes of a melody or keys part, over all its renders, that lie a
         semitone from a tone of the chord they start on (none of its tones themselves). */
     double maxClashShare = 0.03;
+    /** A part's notes that rub against the chord (as maxClashShare counts them), over inverted
+        chords: their share may lie at most this far above their share over chords in root position,
+        judged where at least minInvertedNotes notes start over inverted chords (all renders). A bass
+        plays the chord's bass note and builds its fifths and octaves on the chord's root, so an
+        inversion changes its bass note, not the notes against the chord. */
+    double maxInversionClashExcess = 0.03;
+    int minInvertedNotes = 48;
+    /** The largest share of a drone's sounding time over chords with a tone outside the scale in
+        which a note rubs against the chord: a drone gives way to such a chord. */
+    double maxDroneClashShare = 0.02;
     /** The largest leap between two consecutive onsets of a part of one voice, anywhere in its
         figure; for a part named for wide spans (NameWords::wideSpan), maxWideFigureLeap. */
     int maxFigureLeap = 19;
@@ -86,6 +99,22 @@ struct Options
     double minOffbeatShare = 0.5;
     int minHeldTicks = 96;
     int minAccentSteps = 20;
+    /** A part named "stepwise" moves by step in at least this share of its line's moves inside the
+        chords; one named "gallop" or "galloping" gallops in at least this share of its runs of four
+        onsets; a half-time part ("half-time" in its name) that plays on both plays its onsets on beats
+        2 and 4 at least this many velocity steps softer than those on beats 1 and 3, on average (all
+        over its renders; the beats over progressions in 4/4). */
+    double minStepShare = 0.7;
+    double minGallopShare = 1.0 / 3.0;
+    int minHalfTimeDrop = 10;
+    /** A melody part (tagged melody, not a bass line) plays below this note: C7. */
+    int melodyCeiling = 96;
+    /** The largest share of a melody's notes, over all its renders, at the top velocity 127: above
+        it the step velocities that shape its phrases are lost at the top. */
+    double maxTopVelocityShare = 0.5;
+    /** The most patches that open with the same bar (its onsets and their velocities, pitches
+        aside) in one render. */
+    int maxSharedOpening = 8;
     /** Rules whose findings are notices, not faults: any of ruleNames(). */
     juce::StringArray reportOnly;
 };
@@ -95,7 +124,12 @@ struct Options
     "flat" (the share of flat-velocity patches), "names" (numbers in front of names), "level"
     (the spread of the preview levels), "direction" (a part named for a direction running the
     other way), "clashes" (melody and keys notes a semitone from the chord), "figure-leaps" (leaps
-    inside the figure of a part of one voice) and "words" (what the words of a name promise). */
+    inside the figure of a part of one voice), "words" (what the words of a name promise),
+    "spikes" (a single short note leaping more than an octave and straight back), "register" (a
+    melody reaching C7), "dynamics" (step velocities lost at the top velocity), "openings" (a
+    first bar that too many patches share),
+    "inversions" (notes rubbing against inverted chords more often than against chords in root
+    position) and "drones" (a drone rubbing against chords from outside the key). */
 juce::StringArray ruleNames();
 
 /** What the words of a patch's name promise about its part. Words are the name's parts between
@@ -112,6 +146,9 @@ struct NameWords
     bool wideSpan = false;   ///< "spread", "octave", "octaves" or "wide": leaps wider than a figure's
     bool waltz = false;      ///< "waltz": every bar of 3/4 starts on its downbeat
     bool sixEight = false;   ///< "six" and "eight" ("six-eight"): the two dotted beats of every bar of 6/8 accented
+    bool stepwise = false;   ///< "stepwise": a line moving mostly by step
+    bool gallop = false;     ///< "gallop" or "galloping": a long note and two short ones, or two short and a long one
+    bool halfTime = false;   ///< "half" followed by "time" ("half-time"): beats 2 and 4 softer than 1 and 3
 };
 NameWords wordsOf (const juce::String& name);
 
@@ -127,8 +164,8 @@ struct RenderRow
     bool deterministic = true;
     juce::StringArray faults;
     juce::StringArray notices;
-    /** Findings (faults or notices) of the figure-leaps and the words rules. */
-    int figureFindings = 0, wordFindings = 0;
+    /** Findings (faults or notices) of the figure-leaps and the words rules, and of the spikes rule. */
+    int figureFindings = 0, wordFindings = 0, spikeFindings = 0;
 };
 
 /** What one patch did over all renders. */
@@ -159,9 +196,26 @@ struct PatchSummary
         against all its notes. */
     bool clashesJudged = false;
     int notes = 0, semitoneClashes = 0;
+    /** All renders: the notes over inverted chords and over chords in root position, and those
+        rubbing against the chord (PartStatistics); for every part but a drone. */
+    int invertedNotes = 0, invertedClashes = 0, rootPositionNotes = 0, rootPositionClashes = 0;
+    /** A drone (tagged drone, or named so): the time it sounds over chords from outside the key and
+        the time it rubs against them, all renders. */
+    bool drone = false;
+    int outsideKeyTicks = 0, outsideKeyClashTicks = 0;
     /** The largest leap inside the figure of a part of one voice, all renders; the renders with a
         leap above the limit and those that miss what the name's words promise. */
     int maxFigureLeap = 0, figureLeapsOver = 0, wordMisses = 0;
+    /** The renders with a spike, and the spikes of all renders. */
+    int spikeRenders = 0, spikes = 0;
+    /** A melody part (tagged melody, not a bass line): its register and its top velocities are judged. */
+    bool melody = false;
+    /** Over all renders: the line's moves inside the chords and those by step; the runs of four
+        onsets and the gallops among them; the onsets on beats 1 and 3 and on 2 and 4 (over 4/4)
+        with their velocity sums; the notes at the top velocity. */
+    int lineMoves = 0, stepMoves = 0, onsetRuns = 0, gallops = 0;
+    int strongBeatOnsets = 0, strongBeatVelocities = 0, weakBeatOnsets = 0, weakBeatVelocities = 0;
+    int topVelocityNotes = 0;
     /** The rhythm's period in bars, whether the phrase's last bar turns and the fill that ends the
         phrase, over the longest renders at speed 1 (else at any speed): the shortest period, a turn
         in every one of them, the fill of the first. */
@@ -200,9 +254,15 @@ struct Report
     juce::StringArray faults;  ///< one line per fault
     juce::StringArray notices; ///< one line per finding of a report-only rule
     int flatPatches = 0;
+    /** The first bar shared by the most patches in one render: the patches, the bar and the render. */
+    juce::StringArray sharedOpening;
+    juce::String sharedOpeningBar, sharedOpeningIn;
     /** The limits the report was judged by (Options). */
     int maxChangeLeap = 7, maxMelodyLeap = 8, maxWideArpeggioLeap = 12, wideArpeggioSpan = 24;
     double minDirectionShare = 0.95, maxClashShare = 0.03;
+    int melodyCeiling = 96, maxSharedOpening = 8;
+    double maxInversionClashExcess = 0.03, maxDroneClashShare = 0.02;
+    int minInvertedNotes = 48;
     /** The loudest and the quietest measured patch and their levels (none measured: empty names). */
     juce::String loudest, quietest;
     double highestLevel = 0.0, lowestLevel = 0.0;
@@ -235,14 +295,28 @@ juce::StringArray faultsOf (const PartStatistics& stats, bool chordFollowing, co
 
 /** The faults of a patch over all its renders: a line that runs the named way in fewer than
     Options::minDirectionShare of its chords, a melody or keys part with more than
-    Options::maxClashShare of its notes a semitone from the chord. The findings of report-only rules
-    go to notices when given, else they are left out. */
+    Options::maxClashShare of its notes a semitone from the chord, a stepwise, galloping or half-time
+    part that does not (Options::minStepShare, minGallopShare, minHalfTimeDrop), a melody with more
+    than Options::maxTopVelocityShare of its notes at the top velocity, a part whose notes rub against
+    inverted chords more often than against chords in root position by more than
+    Options::maxInversionClashExcess, a drone rubbing against chords from outside the key for more
+    than Options::maxDroneClashShare of the time. The findings of report-only rules go to notices
+    when given, else they are left out. */
 juce::StringArray patchFaultsOf (const PatchSummary& summary, const Options& options, juce::StringArray* notices = nullptr);
 
 /** The fault of one render of a part of one voice that leaps inside its figure by more than
     Options::maxFigureLeap (Options::maxWideFigureLeap for a name of wide spans). */
 juce::StringArray figureFaultsOf (const PartStatistics& stats, const NameWords& words, const Options& options,
                                   juce::StringArray* notices = nullptr);
+
+/** The fault of one render with a spike: a single short note leaping more than an octave and
+    straight back (PartStatistics::spikes). */
+juce::StringArray spikeFaultsOf (const PartStatistics& stats, const Options& options, juce::StringArray* notices = nullptr);
+
+/** The fault of one render of a melody part (melody: tagged melody, not a bass line) reaching
+    Options::melodyCeiling or above. */
+juce::StringArray registerFaultsOf (const PartStatistics& stats, bool melody, const Options& options,
+                                    juce::StringArray* notices = nullptr);
 
 /** The faults of one render by the words of the patch's name (NameWords): ghost notes that are
     not soft, an offbeat part mostly on other steps, a held part with short notes, accents that do
@@ -276,7 +350,8 @@ juce::String formatTable (const Report& report);
     words the part misses, rhythm periods and turning last bars of the melodies and arpeggios, the
     most shared fill, the metre (the patches starting every bar of 3/4 on its downbeat, those
     accenting both dotted beats of every bar of 6/8), the patches with a triplet or shuffle feel
-    and the half-time ones, the tags. */
+    and the half-time ones, the tags, the spikes, the highest melody, the step velocities lost at
+    the top and the most shared first bar. */
 juce::String formatFigures (const Report& report);
 /** A CSV field: the text in double quotes, its own double quotes doubled. */
 juce::String csvField (const juce::String& text);

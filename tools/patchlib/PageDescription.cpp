@@ -69,8 +69,13 @@ const NameTable actionNames{ { 0, "none" },
                              { 25, "bass-into-sub" },
                              { 26, "nearest-inversion" } };
 
-const NameTable chordChangeNames{ { 0, "none" },           { 1000, "stop" },           { 1001, "trigger-zero" },
-                                  { 1002, "repeat-last" }, { 1003, "stop-non-chord" }, { 1004, "repeat-last-no-resume" } };
+const NameTable chordChangeNames{ { 0, "none" },
+                                  { 1000, "stop" },
+                                  { 1001, "trigger-zero" },
+                                  { 1002, "repeat-last" },
+                                  { 1003, "stop-non-chord" },
+                                  { 1004, "repeat-last-no-resume" },
+                                  { InputTransformer::dropClashingChordChangeAction, "drop-clashing" } };
 
 juce::String nameOf (const NameTable& table, int value)
 {

@@ -119,6 +119,15 @@ struct PartStatistics
     /** Notes that are none of the tones of the chord sounding at their start but lie a semitone
         from one of them. */
     int semitoneClashes = 0;
+    /** The notes that start over an inverted chord (its bass another tone than the root a bass line
+        builds on, bassLineRootPitchClass: G/B, E/G#, Am7/G) and those of them that rub against it as
+        semitoneClashes counts; the same over chords in root position. A chord that names no root counts
+        in neither. */
+    int invertedNotes = 0, invertedClashes = 0, rootPositionNotes = 0, rootPositionClashes = 0;
+    /** The ticks the notes sound over chords with a tone outside the scale, summed over the notes,
+        and of those the ticks in which the note rubs against the chord: none of its tones, a semitone
+        from one of them. */
+    int outsideKeyTicks = 0, outsideKeyClashTicks = 0;
     /** A part of one voice (no onset with two notes): the largest leap between two consecutive
         onsets, wherever it falls, with its tick and its notes; 0 for a part of several voices. */
     int maxFigureLeap = 0, firstFigureLeap = -1, figureLeapFrom = -1, figureLeapTo = -1;
@@ -147,6 +156,26 @@ struct PartStatistics
         beats each start an onset louder than every other onset of the bar. */
     int metreNumerator = 4, metreDenominator = 4;
     int metreBars = 0, downbeatBars = 0, accentedBeatBars = 0;
+
+    /** Spikes of a part of one voice: a single note that leaps more than an octave away from the
+        note before it and more than an octave straight back, the next onset at most an eighth after
+        it (in the patch's own time). Their count, the tick of the first and its three notes. */
+    int spikes = 0, firstSpike = -1, spikeBefore = -1, spikeNote = -1, spikeAfter = -1;
+    /** The line (the highest note of each onset): its moves from one onset to the next one to
+        another pitch inside one chord, and those of them by step (one or two semitones). */
+    int lineMoves = 0, stepMoves = 0;
+    /** Runs of four consecutive onsets whose three gaps (in the patch's own time, the short ones
+        at most an eighth) gallop: a gap and two of half its length, or two gaps and one of twice
+        their length. The gallops, and all runs of four onsets. */
+    int gallops = 0, onsetRuns = 0;
+    /** Over a progression in 4/4: the onsets on beats 1 and 3 and on beats 2 and 4 of the patch's
+        own bar, and the sums of their velocities (the loudest note of each onset). */
+    int strongBeatOnsets = 0, strongBeatVelocities = 0, weakBeatOnsets = 0, weakBeatVelocities = 0;
+    /** Notes at the top velocity, 127. */
+    int topVelocityNotes = 0;
+    /** The first bar of the patch's own time, pitches aside: each onset's tick in it (the patch's
+        ticks) and velocity (the loudest note), as "0:115 24:78 ..."; empty without a note there. */
+    juce::String opening;
 };
 
 /** What a part plays at each chord change had the chord before it stayed: onset tick -> notes. */

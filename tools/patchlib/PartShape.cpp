@@ -1,5 +1,7 @@
 #include "PartShape.h"
 
+#include "harmony/ChordShapes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -26,6 +28,53 @@ bool onGrid (double ticks, double step)
     if (rest < 0.0)
         rest += step;
     return rest < 0.01 || step - rest < 0.01;
+}
+
+/** One chord of the run: where it sounds and its notes, ascending. */
+struct ShapeChord
+{
+    int start = 0, end = 0;
+    std::vector<int> notes;
+};
+
+std::vector<ShapeChord> chordsOfRun (const juce::MidiMessageSequence& chords)
+{
+    std::map<int, ShapeChord> byStart;
+    for (auto* event : chords)
+        if (event->message.isNoteOn())
+        {
+            const int start = (int)event->message.getTimeStamp();
+            auto& chord = byStart[start];
+            chord.start = start;
+            chord.end = juce::jmax (chord.end,
+                                    event->noteOffObject != nullptr ? (int)event->noteOffObject->message.getTimeStamp() : start);
+            chord.notes.insert (std::upper_bound (chord.notes.begin(), chord.notes.end(), event->message.getNoteNumber()),
+                                event->message.getNoteNumber());
+        }
+    std::vector<ShapeChord> result;
+    for (const auto& [start, chord] : byStart)
+        result.push_back (chord);
+    return result;
+}
+
+/** Whether the pitch class is none of the chord's but a semitone from one of them. */
+bool rubsAgainst (int pitchClass, const std::set<int>& chordClasses)
+{
+    return chordClasses.count (pitchClass) == 0
+           && (chordClasses.count ((pitchClass + 1) % 12) != 0 || chordClasses.count ((pitchClass + 11) % 12) != 0);
+}
+
+/** 1 for a chord whose bass is the root a bass line builds on (bassLineRootPitchClass), -1 for one
+    with another tone in the bass, 0 for a chord that names no root. */
+int rootPositionOf (const std::vector<int>& notes)
+{
+    juce::Array<int> chord;
+    for (auto note : notes)
+        chord.add (note);
+    const int root = bassLineRootPitchClass (chord);
+    if (root < 0 || notes.empty())
+        return 0;
+    return root == notes.front() % 12 ? 1 : -1;
 }
 
 /** The notes starting in [from, to) as text: each note's start after from and its length (both
@@ -133,6 +182,37 @@ void measurePartShape (const RenderedPart& part, const Progression& progression,
             ++stats.semitoneClashes;
     }
 
+    // The same over inverted chords and over chords in root position; and the time the notes rub
+    // against chords from outside the key while they sound.
+    const auto runChords = chordsOfRun (part.chords);
+    const auto scale = progression.scalePitchClasses();
+    for (const auto& chord : runChords)
+    {
+        std::set<int> classes;
+        bool outsideKey = false;
+        for (auto note : chord.notes)
+        {
+            classes.insert (note % 12);
+            outsideKey = outsideKey || ! scale.contains (note % 12);
+        }
+        const int position = rootPositionOf (chord.notes);
+        for (const auto& n : notes)
+        {
+            const bool rubs = rubsAgainst (n.note % 12, classes);
+            if (position != 0 && n.start >= chord.start && n.start < chord.end)
+            {
+                (position > 0 ? stats.rootPositionNotes : stats.invertedNotes) += 1;
+                (position > 0 ? stats.rootPositionClashes : stats.invertedClashes) += rubs ? 1 : 0;
+            }
+            const int overlap = juce::jmin (n.end, chord.end) - juce::jmax (n.start, chord.start);
+            if (outsideKey && overlap > 0)
+            {
+                stats.outsideKeyTicks += overlap;
+                stats.outsideKeyClashTicks += rubs ? overlap : 0;
+            }
+        }
+    }
+
     // The leaps of a line of one voice, from each onset to the next.
     if (oneVoice)
         for (auto it = onsets.begin(), next = std::next (it); next != onsets.end(); ++it, ++next)
@@ -146,6 +226,55 @@ void measurePartShape (const RenderedPart& part, const Progression& progression,
                 stats.figureLeapTo = next->second.front();
             }
         }
+
+    // Spikes: a single short note of a line of one voice leaping more than an octave away and
+    // straight back.
+    constexpr int octave = 12;
+    const double ownEighth = 48.0;
+    if (oneVoice && onsets.size() >= 3)
+        for (auto a = onsets.begin(), b = std::next (a), c = std::next (b); c != onsets.end(); ++a, ++b, ++c)
+        {
+            const int away = b->second.front() - a->second.front(), back = c->second.front() - b->second.front();
+            if (std::abs (away) > octave && std::abs (back) > octave && (away > 0) != (back > 0)
+                && (c->first - b->first) * speed <= ownEighth)
+            {
+                if (stats.spikes++ == 0)
+                {
+                    stats.firstSpike = b->first;
+                    stats.spikeBefore = a->second.front();
+                    stats.spikeNote = b->second.front();
+                    stats.spikeAfter = c->second.front();
+                }
+            }
+        }
+
+    // The line's moves inside each chord, and those by step.
+    for (auto it = onsets.begin(), next = std::next (it); next != onsets.end(); ++it, ++next)
+    {
+        const auto change = chordOnsets.upper_bound (it->first);
+        if (change != chordOnsets.end() && *change <= next->first)
+            continue;
+        const int move = std::abs (next->second.back() - it->second.back());
+        stats.lineMoves += move != 0 ? 1 : 0;
+        stats.stepMoves += move == 1 || move == 2 ? 1 : 0;
+    }
+
+    // Gallops: four onsets whose gaps go long, short, short or short, short, long, the long gap
+    // twice a short one (within a tick or two of the grid).
+    {
+        auto same = [] (double a, double b) { return std::abs (a - b) <= 2.0; };
+        std::vector<double> gaps;
+        for (auto it = onsets.begin(), next = std::next (it); next != onsets.end(); ++it, ++next)
+            gaps.push_back ((next->first - it->first) * speed);
+        for (size_t i = 0; i + 2 < gaps.size(); ++i)
+        {
+            ++stats.onsetRuns;
+            const double x = gaps[i], y = gaps[i + 1], z = gaps[i + 2];
+            const bool longShortShort = same (x, 2.0 * y) && same (y, z) && y <= ownEighth;
+            const bool shortShortLong = same (x, y) && same (z, 2.0 * x) && x <= ownEighth;
+            stats.gallops += longShortShort || shortShortLong ? 1 : 0;
+        }
+    }
 
     // Where the onsets fall in the patch's own beat: the offbeat eighth, or a triplet grid (eighth
     // or sixteenth triplets, a shuffle) off the straight sixteenths. Ghost notes (at most 60 % of
@@ -161,6 +290,26 @@ void measurePartShape (const RenderedPart& part, const Progression& progression,
             continue;
         ++stats.mainOnsets;
         stats.offbeatOnsets += onGrid (own - 48.0, 96.0) ? 1 : 0;
+    }
+
+    // The beats of the patch's own 4/4 bar over a progression in 4/4: 1 and 3 against 2 and 4.
+    if (progression.numerator == 4 && progression.denominator == 4)
+        for (const auto& [tick, velocity] : onsetVelocity)
+        {
+            const double own = tick * speed;
+            if (! onGrid (own, 96.0))
+                continue;
+            const bool strong = onGrid (own, 192.0);
+            (strong ? stats.strongBeatOnsets : stats.weakBeatOnsets)++;
+            (strong ? stats.strongBeatVelocities : stats.weakBeatVelocities) += velocity;
+        }
+
+    // The opening: the onsets of the patch's first bar with their velocities.
+    {
+        juce::StringArray items;
+        for (auto it = onsetVelocity.begin(); it != onsetVelocity.end() && it->first * speed < 384.0 - 0.01; ++it)
+            items.add (juce::String (juce::roundToInt (it->first * speed)) + ":" + juce::String (it->second));
+        stats.opening = items.joinIntoString (" ");
     }
 
     // The bars of the progression's metre: their downbeats and, in a compound metre, their dotted beats.
@@ -193,6 +342,7 @@ void measurePartShape (const RenderedPart& part, const Progression& progression,
     for (const auto& n : notes)
     {
         velocities.push_back (n.velocity);
+        stats.topVelocityNotes += n.velocity >= 127 ? 1 : 0;
         if (n.end <= n.start || n.end >= part.lengthTicks - 1)
             continue;
         const auto change = chordOnsets.lower_bound (n.end - 2);

@@ -82,14 +82,35 @@ const char* const usageText =
                  "offbeat" at least half of the onsets louder than ghost notes on the offbeat
                  eighth, "held" or "long" no note shorter than a quarter that ends on its own (not at
                  a chord change), "accent", "accents" or "accented" the loudest notes 20 or more
-                 velocity steps above the middle velocity
+                 velocity steps above the middle velocity, "stepwise" at least 70% of the line's
+                 moves inside the chords by step (one or two semitones), "gallop" or "galloping"
+                 at least a third of the runs of four onsets galloping (a gap and two of half its
+                 length, or two and one of twice theirs), "half-time" beats 2 and 4 at least 10
+                 velocity steps softer than beats 1 and 3 where it plays both (over 4/4), on
+                 average over all renders; "waltz" (or the tag 3/4) every bar of 3/4 starting on
+                 its downbeat, "six-eight" (or the tag 6/8) both dotted beats of every bar of 6/8
+                 louder than the rest of the bar (at speed 1)
+        spikes   a single note of a part of one voice leaping more than an octave and straight
+                 back more than an octave, the next onset at most an eighth later
+        register a melody (tagged melody, not a bass line) reaching C7
+        dynamics more than half of a melody's notes, over all its renders, at the top velocity 127,
+                 where the step velocities are lost
+        openings more than 8 patches opening with the same bar (onsets and velocities) in one
+                 render
+        inversions  a part (not a drone) whose notes rub against the chord they start on (none of
+                 its tones, a semitone from one) over inverted chords (another tone than the root in
+                 the bass) in a share more than 3% above their share over chords in root position,
+                 over all its renders (48 notes or more over inverted chords)
+        drones   a drone (tag or name) whose notes rub against chords with a tone outside the
+                 scale for more than 2% of the time it sounds over them, over all its renders
       The table shows per patch the largest and mean leap at chord changes, the velocity range,
       the phrase length (bars after which the part repeats), the rhythm's period and whether its
       last bar turns, the share of chords run the named way, the clashes, the largest leap inside
       the figure, a triplet or shuffle feel, the nearest other patch and the preview level; per tag
       the largest leap, the share of flat-velocity patches, the phrase lengths and rhythm periods;
       and the library's figures (direction, clashes, leaps, name words, rhythm of the melodies and
-      arpeggios, the most shared fill, the feel, the tags).
+      arpeggios, the most shared fill, the feel, the tags, the spikes, the melodies' register, the
+      notes at the top velocity, the most shared first bar).
 
   --library FILE  the library text (default: resources/text/extraDataCorvalis.txt of the tree)
 

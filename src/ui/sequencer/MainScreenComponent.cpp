@@ -451,7 +451,8 @@ MainScreenComponent::MainScreenComponent (PluginModel& model)
       settingsScreen (model),
       presetsScreen (model)
 {
-    pluginModel.addActionListener (this);
+    // With the settings folder unwritable the screen only draws the error: no child, and no
+    // registration, so the first-start hook does not run from here either.
     if (pluginModel.hasFatalSettingsError())
         return;
     addAndMakeVisible (header);
@@ -463,6 +464,7 @@ MainScreenComponent::MainScreenComponent (PluginModel& model)
         subProjectView = subProject->getComponent();
         addChildComponent (*subProjectView);
     }
+    pluginModel.addActionListener (this);
     showCurrentPage();
 }
 

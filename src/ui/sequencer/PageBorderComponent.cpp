@@ -80,9 +80,10 @@ PageBorderComponent::PageBorderComponent (PageModel& p, PluginModel& model, bool
     octaveSlider.onValueChange = [this] { setOctaveFromSlider (octaveSlider.getValue()); };
     addAndMakeVisible (octaveSlider);
 
-    addAndMakeVisible (newButton);
-    newButton.setVisible (! listNewPresets().isEmpty());
+    // "New.." shows once the listing of the new presets (off the message thread) has found one.
+    addChildComponent (newButton);
     newButton.onClick = [this] { showNewPresetsMenu(); };
+    newPresetsListing.list ([this] (const juce::Array<juce::File>& files) { newButton.setVisible (! files.isEmpty()); });
 
     setBorderIcon (clipboardButton, "iconClipboard_svg");
     setBorderIcon (settingsButton, "iconCog_svg");
@@ -379,19 +380,29 @@ void PageBorderComponent::showSettingsMenu()
 
 void PageBorderComponent::showNewPresetsMenu()
 {
-    const auto names = listNewPresets();
+    // The folder is listed afresh on the listing's thread; the menu opens when the list is in.
+    newPresetsListing.list (
+        [this] (const juce::Array<juce::File>& files)
+        {
+            newButton.setVisible (! files.isEmpty());
+            showNewPresetsMenu (files);
+        });
+}
+
+void PageBorderComponent::showNewPresetsMenu (const juce::Array<juce::File>& files)
+{
     juce::Array<MenuEntry> entries;
-    for (int i = 0; i < names.size(); ++i)
-        entries.add (MenuEntry::item (i + 1, names[i]));
+    for (int i = 0; i < files.size(); ++i)
+        entries.add (MenuEntry::item (i + 1, files[i].getFileNameWithoutExtension()));
     auto* menus = dialogs();
     if (menus == nullptr)
         return;
     menus->showMenu (entries,
-                     [safe = juce::Component::SafePointer<PageBorderComponent> (this), names, shown = page] (int item)
+                     [safe = juce::Component::SafePointer<PageBorderComponent> (this), files, shown = page] (int item)
                      {
-                         if (safe == nullptr || safe->page != shown || ! juce::isPositiveAndBelow (item - 1, names.size()))
+                         if (safe == nullptr || safe->page != shown || ! juce::isPositiveAndBelow (item - 1, files.size()))
                              return;
-                         safe->loadPresetFile (getNewPresetsFolder().getChildFile (names[item - 1] + ".pge"), {}, false);
+                         safe->loadPresetFile (files[item - 1], {}, false);
                      });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/NewPresetsListing.h"
 #include "ui/LabelComponent.h"
 #include "ui/RasterSliderLookAndFeel.h"
 #include "ui/ScaleChooserComponent.h"
@@ -54,6 +55,7 @@ public:
     juce::String pageClipboardText() const;
     void showClipboardMenu();
     void showSettingsMenu();
+    /** Lists the new presets afresh, off the message thread, and shows them as a menu once listed. */
     void showNewPresetsMenu();
 
     juce::Slider& getSwingSlider() noexcept { return swingSlider; }
@@ -69,6 +71,7 @@ public:
 
 private:
     void loadPresetFile (const juce::File& file, const juce::String& presetName, bool rename);
+    void showNewPresetsMenu (const juce::Array<juce::File>& files);
     /** The instance's boxes, menus and clipboard (the load/save service's; null shows nothing). */
     UserDialogs* dialogs() const;
     void rebuildScaleChooser();
@@ -88,6 +91,7 @@ private:
     LabelComponent octaveLabel{ "Octave", false }, swingLabel{ "Swing", false }, tonicLabel{ "Tonic", false };
     bool showTonic = false;
     int scaleChooserMode = 0;
+    NewPresetsListing newPresetsListing;
 
     JUCE_DECLARE_NON_COPYABLE (PageBorderComponent)
 };

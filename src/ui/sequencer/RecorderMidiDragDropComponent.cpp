@@ -10,7 +10,7 @@ RecorderMidiDragDropComponent::RecorderMidiDragDropComponent (MidiFileRecorder& 
 {
     performExternalFileDrag = [this] (const juce::StringArray& files, bool canMoveFiles)
     { return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, canMoveFiles, this); };
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    setMouseCursor (draggingHand->get());
 }
 
 RecorderMidiDragDropComponent::~RecorderMidiDragDropComponent()

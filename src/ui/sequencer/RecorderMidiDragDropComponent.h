@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DraggingHandCursor.h"
 #include "ui/MidiDragDropComponent.h"
 
 #include <functional>
@@ -42,6 +43,8 @@ public:
 private:
     MidiFileRecorder& recorder;
     bool bound = false;
+
+    juce::SharedResourcePointer<DraggingHandCursor> draggingHand;
 
     JUCE_DECLARE_NON_COPYABLE (RecorderMidiDragDropComponent)
 };

@@ -190,7 +190,9 @@ void StepComponent::updateActivityLight()
     numberLabel.setText (juce::String (step->getIndex() + 1), juce::dontSendNotification);
     numberLabel.setColour (juce::Label::backgroundColourId, juce::Colours::white.withAlpha (0.0f));
     bool bright = step->getIndex() % beatGrouping == 0;
-    if (step->getActivityLight() != 0)
+    // Lit only while the page engine holds input notes: a light left over from a render that has
+    // ended shows nothing.
+    if (step->getActivityLight() != 0 && pluginModel != nullptr && pluginModel->getNumHeldInputNotes() > 0)
     {
         numberLabel.setColour (juce::Label::backgroundColourId, juce::Colours::white.withAlpha (0.09f));
         bright = true;

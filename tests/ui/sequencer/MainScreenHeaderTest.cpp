@@ -69,6 +69,7 @@ protected:
     void click (juce::Button& button)
     {
         button.triggerClick();
+        deliverPostedMessages();
         pumpMessagesUntil ([] { return false; }, 30);
         settle();
     }
@@ -188,12 +189,14 @@ TEST_F (MainScreenHeader, ScreenButtonsSwitchScreensAndOnlyPresetsStartsTheScan)
     EXPECT_FALSE (main.getPages().isVisible());
     click (header().getScreenButton (2));
     EXPECT_EQ (messages.count ("mainScreenPageChange"), 1);
-    EXPECT_FALSE (model.getTagBrowserDataModel().hasScanned());
+    EXPECT_FALSE (model.getTagBrowserDataModel().hasStartedScan());
 
+    // The click starts the scan; its result arrives from the scan's own thread.
     click (header().getScreenButton (1));
     EXPECT_TRUE (main.getPresetsScreen().isVisible());
-    EXPECT_TRUE (model.getTagBrowserDataModel().hasScanned());
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! model.getTagBrowserDataModel().isBusy(); }, 30000));
+    EXPECT_TRUE (model.getTagBrowserDataModel().hasStartedScan());
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&] { return model.getTagBrowserDataModel().hasScanned() && ! model.getTagBrowserDataModel().isBusy(); }, 30000));
 
     click (header().getScreenButton (0));
     EXPECT_EQ (model.getMainScreenPage(), 0);
@@ -264,4 +267,31 @@ TEST_F (MainScreenHeader, ASubProjectsEditorTakesThePlaceOfTheScreensUnlessThePa
     model.setMainScreenPage (2);
     settle();
     EXPECT_EQ (shown(), "more ");
+}
+
+// With the settings folder unwritable the screen only draws the error: it adds no child and does
+// not listen, so the window's layout message does not run the first-start hook through it.
+TEST (MainScreenFatalError, AddsNoChildAndRunsNoFirstStartHook)
+{
+    auto scrollRequests = [] (PluginModel& model)
+    {
+        auto& generator = model.getGeneratorModel();
+        generator.stopGeneration();
+        MessageRecorder generatorMessages (generator);
+        generatorMessages.take();
+        MainScreenComponent screen (model);
+        model.sendActionMessage ("calledByFullscreenPaint");
+        const int requests = generatorMessages.count ("gmScrollToCurrentPatchIfPossible");
+        EXPECT_EQ (screen.getNumChildComponents() == 0, model.hasFatalSettingsError());
+        return requests;
+    };
+
+    PluginModel sound;
+    ASSERT_FALSE (sound.hasFatalSettingsError());
+    EXPECT_EQ (scrollRequests (sound), 1) << "the hook answers the same message on a sound instance";
+
+    std::unique_ptr<PluginModel> broken;
+    ASSERT_TRUE (whileSettingsFolderIsUnwritable ([&] { broken = std::make_unique<PluginModel>(); }));
+    ASSERT_TRUE (broken->hasFatalSettingsError());
+    EXPECT_EQ (scrollRequests (*broken), 0);
 }

@@ -54,6 +54,16 @@ protected:
     void click (juce::Button& button)
     {
         button.triggerClick();
+        deliverPostedMessages();
+        pumpMessagesUntil ([] { return false; }, 30);
+    }
+
+    /** Clicks "New..": the menu follows once the folder is listed. */
+    void openNewMenu (PageBorderComponent& strip)
+    {
+        const auto shown = dialogs.menus.size();
+        strip.getNewButton().triggerClick();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return dialogs.menus.size() > shown; }, 30000));
         pumpMessagesUntil ([] { return false; }, 30);
     }
 
@@ -181,10 +191,10 @@ TEST_F (PageHeaderMenus, NewMenuLoadsANewPresetAndKeepsThePageName)
     }
     page().setPresetName ("Kept");
     auto& strip = openHeader();
-    ASSERT_TRUE (strip.getNewButton().isVisible());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return strip.getNewButton().isVisible(); }, 30000));
 
     dialogs.answers = { 0 };
-    click (strip.getNewButton());
+    openNewMenu (strip);
     ASSERT_EQ (dialogs.menus.size(), 1);
     auto idOf = [&] (const juce::String& name)
     {
@@ -197,13 +207,13 @@ TEST_F (PageHeaderMenus, NewMenuLoadsANewPresetAndKeepsThePageName)
     ASSERT_GT (idOf ("Header Test Broken"), 0) << dialogs.menus[0];
 
     dialogs.answers = { idOf ("Header Test New") };
-    click (strip.getNewButton());
+    openNewMenu (strip);
     EXPECT_EQ (page().getPattern (0)->toTextWhole(), "5|-|5|-");
     EXPECT_EQ (page().getPresetName(), "Kept");
     EXPECT_TRUE (dialogs.messages.isEmpty());
 
     dialogs.answers = { idOf ("Header Test Broken") };
-    click (strip.getNewButton());
+    openNewMenu (strip);
     EXPECT_EQ (dialogs.messages, juce::StringArray ("Attention: Couldn't load file. Reason:\nFile format not compatible."));
     EXPECT_EQ (page().getPattern (0)->toTextWhole(), "5|-|5|-");
 }

@@ -102,6 +102,49 @@ TEST_F (SequencerControls, StepColumnControlsWriteTheStep)
     empty.pressOctave (false);
 }
 
+// A step's light shows while the engine has played it and still holds input notes; a count left
+// from a run that has ended lights nothing.
+TEST_F (SequencerControls, TheActivityLightNeedsHeldInputNotes)
+{
+    pattern.setFromText ("0|0|0|0");
+    auto& step = *pattern.getStep (1);
+    StepComponent column (&step, &pattern, &model);
+    auto& label = column.getNumberLabel();
+    auto lit = [&]
+    {
+        column.updateActivityLight();
+        const bool highlighted = label.findColour (juce::Label::backgroundColourId).getFloatAlpha() > 0.05f;
+        EXPECT_EQ (highlighted, label.getFont().isBold());
+        EXPECT_NEAR (label.getAlpha(), highlighted ? 1.0f : 0.7f, 0.01f);
+        return highlighted;
+    };
+
+    step.updateActivityLight (true);
+    ASSERT_NE (step.getActivityLight(), 0);
+    ASSERT_EQ (model.getNumHeldInputNotes(), 0);
+    EXPECT_FALSE (lit());
+
+    // The engine takes a chord note; a render stopped at its first tick keeps holding it (a
+    // render that runs to its end lets its inputs go at its last tick).
+    juce::MidiBuffer input;
+    input.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
+    model.setOfflineRender (true);
+    model.resetPlaybackPosition();
+    model.requestStop();
+    model.renderPageBlock (model.samplesForTicks (2), input);
+    model.clearStopRequest();
+    ASSERT_EQ (model.getNumHeldInputNotes(), 1);
+    ASSERT_NE (step.getActivityLight(), 0);
+    EXPECT_TRUE (lit());
+    EXPECT_NEAR (label.findColour (juce::Label::backgroundColourId).getFloatAlpha(), 0.09f, 0.005f);
+
+    // The run ends and lets the note go.
+    model.resetPageEngine();
+    model.setOfflineRender (false);
+    EXPECT_EQ (model.getNumHeldInputNotes(), 0);
+    EXPECT_FALSE (lit());
+}
+
 TEST_F (SequencerControls, PatternRowControlsAnnounceOnlyChanges)
 {
     PatternComponent row (&pattern, false, model);

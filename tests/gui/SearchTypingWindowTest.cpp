@@ -1,0 +1,299 @@
+// Typing into the patches page's search field of the built modules in corvalis-host --gui, while
+// the keyboard focus comes and goes as a user's desktop moves it: after the pages changed under
+// the user's clicks (a new user's path, from the boarding window's example chords through the edit
+// page's "OK" to the patches), and after the window was activated again from another application.
+#include "DisplayWindowReader.h"
+#include "base/PngPicture.h"
+#include "base/UserFolders.h"
+#include "core/OmnivexAudioProcessor.h"
+#include "core/PluginModel.h"
+#include "generation/GeneratorModel.h"
+#include "host/HostRunner.h"
+#include "support/RealWindow.h"
+#include "support/TestSupport.h"
+#include "ui/BoardingWindow.h"
+#include "ui/FullScreenComponent.h"
+#include "ui/GeneratorViewWrapperComponent.h"
+#include "ui/ModificatorComponentsHolder.h"
+#include "ui/OmnivexAudioProcessorEditor.h"
+#include "ui/TagSearchPanel.h"
+
+#include <X11/Xlib.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Where the controls the tests click lie in an editor at the shipped size. */
+struct EditorPlaces
+{
+    juce::Point<int> exampleButton, okButton, searchField;
+};
+
+EditorPlaces findEditorPlaces()
+{
+    EditorPlaces places;
+    OmnivexAudioProcessor processor;
+    auto& generator = processor.getPluginModel().getGeneratorModel();
+    generator.getChordProgressionModel().setExampleProgression();
+    std::unique_ptr<OmnivexAudioProcessorEditor> editor (dynamic_cast<OmnivexAudioProcessorEditor*> (processor.createEditor()));
+    auto& view = dynamic_cast<FullScreenComponent&> (editor->getFullScreenComponent()).getGeneratorView();
+    const auto centreOf = [&] (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()).getCentre(); };
+
+    BoardingWindow boarding (PngPicture::load (getDataFolder().getChildFile ("boardingInstructions.png")), true);
+    boarding.setBounds (editor->getLocalBounds());
+    if (auto* example = boarding.getExampleButton())
+        places.exampleButton = boarding.getLocalArea (example, example->getLocalBounds()).getCentre();
+
+    generator.setPageIndex (1);
+    pumpMessagesUntil ([&] { return view.getViewedComponent() == &view.getEditPage(); });
+    places.okButton = centreOf (view.getEditPage().getOkButton());
+    generator.setPageIndex (2);
+    pumpMessagesUntil ([&] { return view.getViewedComponent() == &view.getPatchesPage(); });
+    auto& holder = dynamic_cast<ModificatorComponentsHolder&> (view.getPatchesPage().getSidePanel());
+    if (auto* search = holder.getTagSearchPanel())
+        places.searchField = centreOf (search->getSearchField());
+    return places;
+}
+
+/** A state as an instance saves it on the patches page, with the example chords. */
+std::unique_ptr<juce::XmlElement> patchesPageState()
+{
+    PluginModel model;
+    auto& generator = model.getGeneratorModel();
+    generator.getChordProgressionModel().setExampleProgression();
+    auto state = generator.createStateXml();
+    state->getChildByName ("general")->setAttribute ("currentPageIndex", 2);
+    return state;
+}
+
+bool nearColour (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3
+           && std::abs (a.getBlue() - b.getBlue()) <= 3;
+}
+
+/** Runs xdotool and gives what it printed (pumping the message loop meanwhile). */
+juce::String xdotoolOutput (const juce::StringArray& arguments)
+{
+    juce::StringArray command{ "xdotool" };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    if (! process.start (command) || ! RealWindow::pumpUntil ([&] { return ! process.isRunning(); }, 10000))
+        return {};
+    return process.readAllProcessOutput().trim();
+}
+
+/** Another application's window at the top left of the screen, clear of the host's window,
+    which takes the keyboard focus as a user's switch to it does. */
+class OtherApplication
+{
+public:
+    ~OtherApplication() { process.kill(); }
+
+    bool takeFocus()
+    {
+        if (! process.start (juce::StringArray{ "xmessage", "-name", "corvalisOther", "-geometry", "160x40+0+0", "other" }))
+            return false;
+        const auto id =
+            xdotoolOutput ({ "search", "--sync", "--classname", "corvalisOther" }).upToFirstOccurrenceOf ("\n", false, false);
+        return id.isNotEmpty() && RealWindow::runXdotool ({ "windowactivate", "--sync", id });
+    }
+
+private:
+    juce::ChildProcess process;
+};
+
+/** The host's window on the display, read and driven from outside. */
+class HostWindowWatch
+{
+public:
+    explicit HostWindowWatch (const HostWindowInfo& w)
+        : window (w)
+    {
+    }
+
+    /** True while the display shows the page's background at places no control covers, darkened
+        by shade (the boarding window's). */
+    bool showsPage (int pageIndex, float shade = 0.0f)
+    {
+        static const std::vector<juce::Point<int>> bareSpots[] = { { { 880, 495 }, { 860, 400 }, { 60, 470 } },
+                                                                   { { 892, 300 }, { 7, 300 }, { 450, 504 } },
+                                                                   { { 883, 250 }, { 378, 200 }, { 888, 505 } } };
+        const auto shot = reader.grab (window.window);
+        const auto background = GeneratorViewWrapperComponent::getBackground (pageIndex);
+        if (shot.isNull() || background.isNull())
+            return false;
+        for (const auto& p : bareSpots[pageIndex])
+            if (! nearColour (shot.getPixelAt (window.editor.getX() + p.x, window.editor.getY() + p.y),
+                              background.getPixelAt (p.x, p.y).overlaidWith (juce::Colours::black.withAlpha (shade))))
+                return false;
+        return true;
+    }
+
+    bool waitForPage (int pageIndex, float shade = 0.0f)
+    {
+        return RealWindow::pumpUntil ([&] { return showsPage (pageIndex, shade); }, 20000);
+    }
+
+    bool click (juce::Point<int> inEditor)
+    {
+        const auto p = window.editor.getPosition() + inEditor;
+        return RealWindow::runXdotool ({ "mousemove", "--window", juce::String (window.window), juce::String (p.x),
+                                         juce::String (p.y), "sleep", "0.05", "click", "1" });
+    }
+
+    bool type (const juce::String& text)
+    {
+        return RealWindow::runXdotool ({ "type", "--delay", "30", text }) && RealWindow::runXdotool ({ "key", "Return" });
+    }
+
+    /** Activates the window as a click on its title bar does. */
+    bool activate() { return RealWindow::runXdotool ({ "windowactivate", "--sync", juce::String (window.window) }); }
+
+    /** True while the keyboard focus lies in the plug-in's own window (below the host's, the
+        window that takes drops, as the plug-in's framework marks its windows). */
+    bool focusIsInPlugin()
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return false;
+        Window focus = None;
+        int revertTo = 0;
+        XGetInputFocus (display, &focus, &revertTo);
+        bool inPlugin = false;
+        const auto aware = XInternAtom (display, "XdndAware", False);
+        for (auto w = focus; w != None && w != PointerRoot && w != (Window)window.window && ! inPlugin;)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            inPlugin =
+                XGetWindowProperty (display, w, aware, 0, 1, False, AnyPropertyType, &type, &format, &items, &remaining, &data)
+                    == Success
+                && type != None;
+            if (data != nullptr)
+                XFree (data);
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (XQueryTree (display, w, &root, &parent, &children, &n) == 0)
+                break;
+            if (children != nullptr)
+                XFree (children);
+            w = parent == root ? None : parent;
+        }
+        XCloseDisplay (display);
+        return inPlugin;
+    }
+
+    /** Asks the window to close as its close button does (the window manager's message). */
+    bool close()
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return false;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = (Window)window.window;
+        event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long)XInternAtom (display, "WM_DELETE_WINDOW", False);
+        event.xclient.data.l[1] = CurrentTime;
+        const auto sent = XSendEvent (display, (Window)window.window, False, NoEventMask, &event) != 0;
+        XCloseDisplay (display);
+        return sent;
+    }
+
+private:
+    HostWindowInfo window;
+    DisplayWindowReader reader;
+};
+
+class SearchTypingWindowTest : public ::testing::TestWithParam<std::string>
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_REAL_WINDOWS();
+        places = findEditorPlaces();
+        ASSERT_NE (places.searchField, juce::Point<int>()) << "the settings show no search panel";
+    }
+
+    /** Starts the host on the module and waits for its window; the run ends when the test closes it. */
+    std::unique_ptr<HostWindowWatch> startHost (const juce::StringArray& options)
+    {
+        juce::StringArray arguments{
+            "--gui", "--seconds", "120", "--state-xml-out", "out.state", "--window-id-out", "window.txt"
+        };
+        arguments.addArray (options);
+        if (! host.start (arguments))
+            return nullptr;
+        std::optional<HostWindowInfo> info;
+        if (! RealWindow::pumpUntil ([&] { return (info = host.readWindowInfo ("window.txt")).has_value(); }, 20000))
+            return nullptr;
+        return std::make_unique<HostWindowWatch> (*info);
+    }
+
+    /** Closes the window and gives the search text the instance saved. */
+    juce::String closeAndReadSearchText (HostWindowWatch& window)
+    {
+        EXPECT_TRUE (window.close());
+        EXPECT_EQ (host.finish (60000), 0) << host.output();
+        const auto state = host.readGeneratorState ("out.state");
+        return state != nullptr ? state->getChildByName ("general")->getStringAttribute ("searchString") : "(no state)";
+    }
+
+    EditorPlaces places;
+    HostRunner host{ GetParam() };
+};
+} // namespace
+
+TEST_P (SearchTypingWindowTest, TheSearchFieldTakesTypingAfterThePagesChanged)
+{
+    getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").deleteFile();
+    ASSERT_NE (places.exampleButton, juce::Point<int>()) << "the factory content offers no example chords";
+    auto window = startHost ({});
+    ASSERT_NE (window, nullptr) << host.finish();
+
+    // The boarding window over the choose page: "Start with example chords" goes on to the edit
+    // page, its "OK" to the patches.
+    ASSERT_TRUE (window->waitForPage (0, 0.35f)) << host.finish();
+    ASSERT_TRUE (window->click (places.exampleButton));
+    ASSERT_TRUE (window->waitForPage (1)) << host.finish();
+    ASSERT_TRUE (window->click (places.okButton));
+    ASSERT_TRUE (window->waitForPage (2)) << host.finish();
+
+    // The user was in another application meanwhile, and comes back with a click into the field.
+    OtherApplication other;
+    ASSERT_TRUE (other.takeFocus());
+    ASSERT_TRUE (window->click (places.searchField));
+    ASSERT_TRUE (window->type ("bass"));
+
+    // The field took the text, and Return applied it: the patches are filtered by it.
+    EXPECT_EQ (closeAndReadSearchText (*window), "bass");
+}
+
+TEST_P (SearchTypingWindowTest, ActivatingTheWindowAgainGivesTheTypingBackToTheSearchField)
+{
+    getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
+    ASSERT_TRUE (host.writeGeneratorState ("in.state", *patchesPageState()));
+    auto window = startHost ({ "--state-xml", "in.state" });
+    ASSERT_NE (window, nullptr) << host.finish();
+    ASSERT_TRUE (window->waitForPage (2)) << host.finish();
+
+    // Half the word typed, then another application takes the focus; a click on the host's title
+    // bar brings the window back, and the typing goes on where it stopped.
+    ASSERT_TRUE (window->click (places.searchField));
+    ASSERT_TRUE (RealWindow::runXdotool ({ "type", "--delay", "30", "ba" }));
+    OtherApplication other;
+    ASSERT_TRUE (other.takeFocus());
+    ASSERT_TRUE (window->activate());
+    EXPECT_TRUE (RealWindow::pumpUntil ([&] { return window->focusIsInPlugin(); }))
+        << "the host's window kept the keyboard focus";
+    ASSERT_TRUE (window->type ("ss"));
+
+    EXPECT_EQ (closeAndReadSearchText (*window), "bass");
+}
+
+INSTANTIATE_TEST_SUITE_P (Modules, SearchTypingWindowTest, ::testing::ValuesIn (HostRunner::pluginPaths()));
