@@ -1,7 +1,9 @@
 // An installed sub-project writes the current page on the message thread, and a background
 // generation pass writes the same pages on its thread: the engine ends a running pass before it
 // writes, whether a page switch or a parameter change (after the editor's check timer) asks. A page
-// switch while the pass renders reaches the engine too, though the pass holds the loading flag.
+// switch while the pass renders reaches the engine too, though the pass holds the loading flag. For a
+// parameter change the pass waits after its first patch until the engine has generated or the pass
+// is told to stop, so it still runs when the check timer fires, however quickly it renders.
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -32,10 +36,12 @@ public:
     {
         Engine::generate();
         passRanOn.push_back (generator.isGenerationRunning());
+        generated = true;
     }
 
     GeneratorModel& generator;
     std::vector<bool> passRanOn;
+    std::atomic<bool> generated{ false };
 };
 
 template <typename Engine> class EngineDuringGeneration : public ::testing::Test
@@ -48,11 +54,13 @@ protected:
         engine = owned.get();
         model.installSubProjectForTesting (std::move (owned));
         engine->passRanOn.clear();
+        engine->generated = false;
     }
 
     ~EngineDuringGeneration() override
     {
         generator.stopGeneration();
+        generator.resultCheckHook = nullptr;
         model.installSubProjectForTesting (nullptr);
     }
 
@@ -69,12 +77,27 @@ protected:
         for (auto* patch : generator.getPatches())
             patch->setShowing (true);
         generator.startGeneration (true, true, false, {});
-        return pumpMessagesUntil ([this] { return generator.isGenerationRunning() && model.isLoading(); }, 30000);
+        return pumpMessagesUntil ([this] { return generator.isGenerationRunning() && (model.isLoading() || passHeld.load()); },
+                                  30000);
+    }
+
+    /** Before startLongPass: the pass, once its first patch is rendered, waits until the engine
+        has generated or the pass is told to stop. */
+    void holdThePassForTheEngine()
+    {
+        generator.resultCheckHook = [this] (PatchModel&)
+        {
+            passHeld = true;
+            const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+            while (! engine->generated.load() && ! model.isStopRequested() && juce::Time::getMillisecondCounter() < deadline)
+                std::this_thread::yield();
+        };
     }
 
     PluginModel model;
     GeneratorModel& generator = model.getGeneratorModel();
     PassWatchingEngine<Engine>* engine = nullptr;
+    std::atomic<bool> passHeld{ false };
 };
 
 using SubProjectDuringGeneration = EngineDuringGeneration<SubProjectQuibb>;
@@ -97,6 +120,7 @@ TEST_F (SubProjectDuringGeneration, AParameterChangeEndsTheRunningPassFirst)
     auto& editor = SubProjectQuibbComponent::attachTo (*engine);
     auto* slider = dynamic_cast<juce::Slider*> (engine->maxLength.getView()->getWidget());
     ASSERT_NE (slider, nullptr);
+    holdThePassForTheEngine();
     ASSERT_TRUE (startLongPass());
 
     slider->setValue (5.0, juce::sendNotificationSync);
@@ -109,6 +133,7 @@ TEST_F (SubProjectDuringGeneration, AParameterChangeEndsTheRunningPassFirst)
 TEST_F (ChordTransformDuringGeneration, AParameterChangeEndsTheRunningPassFirst)
 {
     SubProjectLyrandelComponent::attachTo (*engine);
+    holdThePassForTheEngine();
     ASSERT_TRUE (startLongPass());
 
     engine->tripletize.toggle();
