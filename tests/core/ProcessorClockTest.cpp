@@ -439,3 +439,37 @@ TEST (ProcessorClock, ARepeatedPositionIsNoMoveBackButARealMoveBackStillResets)
         EXPECT_EQ (next.sample, reaches);
     }
 }
+
+TEST (ProcessorClock, ARepeatedPositionAfterABlockOfMoreThanHalfAQuarterIsNoMoveBack)
+{
+    // Blocks of 8192 samples at 200 bpm are 0.57 quarters long: a host reporting the last block's
+    // position again leaves the clock more than half a quarter ahead of it, which is still no move
+    // back. The clock keeps its place: the ticks go on where the host's position reaches them.
+    const double tempo = 200.0;
+    const int length = 8192;
+    const double quartersPerSample = tempo / 60.0 / 48000.0;
+    const double quarters = length * quartersPerSample;
+    ASSERT_GT (quarters, 0.5);
+
+    ClockRig rig;
+    rig.block (8.0, true, length, tempo);
+    rig.block (8.0 + quarters, true, length, tempo);
+    const auto lastTick = rig.subscriber.ticks.back().tick;
+    const auto lastRunning = rig.subscriber.ticks.back().running;
+    for (const double ppq : { 8.0 + quarters, 8.0 + 2 * quarters, 8.0 + 3 * quarters })
+        rig.block (ppq, true, length, tempo);
+
+    EXPECT_EQ (rig.subscriber.resets, 0);
+    const auto& ticks = rig.subscriber.ticks;
+    for (size_t i = 1; i < ticks.size(); ++i)
+    {
+        EXPECT_EQ (ticks[i].tick, ticks[i - 1].tick + 1) << "tick " << i;
+        EXPECT_EQ (ticks[i].running, ticks[i - 1].running + 1) << "tick " << i;
+    }
+    // The block after the repeat starts two blocks' quarters on, and passes the last tick there.
+    ASSERT_GT (ticks.size(), static_cast<size_t> (lastRunning + 1));
+    int reaches = 0;
+    while (truncToInt32 ((reaches * quartersPerSample + 2 * quarters) / (1.0 / 96.0)) <= lastTick)
+        ++reaches;
+    EXPECT_EQ (ticks[static_cast<size_t> (lastRunning + 1)].sample, 3 * length + reaches);
+}
