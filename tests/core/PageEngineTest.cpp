@@ -331,21 +331,25 @@ std::vector<juce::String> runOutputOf (ModelStoppedAtTick& model, int numTicks)
 
 TEST (PageEngineRuns, ARunStoppedMidwayLeavesNothingToTheNextRun)
 {
-    ModelStoppedAtTick stopped, fresh;
-    for (auto* model : { &stopped, &fresh })
+    // The run stops at tick 48, where step 2 starts. With the first pattern its note starts again
+    // there and still sounds; with the second, step 1's slide ends on the key step 2 starts, so the
+    // new note-on waits for the next tick, which the stopped run never reaches.
+    for (const char* pattern : { "0|0|0|0|0|0|0|0", "0|0{g(100)}|0|0|0|0|0|0" })
     {
-        model->setRandomSeed (1234);
-        usePattern (*model, "0|0|0|0|0|0|0|0");
+        ModelStoppedAtTick stopped, fresh;
+        for (auto* model : { &stopped, &fresh })
+        {
+            model->setRandomSeed (1234);
+            usePattern (*model, pattern);
+        }
+
+        stopped.stopAtTick = 48;
+        runOutputOf (stopped, 192);
+        ASSERT_TRUE (stopped.isStopRequested()) << pattern;
+        stopped.clearStopRequest();
+        stopped.stopAtTick = -1;
+        stopped.setRandomSeed (1234);
+
+        EXPECT_EQ (runOutputOf (stopped, 192), runOutputOf (fresh, 192)) << pattern;
     }
-
-    // Stopped on the tick where the notes start again: they sound, and their next note-ons wait
-    // for the following tick.
-    stopped.stopAtTick = 48;
-    runOutputOf (stopped, 192);
-    ASSERT_TRUE (stopped.isStopRequested());
-    stopped.clearStopRequest();
-    stopped.stopAtTick = -1;
-    stopped.setRandomSeed (1234);
-
-    EXPECT_EQ (runOutputOf (stopped, 192), runOutputOf (fresh, 192));
 }
