@@ -104,10 +104,3 @@ std::vector<std::pair<juce::String, juce::String>> PatchLibraryDefinitions::entr
         result.emplace_back (fromBytes (name), fromBytes (value));
     return result;
 }
-
-juce::String replaceAllOccurrences (const juce::String& text, const juce::String& from, const juce::String& to)
-{
-    auto bytes = text.toStdString();
-    replaceAllBytes (bytes, from.toStdString(), to.toStdString());
-    return fromBytes (bytes);
-}

@@ -38,10 +38,8 @@ private:
     std::vector<size_t> oneByteNames;
 };
 
-/** Every occurrence of a non-empty `from` replaced, left to right, as the framework's replace does.
-    Works on the UTF-8 bytes: a whole-character pattern can only match at character boundaries, and
-    byte search is many times faster than the framework's character-wise one on the long template
-    lines of a library. */
-juce::String replaceAllOccurrences (const juce::String& text, const juce::String& from, const juce::String& to);
-/** As replaceAllOccurrences, on UTF-8 bytes in place; false when from does not occur. */
+/** Every occurrence of a non-empty `from` replaced in the UTF-8 bytes, left to right, as the
+    framework's replace does; false when from does not occur. A whole-character pattern can only
+    match at character boundaries, and byte search is many times faster than the framework's
+    character-wise one on the long template lines of a library. */
 bool replaceAllBytes (std::string& text, const std::string& from, const std::string& to);
