@@ -1,6 +1,7 @@
 // The cost of making a plug-in instance as a host does: the first one of the process, and the
 // later ones while another instance lives. Under callgrind (--collect-atstart=no) only the
-// constructions are counted: each is wrapped in a toggle of the collection.
+// constructions (and, for the only instance, its destruction) are counted: each is wrapped in a
+// toggle of the collection.
 #include "core/OmnivexAudioProcessor.h"
 #include "core/SharedSoundFonts.h"
 #include "core/SoundfontAudioSource.h"
@@ -100,9 +101,11 @@ void BM_ConstructAndDestroyOnlyInstance (benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
+        CALLGRIND_TOGGLE_COLLECT;
         auto processor = std::make_unique<OmnivexAudioProcessor>();
         const auto made = std::chrono::steady_clock::now();
         processor.reset();
+        CALLGRIND_TOGGLE_COLLECT;
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime (std::chrono::duration<double> (end - start).count());
         constructing += std::chrono::duration<double> (made - start).count();

@@ -200,6 +200,17 @@ bool isStrictUtf8 (const unsigned char* p, size_t n)
 {
     for (size_t i = 0; i < n;)
     {
+        // ASCII, the bulk of most texts, eight bytes at a time.
+        if (i + 8 <= n)
+        {
+            juce::uint64 eight;
+            std::memcpy (&eight, p + i, 8);
+            if ((eight & 0x8080808080808080ull) == 0)
+            {
+                i += 8;
+                continue;
+            }
+        }
         const auto c = p[i];
         if (c < 0x80)
         {
@@ -306,4 +317,17 @@ juce::StringArray splitLines (const juce::String& text)
     }
     lines.add (juce::String (start, p));
     return lines;
+}
+
+std::vector<std::string_view> splitLineViews (const char* utf8)
+{
+    std::vector<std::string_view> lines;
+    for (const auto* start = utf8;;)
+    {
+        const auto* end = start + std::strcspn (start, "\r\n");
+        lines.emplace_back (start, (size_t)(end - start));
+        if (*end == 0)
+            return lines;
+        start = end + (end[0] == '\r' && end[1] == '\n' ? 2 : 1);
+    }
 }

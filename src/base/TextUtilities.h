@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
 /** Two texts, as splitNoteAndVelocity returns them. */
 struct TextPair
@@ -72,3 +74,7 @@ juce::String readTextFile (const juce::File& file, juce::int64 maxBytes);
 /** The lines of a text, ended by LF, CR LF or a lone CR; a last line without an end is kept
     (also when empty). */
 juce::StringArray splitLines (const juce::String& text);
+
+/** The lines of UTF-8 text as splitLines finds them, as views of its bytes (up to the first zero
+    byte). */
+std::vector<std::string_view> splitLineViews (const char* utf8);

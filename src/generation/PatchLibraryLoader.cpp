@@ -7,7 +7,11 @@
 #include "generation/GeneratorModel.h"
 #include "generation/PatchLibraryDefinitions.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -37,13 +41,42 @@ const juce::StringArray& pageKeyDefaults()
     return values;
 }
 
-/** The two trimmed parts around the first separator; an empty key and value without it. */
-std::pair<juce::String, juce::String> splitKeyValue (const juce::String& text, const juce::String& separator)
+/** The two trimmed parts around the first separator after the prefix the text starts with; an
+    empty key and value without it. Found in the bytes: the lines of a library may be long. */
+std::pair<juce::String, juce::String> splitKeyValueAfter (const juce::String& text, const char* prefix, char separator)
 {
-    if (! text.contains (separator))
+    const auto* rest = text.toRawUTF8() + std::strlen (prefix);
+    const auto* at = std::strchr (rest, separator);
+    if (at == nullptr)
         return {};
-    return { text.upToFirstOccurrenceOf (separator, false, false).trim(),
-             text.fromFirstOccurrenceOf (separator, false, false).trim() };
+    return { juce::String::fromUTF8 (rest, (int)(at - rest)).trim(),
+             juce::String::fromUTF8 (at + 1, (int)std::strlen (at + 1)).trim() };
+}
+
+/** Whether the patch text holds "page 1:" in any case, as the framework's case-blind search finds
+    it. ASCII text is compared byte by byte (the framework's case folding of these characters is
+    ASCII's in every locale); other text as the framework compares it. */
+bool patchTextHoldsFirstPage (const std::string& text)
+{
+    if (std::any_of (text.begin(), text.end(), [] (char c) { return (unsigned char)c >= 0x80; }))
+        return juce::String::fromUTF8 (text.data(), (int)text.size()).containsIgnoreCase ("page 1:");
+    static constexpr std::string_view rest ("age 1:");
+    const auto lowerAscii = [] (char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; };
+    for (const auto* p = std::strpbrk (text.c_str(), "pP"); p != nullptr; p = std::strpbrk (p + 1, "pP"))
+    {
+        size_t k = 0;
+        while (k < rest.size() && lowerAscii (p[1 + k]) == rest[k])
+            ++k;
+        if (k == rest.size())
+            return true;
+    }
+    return false;
+}
+
+/** The framework's startsWith for a prefix of ASCII characters, comparing bytes. */
+template <size_t size> bool startsWithAscii (const juce::String& text, const char (&prefix)[size])
+{
+    return std::strncmp (text.toRawUTF8(), prefix, size - 1) == 0;
 }
 
 /** Index into a pool of size n from a draw, never negative. */
@@ -59,7 +92,7 @@ struct LibraryReader
     std::map<juce::String, juce::String> overrides;
     PatchLibraryDefinitions definitions;
     juce::StringArray randomLines;
-    juce::String patchText;
+    std::string patchText; // UTF-8
     int spawnCount = 1;
     bool reading = true;
 
@@ -218,20 +251,22 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
     libraryProblems.clear();
 
     const bool devMode = host.isDevMode();
-    juce::StringArray lines = splitLines (text);
-    lines.trim();
+    // The text is well-formed UTF-8 (the callers make it so): its lines are found in its bytes.
+    juce::StringArray lines;
+    for (const auto view : splitLineViews (text.toRawUTF8()))
+        lines.add (juce::String::fromUTF8 (view.data(), (int)view.size()).trim());
 
     LibraryReader reader;
 
     auto finishPatch = [&]
     {
-        if (reader.patchText.containsIgnoreCase ("page 1:"))
+        if (patchTextHoldsFirstPage (reader.patchText))
         {
             juce::String header;
             for (int k = 0; k < patchKeys().size(); ++k)
-                if (! reader.patchText.contains (patchKeys()[k] + ":"))
+                if (reader.patchText.find ((patchKeys()[k] + ":").toStdString()) == std::string::npos)
                     header << patchKeys()[k] << ": " << reader.overrideOr (patchKeys()[k], patchKeyDefaults()[k]) << "\n";
-            const auto patchText = header + reader.patchText;
+            const auto patchText = header.toStdString() + reader.patchText;
 
             auto pools = collections;
             for (int spawn = 0; spawn < reader.spawnCount; ++spawn)
@@ -263,12 +298,12 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
                             pool.remove (k);
                         }
                     }
-                    spawned = replaceAllOccurrences (spawned, randomLine, replacement);
+                    replaceAllBytes (spawned, randomLine.toStdString(), replacement.toStdString());
                 }
 
                 auto patch = std::make_unique<PatchModel> (host, *this);
                 patch->setName ("Unnamed");
-                patch->setScript (spawned);
+                patch->setScript (juce::String::fromUTF8 (spawned.data(), (int)spawned.size()));
                 if (tagsForName.contains (patch->getName()))
                     patch->setTags (tagsForName[patch->getName()], false);
                 if (tagGeneration)
@@ -287,40 +322,44 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
         const bool last = index == lines.size() - 1;
         if (line.isEmpty())
             continue;
-        if (line.startsWith ("PAUSE_READING"))
+        if (startsWithAscii (line, "PAUSE_READING"))
             reader.reading = false;
-        else if (line.startsWith ("RESTART_READING"))
+        else if (startsWithAscii (line, "RESTART_READING"))
             reader.reading = true;
         if (! reader.reading)
             continue;
 
-        const bool patchEnd = line.startsWith ("---");
+        const bool patchEnd = startsWithAscii (line, "---");
         if (! patchEnd)
         {
-            auto working = reader.definitions.apply (line.upToFirstOccurrenceOf ("//", false, false));
+            // Up to a comment, searched as bytes: a character-wise search is slow on long lines.
+            const auto* raw = line.toRawUTF8();
+            const auto* comment = std::strstr (raw, "//");
+            auto working =
+                reader.definitions.apply (comment == nullptr ? line : juce::String::fromUTF8 (raw, (int)(comment - raw)));
             auto trimmed = working.trim();
             bool keepInText = true;
 
-            if (trimmed.startsWith ("Default "))
+            if (startsWithAscii (trimmed, "Default "))
             {
-                const auto [key, value] = splitKeyValue (trimmed.fromFirstOccurrenceOf ("Default ", false, false), ":");
+                const auto [key, value] = splitKeyValueAfter (trimmed, "Default ", ':');
                 reader.overrides[key] = value;
             }
-            else if (trimmed.startsWith ("Action replaceWithRandomPatternFrom")
-                     || trimmed.startsWith ("Action replaceMultiStringSlotWithRandomStringFrom"))
+            else if (startsWithAscii (trimmed, "Action replaceWithRandomPatternFrom")
+                     || startsWithAscii (trimmed, "Action replaceMultiStringSlotWithRandomStringFrom"))
             {
                 // The line number makes each random line unique in the patch text.
                 working = juce::String (index) + " " + working;
                 trimmed = juce::String (index) + " " + trimmed;
                 reader.randomLines.add (trimmed);
             }
-            else if (trimmed.startsWith ("Spawn loop:"))
+            else if (startsWithAscii (trimmed, "Spawn loop:"))
             {
                 reader.spawnCount = juce::jmax (0, parseLenientInt (trimmed.fromFirstOccurrenceOf (":", false, false)));
                 limitSpawnCount (reader.spawnCount, trimmed, index);
                 keepInText = false;
             }
-            else if (trimmed.startsWith ("Spawn collection:"))
+            else if (startsWithAscii (trimmed, "Spawn collection:"))
             {
                 const auto it = collections.find (trimmed.fromFirstOccurrenceOf (":", false, false).trim());
                 if (it != collections.end())
@@ -328,14 +367,14 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
                 limitSpawnCount (reader.spawnCount, trimmed, index);
                 keepInText = false;
             }
-            else if (trimmed.startsWith ("DEFINE"))
+            else if (startsWithAscii (trimmed, "DEFINE"))
             {
-                const auto [name, value] = splitKeyValue (trimmed.fromFirstOccurrenceOf ("DEFINE", false, false), ":");
+                const auto [name, value] = splitKeyValueAfter (trimmed, "DEFINE", ':');
                 reader.definitions.define (name, value);
             }
-            else if (trimmed.startsWith ("Tags for name:"))
+            else if (startsWithAscii (trimmed, "Tags for name:"))
             {
-                const auto [name, value] = splitKeyValue (trimmed.fromFirstOccurrenceOf ("Tags for name:", false, false), "=");
+                const auto [name, value] = splitKeyValueAfter (trimmed, "Tags for name:", '=');
                 if (! tagGeneration)
                 {
                     auto list = juce::StringArray::fromTokens (value, ",", {});
@@ -343,10 +382,9 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
                     tagsForName.set (name, list);
                 }
             }
-            else if (trimmed.startsWith ("String for collection:"))
+            else if (startsWithAscii (trimmed, "String for collection:"))
             {
-                const auto [name, value] =
-                    splitKeyValue (trimmed.fromFirstOccurrenceOf ("String for collection:", false, false), ",");
+                const auto [name, value] = splitKeyValueAfter (trimmed, "String for collection:", ',');
                 auto& collection = collections[name];
                 if (collection.size() < maxCollectionEntries)
                     collection.add (value);
@@ -358,10 +396,9 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
                     numbers << (numbers.isEmpty() ? "" : ", ") << juce::String (index + 1);
                 }
             }
-            else if (trimmed.startsWith ("Collection for collection:"))
+            else if (startsWithAscii (trimmed, "Collection for collection:"))
             {
-                const auto [name, other] =
-                    splitKeyValue (trimmed.fromFirstOccurrenceOf ("Collection for collection:", false, false), ",");
+                const auto [name, other] = splitKeyValueAfter (trimmed, "Collection for collection:", ',');
                 const auto source = collections.find (other);
                 auto& target = collections[name];
                 if (source != collections.end())
@@ -374,7 +411,7 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
                         noteCollectionCut (name);
                 }
             }
-            else if (trimmed.startsWith ("Page "))
+            else if (startsWithAscii (trimmed, "Page "))
             {
                 working << "\n";
                 for (int k = 0; k < pageKeys().size(); ++k)
@@ -382,7 +419,7 @@ void GeneratorModel::readPatchLibraryText (const juce::String& text, bool tagGen
             }
 
             if (keepInText)
-                reader.patchText << working << "\n";
+                reader.patchText.append (working.toRawUTF8()).push_back ('\n');
         }
 
         if (patchEnd || last)

@@ -4,6 +4,10 @@
 #include "generation/GeneratorHost.h"
 #include "generation/GeneratorModel.h"
 
+#include <array>
+#include <string>
+#include <string_view>
+
 PatchModel::PatchModel (GeneratorHost& hostToUse, GeneratorModel& generatorModelToUse)
     : properties (false),
       midiFile (std::make_shared<const juce::MidiFile>()),
@@ -53,19 +57,35 @@ void PatchModel::setScript (const juce::String& text)
     reset();
     script = text;
     mayCalculateBeats = true;
-    const auto lines = splitLines (text);
 
-    for (const auto& rawLine : lines)
+    // The lines are read as bytes: for well-formed UTF-8 a search of the bytes finds what the
+    // framework's search of the characters finds, many times faster on the long lines that page
+    // templates make. Text that is not well-formed UTF-8 is read as its ASCII characters, as the
+    // library loader reads it.
+    const auto readable = withValidUtf8 (text);
+    const auto lines = splitLineViews (readable.toRawUTF8());
+
+    // The keys that reset() gives the properties. A line sets a key's property when it holds the
+    // key followed by a colon: the colons are looked for, then the keys in front of them.
+    static constexpr std::array<std::string_view, 5> keys{ "Name", "Tags", "Additional tags", "NumberOfBeats", "Type" };
+    for (const auto line : lines)
     {
-        const auto line = rawLine.trim();
-        {
-            const std::lock_guard<std::mutex> lock (propertyLock);
-            for (const auto& key : properties.getAllKeys())
-                if (line.contains (key + ":"))
-                    properties.set (key, line.fromFirstOccurrenceOf (":", false, false).trim());
-        }
-        if (line.contains ("IfEvent"))
+        if (line.find ("IfEvent") != std::string_view::npos)
             mayCalculateBeats = false;
+        std::array<bool, keys.size()> marked{};
+        bool anyMarked = false;
+        for (auto colon = line.find (':'); colon != std::string_view::npos; colon = line.find (':', colon + 1))
+            for (size_t k = 0; k < keys.size(); ++k)
+                if (colon >= keys[k].size() && line.substr (colon - keys[k].size(), keys[k].size()) == keys[k])
+                    marked[k] = anyMarked = true;
+        if (! anyMarked)
+            continue;
+        const auto trimmed = juce::String::fromUTF8 (line.data(), (int)line.size()).trim();
+        const auto value = trimmed.fromFirstOccurrenceOf (":", false, false).trim();
+        const std::lock_guard<std::mutex> lock (propertyLock);
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (marked[k])
+                properties.set (juce::String (keys[k].data(), keys[k].size()), value);
     }
 
     baseName = getProperty ("Name");
@@ -76,18 +96,20 @@ void PatchModel::setScript (const juce::String& text)
 
     // Page sections: a section runs from its "Page " line up to and including the next one; the
     // last one ends with the text. Lines before the first "Page " line belong to no section.
-    juce::String collected;
+    std::string collected;
     bool started = false;
-    for (int i = 0; i < lines.size(); ++i)
+    for (size_t i = 0; i < lines.size(); ++i)
     {
-        const auto& line = lines[i];
-        collected << line << "\n";
-        const bool startsSection = line.startsWith ("Page ");
-        if (! startsSection && i < lines.size() - 1)
+        const auto line = lines[i];
+        collected.append (line).push_back ('\n');
+        const bool startsSection = line.substr (0, 5) == "Page ";
+        if (! startsSection && i + 1 < lines.size())
             continue;
-        if (started && collected.containsIgnoreCase ("page "))
-            pageScripts.add (new PatchPageScript (*this, pageScripts.size(), collected));
-        collected = line + "\n";
+        // Once started, a section starts with its own "Page " line.
+        if (started)
+            pageScripts.add (new PatchPageScript (*this, pageScripts.size(),
+                                                  juce::String::fromUTF8 (collected.data(), (int)collected.size())));
+        collected.assign (line).push_back ('\n');
         started = started || startsSection;
     }
 

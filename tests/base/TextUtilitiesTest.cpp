@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <optional>
+#include <string>
 
 TEST (TextUtilities, VersionCodes)
 {
@@ -84,4 +85,37 @@ TEST (TextUtilities, NumbersFromOutsideTextStayInRange)
     const auto broken = juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + 3));
     EXPECT_EQ (parseLenientInt (broken), 42);
     EXPECT_EQ (parseFiniteDouble (broken), 42.0);
+}
+
+TEST (TextUtilities, LineViewsAreTheLinesOfTheText)
+{
+    const char* texts[] = { "",          "a",          "a\n",
+                            "a\nb",      "a\r\nb\r\n", "\r\r\n\n\r",
+                            "a\rb\nc\r", " a \n\n b ", "\xc3\xbc\n\xc3\xbc\r\xc3\xbc" };
+    for (const auto* text : texts)
+    {
+        juce::StringArray fromViews;
+        for (const auto view : splitLineViews (text))
+            fromViews.add (juce::String::fromUTF8 (view.data(), (int)view.size()));
+        EXPECT_EQ (fromViews, splitLines (juce::String::fromUTF8 (text))) << juce::String (text).quoted();
+    }
+}
+
+TEST (TextUtilities, WellFormedUtf8AcrossWordBoundaries)
+{
+    // ASCII runs of every length before and after a sequence, which may start anywhere in an
+    // eight-byte word.
+    const std::string sequences[] = { "\xc3\xbc", "\xe2\x82\xac", "\xf0\x9f\x8e\xb9" };
+    for (size_t before = 0; before < 17; ++before)
+        for (size_t after = 0; after < 9; ++after)
+            for (const auto& sequence : sequences)
+            {
+                const auto whole = std::string (before, 'a') + sequence + std::string (after, 'b');
+                EXPECT_TRUE (isWellFormedUtf8 (whole.data(), whole.size())) << before << " " << after;
+                // The sequence cut short, or a lone continuation byte, at the same place.
+                const auto cut = std::string (before, 'a') + sequence.substr (0, sequence.size() - 1) + std::string (after, 'b');
+                EXPECT_FALSE (isWellFormedUtf8 (cut.data(), cut.size())) << before << " " << after;
+                const auto lone = std::string (before, 'a') + sequence.substr (1) + std::string (after, 'b');
+                EXPECT_FALSE (isWellFormedUtf8 (lone.data(), lone.size())) << before << " " << after;
+            }
 }

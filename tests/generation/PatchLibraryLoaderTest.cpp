@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 juce::StringArray namesOf (const GeneratorModel& generator)
@@ -183,6 +185,54 @@ TEST_F (PatchLibraryLoaderTest, PatchSectionsAndNames)
     patch.setName ("Deep Bass 12");
     EXPECT_EQ (patch.getName(), "Deep Bass 12");
     EXPECT_EQ (patch.getBaseName(), "Deep Bass");
+}
+
+TEST_F (PatchLibraryLoaderTest, ScriptLinesSetTheKeysTheyHoldAnywhere)
+{
+    struct Case
+    {
+        const char* script;
+        const char* name;
+        const char* tags;
+        const char* type;
+        const char* beats;
+        std::vector<const char*> sections;
+    };
+    const std::vector<Case> cases = {
+        // A key followed by a colon anywhere in a line sets it to what follows the line's first
+        // colon; one line may set several keys; keys are matched in their case.
+        { "x Name: a\nType:b:c\n", "a", "", "b:c", "1", {} },
+        { "Name: a Tags: b\r\nadditional tags: c", "a Tags: b", "a Tags: b", "simple", "1", {} },
+        { "  Name:  spaced  \nNumberOfBeats: 8\nNameless: z\nTags:", "spaced", "", "simple", "8", {} },
+        { "Tags: q\nName: first\nName: second\n", "second", "q", "simple", "1", {} },
+        // A section starts at a line starting "Page " (not indented, not in another case) and runs
+        // up to and including the next one; a "Page " line that ends the script starts none.
+        { "Name: s\n Page 1:\npage 2:\nPage 3: x\nA\nPage 4:", "s", "", "simple", "1", { "Page 3: x\nA\nPage 4:\n" } },
+        { "Name: t\rPage 1:\rPage 2:\r\n", "t", "", "simple", "1", { "Page 1:\nPage 2:\n", "Page 2:\n\n" } },
+        { "Name: \xc3\xbc \xc3\xa9\nPage \xc3\xbc:\nTags: \xc3\xbc, b,, \n",
+          "\xc3\xbc \xc3\xa9",
+          "\xc3\xbc,b",
+          "simple",
+          "1",
+          { "Page \xc3\xbc:\nTags: \xc3\xbc, b,, \n\n" } },
+    };
+    for (const auto& c : cases)
+    {
+        PatchModel patch (pluginModel, generator);
+        patch.setScript (juce::String::fromUTF8 (c.script));
+        SCOPED_TRACE (c.script);
+        EXPECT_EQ (patch.getName(), juce::String::fromUTF8 (c.name));
+        EXPECT_EQ (patch.getTags().joinIntoString (","), juce::String::fromUTF8 (c.tags));
+        EXPECT_EQ (patch.getProperty ("Type"), c.type);
+        EXPECT_EQ (patch.getProperty ("NumberOfBeats"), c.beats);
+        juce::StringArray sections;
+        for (const auto* section : patch.getPageScripts())
+            sections.add (section->scriptText);
+        juce::StringArray expected;
+        for (const auto* section : c.sections)
+            expected.add (juce::String::fromUTF8 (section));
+        EXPECT_EQ (sections, expected);
+    }
 }
 
 TEST_F (PatchLibraryLoaderTest, PageFilesOfTheNamedFolderBecomePatches)
