@@ -92,6 +92,17 @@ protected:
         progression.updateChordsAndScaleHash();
     }
 
+    /** The loop the host's player takes up, at the next tick of its clock (stopped here), once the
+        patch is made active. */
+    int hostLoopOf (PatchModel& patch)
+    {
+        generator.setActivePatchModel (&patch);
+        auto& player = generator.getDawSyncedMidiFilePlayer();
+        juce::MidiBuffer unused;
+        player.onClockTick (0, 0, false, unused, 0.0, 0);
+        return player.getLoopLength();
+    }
+
     PluginModel pluginModel;
     GeneratorModel& generator = pluginModel.getGeneratorModel();
     ChordProgressionModel& progression = generator.getChordProgressionModel();
@@ -192,15 +203,10 @@ TEST_F (PartMetreTest, ExportedAndDraggedFilesEndAtTheLoopsLengthAndAreWrittenOn
     juce::StringArray wrong;
     for (auto* patch : generator.getPatches())
     {
-        generator.setActivePatchModel (patch);
-        // The loop the player takes up at the next tick of the host's clock (stopped here).
-        auto& player = generator.getDawSyncedMidiFilePlayer();
-        juce::MidiBuffer unused;
-        player.onClockTick (0, 0, false, unused, 0.0, 0);
-        const int loop = player.getLoopLength();
+        const int loop = hostLoopOf (*patch);
         ASSERT_TRUE (patch->exportMidiToTemporaryFile()) << patch->getName();
-        const auto fileName =
-            juce::File::createLegalFileName (patch->getName().replaceCharacter ('\\', ' ').replaceCharacter ('/', ' ')).trim();
+        // Export names lose their path separators and nothing else.
+        const auto fileName = patch->getName().replaceCharacter ('\\', ' ').replaceCharacter ('/', ' ');
         const int exported = fileEnd (folder.getChildFile (fileName + ".mid"));
         const int dragged = fileEnd (juce::File (patch->getLastTemporaryFile()));
         if (loop % 384 != 0 || exported != loop || dragged != loop)
@@ -240,11 +246,7 @@ TEST_F (PartMetreTest, APartLoopsTheFewestPassesOfTheProgressionThatHoldItsPatch
             const int expected = waltzLength * juce::jmax (1, (figure * 96 + waltzLength - 1) / waltzLength);
             const int part = partMetreFileEnd (patch->getMidiFile());
 
-            generator.setActivePatchModel (patch);
-            auto& player = generator.getDawSyncedMidiFilePlayer();
-            juce::MidiBuffer unused;
-            player.onClockTick (0, 0, false, unused, 0.0, 0);
-            const int loop = player.getLoopLength();
+            const int loop = hostLoopOf (*patch);
             ASSERT_TRUE (patch->exportMidiToTemporaryFile()) << patch->getName();
             juce::MidiFile dragged;
             juce::FileInputStream in (juce::File (patch->getLastTemporaryFile()));
