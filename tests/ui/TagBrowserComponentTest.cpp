@@ -223,10 +223,20 @@ TEST_F (TagBrowserView, OnePresetLoadPerClockSecond)
     EXPECT_TRUE (messages.take().isEmpty());
     EXPECT_TRUE (model.getSelectedPreset().isEmpty());
 
-    browser->setLastClickSecondForTesting (TagBrowserComponent::currentClockSecond() - 5);
-    browser->getFileList().selectRow (1);
-    browser->getFileList().selectRow (2);
-    EXPECT_EQ (messages.take(), juce::StringArray ({ "newPresetSelected" }));
+    // Of two clicks in one clock second only the first loads. (Tried again when the clock turns to
+    // the next second between the two, which a loaded machine may take long enough for.)
+    juce::StringArray sent;
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        browser->setLastClickSecondForTesting (TagBrowserComponent::currentClockSecond() - 5);
+        const auto second = TagBrowserComponent::currentClockSecond();
+        browser->getFileList().selectRow (1);
+        browser->getFileList().selectRow (2);
+        sent = messages.take();
+        if (TagBrowserComponent::currentClockSecond() == second)
+            break;
+    }
+    EXPECT_EQ (sent, juce::StringArray ({ "newPresetSelected" }));
     EXPECT_EQ (model.getSelectedPreset(), browser->getListedFiles()[1].getFullPathName());
     EXPECT_TRUE (browser->getProgressBar().isVisible());
 
