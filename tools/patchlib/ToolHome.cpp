@@ -1,5 +1,7 @@
 #include "ToolHome.h"
 
+#include "core/SharedSoundFonts.h"
+
 #include <cstdlib>
 
 ToolHome::ToolHome()
@@ -14,5 +16,8 @@ ToolHome::ToolHome()
 
 ToolHome::~ToolHome()
 {
+    // A model that went does not wait for the SoundFont it asked for; a load still reading from
+    // this home would fail, and FluidSynth would say so, once the folder is gone.
+    SharedSoundFonts::waitForQueuedLoads();
     folder.deleteRecursively();
 }

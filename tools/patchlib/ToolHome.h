@@ -5,7 +5,7 @@
 /** A home folder of the tool's own for the life of the process: the plug-in's models keep their
     settings, factory content and user folders below the user's home, and the tool must never touch
     the real ones. Sets HOME (and XDG_CONFIG_HOME) before the framework starts; removes the folder
-    when it goes. */
+    when it goes, once the SoundFont loads the models asked for have ended. */
 class ToolHome
 {
 public:
