@@ -62,6 +62,14 @@ public:
     /** With loadLock held: reads the file into a synthesiser that only keeps it. */
     void load (const juce::String& path)
     {
+        // A file that is not there is ours to report, in our words: FluidSynth would log four
+        // errors of its own for it (a fresh home has no sounds until the factory content is in).
+        if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+        {
+            error = "The SoundFont file \"" + path + "\" doesn't exist.";
+            state = failed;
+            return;
+        }
         settings = new_fluid_settings();
         if (settings != nullptr)
         {

@@ -274,6 +274,13 @@ TEST_F (SharedSoundFontsTest, LoadsAndResetsWarnOfNoMissingDrumPresetWhileRealEr
     }
     EXPECT_TRUE (log.lines().isEmpty()) << log.lines().joinIntoString ("\n");
 
+    // A file that is not there is reported in our words alone, as a fresh home's default sound is.
+    const auto missing = user.getChildFile ("Missing.sf2").getFullPathName();
+    juce::String error;
+    EXPECT_EQ (SharedSoundFonts::hold (missing, &error), nullptr);
+    EXPECT_EQ (error, "The SoundFont file \"" + missing + "\" doesn't exist.");
+    EXPECT_TRUE (log.lines().isEmpty()) << log.lines().joinIntoString ("\n");
+
     // A file that is no SoundFont is still reported by FluidSynth.
     const auto broken = user.getChildFile ("Broken.sf2");
     ASSERT_TRUE (broken.replaceWithText ("RIFF but not really a SoundFont"));
