@@ -64,9 +64,8 @@ public:
     {
         // A file that is not there is ours to report, in our words: FluidSynth would log four
         // errors of its own for it (a fresh home has no sounds until the factory content is in).
-        if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+        if (! isPresentFile (path, &error))
         {
-            error = "The SoundFont file \"" + path + "\" doesn't exist.";
             state = failed;
             return;
         }
@@ -262,6 +261,15 @@ void SharedSoundFonts::queueLoad (std::function<void()> load)
 void SharedSoundFonts::waitForQueuedLoads()
 {
     soundFontRegistry().waitForLoads();
+}
+
+bool SharedSoundFonts::isPresentFile (const juce::String& path, juce::String* error)
+{
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
+        return true;
+    if (error != nullptr)
+        *error = "The SoundFont file \"" + path + "\" doesn't exist.";
+    return false;
 }
 
 juce::String SharedSoundFonts::describeLoadFailure (const juce::String& path)

@@ -54,6 +54,9 @@ public:
     /** The text of a failed load of this file. */
     static juce::String describeLoadFailure (const juce::String& path);
 
+    /** Whether the path names a file that is there; otherwise the text that says it is not. */
+    static bool isPresentFile (const juce::String& path, juce::String* error);
+
     /** Runs the load on the process's loading thread, after those queued before it, and returns
         at once. The thread is started when there is work and ends when there is none. A load
         must not refer to anything that may go before it has run, other than through what it

@@ -125,13 +125,8 @@ bool SoundfontAudioSource::loadSoundFont (const juce::String& path, juce::String
         backgroundPath.clear();
     }
 
-    const juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
-    if (path.isEmpty() || ! file.existsAsFile())
-    {
-        if (error != nullptr)
-            *error = "The SoundFont file \"" + path + "\" doesn't exist.";
+    if (! SharedSoundFonts::isPresentFile (path, error))
         return false;
-    }
 
     Synth* target = nullptr;
     bool fresh = false;
