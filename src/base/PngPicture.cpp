@@ -17,8 +17,10 @@ void pngPictureFault (png_structp png, png_const_charp)
 
 void pngPictureWarning (png_structp, png_const_charp) {}
 
-/** Reads the header, every row of every pass and the end. No object with a destructor lives in
-    this frame: a fault jumps back to its setjmp. */
+/** Reads the header, every row of every pass and the chunks after the pixels, with the
+    conversions the framework's decoder asks for and into the same info, so that every fault its
+    reading could meet is met here first. No object with a destructor lives in this frame: a fault
+    jumps back to its setjmp. */
 bool pngPictureReadAll (png_structp png, png_infop info, std::vector<png_byte>& row)
 {
     if (setjmp (png_jmpbuf (png)) != 0)
@@ -28,13 +30,25 @@ bool pngPictureReadAll (png_structp png, png_infop info, std::vector<png_byte>& 
     const auto height = png_get_image_height (png, info);
     if (width == 0 || height == 0 || (juce::uint64)width * height > PngPicture::maxPixels)
         return false;
+    const int bitDepth = png_get_bit_depth (png, info);
+    const int colourType = png_get_color_type (png, info);
+    if (bitDepth == 16)
+        png_set_strip_16 (png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE || bitDepth < 8 || png_get_valid (png, info, PNG_INFO_tRNS) != 0)
+        png_set_expand (png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb (png);
+    png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling (png);
     png_read_update_info (png, info);
+    // The framework reads every row into four bytes a pixel.
+    if (png_get_rowbytes (png, info) != (size_t)width * 4)
+        return false;
     row.resize (png_get_rowbytes (png, info));
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y)
             png_read_row (png, row.data(), nullptr);
-    png_read_end (png, nullptr);
+    png_read_end (png, info);
     return true;
 }
 } // namespace

@@ -51,6 +51,24 @@ juce::MemoryBlock pngPictureClaimingSize (juce::uint32 width, juce::uint32 heigh
     return png;
 }
 
+/** The picture with a chunk of that type and data put in before the first chunk of type `before`,
+    its checksum right. */
+juce::MemoryBlock pngPictureWithChunk (const juce::MemoryBlock& png, const char* before, const char* type,
+                                       const juce::MemoryBlock& data)
+{
+    const auto at = pngPictureChunk (png, before);
+    juce::MemoryOutputStream out;
+    out.write (png.getData(), (size_t)at);
+    out.writeIntBigEndian ((int)data.getSize());
+    juce::MemoryBlock typed (type, 4);
+    typed.append (data.getData(), data.getSize());
+    out.write (typed.getData(), typed.getSize());
+    out.writeIntBigEndian (
+        (int)crc32 (crc32 (0, nullptr, 0), static_cast<const Bytef*> (typed.getData()), (uInt)typed.getSize()));
+    out.write (static_cast<const char*> (png.getData()) + at, png.getSize() - (size_t)at);
+    return out.getMemoryBlock();
+}
+
 bool pngPictureSamePixels (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
@@ -85,6 +103,12 @@ TEST (PngPictureTest, ADamagedOrForeignPictureGivesNoImage)
     auto wrongChecksum = png;
     static_cast<char*> (wrongChecksum.getData())[png.getSize() - 13] ^= 0x01; // the last IDAT's checksum
 
+    // A palette is allowed once, before the pixels; the framework also reads the chunks after them.
+    const juce::MemoryBlock palette ("\x10\x20\x30\x40\x50\x60", 6);
+    const auto onePalette = pngPictureWithChunk (png, "IDAT", "PLTE", palette);
+    EXPECT_TRUE (PngPicture::isIntact (onePalette.getData(), onePalette.getSize()));
+    const auto secondPalette = pngPictureWithChunk (onePalette, "IEND", "PLTE", palette);
+
     juce::Image jpegImage (juce::Image::RGB, 8, 8, true);
     juce::MemoryOutputStream jpeg;
     juce::JPEGImageFormat().writeImageToStream (jpegImage, jpeg);
@@ -105,6 +129,7 @@ TEST (PngPictureTest, ADamagedOrForeignPictureGivesNoImage)
         { "wider than a picture may be", pngPictureClaimingSize (PngPicture::maxSide + 1, 24) },
         { "more pixels than a picture may have", pngPictureClaimingSize (8000, 8000) },
         { "a size the pixels do not fill", pngPictureClaimingSize (40, 25) },
+        { "a second palette after its pixels", secondPalette },
     };
     for (const auto& c : cases)
     {
