@@ -17,6 +17,24 @@ void pngPictureFault (png_structp png, png_const_charp)
 
 void pngPictureWarning (png_structp, png_const_charp) {}
 
+/** True when every chunk up to the end chunk lies within the bytes. libpng takes a chunk's length
+    at its word: a few bytes claiming a chunk of 2 GB had it allocate and clear that much before it
+    found the bytes missing. */
+bool pngPictureChunksFit (const unsigned char* bytes, size_t size)
+{
+    for (size_t at = 8; size - at >= 12;)
+    {
+        const size_t length =
+            (size_t)bytes[at] << 24 | (size_t)bytes[at + 1] << 16 | (size_t)bytes[at + 2] << 8 | (size_t)bytes[at + 3];
+        if (length > size - at - 12)
+            return false;
+        if (std::memcmp (bytes + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
 /** Reads the header, every row of every pass and the chunks after the pixels, with the
     conversions the framework's decoder asks for and into the same info, so that every fault its
     reading could meet is met here first. No object with a destructor lives in this frame: a fault
@@ -55,7 +73,8 @@ bool pngPictureReadAll (png_structp png, png_infop info, std::vector<png_byte>& 
 
 bool PngPicture::isIntact (const void* data, size_t size)
 {
-    if (data == nullptr || size < 8 || png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) != 0)
+    if (data == nullptr || size < 8 || png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) != 0
+        || ! pngPictureChunksFit (static_cast<const unsigned char*> (data), size))
         return false;
     Reader reader (data, size);
     std::vector<png_byte> row;
