@@ -24,8 +24,7 @@ bool pngPictureChunksFit (const unsigned char* bytes, size_t size)
 {
     for (size_t at = 8; size - at >= 12;)
     {
-        const size_t length =
-            (size_t)bytes[at] << 24 | (size_t)bytes[at + 1] << 16 | (size_t)bytes[at + 2] << 8 | (size_t)bytes[at + 3];
+        const size_t length = juce::ByteOrder::bigEndianInt (bytes + at);
         if (length > size - at - 12)
             return false;
         if (std::memcmp (bytes + at + 4, "IEND", 4) == 0)
@@ -60,9 +59,10 @@ bool pngPictureReadAll (png_structp png, png_infop info, std::vector<png_byte>& 
     const int passes = png_set_interlace_handling (png);
     png_read_update_info (png, info);
     // The framework reads every row into four bytes a pixel.
-    if (png_get_rowbytes (png, info) != (size_t)width * 4)
+    const size_t rowBytes = png_get_rowbytes (png, info);
+    if (rowBytes != (size_t)width * 4)
         return false;
-    row.resize (png_get_rowbytes (png, info));
+    row.resize (rowBytes);
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y)
             png_read_row (png, row.data(), nullptr);
