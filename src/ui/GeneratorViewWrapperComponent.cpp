@@ -36,35 +36,22 @@ void GeneratorViewWrapperComponent::showCurrentPage()
     {
         case 1:
             if (getViewedComponent() != &editPage)
-                swapPage (editPage);
+                setViewedComponent (&editPage, false);
             break;
         case 2:
             if (getViewedComponent() == &patchesPage)
                 break;
-            swapPage (patchesPage);
+            setViewedComponent (&patchesPage, false);
             resized();
             handViewAreaToPatchesPage();
             break;
         default:
             choosePage.refresh();
             if (getViewedComponent() != &choosePage)
-                swapPage (choosePage);
+                setViewedComponent (&choosePage, false);
             break;
     }
     repaint();
-}
-
-void GeneratorViewWrapperComponent::swapPage (juce::Component& page)
-{
-    // A page change leaves the keyboard focus with no component. Left to the framework, the focus
-    // of the page that goes (the button that was clicked) would pass to the viewer, and when the
-    // plug-in's window next gets the system's focus with a click into the search field (the user
-    // comes back from another window), the framework would hand the focus back to the viewer
-    // after the click had given it to the field: the typing would go nowhere.
-    if (hasKeyboardFocus (true))
-        if (auto* focused = getCurrentlyFocusedComponent())
-            focused->giveAwayKeyboardFocus();
-    setViewedComponent (&page, false);
 }
 
 void GeneratorViewWrapperComponent::handViewAreaToPatchesPage()

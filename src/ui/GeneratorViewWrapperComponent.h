@@ -25,8 +25,7 @@ public:
     explicit GeneratorViewWrapperComponent (PluginModel& pluginModel);
     ~GeneratorViewWrapperComponent() override;
 
-    /** Shows the page of the generator model's page index; a page change leaves no component with
-        the keyboard focus. */
+    /** Shows the page of the generator model's page index. */
     void showCurrentPage();
     /** Scrolls so that the active patch's tile stands 37 px below the top of the view. */
     void scrollToActivePatch();
@@ -45,7 +44,6 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    void swapPage (juce::Component& page);
     void handViewAreaToPatchesPage();
 
     GeneratorModel& generatorModel;

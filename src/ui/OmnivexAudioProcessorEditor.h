@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PluginWindow.h"
+#include "ui/ClickFocusKeeper.h"
 #include "ui/FullScreenComponent.h"
 #include "ui/PageBackgrounds.h"
 #include "ui/PluginLookAndFeel.h"
@@ -63,6 +64,8 @@ private:
     };
 
     OmnivexAudioProcessor& processor;
+    // Shared by the module's open editors: a click into a text field keeps the focus there.
+    juce::SharedResourcePointer<ClickFocusKeeper> clickFocusKeeper;
     PluginLookAndFeel lookAndFeel;
     DefaultLookAndFeel defaultLookAndFeel{ lookAndFeel };
     // Held before the components are built: the shown page's background is decoded meanwhile.

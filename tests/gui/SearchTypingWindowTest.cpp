@@ -1,7 +1,9 @@
-// Typing into the patches page's search field of the built modules in corvalis-host --gui, while
-// the keyboard focus comes and goes as a user's desktop moves it: after the pages changed under
-// the user's clicks (a new user's path, from the boarding window's example chords through the edit
-// page's "OK" to the patches), and after the window was activated again from another application.
+// Typing into the text fields of the built modules in corvalis-host --gui, while the keyboard focus
+// comes and goes as a user's desktop moves it (the window manager focuses a window on a click into
+// it, before the click reaches the window): into the patches page's search field after the pages
+// changed under the user's clicks (a new user's path, from the boarding window's example chords
+// through the edit page's "OK" to the patches), and after the window was activated again from
+// another application; and into the MIDI import chooser's File field.
 #include "DisplayWindowReader.h"
 #include "base/PngPicture.h"
 #include "base/UserFolders.h"
@@ -12,6 +14,7 @@
 #include "support/RealWindow.h"
 #include "support/TestSupport.h"
 #include "ui/BoardingWindow.h"
+#include "ui/ChordProgressionChooseComponent.h"
 #include "ui/FullScreenComponent.h"
 #include "ui/GeneratorViewWrapperComponent.h"
 #include "ui/ModificatorComponentsHolder.h"
@@ -27,8 +30,18 @@ namespace
 /** Where the controls the tests click lie in an editor at the shipped size. */
 struct EditorPlaces
 {
-    juce::Point<int> exampleButton, okButton, searchField;
+    juce::Point<int> exampleButton, okButton, searchField, importButton, chooserFileField;
 };
+
+juce::FileBrowserComponent* findFileBrowser (juce::Component& root)
+{
+    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&root))
+        return browser;
+    for (auto* child : root.getChildren())
+        if (auto* browser = findFileBrowser (*child))
+            return browser;
+    return nullptr;
+}
 
 EditorPlaces findEditorPlaces()
 {
@@ -54,6 +67,28 @@ EditorPlaces findEditorPlaces()
     if (auto* search = holder.getTagSearchPanel())
         places.searchField = centreOf (search->getSearchField());
     return places;
+}
+
+/** The same for the MIDI import chooser over a new instance's choose page: the framework's own
+    chooser opens over the editor, and its File field is the browser's text field. */
+void findChooserPlaces (EditorPlaces& places)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        return;
+    OmnivexAudioProcessor processor;
+    std::unique_ptr<OmnivexAudioProcessorEditor> editor (dynamic_cast<OmnivexAudioProcessorEditor*> (processor.createEditor()));
+    auto& choosePage = dynamic_cast<FullScreenComponent&> (editor->getFullScreenComponent()).getGeneratorView().getChoosePage();
+    const auto centreOf = [&] (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()).getCentre(); };
+    places.importButton = centreOf (choosePage.getImportButton());
+    choosePage.importMidiChordProgression();
+    if (auto* browser = findFileBrowser (*editor))
+    {
+        for (auto* child : browser->getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                places.chooserFileField = centreOf (*field);
+        if (auto* dialog = browser->findParentComponentOfClass<juce::FileChooserDialogBox>())
+            dialog->exitModalState (0);
+    }
 }
 
 /** A state as an instance saves it on the patches page, with the example chords. */
@@ -134,6 +169,38 @@ public:
     bool waitForPage (int pageIndex, float shade = 0.0f)
     {
         return RealWindow::pumpUntil ([&] { return showsPage (pageIndex, shade); }, 20000);
+    }
+
+    /** The editor's pixels as the display shows them; null when the window cannot be read. */
+    juce::Image grabEditor()
+    {
+        const auto shot = reader.grab (window.window);
+        return shot.isNull() ? shot : shot.getClippedImage (window.editor);
+    }
+
+    /** Waits until the display shows something else than before around the place, and the same
+        in two grabs in a row. */
+    bool waitForChangeAround (juce::Point<int> inEditor, const juce::Image& before)
+    {
+        const auto area = juce::Rectangle<int> (60, 20).withCentre (inEditor);
+        const auto differs = [&] (const juce::Image& a, const juce::Image& b)
+        {
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                        return true;
+            return false;
+        };
+        juce::Image last;
+        return RealWindow::pumpUntil (
+            [&]
+            {
+                const auto shot = grabEditor();
+                const bool settled = shot.isValid() && differs (shot, before) && last.isValid() && ! differs (shot, last);
+                last = shot.isValid() ? shot.createCopy() : juce::Image();
+                return settled;
+            },
+            20000);
     }
 
     bool click (juce::Point<int> inEditor)
@@ -217,6 +284,7 @@ protected:
     {
         SKIP_WITHOUT_REAL_WINDOWS();
         places = findEditorPlaces();
+        findChooserPlaces (places);
         ASSERT_NE (places.searchField, juce::Point<int>()) << "the settings show no search panel";
     }
 
@@ -294,6 +362,49 @@ TEST_P (SearchTypingWindowTest, ActivatingTheWindowAgainGivesTheTypingBackToTheS
     ASSERT_TRUE (window->type ("ss"));
 
     EXPECT_EQ (closeAndReadSearchText (*window), "bass");
+}
+
+TEST_P (SearchTypingWindowTest, TheImportChoosersFileFieldTakesTyping)
+{
+    if (places.chooserFileField == juce::Point<int>())
+        GTEST_SKIP() << "the desktop's file dialog program (zenity or kdialog) would open instead of the framework's dialog";
+    getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
+    // The chooser opens in the documents folder the first time: the file is there.
+    const auto chords = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("typed chords.mid");
+    {
+        chords.deleteFile();
+        juce::FileOutputStream out (chords);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (makeMidiFile (
+                         { { 48, 0, 384 }, { 52, 0, 384 }, { 55, 0, 384 }, { 45, 384, 768 }, { 48, 384, 768 }, { 52, 384, 768 } })
+                         .writeTo (out));
+    }
+    auto window = startHost ({});
+    ASSERT_NE (window, nullptr) << host.finish();
+    ASSERT_TRUE (window->waitForPage (0)) << host.finish();
+
+    const auto before = window->grabEditor();
+    ASSERT_TRUE (window->click (places.importButton));
+    ASSERT_TRUE (window->waitForChangeAround (places.chooserFileField, before)) << "the chooser did not show";
+
+    // The user looks something up in another application, comes back with a click into the File
+    // field and types the file's name.
+    OtherApplication other;
+    ASSERT_TRUE (other.takeFocus());
+    ASSERT_TRUE (window->click (places.chooserFileField));
+    ASSERT_TRUE (window->type (chords.getFileName()));
+    // The chords go to the edit page.
+    ASSERT_TRUE (window->waitForPage (1)) << "the typed name opened nothing";
+
+    EXPECT_TRUE (window->close());
+    EXPECT_EQ (host.finish (60000), 0) << host.output();
+    const auto state = host.readGeneratorState ("out.state");
+    ASSERT_NE (state, nullptr);
+    PluginModel imported;
+    imported.getGeneratorModel().getChordProgressionModel().loadMidiFileAsProgression (chords.getFullPathName());
+    EXPECT_TRUE (
+        state->getChildByName ("chordProgression")
+            ->isEquivalentTo (imported.getGeneratorModel().createStateXml()->getChildByName ("chordProgression"), false));
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, SearchTypingWindowTest, ::testing::ValuesIn (HostRunner::pluginPaths()));
