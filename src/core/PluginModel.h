@@ -139,8 +139,8 @@ public:
     /** Resizes the open window for the scale, stores "uiScaleFactor" and writes the settings file. */
     void applyUiScaleFactor (double scale);
 
-    /** Set by the first editor ever opened on this machine; the boarding window is shown at the
-        next layout of the window. */
+    /** Set when the first editor ever shown on this machine shows on a display; the boarding
+        window is shown at the next layout of the window. */
     void setBoardingWindowDue (bool due) { boardingWindowDue = due; }
     bool isBoardingWindowDue() const noexcept { return boardingWindowDue; }
     /** Run at every layout of the window: scrolls the patches page to the active patch and shows

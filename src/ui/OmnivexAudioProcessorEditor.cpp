@@ -83,16 +83,22 @@ OmnivexAudioProcessorEditor::OmnivexAudioProcessorEditor (OmnivexAudioProcessor&
     applyScale (model.getUiScaleFactor());
 
     model.setWindow (this);
-
-    const auto marker = getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat");
-    if (! marker.existsAsFile())
-    {
-        model.setMainScreenPage (2);
-        marker.create();
-        model.setBoardingWindowDue (true);
-    }
-
     model.refreshFactoryContentAndPackages();
+}
+
+void OmnivexAudioProcessorEditor::firstShownOnDisplay()
+{
+    // Checked now rather than when the editor was made: another instance's editor may have shown
+    // the instructions meanwhile.
+    auto& model = processor.getPluginModel();
+    const auto marker = getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat");
+    if (marker.existsAsFile())
+        return;
+    model.setMainScreenPage (2);
+    marker.create();
+    model.setBoardingWindowDue (true);
+    // The window's layouts may all have passed while it was hidden: the first-start path runs now.
+    model.showFirstStartPage();
 }
 
 OmnivexAudioProcessorEditor::~OmnivexAudioProcessorEditor()

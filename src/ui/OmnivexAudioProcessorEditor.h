@@ -2,6 +2,7 @@
 
 #include "core/PluginWindow.h"
 #include "ui/ClickFocusKeeper.h"
+#include "ui/FirstShowWatcher.h"
 #include "ui/FullScreenComponent.h"
 #include "ui/PageBackgrounds.h"
 #include "ui/PluginLookAndFeel.h"
@@ -14,8 +15,11 @@ class BoardingWindow;
 /**
     The plug-in window: a thin shell around the full-window component. It owns the look-and-feel
     of every component, sizes itself from the user's settings ("uiWidth", "uiHeight",
-    "uiScaleFactor") and, the first time the plug-in is opened on this machine, asks for the
-    boarding window.
+    "uiScaleFactor") and, the first time an editor of the plug-in shows on a display on this
+    machine, shows the boarding window. Hosts make editors that they never show (to learn whether
+    the plug-in has one, or its size) and build windows hidden to show them later: the marker of
+    the first start ("wasShownAtLeastOnce.dat" in the settings folder) is written, and the
+    boarding window asked for, only when an editor first shows on a display, never when it is made.
 
     The scale is applied as a transform of the full-window component, so that the window scales
     alone: the framework's process-wide desktop scale would also rescale the host's windows and
@@ -47,6 +51,10 @@ public:
     juce::Component* getBoardingWindow() const;
 
 private:
+    /** The first start, when the marker is not there yet: the main screen's page 2, the marker
+        written and the boarding window shown. */
+    void firstShownOnDisplay();
+
     /** Makes the editor's look-and-feel the framework's default while it lives. Every text finds
         its typeface through the default look-and-feel, so it is made the default before the first
         component is built: text laid out while the pages are built (a restored search text, the
@@ -77,6 +85,8 @@ private:
     juce::Point<int> baseSize;
     double scale = 1.0;
     std::unique_ptr<BoardingWindow> boardingWindow;
+    // Last: it calls back into the members above.
+    FirstShowWatcher firstShowWatcher{ *this, [this] { firstShownOnDisplay(); } };
 
     JUCE_DECLARE_NON_COPYABLE (OmnivexAudioProcessorEditor)
 };

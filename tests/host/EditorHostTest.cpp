@@ -109,4 +109,15 @@ TEST_P (EditorHostTest, TheEditorOpensWhileTheTransportPlaysAndClosesCleanly)
     EXPECT_FALSE (host.noteOns().empty());
 }
 
+TEST_P (EditorHostTest, ASnapshotOfTheEditorLeavesTheFirstStartToAnEditorShown)
+{
+    // The editor is drawn into a picture and never reaches a display: the first-start
+    // instructions are kept for the first editor a user sees.
+    const auto marker = getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat");
+    marker.deleteFile();
+    ASSERT_EQ (host.run ({ "--seconds", "0.1", "--snapshot", "shot.png" }), 0) << host.output();
+    EXPECT_TRUE (juce::ImageFileFormat::loadFrom (host.file ("shot.png")).isValid());
+    EXPECT_FALSE (marker.existsAsFile());
+}
+
 INSTANTIATE_TEST_SUITE_P (Modules, EditorHostTest, ::testing::ValuesIn (HostRunner::pluginPaths()));

@@ -42,7 +42,7 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 class RealWindow::Frame : public juce::DocumentWindow
 {
 public:
-    Frame (juce::Component& content, const juce::String& title)
+    Frame (juce::Component& content, const juce::String& title, bool shown)
         : juce::DocumentWindow (title, juce::Colours::black, 0)
     {
         holder.addAndMakeVisible (content);
@@ -50,7 +50,7 @@ public:
         setUsingNativeTitleBar (true);
         setContentNonOwned (&holder, true);
         centreWithSize (getWidth(), getHeight());
-        setVisible (true);
+        setVisible (shown);
     }
 
     ~Frame() override
@@ -98,14 +98,25 @@ juce::String RealWindow::whyUnavailable()
 }
 
 RealWindow::RealWindow (juce::Component& c, const juce::String& title)
+    : RealWindow (c, Hidden{}, title)
+{
+    show();
+}
+
+RealWindow::RealWindow (juce::Component& c, Hidden, const juce::String& title)
     : content (c),
-      frame (std::make_unique<Frame> (c, title))
+      frame (std::make_unique<Frame> (c, title, false))
+{
+    liveWindows().push_back (getWindowId());
+}
+
+bool RealWindow::show()
 {
     // The pointer starts outside, so the first input enters the window as a hand would, even where
     // the window of an earlier test was.
     runXdotool ({ "mousemove", "0", "0" });
-    waitUntilAtRest();
-    liveWindows().push_back (getWindowId());
+    frame->setVisible (true);
+    return waitUntilAtRest();
 }
 
 bool RealWindow::waitUntilAtRest (int timeoutMs)

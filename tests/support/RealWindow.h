@@ -31,7 +31,17 @@ public:
     /** Puts the content (not owned) in a window of its size titled title, and waits until the
         display shows it at rest (see waitUntilAtRest). */
     explicit RealWindow (juce::Component& content, const juce::String& title = "Corvalis test");
+
+    /** The same window made hidden, as hosts build a plug-in's window before they show it: it
+        exists (the content has its peer) but is not mapped until show(). */
+    struct Hidden
+    {
+    };
+    RealWindow (juce::Component& content, Hidden, const juce::String& title = "Corvalis test");
     ~RealWindow();
+
+    /** Shows a window made hidden and waits until the display shows it at rest. */
+    bool show();
 
     /** True once the display shows the window (every ancestor mapped). */
     bool isShown();

@@ -129,19 +129,38 @@ TEST_F (EditorFixture, UnwritableSettingsFolderShowsTheErrorInsteadOfTheView)
         "Error: It is not possible to write to the settings directory."));
 }
 
-TEST_F (EditorFixture, FirstEditorEverOpenedShowsTheBoardingWindowOnce)
+TEST_F (EditorFixture, AnEditorThatNeverShowsLeavesTheFirstStartAlone)
 {
+    // Hosts make editors they never show: to learn whether the plug-in has one, to ask its size,
+    // to draw it into a picture. None reaches a display here.
     shellBoardingMarker().deleteFile();
+    ensureBoardingImage();
+    for (int round = 0; round < 2; ++round)
+    {
+        auto editor = openEditor();
+        editor->setSize (800, 500);
+        editor->createComponentSnapshot (editor->getLocalBounds());
+        deliverPostedMessages();
+        EXPECT_EQ (editor->getBoardingWindow(), nullptr) << round;
+        EXPECT_FALSE (model.isBoardingWindowDue()) << round;
+        EXPECT_EQ (model.getMainScreenPage(), 0) << round;
+    }
+    EXPECT_FALSE (shellBoardingMarker().existsAsFile());
+    EXPECT_FALSE (model.isBoardingWindowDue());
+}
+
+TEST_F (EditorFixture, DueBoardingWindowShowsAtTheNextLayoutAndOkClosesIt)
+{
     ensureBoardingImage();
     // Without a demo file the window offers "OK" alone.
     model.setStringVariable ("demoFileName", {});
+    model.setBoardingWindowDue (true);
 
     {
         auto editor = openEditor();
-        EXPECT_TRUE (shellBoardingMarker().existsAsFile());
-        EXPECT_EQ (model.getMainScreenPage(), 2);
         // Shown at the window's first layout.
         ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() != nullptr; }));
+        EXPECT_FALSE (model.isBoardingWindowDue());
         auto* boarding = dynamic_cast<BoardingWindow*> (editor->getBoardingWindow());
         ASSERT_NE (boarding, nullptr);
         EXPECT_EQ (boarding->getExampleButton(), nullptr);
@@ -150,11 +169,9 @@ TEST_F (EditorFixture, FirstEditorEverOpenedShowsTheBoardingWindowOnce)
         boarding->getOkButton().triggerClick();
         EXPECT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() == nullptr; }));
     }
-    model.setMainScreenPage (0);
     auto second = openEditor();
-    pumpMessagesUntil ([] { return false; }, 200);
+    deliverPostedMessages();
     EXPECT_EQ (second->getBoardingWindow(), nullptr);
-    EXPECT_EQ (model.getMainScreenPage(), 0);
 }
 
 TEST_F (EditorFixture, ExampleChordsButtonLoadsTheDemoProgression)
@@ -163,8 +180,8 @@ TEST_F (EditorFixture, ExampleChordsButtonLoadsTheDemoProgression)
     const auto demoName = model.getStringVariable ("demoFileName", {});
     const auto demo = getDataFolder().getChildFile ("chord progressions").getChildFile (demoName);
     ASSERT_TRUE (demo.existsAsFile()) << demo.getFullPathName();
-    shellBoardingMarker().deleteFile();
     ensureBoardingImage();
+    model.setBoardingWindowDue (true);
     auto editor = openEditor();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getBoardingWindow() != nullptr; }));
     auto* boarding = dynamic_cast<BoardingWindow*> (editor->getBoardingWindow());

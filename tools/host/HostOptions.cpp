@@ -37,7 +37,11 @@ juce::String HostOptions::usage()
            "  --screenshot-at T:FILE.png  with --gui: the window's pixels on the display at T seconds (repeatable)\n"
            "  --window-id-out FILE    with --gui: the X window id and the editor's bounds in it, in physical pixels,\n"
            "                          written once the window shows at rest: 'window ID' and 'editor X Y WIDTH HEIGHT'\n"
-           "  --editor-open-close N   with --gui: open and close the editor N times while playing, then end the run\n";
+           "  --editor-open-close N   with --gui: open and close the editor N times while playing, then end the run\n"
+           "  --editor-probe          with --gui: first make an editor and delete it unshown, as hosts do that ask\n"
+           "                          whether the plug-in has one\n"
+           "  --window-hidden-for S   with --gui: make the window with the editor in it hidden, and show it S seconds\n"
+           "                          into the run\n";
 }
 
 std::optional<std::vector<TransportEvent>> parseTransportScript (const juce::String& script, juce::String& error)
@@ -120,6 +124,11 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
             o.gui = true;
             continue;
         }
+        if (arg == "--editor-probe")
+        {
+            o.editorProbe = true;
+            continue;
+        }
 
         const auto value = needsValue();
         if (! value)
@@ -175,6 +184,8 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
             o.windowIdOut = *value;
         else if (arg == "--editor-open-close")
             o.editorOpenCloseCycles = value->getIntValue();
+        else if (arg == "--window-hidden-for")
+            o.windowHiddenSeconds = value->containsOnly ("0123456789.") ? value->getDoubleValue() : -1.0;
         else if (arg == "--screenshot-at")
         {
             const auto time = value->upToFirstOccurrenceOf (":", false, false).trim();
@@ -202,10 +213,14 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
         error = "--plugin is required";
     else if (! (o.sampleRate > 0.0) || o.blockSize <= 0 || ! (o.seconds >= 0.0))
         error = "sample rate, block size and seconds must be positive";
-    else if (! o.gui && (! o.screenshots.empty() || o.windowIdOut.isNotEmpty() || o.editorOpenCloseCycles != 0))
-        error = "--screenshot-at, --window-id-out and --editor-open-close need --gui";
+    else if (! o.gui
+             && (! o.screenshots.empty() || o.windowIdOut.isNotEmpty() || o.editorOpenCloseCycles != 0 || o.editorProbe
+                 || o.windowHiddenSeconds != 0.0))
+        error = "--screenshot-at, --window-id-out, --editor-open-close, --editor-probe and --window-hidden-for need --gui";
     else if (o.editorOpenCloseCycles < 0)
         error = "--editor-open-close needs a count of 0 or more";
+    else if (! (o.windowHiddenSeconds >= 0.0 && o.windowHiddenSeconds <= 60.0))
+        error = "--window-hidden-for needs seconds from 0 to 60";
     if (error.isNotEmpty())
         return std::nullopt;
 

@@ -63,6 +63,8 @@ struct HostOptions
     std::vector<ScreenshotRequest> screenshots; // sorted by time
     juce::String windowIdOut;
     int editorOpenCloseCycles = 0;
+    bool editorProbe = false;         // an editor made and deleted unshown before the window opens
+    double windowHiddenSeconds = 0.0; // how long the first window stays hidden, the editor in it
 
     /** Parses the command line; on failure returns nothing and fills error. */
     static std::optional<HostOptions> parse (const juce::StringArray& args, juce::String& error);

@@ -1,6 +1,6 @@
 #include "HostWindow.h"
 
-HostWindow::HostWindow (std::unique_ptr<juce::AudioProcessorEditor> e, std::function<void()> onCloseButton)
+HostWindow::HostWindow (std::unique_ptr<juce::AudioProcessorEditor> e, std::function<void()> onCloseButton, bool shown)
     : juce::DocumentWindow ("Corvalis host", juce::Colours::black, juce::DocumentWindow::closeButton),
       editor (std::move (e)),
       onClose (std::move (onCloseButton))
@@ -13,7 +13,7 @@ HostWindow::HostWindow (std::unique_ptr<juce::AudioProcessorEditor> e, std::func
     setResizable (editor->isResizable(), false);
     setContentNonOwned (&holder, true);
     centreWithSize (getWidth(), getHeight());
-    setVisible (true);
+    setVisible (shown);
 }
 
 HostWindow::~HostWindow()

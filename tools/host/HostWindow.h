@@ -11,12 +11,13 @@
     Under load the framework can take the first size the X server reports for a new window
     (1 × 1) for a resize by the window manager and shrink the window to its minimum; the editor
     keeps its size then, and restoreEditorSize() gives the window that size back.
-    The close button calls onCloseButton.
+    The close button calls onCloseButton. A window made hidden (shown false) shows with
+    setVisible (true); until then the editor is in it, unshown.
 */
 class HostWindow : public juce::DocumentWindow
 {
 public:
-    HostWindow (std::unique_ptr<juce::AudioProcessorEditor> editor, std::function<void()> onCloseButton);
+    HostWindow (std::unique_ptr<juce::AudioProcessorEditor> editor, std::function<void()> onCloseButton, bool shown = true);
     ~HostWindow() override;
 
     juce::AudioProcessorEditor& getEditor() noexcept { return *editor; }

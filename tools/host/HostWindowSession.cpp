@@ -36,7 +36,14 @@ bool HostWindowSession::start()
     else if (session.prepare (error))
     {
         session.reserveForRealTime();
-        if (! openEditor())
+        if (options.editorProbe)
+        {
+            // As hosts ask whether a plug-in has an editor: one is made, and deleted unshown.
+            std::unique_ptr<juce::AudioProcessorEditor> probe (session.getPlugin().createEditorIfNeeded());
+            if (probe == nullptr)
+                error = "the plug-in has no editor";
+        }
+        if (error.isEmpty() && ! openEditor())
             error = "the plug-in has no editor";
     }
 
@@ -64,7 +71,10 @@ bool HostWindowSession::openEditor()
         return false;
     editor = created.get();
     editor->addComponentListener (this);
-    window = std::make_unique<HostWindow> (std::move (created), [this] { closeRequested = true; });
+    // --window-hidden-for: the first window is made hidden, and shown by the timer.
+    const bool hidden = options.windowHiddenSeconds > 0.0 && ! windowEverShown && cyclesDone == 0;
+    window = std::make_unique<HostWindow> (
+        std::move (created), [this] { closeRequested = true; }, ! hidden);
     windowIdWritten = false;
     windowWasShown = false;
     restWatch.reset();
@@ -179,6 +189,8 @@ void HostWindowSession::timerCallback()
         displayReader.wake (windowId());
     dropForwarder.dispatchPending();
 
+    if (window != nullptr && ! window->isVisible() && secondsSinceStart() >= options.windowHiddenSeconds)
+        window->setVisible (true);
     if (window != nullptr && window->restoreEditorSize())
         restWatch.reset();
 
@@ -202,7 +214,8 @@ void HostWindowSession::timerCallback()
     // The transport's seconds may run out before a loaded machine has put the window on the
     // display: the run then waits for the window, up to the time-out, so that it always checks a
     // window that showed.
-    const bool windowStillDue = window != nullptr && ! windowEverShown && secondsSinceStart() * 1000.0 < showTimeoutMs;
+    const bool windowStillDue = window != nullptr && ! windowEverShown
+                                && secondsSinceStart() * 1000.0 < showTimeoutMs + options.windowHiddenSeconds * 1000.0;
     if ((audioThread.hasFinished() && ! windowStillDue) || closeRequested || ! errors.isEmpty())
         end();
 }

@@ -15,6 +15,10 @@
     from other applications onto the window reach the plug-in's own window (DropForwarder), and so
     does the keyboard focus the window gets (FocusForwarder).
 
+    --editor-probe makes an editor and deletes it unshown before the window opens, and
+    --window-hidden-for makes the first window hidden and shows it later: the ways hosts come to
+    an editor that a user sees.
+
     The run ends when the transport's --seconds have been played, when the window is closed, or
     after the last of --editor-open-close cycles. Then the dispatch loop stops, the editor is
     deleted (before the plug-in), the audio thread stopped and the outputs written as in a headless
