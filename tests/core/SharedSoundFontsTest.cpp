@@ -88,7 +88,7 @@ protected:
         piano = user.getChildFile ("Grand Piano.sf2");
         ASSERT_TRUE (writeSineSoundFont (piano));
     }
-    void TearDown() override { folder.deleteRecursively(); }
+    void TearDown() override { TestHome::remove (folder); }
 
     /** A source of the user's folder, prepared, that asked for its SoundFont as an instance does. */
     std::unique_ptr<SynthAudioSource> makeSource()

@@ -65,7 +65,7 @@ protected:
         common.createDirectory();
     }
 
-    void TearDown() override { root.deleteRecursively(); }
+    void TearDown() override { TestHome::remove (root); }
 
     juce::File addSoundFont (const juce::File& folder, const juce::String& fileName)
     {
