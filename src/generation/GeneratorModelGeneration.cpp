@@ -451,9 +451,10 @@ bool GeneratorModel::exportPatch (PatchModel& patch, const juce::File& folder)
     }
 
     auto file = exportEntryIn (target, fileName + ".mid");
-    // Two names that differ only in their separators ("A/B", "A B") meet in one file name: the
-    // later one is numbered as a repeated name is, so no file of this export replaces another.
-    for (int count = 2; lastExportFiles.contains (file.getFullPathName()); ++count)
+    // Two names that differ only in their separators ("A/B", "A B"), or only in case ("Pad",
+    // "pad": one file on vfat, NTFS, a network share), meet in one file name: the later one is
+    // numbered as a repeated name is, so no file of this export replaces another on any drive.
+    for (int count = 2; lastExportFiles.contains (file.getFullPathName(), true); ++count)
         file = exportEntryIn (target, numberedName (count, fileName) + ".mid");
     if (fileName.isEmpty() || file.getParentDirectory() != target || file.isDirectory())
     {

@@ -681,7 +681,7 @@ TEST (AudioThread, PreviewSoundsAllocateNothingWhileSoundFontsSwitch)
     done = true;
     writer.join();
     processor.setPlayHead (nullptr);
-    sounds.deleteRecursively();
+    TestHome::remove (sounds);
 
     EXPECT_GT (loudest, 0.05f);
     EXPECT_EQ (allocationsWhileArmed.load(), 0);
@@ -873,5 +873,5 @@ TEST (AudioThread, EveryPreviewKindPlaysWithoutLockingOrAllocating)
         EXPECT_EQ (locksWhileArmed.load(), 0);
 #endif
     }
-    sounds.deleteRecursively();
+    TestHome::remove (sounds);
 }

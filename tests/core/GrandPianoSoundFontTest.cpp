@@ -1,3 +1,4 @@
+#include "core/SharedSoundFonts.h"
 #include "core/VersionManager.h"
 #include "support/TestSupport.h"
 
@@ -23,7 +24,8 @@ TEST (GrandPianoSoundFont, ExtractedFileSoundsMiddleC)
     fluid_settings_t* settings = new_fluid_settings();
     fluid_settings_setnum (settings, "synth.sample-rate", 44100.0);
     fluid_synth_t* synth = new_fluid_synth (settings);
-    const int id = fluid_synth_sfload (synth, found[0].getFullPathName().toRawUTF8(), 1);
+    // Loaded as the preview loads it: channel 10 is no drum channel, which would look for a kit.
+    const int id = SharedSoundFonts::loadInto (synth, found[0].getFullPathName());
     ASSERT_NE (id, FLUID_FAILED);
 
     fluid_synth_program_change (synth, 1, 0);

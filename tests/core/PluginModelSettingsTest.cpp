@@ -23,8 +23,8 @@ protected:
 
     static void clearUserFolders()
     {
-        getProductFolder().deleteRecursively();
-        UserFolders::get().sharedDataFolder.deleteRecursively();
+        TestHome::remove (getProductFolder());
+        TestHome::remove (UserFolders::get().sharedDataFolder);
     }
 
     static juce::Array<juce::File> allFiles()
@@ -79,7 +79,7 @@ TEST_F (PluginModelSettings, FirstInstanceInstallsSecondWritesNothingMissingMark
     EXPECT_FALSE (getSettingsFolder().getChildFile ("testWrite").exists());
 
     const auto soundFont = getDataFolder().getChildFile ("sounds/Grand Piano.sf3");
-    ASSERT_TRUE (soundFont.deleteFile());
+    ASSERT_TRUE (TestHome::remove (soundFont));
     const auto before = allFiles();
     const auto markerTime = marker.getLastModificationTime();
     {

@@ -5,6 +5,7 @@
 #include "core/OmnivexAudioProcessor.h"
 #include "core/SynthAudioSource.h"
 #include "support/AudioAnalysis.h"
+#include "support/FluidLogCapture.h"
 #include "support/SoundFontFixture.h"
 #include "support/TestSupport.h"
 
@@ -40,41 +41,6 @@ int pitchOf (const juce::AudioBuffer<float>& sound)
     return audio_analysis::peakFrequency (sound.getReadPointer (0, 4800), 14400, sharedFontRate, 400, 900);
 }
 
-/** What FluidSynth logs at warning level and above while it lives. */
-class FluidLogCapture
-{
-public:
-    FluidLogCapture()
-    {
-        for (const int level : capturedLevels)
-            previous.push_back (fluid_set_log_function (level, &FluidLogCapture::receive, this));
-    }
-    ~FluidLogCapture()
-    {
-        for (size_t i = 0; i < capturedLevels.size(); ++i)
-            fluid_set_log_function (capturedLevels[i], previous[i], nullptr);
-    }
-
-    juce::StringArray lines()
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        return captured;
-    }
-
-private:
-    static void receive (int level, const char* message, void* self)
-    {
-        auto& capture = *static_cast<FluidLogCapture*> (self);
-        const std::lock_guard<std::mutex> guard (capture.lock);
-        capture.captured.add (juce::String (level) + ": " + juce::String::fromUTF8 (message));
-    }
-
-    const std::vector<int> capturedLevels{ FLUID_PANIC, FLUID_ERR, FLUID_WARN };
-    std::vector<fluid_log_function_t> previous;
-    std::mutex lock;
-    juce::StringArray captured;
-};
-
 class SharedSoundFontsTest : public ::testing::Test
 {
 protected:
@@ -88,7 +54,7 @@ protected:
         piano = user.getChildFile ("Grand Piano.sf2");
         ASSERT_TRUE (writeSineSoundFont (piano));
     }
-    void TearDown() override { folder.deleteRecursively(); }
+    void TearDown() override { TestHome::remove (folder); }
 
     /** A source of the user's folder, prepared, that asked for its SoundFont as an instance does. */
     std::unique_ptr<SynthAudioSource> makeSource()
@@ -158,9 +124,12 @@ TEST_F (SharedSoundFontsTest, AFileThatDoesNotLoadIsTriedAgainOnceItIsFixed)
     const auto broken = user.getChildFile ("Broken.sf2");
     ASSERT_TRUE (broken.replaceWithText ("RIFF but not really a SoundFont"));
 
+    // FluidSynth says why the file is no SoundFont; our words say which one failed.
+    FluidLogCapture log;
     juce::String error;
     EXPECT_EQ (SharedSoundFonts::hold (broken.getFullPathName(), &error), nullptr);
     EXPECT_EQ (error, "Couldn't load the SoundFont \"Broken.sf2\".");
+    EXPECT_TRUE (log.named (broken)) << log.lines().joinIntoString ("\n");
     EXPECT_EQ (SharedSoundFonts::findLoaded (broken.getFullPathName()), nullptr);
 
     ASSERT_TRUE (writeSineSoundFont (broken));

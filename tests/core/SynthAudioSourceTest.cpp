@@ -2,6 +2,7 @@
 #include "core/SynthAudioSource.h"
 #include "core/SharedSoundFonts.h"
 #include "support/AudioAnalysis.h"
+#include "support/FluidLogCapture.h"
 #include "support/SoundFontFixture.h"
 #include "support/TestSupport.h"
 
@@ -65,7 +66,7 @@ protected:
         common.createDirectory();
     }
 
-    void TearDown() override { root.deleteRecursively(); }
+    void TearDown() override { TestHome::remove (root); }
 
     juce::File addSoundFont (const juce::File& folder, const juce::String& fileName)
     {
@@ -352,8 +353,11 @@ TEST_F (PreviewSoundTest, SoundFontIgnoresTheDrumlessChannel16)
 TEST_F (PreviewSoundTest, BrokenSoundFontFallsBackToSineAndIsFreed)
 {
     addSoundFont (user, "Good.sf2");
-    user.getChildFile ("Broken.sf2").replaceWithText ("RIFF but not really a SoundFont");
+    const auto broken = user.getChildFile ("Broken.sf2");
+    broken.replaceWithText ("RIFF but not really a SoundFont");
 
+    // FluidSynth says why the file is no SoundFont, each time it is asked for.
+    FluidLogCapture log;
     auto source = makeSource (SynthAudioSource::soundFontSound);
     for (int round = 0; round < 10; ++round)
     {
@@ -372,6 +376,7 @@ TEST_F (PreviewSoundTest, BrokenSoundFontFallsBackToSineAndIsFreed)
         EXPECT_EQ (peakFrequency (out.getReadPointer (0), 4800, rate, 400, 480), 440);
         play (*source, { { 0, off (69) } }, 4800, 512);
     }
+    EXPECT_TRUE (log.named (broken)) << log.lines().joinIntoString ("\n");
 }
 
 TEST_F (PreviewSoundTest, RescanAfterInstallFindsTheNewSoundFont)
@@ -515,11 +520,15 @@ TEST_F (PreviewSoundTest, PreparingWaitsForTheBackgroundLoadSoTheFirstBlockSound
 
 TEST_F (PreviewSoundTest, BrokenSoundFontLoadedInTheBackgroundFallsBackToSine)
 {
-    user.getChildFile ("Grand Piano.sf2").replaceWithText ("RIFF but not really a SoundFont");
+    const auto broken = user.getChildFile ("Grand Piano.sf2");
+    broken.replaceWithText ("RIFF but not really a SoundFont");
+    // FluidSynth says why on the loading thread; the load has ended before the capture goes.
+    FluidLogCapture log;
     SynthAudioSource source (user, common);
     source.prepareToPlay (512, rate);
     source.selectSoundFontInBackground();
     source.getSoundfontAudioSource().finishBackgroundLoad();
+    EXPECT_TRUE (log.named (broken)) << log.lines().joinIntoString ("\n");
 
     EXPECT_EQ (source.getSoundType(), SynthAudioSource::sineSound);
     EXPECT_TRUE (source.getLastError().contains ("Grand Piano.sf2")) << source.getLastError();

@@ -318,6 +318,48 @@ TEST_F (BackgroundGenerationTest, ExportNamesThatMeetInOneFileNameEachGetAFile)
     }
 }
 
+// Names that differ only in case meet in one file on a drive that ignores case (vfat, NTFS, a
+// network share), where the later file would replace the earlier: each gets a file whose name
+// no other file of the export has, in any case. Names that meet nothing keep theirs.
+TEST_F (BackgroundGenerationTest, ExportNamesThatDifferOnlyInCaseEachGetAFileOnAnyDrive)
+{
+    struct CaseMeeting
+    {
+        const char* what;
+        juce::StringArray names;
+        bool subfolders;
+        juce::StringArray expected;
+    };
+    const CaseMeeting cases[] = {
+        { "two", { "Pad", "pad" }, false, { "002 pad.mid", "Pad.mid" } },
+        { "three and another", { "pad", "Lead", "PAD", "Pad" }, false, { "002 Pad.mid", "003 pad.mid", "Lead.mid", "PAD.mid" } },
+        { "in subfolders that meet",
+          { "Pad", "Pad", "pad", "pad" },
+          true,
+          { "Pad/002 Pad.mid", "Pad/Pad.mid", "pad/002 002 pad.mid", "pad/003 pad.mid" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        load (c.names, 4);
+        const auto folder = TestHome::folder().getChildFile ("export-case");
+        folder.deleteRecursively();
+        folder.createDirectory();
+
+        generator.writeToSubfolders = c.subfolders;
+        RecordingProgress progress;
+        generator.generateAllPatches (true, &progress, folder.getFullPathName());
+
+        const auto files = exportedFiles (folder);
+        EXPECT_EQ (files, c.expected);
+        EXPECT_EQ (generator.getLastExportWritten(), c.names.size());
+        EXPECT_EQ (generator.getLastExportFailed(), 0);
+        for (int i = 0; i < files.size(); ++i)
+            for (int j = i + 1; j < files.size(); ++j)
+                EXPECT_FALSE (files[i].equalsIgnoreCase (files[j])) << files[i] << " and " << files[j];
+    }
+}
+
 TEST_F (BackgroundGenerationTest, AnExportWritesEveryPatchFromTheInputsItStartedWith)
 {
     load ({ "a", "b", "c", "d", "e", "f" });

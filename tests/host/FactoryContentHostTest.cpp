@@ -1,6 +1,7 @@
 // The first instance a host creates on a clean machine installs the factory content.
 #include "base/UserFolders.h"
 #include "host/HostRunner.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,8 @@ namespace
 class FactoryContentHostTest : public ::testing::TestWithParam<std::string>
 {
 protected:
-    void SetUp() override { getProductFolder().deleteRecursively(); }
-    void TearDown() override { getProductFolder().deleteRecursively(); }
+    void SetUp() override { TestHome::remove (getProductFolder()); }
+    void TearDown() override { TestHome::remove (getProductFolder()); }
 
     HostRunner host{ GetParam() };
 };

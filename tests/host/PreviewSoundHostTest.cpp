@@ -24,8 +24,8 @@ juce::File soundsFolder()
 class PreviewSoundHostTest : public ::testing::TestWithParam<std::string>
 {
 protected:
-    void SetUp() override { soundsFolder().deleteRecursively(); }
-    void TearDown() override { soundsFolder().deleteRecursively(); }
+    void SetUp() override { TestHome::remove (soundsFolder()); }
+    void TearDown() override { TestHome::remove (soundsFolder()); }
 
     /** Runs the host with a loop and returns the plug-in's left channel. */
     juce::AudioBuffer<float> render (const juce::String& loopNotes, juce::StringArray options, double seconds = 2.0)

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "base/UserFolders.h"
+#include "core/SharedSoundFonts.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -32,6 +33,12 @@ void TestHome::installForProcess()
 juce::File TestHome::folder()
 {
     return homeFolder();
+}
+
+bool TestHome::remove (const juce::File& fileOrFolder)
+{
+    SharedSoundFonts::waitForQueuedLoads();
+    return fileOrFolder.deleteRecursively();
 }
 
 juce::MidiFile makeMidiFile (const std::vector<TestNote>& notes)
@@ -85,6 +92,7 @@ bool whileSettingsFolderIsUnwritable (const std::function<void()>& make)
     const auto moved = settings.getSiblingFile ("settings-moved");
     if (! settings.moveFileTo (moved) || ! settings.replaceWithText ("not a folder"))
         return false;
+    SharedSoundFonts::waitForQueuedLoads();
     make();
     settings.deleteFile();
     return moved.moveFileTo (settings);

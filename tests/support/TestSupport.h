@@ -11,6 +11,11 @@ struct TestHome
 {
     static void installForProcess();
     static juce::File folder();
+    /** Removes a file or folder of this home (a SoundFont, a folder of them, the product's
+        documents folder) once the SoundFont loads queued so far have ended: an instance or a
+        source that went does not wait for the load it asked for, and one still reading from
+        there would fail, with FluidSynth's errors printed, once it is gone. True when it is gone. */
+    static bool remove (const juce::File& fileOrFolder);
     /** Without DISPLAY the framework falls back to ":0.0", which may be somebody else's X server
         (or a window test's, going away mid-test): headless processes then name no display at all. */
     static void keepOffOtherDisplays();
@@ -29,7 +34,9 @@ juce::MidiFile makeMidiFile (const std::vector<TestNote>& notes);
 
 /** Runs make while the settings folder is a plain file, so that nothing can be written below it
     (also as root); the folder, without its write marker, is back afterwards. False when the
-    folder could not be swapped. */
+    folder could not be swapped. An instance made there finds no marker and installs the factory
+    content again, over the SoundFont a load queued earlier may be reading: make runs once the
+    queued loads have ended. */
 bool whileSettingsFolderIsUnwritable (const std::function<void()>& make);
 
 /** The pitches of the notes that sound at the tick (paired notes only). */

@@ -38,7 +38,7 @@ protected:
         model.installSubProjectForTesting (nullptr);
         model.getLoadSave().setUserDialogs (nullptr);
         hintMarker().deleteFile();
-        extraSound().deleteFile();
+        TestHome::remove (extraSound());
         synth().rescanSoundNames();
     }
 
@@ -121,7 +121,9 @@ TEST_F (MainScreenHeader, SoundButtonShowsTheMenuChevronOnlyWhenThereAreSoundsTo
     EXPECT_EQ (header().getSoundButton().getBounds(), juce::Rectangle<int> (617, y0, 55, 49 - 2 * y0));
     EXPECT_EQ (header().getSoundMenuButton().getBounds(), juce::Rectangle<int> (648, y0, 24, 49 - 2 * y0));
 
-    // Without a sound: the plain loudspeaker on a narrower button, no menu.
+    // Without a sound: the plain loudspeaker on a narrower button, no menu. The piano's load has
+    // ended first: one still to open the file would find it gone, and FluidSynth would say so.
+    synth().getSoundfontAudioSource().finishBackgroundLoad();
     const auto sounds = getDataFolder().getChildFile ("sounds");
     const auto aside = getDataFolder().getChildFile ("sounds-aside");
     ASSERT_TRUE (sounds.moveFileTo (aside));
