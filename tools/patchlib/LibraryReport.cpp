@@ -194,7 +194,7 @@ juce::StringArray LibraryReport::patchFaultsOf (const PatchSummary& p, const Opt
     if (p.melody && p.notes > 0 && (double)p.topVelocityNotes > options.maxTopVelocityShare * (double)p.notes)
         add ("dynamics", percent ((double)p.topVelocityNotes / p.notes) + " of the notes at the top velocity 127, where the step "
                              + "velocities are lost (at most " + percent (options.maxTopVelocityShare) + ")");
-    if (p.invertedNotes >= options.minInvertedNotes)
+    if (! p.drone && p.invertedNotes >= options.minInvertedNotes)
     {
         const double inverted = (double)p.invertedClashes / p.invertedNotes;
         const double rootPosition = p.rootPositionNotes > 0 ? (double)p.rootPositionClashes / p.rootPositionNotes : 0.0;
@@ -580,18 +580,13 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         }
         summary.notes += st.notes;
         summary.semitoneClashes += st.semitoneClashes;
-        if (! summary.drone)
-        {
-            summary.invertedNotes += st.invertedNotes;
-            summary.invertedClashes += st.invertedClashes;
-            summary.rootPositionNotes += st.rootPositionNotes;
-            summary.rootPositionClashes += st.rootPositionClashes;
-        }
-        else
-        {
-            summary.outsideKeyTicks += st.outsideKeyTicks;
-            summary.outsideKeyClashTicks += st.outsideKeyClashTicks;
-        }
+        summary.invertedNotes += st.invertedNotes;
+        summary.invertedClashes += st.invertedClashes;
+        summary.rootPositionNotes += st.rootPositionNotes;
+        summary.rootPositionClashes += st.rootPositionClashes;
+        summary.outsideKeyTicks += st.outsideKeyTicks;
+        summary.outsideKeyClashTicks += st.outsideKeyClashTicks;
+        summary.chordTimeBySpeed[row.speed] += st.chordTime;
         summary.maxFigureLeap = juce::jmax (summary.maxFigureLeap, st.maxFigureLeap);
         summary.figureLeapsOver += row.figureFindings > 0 ? 1 : 0;
         summary.wordMisses += row.wordFindings > 0 ? 1 : 0;
@@ -1087,7 +1082,7 @@ juce::String LibraryReport::formatFigures (const Report& report)
     juce::String excessName, rubbingName;
     for (const auto& p : report.patches)
     {
-        if (p.invertedNotes >= report.minInvertedNotes)
+        if (! p.drone && p.invertedNotes >= report.minInvertedNotes)
         {
             ++inverting;
             const double excess = (double)p.invertedClashes / p.invertedNotes
@@ -1111,6 +1106,19 @@ juce::String LibraryReport::formatFigures (const Report& report)
         << "\ndrones: " << share (dronesOver, drones) << " drones rub against chords from outside the key for more than "
         << percent (report.maxDroneClashShare) << " of the time"
         << (rubbingName.isNotEmpty() ? " (most: " + rubbingName + ", " + percent (mostRubbing) + ")" : juce::String()) << "\n";
+    for (const auto& p : report.patches)
+        if (p.drone)
+        {
+            juce::StringArray speeds;
+            for (const auto& [speed, time] : p.chordTimeBySpeed)
+                speeds.add ("at speed " + speedText (speed) + " sounding " + percent (time.outsideKeyShare())
+                            + " of the time of chords from outside the key against " + percent (time.inKeyShare())
+                            + " in the key, " + percent (time.besideBassShare()) + " of its time a semitone from the bass");
+            const auto rubbingShare = [] (int clashes, int notes) { return percent (notes > 0 ? (double)clashes / notes : 0.0); };
+            out << "drone " << p.name << ": " << speeds.joinIntoString ("; ") << "; "
+                << rubbingShare (p.invertedClashes, p.invertedNotes) << " of its notes over inverted chords rubbing against "
+                << "them, " << rubbingShare (p.rootPositionClashes, p.rootPositionNotes) << " over chords in root position\n";
+        }
 
     // Leaps inside figures, and names whose words the part misses.
     const PatchSummary* widest = nullptr;
@@ -1264,7 +1272,9 @@ juce::String LibraryReport::formatCsv (const Report& report)
         "line_segments,rising_segments,falling_segments,semitone_clashes,max_figure_leap,onsets,main_onsets,offbeat_onsets,"
         "triplet_onsets,shortest_free_note,median_velocity,rhythm_bars,last_bar_turns,fill,metre,metre_bars,downbeat_bars,"
         "accented_beat_bars,spikes,line_moves,step_moves,onset_runs,gallops,top_velocity_notes,opening,inverted_notes,"
-        "inverted_clashes,root_position_notes,root_position_clashes,outside_key_ticks,outside_key_clash_ticks,faults,notices");
+        "inverted_clashes,root_position_notes,root_position_clashes,outside_key_ticks,outside_key_clash_ticks,"
+        "outside_key_chord_ticks,outside_key_sounding_ticks,in_key_chord_ticks,in_key_sounding_ticks,note_ticks_under_chords,"
+        "beside_bass_ticks,faults,notices");
     for (const auto& row : report.rows)
     {
         const auto& s = row.stats;
@@ -1284,7 +1294,9 @@ juce::String LibraryReport::formatCsv (const Report& report)
             << s.downbeatBars << "," << s.accentedBeatBars << "," << s.spikes << "," << s.lineMoves << "," << s.stepMoves << ","
             << s.onsetRuns << "," << s.gallops << "," << s.topVelocityNotes << "," << csvField (s.opening) << ","
             << s.invertedNotes << "," << s.invertedClashes << "," << s.rootPositionNotes << "," << s.rootPositionClashes << ","
-            << s.outsideKeyTicks << "," << s.outsideKeyClashTicks << "," << csvField (row.faults.joinIntoString ("; ")) << ","
+            << s.outsideKeyTicks << "," << s.outsideKeyClashTicks << "," << s.chordTime.outsideKeyChords << ","
+            << s.chordTime.outsideKeySounding << "," << s.chordTime.inKeyChords << "," << s.chordTime.inKeySounding << ","
+            << s.chordTime.noteTicks << "," << s.chordTime.besideBass << "," << csvField (row.faults.joinIntoString ("; ")) << ","
             << csvField (row.notices.joinIntoString ("; "));
         lines.add (out);
     }

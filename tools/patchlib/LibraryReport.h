@@ -197,12 +197,15 @@ struct PatchSummary
     bool clashesJudged = false;
     int notes = 0, semitoneClashes = 0;
     /** All renders: the notes over inverted chords and over chords in root position, and those
-        rubbing against the chord (PartStatistics); for every part but a drone. */
+        rubbing against the chord (PartStatistics); the inversions rule leaves a drone out. */
     int invertedNotes = 0, invertedClashes = 0, rootPositionNotes = 0, rootPositionClashes = 0;
-    /** A drone (tagged drone, or named so): the time it sounds over chords from outside the key and
-        the time it rubs against them, all renders. */
+    /** A drone (tagged drone, or named so); for every part the time it sounds over chords from
+        outside the key and the time it rubs against them, all renders. */
     bool drone = false;
     int outsideKeyTicks = 0, outsideKeyClashTicks = 0;
+    /** Per speed, over all renders at it: the time the part sounds under chords from outside the key
+        and under chords in it, and the time it lies a semitone from the chord's bass (ChordTime). */
+    std::map<double, ChordTime> chordTimeBySpeed;
     /** The largest leap inside the figure of a part of one voice, all renders; the renders with a
         leap above the limit and those that miss what the name's words promise. */
     int maxFigureLeap = 0, figureLeapsOver = 0, wordMisses = 0;
@@ -346,7 +349,9 @@ juce::String describePart (const RenderedPart& part);
 /** The statistics table, one line per patch, with a header and a summary per family. */
 juce::String formatTable (const Report& report);
 /** The library's figures, a line each: the parts named for a direction and how often they run
-    that way, melody and keys notes a semitone from the chord, leaps inside figures, names whose
+    that way, melody and keys notes a semitone from the chord, the parts rubbing against inverted
+    chords and the drones against chords from outside the key, each drone's ChordTime speed by speed
+    with its notes rubbing against inverted chords and chords in root position, leaps inside figures, names whose
     words the part misses, rhythm periods and turning last bars of the melodies and arpeggios, the
     most shared fill, the metre (the patches starting every bar of 3/4 on its downbeat, those
     accenting both dotted beats of every bar of 6/8), the patches with a triplet or shuffle feel

@@ -108,7 +108,8 @@ const char* const usageText =
       last bar turns, the share of chords run the named way, the clashes, the largest leap inside
       the figure, a triplet or shuffle feel, the nearest other patch and the preview level; per tag
       the largest leap, the share of flat-velocity patches, the phrase lengths and rhythm periods;
-      and the library's figures (direction, clashes, leaps, name words, rhythm of the melodies and
+      and the library's figures (direction, clashes, leaps, the drones' time under chords from outside
+      the key and in it and a semitone from the bass, speed by speed, name words, rhythm of the melodies and
       arpeggios, the most shared fill, the feel, the tags, the spikes, the melodies' register, the
       notes at the top velocity, the most shared first bar).
 
