@@ -38,14 +38,16 @@ struct PlayerOutput
     note-on never meets a sounding note of its pitch.
 
     A pattern whose on-chord-change action is InputTransformer::dropClashingChordChangeAction (a
-    drone) gives way to the chord: a note of it (not a chord step) that clashes with the chord held,
-    none of its tones and either a semitone from one of them under a chord with a tone outside the
-    page's scale or a semitone from the chord's bass (a minor second, major seventh or minor ninth
-    from it), sounds instead on a tone that the chord and the scale share: the one a semitone or a
-    whole tone above it, else the nearest one (the one above of two as near); the nearest chord tone
-    when they share none. A note sounding when a chord comes that it clashes with moves there at the
-    change, and under the next chord that lets it, it goes back to its own pitch; either way it
-    sounds until its pattern would have stopped it.
+    drone) gives way to the chord: a note of it (not a chord step) clashes with the chord held when it
+    is none of its tones and lies a semitone from the chord's bass (a minor second, major seventh or
+    minor ninth from it), or a semitone from any of its tones under a chord with a tone outside the
+    page's scale or under an inversion (its bass another tone than its root, bassLineRootPitchClass);
+    over a chord of the key in root position it may rub against the upper tones. A clashing note
+    sounds instead on a tone that the chord and the scale share: the one a semitone or a whole tone
+    above it, else the nearest one (the one above of two as near); the nearest chord tone when they
+    share none. A note sounding when a chord comes that it clashes with moves there at the change, and
+    under the next chord that lets it, it goes back to its own pitch; either way it sounds until its
+    pattern would have stopped it.
 
     A player lives on the thread of the page engine and takes no lock. Its random draws come from a
     generator seeded with the seed it is created with.
@@ -161,8 +163,9 @@ private:
     struct HeldHarmony
     {
         bool inChord[12] = {}, inScale[12] = {};
-        int bass = -1; ///< the pitch class of the lowest input note; -1 without input
-        bool outsideKey = false;
+        int bass = -1;           ///< the pitch class of the lowest input note; -1 without input
+        bool outsideKey = false; ///< a tone of the chord lies outside the scale
+        bool inverted = false;   ///< the chord's bass is another tone than its root (bassLineRootPitchClass)
     };
     HeldHarmony heldHarmony() const;
     /** Where a note that gives way to the chord sounds under the chord held (see the class comment):

@@ -601,14 +601,20 @@ PatternPlayer::HeldHarmony PatternPlayer::heldHarmony() const
     HeldHarmony harmony;
     if (page == nullptr || inputNotes.isEmpty())
         return harmony;
+    unsigned chordClasses = 0;
     for (auto input : inputNotes)
+    {
         harmony.inChord[pitchClass (input)] = true;
+        chordClasses |= 1u << pitchClass (input);
+    }
     for (auto pitch : page->getScaleModel()->getScalePitches())
         harmony.inScale[pitchClass (pitch)] = true;
     for (int pc = 0; pc < 12; ++pc)
         harmony.outsideKey = harmony.outsideKey || (harmony.inChord[pc] && ! harmony.inScale[pc]);
     // The input notes are kept sorted: the first is the bass.
     harmony.bass = pitchClass (inputNotes.getFirst());
+    const int root = bassLineRootPitchClass (inputNotes.size(), harmony.bass, chordClasses);
+    harmony.inverted = root >= 0 && root != harmony.bass;
     return harmony;
 }
 
@@ -619,7 +625,9 @@ int PatternPlayer::pitchGivingWay (int note, const HeldHarmony& harmony)
     const int pc = pitchClass (note);
     const bool rubs = harmony.inChord[(pc + 1) % 12] || harmony.inChord[(pc + 11) % 12];
     const bool besideBass = pc == (harmony.bass + 1) % 12 || pc == (harmony.bass + 11) % 12;
-    if (harmony.inChord[pc] || ! ((harmony.outsideKey && rubs) || besideBass))
+    // A note may rub against a chord of the key standing on its root, not against one from outside
+    // the key or an inversion; never against the bass.
+    if (harmony.inChord[pc] || ! (((harmony.outsideKey || harmony.inverted) && rubs) || besideBass))
         return note;
     auto fits = [&harmony] (int candidate, bool sharedOnly)
     {

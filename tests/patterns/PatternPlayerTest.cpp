@@ -296,15 +296,16 @@ TEST_F (PatternPlayerTiming, BassAndScaleBuildsFifthAndOctaveOnTheChordsRoot)
 }
 
 // Under "drop-clashing", a drone's note that clashes with the chord, a semitone from one of its tones
-// under a chord from outside the key or a semitone from its bass, sounds on a tone that the chord and
-// the key share: the one a semitone or a whole tone above it, else the nearest; it moves there at a
-// change while it is held and when it is struck, and goes back to its own pitch under the next chord
-// that lets it. A held note struck again every 384 ticks (sequence trigger), chords of 192 ticks.
+// under a chord from outside the key or an inversion, or a semitone from its bass, sounds on a tone
+// that the chord and the key share: the one a semitone or a whole tone above it, else the nearest; it
+// moves there at a change while it is held and when it is struck, and goes back to its own pitch under
+// the next chord that lets it. A held note struck again every 384 ticks (sequence trigger), chords of
+// 192 ticks.
 TEST_F (PatternPlayerTiming, DroneNotesThatClashWithTheChordMoveToASharedToneAndBack)
 {
     const std::vector<int> aMinor{ 57, 60, 64 }, eOverGSharp{ 56, 59, 64 }, fMajor{ 53, 57, 60 }, cOverE{ 52, 55, 60 },
         aOverCSharp{ 49, 52, 57 }, dMajor{ 50, 54, 57 }, bFlatMajor{ 46, 50, 53 }, fSharpMajor{ 54, 58, 61 },
-        cMajor{ 48, 52, 55 }, fOverA{ 57, 60, 65 };
+        cMajor{ 48, 52, 55 }, dMinor{ 50, 53, 57 }, fOverA{ 57, 60, 65 };
     struct Case
     {
         const char* what;
@@ -326,12 +327,13 @@ TEST_F (PatternPlayerTiming, DroneNotesThatClashWithTheChordMoveToASharedToneAnd
           "0{m(100,32)}",
           { aMinor, eOverGSharp, eOverGSharp, aMinor, fMajor, fMajor },
           { { 52, 0, 384 }, { 52, 384, 384 }, { 53, 768, 384 } } },
-        { "A minor: E rubs against F over A, a chord of the key, but not against its bass: it stays",
+        { "A minor: E rubs against the F of D minor, a chord of the key in root position, and stays; under F over A, "
+          "an inversion, it moves up onto F, and back under A minor",
           9,
           1,
           "0{m(100,32)}",
-          { fOverA, fOverA, aMinor, aMinor },
-          { { 52, 0, 384 }, { 52, 384, 384 } } },
+          { dMinor, dMinor, fOverA, aMinor },
+          { { 52, 0, 384 }, { 53, 384, 192 }, { 52, 576, 192 } } },
         { "F major: F a semitone above the bass E of C/E to G, not down onto the bass line, and back",
           5,
           0,
