@@ -194,7 +194,7 @@ juce::StringArray LibraryReport::patchFaultsOf (const PatchSummary& p, const Opt
     if (p.melody && p.notes > 0 && (double)p.topVelocityNotes > options.maxTopVelocityShare * (double)p.notes)
         add ("dynamics", percent ((double)p.topVelocityNotes / p.notes) + " of the notes at the top velocity 127, where the step "
                              + "velocities are lost (at most " + percent (options.maxTopVelocityShare) + ")");
-    if (! p.drone && p.invertedNotes >= options.minInvertedNotes)
+    if (p.invertedNotes >= options.minInvertedNotes)
     {
         const double inverted = (double)p.invertedClashes / p.invertedNotes;
         const double rootPosition = p.rootPositionNotes > 0 ? (double)p.rootPositionClashes / p.rootPositionNotes : 0.0;
@@ -209,6 +209,20 @@ juce::StringArray LibraryReport::patchFaultsOf (const PatchSummary& p, const Opt
                            + percent ((double)p.outsideKeyClashTicks / p.outsideKeyTicks) + " of the time it sounds over them ("
                            + juce::String (p.outsideKeyClashTicks) + " of " + juce::String (p.outsideKeyTicks)
                            + " ticks; at most " + percent (options.maxDroneClashShare) + ")");
+    // Speed by speed, so that the renders at one speed do not hide a drone that rests at another.
+    static const std::map<double, ChordTime> noDroneTime;
+    for (const auto& [speed, time] : p.drone ? p.chordTimeBySpeed : noDroneTime)
+    {
+        if (time.outsideKeyChords > 0 && time.outsideKeyShare() < options.minDroneOutsideKeyCover * time.inKeyShare())
+            add ("drones", "at speed " + speedText (speed) + " sounds during " + percent (time.outsideKeyShare())
+                               + " of the time of chords from outside the key against " + percent (time.inKeyShare())
+                               + " of chords in the key (at least " + percent (options.minDroneOutsideKeyCover) + " as much)");
+        if ((double)time.besideBass > options.maxDroneBesideBassShare * time.noteTicks)
+            add ("drones", "at speed " + speedText (speed) + " lies a semitone from the chord's bass for "
+                               + percent (time.besideBassShare()) + " of its time (" + juce::String (time.besideBass) + " of "
+                               + juce::String (time.noteTicks) + " ticks; at most " + percent (options.maxDroneBesideBassShare)
+                               + ")");
+    }
     return faults;
 }
 
@@ -371,6 +385,8 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
     report.maxInversionClashExcess = options.maxInversionClashExcess;
     report.minInvertedNotes = options.minInvertedNotes;
     report.maxDroneClashShare = options.maxDroneClashShare;
+    report.minDroneOutsideKeyCover = options.minDroneOutsideKeyCover;
+    report.maxDroneBesideBassShare = options.maxDroneBesideBassShare;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     auto selectPatches = [&renderer, &options]
@@ -1077,12 +1093,12 @@ juce::String LibraryReport::formatFigures (const Report& report)
         << (mostName.isNotEmpty() ? " (most: " + mostName + ", " + percent (most) + ")" : juce::String()) << "\n";
 
     // Notes against inverted chords, and drones against chords from outside the key.
-    int inverting = 0, invertingOver = 0, drones = 0, dronesOver = 0;
+    int inverting = 0, invertingOver = 0, drones = 0, dronesOver = 0, restingDrones = 0, besideBassDrones = 0;
     double largestExcess = 0.0, mostRubbing = 0.0;
     juce::String excessName, rubbingName;
     for (const auto& p : report.patches)
     {
-        if (! p.drone && p.invertedNotes >= report.minInvertedNotes)
+        if (p.invertedNotes >= report.minInvertedNotes)
         {
             ++inverting;
             const double excess = (double)p.invertedClashes / p.invertedNotes
@@ -1099,13 +1115,27 @@ juce::String LibraryReport::formatFigures (const Report& report)
             if (rubbing > mostRubbing)
                 mostRubbing = rubbing, rubbingName = p.name;
         }
+        bool rests = false, besideBass = false;
+        static const std::map<double, ChordTime> noDroneTime;
+        for (const auto& [speed, time] : p.drone ? p.chordTimeBySpeed : noDroneTime)
+        {
+            juce::ignoreUnused (speed);
+            rests = rests
+                    || (time.outsideKeyChords > 0 && time.outsideKeyShare() < report.minDroneOutsideKeyCover * time.inKeyShare());
+            besideBass = besideBass || time.besideBassShare() > report.maxDroneBesideBassShare;
+        }
+        restingDrones += rests ? 1 : 0;
+        besideBassDrones += besideBass ? 1 : 0;
     }
     out << "inversions: " << share (invertingOver, inverting) << " patches rub against inverted chords more than "
         << percent (report.maxInversionClashExcess) << " more often than against chords in root position"
         << (excessName.isNotEmpty() ? " (most: " + excessName + ", " + percent (largestExcess) + " more)" : juce::String())
         << "\ndrones: " << share (dronesOver, drones) << " drones rub against chords from outside the key for more than "
         << percent (report.maxDroneClashShare) << " of the time"
-        << (rubbingName.isNotEmpty() ? " (most: " + rubbingName + ", " + percent (mostRubbing) + ")" : juce::String()) << "\n";
+        << (rubbingName.isNotEmpty() ? " (most: " + rubbingName + ", " + percent (mostRubbing) + ")" : juce::String()) << "; "
+        << restingDrones << " sound under chords from outside the key less than " << percent (report.minDroneOutsideKeyCover)
+        << " as much as under chords in the key, " << besideBassDrones << " lie a semitone from the chord's bass for more than "
+        << percent (report.maxDroneBesideBassShare) << " of their time, at a speed\n";
     for (const auto& p : report.patches)
         if (p.drone)
         {
