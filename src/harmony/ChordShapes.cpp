@@ -1,5 +1,6 @@
 #include "harmony/ChordShapes.h"
 
+#include <array>
 #include <map>
 
 namespace
@@ -114,12 +115,36 @@ int bassLineRootPitchClass (const juce::Array<int>& notes)
     if (notes.size() < 3)
         return -1;
     int bass = notes.getFirst();
+    unsigned classes = 0;
     for (auto n : notes)
+    {
         bass = juce::jmin (bass, n);
-    const auto classes = distinctPitchClasses (notes);
-    const int bassClass = ((bass % 12) + 12) % 12;
-    if (classes.contains ((bassClass + 7) % 12))
+        classes |= 1u << (((n % 12) + 12) % 12);
+    }
+    return bassLineRootPitchClass (notes.size(), ((bass % 12) + 12) % 12, classes);
+}
+
+int bassLineRootPitchClass (int noteCount, int bassClass, unsigned pitchClassSet)
+{
+    // The root pitch class of each shape of the table by its set of pitch classes, -1 for none.
+    static const auto roots = []
+    {
+        std::array<signed char, 4096> result;
+        result.fill (-1);
+        for (const auto& [key, voicing] : shapeTable())
+        {
+            juce::ignoreUnused (key);
+            unsigned set = 0;
+            for (auto n : voicing)
+                set |= 1u << (((n % 12) + 12) % 12);
+            result[set] = (signed char)(((voicing.getFirst() % 12) + 12) % 12);
+        }
+        return result;
+    }();
+    pitchClassSet &= 0xfffu;
+    if (noteCount < 3 || bassClass < 0 || bassClass > 11)
+        return -1;
+    if ((pitchClassSet & (1u << ((bassClass + 7) % 12))) != 0)
         return bassClass;
-    const auto closed = closedRootPosition (notes, 0, 0);
-    return closed.isEmpty() ? -1 : ((closed.getFirst() % 12) + 12) % 12;
+    return roots[pitchClassSet];
 }

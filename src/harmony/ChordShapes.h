@@ -21,3 +21,8 @@ juce::Array<int> closedRootPosition (const juce::Array<int>& notes, int baseNote
     chord (Cadd9, Fsus4, Dm7/F as F6); else the root that the chord's shape names (G for G/B, E for
     E/G#, A for Am7/G); -1 for fewer than three notes, or for an unknown shape without that fifth. */
 int bassLineRootPitchClass (const juce::Array<int>& notes);
+
+/** The same for a chord given as its number of notes, the pitch class of its bass and the set of its
+    pitch classes (bit n for pitch class n): reads a table built once with the shape table and
+    allocates nothing, so the note engine can ask it on every chord. */
+int bassLineRootPitchClass (int noteCount, int bassClass, unsigned pitchClassSet);

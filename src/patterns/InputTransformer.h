@@ -48,8 +48,10 @@ public:
     static constexpr int subRegisterLow = 28, subRegisterHigh = 39;
     /** The action that voices each chord in the inversion nearest to the previous one. */
     static constexpr int nearestInversionAction = 26;
-    /** The on-chord-change action under which a pattern's notes give way to chords with a tone
-        outside the scale (PatternPlayer): a note that rubs against such a chord rests while it lasts. */
+    /** The on-chord-change action under which a pattern's notes give way to the chord (PatternPlayer):
+        a note that rubs against a chord with a tone outside the scale or an inverted chord, or lies a
+        semitone from the chord's bass, sounds on a tone that the chord and the scale share while the
+        chord lasts. */
     static constexpr int dropClashingChordChangeAction = 1005;
 
     InputTransformer();

@@ -37,11 +37,17 @@ struct PlayerOutput
     plays as a glide. A next note of the same pitch ends the old note first, at its own tick, so a
     note-on never meets a sounding note of its pitch.
 
-    A pattern whose on-chord-change action is InputTransformer::dropClashingChordChangeAction gives
-    way to chords with a tone outside the page's scale: a note of it (not a chord step) that rubs
-    against such a chord, none of its tones and a semitone from one, rests instead of sounding, and
-    a note still sounding when such a chord comes ends at the change; under the next chord that lets
-    it, a note that rests sounds again until its pattern would have stopped it.
+    A pattern whose on-chord-change action is InputTransformer::dropClashingChordChangeAction (a
+    drone) gives way to the chord: a note of it (not a chord step) clashes with the chord held when it
+    is none of its tones and lies a semitone from the chord's bass (a minor second, major seventh or
+    minor ninth from it), or a semitone from any of its tones under a chord with a tone outside the
+    page's scale or under an inversion (its bass another tone than its root, bassLineRootPitchClass);
+    over a chord of the key in root position it may rub against the upper tones. A clashing note
+    sounds instead on a tone that the chord and the scale share: the one a semitone or a whole tone
+    above it, else the nearest one (the one above of two as near); the nearest chord tone when they
+    share none. A note sounding when a chord comes that it clashes with moves there at the change, and
+    under the next chord that lets it, it goes back to its own pitch; either way it sounds until its
+    pattern would have stopped it.
 
     A player lives on the thread of the page engine and takes no lock. Its random draws come from a
     generator seeded with the seed it is created with.
@@ -153,14 +159,23 @@ private:
     void buildNoteTable (const PatternModel& pattern);
     int applyMoveRule (int code, int note, const juce::Array<int>& chord);
     void noteOn (int patternId, int note, int velocity, std::vector<PlayerOutput>& out, double ticksAgo);
-    /** Whether the note rubs against the chord held now (none of its tones, a semitone from one)
-        and that chord holds a tone outside the page's scale. */
-    bool rubsAgainstChordFromOutsideKey (int note) const;
+    /** The pitch classes of the chord held now and of the page's scale, and the chord's bass. */
+    struct HeldHarmony
+    {
+        bool inChord[12] = {}, inScale[12] = {};
+        int bass = -1;           ///< the pitch class of the lowest input note; -1 without input
+        bool outsideKey = false; ///< a tone of the chord lies outside the scale
+        bool inverted = false;   ///< the chord's bass is another tone than its root (bassLineRootPitchClass)
+    };
+    HeldHarmony heldHarmony() const;
+    /** Where a note that gives way to the chord sounds under the chord held (see the class comment):
+        the note itself unless it clashes with the chord, else the nearest shared tone. */
+    static int pitchGivingWay (int note, const HeldHarmony& harmony);
     bool isHeld (int patternId, int note) const;
     /** Forgets the pattern's yielding notes that rest or no longer sound. */
     void forgetYieldingNotes (int patternId);
-    /** At a chord change: ends the yielding notes that rub against the chord now held and sounds
-        again those that rest and no longer do. */
+    /** At a chord change: moves each sounding yielding note to where it gives way to the chord now
+        held, or back to its own pitch where that chord lets it. */
     void updateYieldingNotes (double ticksAgo, std::vector<PlayerOutput>& out);
     void processPendingNoteOns (double ticksAgo, std::vector<PlayerOutput>& out);
     bool slideFires (const StepData& step);
@@ -196,8 +211,9 @@ private:
     std::vector<int> slidingPatterns;            // patterns whose sounding notes slide into their next note
     std::map<int, StepData*> activity;           // pattern id → the step whose light it has lit
 
-    /** A note of a pattern that gives way to chords from outside the key: the pitch its step
-        asked for, the pitch sounding (-1 while it rests) and its velocity. */
+    /** A note of a pattern that gives way to the chord: the pitch its step asked for, the pitch
+        sounding (-1 while it rests: the pitch it would move to sounds in its pattern already) and
+        its velocity. */
     struct YieldingNote
     {
         int patternId, asked, sounding, velocity;

@@ -243,11 +243,14 @@ void PatternPlayer::playStep (PatternModel& pattern, int id, StepData& step, std
             bool rests = false;
             if (pattern.getChordChangeAction() == InputTransformer::dropClashingChordChangeAction)
             {
-                // A note that rubs against a chord from outside the key rests until a chord lets it sound.
+                // A note that clashes with the chord sounds on a tone the chord and the key share,
+                // and goes back to its own pitch under a chord that lets it.
                 note = juce::jlimit (0, 127, note);
-                rests = rubsAgainstChordFromOutsideKey (note);
+                const int sounding = pitchGivingWay (note, heldHarmony());
                 forgetYieldingNotes (id);
-                yieldingNotes.push_back ({ id, note, rests ? -1 : note, midiVelocity });
+                rests = sounding != note && isHeld (id, sounding);
+                yieldingNotes.push_back ({ id, note, rests ? -1 : sounding, midiVelocity });
+                note = sounding;
             }
             if (! rests)
                 noteOn (id, note, midiVelocity, out, ticksAgo);
@@ -593,20 +596,56 @@ void PatternPlayer::buildNoteTable (const PatternModel& pattern)
 }
 
 //==============================================================================
-bool PatternPlayer::rubsAgainstChordFromOutsideKey (int note) const
+PatternPlayer::HeldHarmony PatternPlayer::heldHarmony() const
 {
+    HeldHarmony harmony;
     if (page == nullptr || inputNotes.isEmpty())
-        return false;
-    bool inChord[12] = {}, inScale[12] = {};
+        return harmony;
+    unsigned chordClasses = 0;
     for (auto input : inputNotes)
-        inChord[pitchClass (input)] = true;
+    {
+        harmony.inChord[pitchClass (input)] = true;
+        chordClasses |= 1u << pitchClass (input);
+    }
     for (auto pitch : page->getScaleModel()->getScalePitches())
-        inScale[pitchClass (pitch)] = true;
-    bool outsideKey = false;
+        harmony.inScale[pitchClass (pitch)] = true;
     for (int pc = 0; pc < 12; ++pc)
-        outsideKey = outsideKey || (inChord[pc] && ! inScale[pc]);
+        harmony.outsideKey = harmony.outsideKey || (harmony.inChord[pc] && ! harmony.inScale[pc]);
+    // The input notes are kept sorted: the first is the bass.
+    harmony.bass = pitchClass (inputNotes.getFirst());
+    const int root = bassLineRootPitchClass (inputNotes.size(), harmony.bass, chordClasses);
+    harmony.inverted = root >= 0 && root != harmony.bass;
+    return harmony;
+}
+
+int PatternPlayer::pitchGivingWay (int note, const HeldHarmony& harmony)
+{
+    if (harmony.bass < 0)
+        return note;
     const int pc = pitchClass (note);
-    return outsideKey && ! inChord[pc] && (inChord[(pc + 1) % 12] || inChord[(pc + 11) % 12]);
+    const bool rubs = harmony.inChord[(pc + 1) % 12] || harmony.inChord[(pc + 11) % 12];
+    const bool besideBass = pc == (harmony.bass + 1) % 12 || pc == (harmony.bass + 11) % 12;
+    // A note may rub against a chord of the key standing on its root, not against one from outside
+    // the key or an inversion; never against the bass.
+    if (harmony.inChord[pc] || ! (((harmony.outsideKey || harmony.inverted) && rubs) || besideBass))
+        return note;
+    auto fits = [&harmony] (int candidate, bool sharedOnly)
+    {
+        return candidate >= 0 && candidate <= 127 && harmony.inChord[pitchClass (candidate)]
+               && (! sharedOnly || harmony.inScale[pitchClass (candidate)]);
+    };
+    // A shared tone up to a whole tone above comes first, so that a note a semitone above the bass
+    // does not sink onto the bass line; else the nearest shared tone, the one above of two as near;
+    // the nearest chord tone when the chord and the key share none.
+    for (int distance = 1; distance <= 2; ++distance)
+        if (fits (note + distance, true))
+            return note + distance;
+    for (const bool sharedOnly : { true, false })
+        for (int distance = 1; distance < 128; ++distance)
+            for (const int candidate : { note + distance, note - distance })
+                if (fits (candidate, sharedOnly))
+                    return candidate;
+    return note;
 }
 
 bool PatternPlayer::isHeld (int patternId, int note) const
@@ -627,6 +666,7 @@ void PatternPlayer::forgetYieldingNotes (int patternId)
 
 void PatternPlayer::updateYieldingNotes (double ticksAgo, std::vector<PlayerOutput>& out)
 {
+    const auto harmony = heldHarmony();
     for (auto it = yieldingNotes.begin(); it != yieldingNotes.end();)
     {
         const int patternId = it->patternId;
@@ -635,20 +675,23 @@ void PatternPlayer::updateYieldingNotes (double ticksAgo, std::vector<PlayerOutp
             it = yieldingNotes.erase (it);
             continue;
         }
-        const bool rests = rubsAgainstChordFromOutsideKey (it->asked);
-        if (rests && it->sounding >= 0)
+        const int target = pitchGivingWay (it->asked, harmony);
+        if (target != it->sounding)
         {
-            // It ends as a stopped note does.
-            heldNotes[patternId].removeFirstMatchingValue (it->sounding);
-            auto off = juce::MidiMessage::noteOff (channelOf (patternId), it->sounding, (juce::uint8)0);
-            off.setTimeStamp (ticksAgo - 1.0);
-            out.push_back ({ this, patternId, off });
-            it->sounding = -1;
-        }
-        else if (! rests && it->sounding < 0 && ! isHeld (patternId, it->asked))
-        {
-            noteOn (patternId, it->asked, it->velocity, out, ticksAgo);
-            it->sounding = it->asked;
+            if (it->sounding >= 0)
+            {
+                // It ends as a stopped note does.
+                heldNotes[patternId].removeFirstMatchingValue (it->sounding);
+                auto off = juce::MidiMessage::noteOff (channelOf (patternId), it->sounding, (juce::uint8)0);
+                off.setTimeStamp (ticksAgo - 1.0);
+                out.push_back ({ this, patternId, off });
+                it->sounding = -1;
+            }
+            if (! isHeld (patternId, target))
+            {
+                noteOn (patternId, target, it->velocity, out, ticksAgo);
+                it->sounding = target;
+            }
         }
         ++it;
     }

@@ -3,6 +3,7 @@
 #include "patterns/TestPageHost.h"
 #include "storage/LoadSave.h"
 
+#include <array>
 #include <map>
 
 TEST (PatternPlayer, InvertChordRaisesOrLowersNotesInTurn)
@@ -294,36 +295,86 @@ TEST_F (PatternPlayerTiming, BassAndScaleBuildsFifthAndOctaveOnTheChordsRoot)
     }
 }
 
-// Under "drop-clashing", a drone's note gives way to a chord from outside the key: the tonic A
-// held into E/G# (A minor) ends at the change, rests when it is struck under it, and sounds again
-// under A minor; under F major, a chord of the key, the fifth E sounds on.
-TEST_F (PatternPlayerTiming, NotesRestUnderChordsFromOutsideTheKeyThatTheyRubAgainst)
+// Under "drop-clashing", a drone's note that clashes with the chord, a semitone from one of its tones
+// under a chord from outside the key or an inversion, or a semitone from its bass, sounds on a tone
+// that the chord and the key share: the one a semitone or a whole tone above it, else the nearest; it
+// moves there at a change while it is held and when it is struck, and goes back to its own pitch under
+// the next chord that lets it. A held note struck again every 384 ticks (sequence trigger), chords of
+// 192 ticks.
+TEST_F (PatternPlayerTiming, DroneNotesThatClashWithTheChordMoveToASharedToneAndBack)
 {
-    auto& page = *model.getPage (0);
-    page.getScaleModel()->setRootNote (9);
-    page.getScaleModel()->setScaleNumber (1);
-    page.getScaleModel()->updateText();
-    page.getInputTransformer()->setChordChangeAction (InputTransformer::dropClashingChordChangeAction);
-    const std::vector<HeldChord> chords{ { { 57, 60, 64 }, 0, 192 },
-                                         { { 56, 59, 64 }, 192, 384 },
-                                         { { 56, 59, 64 }, 384, 576 },
-                                         { { 57, 60, 64 }, 576, 768 },
-                                         { { 53, 57, 60 }, 768, 1152 } };
-    auto notesOf = [&] (const juce::String& text, int& firstEnd)
+    const std::vector<int> aMinor{ 57, 60, 64 }, eOverGSharp{ 56, 59, 64 }, fMajor{ 53, 57, 60 }, cOverE{ 52, 55, 60 },
+        aOverCSharp{ 49, 52, 57 }, dMajor{ 50, 54, 57 }, bFlatMajor{ 46, 50, 53 }, fSharpMajor{ 54, 58, 61 },
+        cMajor{ 48, 52, 55 }, dMinor{ 50, 53, 57 }, fOverA{ 57, 60, 65 };
+    struct Case
     {
-        usePattern (model, text, 2);
-        std::vector<std::pair<int, int>> played; // note, start
-        const auto notes = renderChords (model, chords, 1152);
-        for (const auto& note : notes)
-            played.emplace_back (note.note, note.start);
-        firstEnd = notes.empty() ? -1 : notes.front().start + notes.front().length;
-        return played;
+        const char* what;
+        int scaleRoot, scaleNumber;
+        const char* step;
+        std::vector<std::vector<int>> chords;
+        std::vector<std::array<int, 3>> expected; // note, start, length
     };
-    const juce::String held = "|-|-|-|-|-|-|-|-|-|-|-|-|-|-|-";
-    int firstEnd = 0;
-    EXPECT_EQ (notesOf ("0{m(100,31)}" + held, firstEnd),
-               (std::vector<std::pair<int, int>>{ { 57, 0 }, { 57, 576 }, { 57, 768 } }));
-    EXPECT_EQ (firstEnd, 192); // at the change
-    EXPECT_EQ (notesOf ("0{m(100,32)}" + held, firstEnd),
-               (std::vector<std::pair<int, int>>{ { 52, 0 }, { 52, 384 }, { 52, 768 } }));
+    const Case cases[] = {
+        { "A minor: the tonic A to B under E/G#, held into it and struck under it, back under A minor and F",
+          9,
+          1,
+          "0{m(100,31)}",
+          { aMinor, eOverGSharp, eOverGSharp, aMinor, fMajor, fMajor },
+          { { 57, 0, 192 }, { 59, 192, 192 }, { 59, 384, 192 }, { 57, 576, 192 }, { 57, 768, 384 } } },
+        { "A minor: the fifth E stays under E/G#, goes up to F a semitone above it over the bass F",
+          9,
+          1,
+          "0{m(100,32)}",
+          { aMinor, eOverGSharp, eOverGSharp, aMinor, fMajor, fMajor },
+          { { 52, 0, 384 }, { 52, 384, 384 }, { 53, 768, 384 } } },
+        { "A minor: E rubs against the F of D minor, a chord of the key in root position, and stays; under F over A, "
+          "an inversion, it moves up onto F, and back under A minor",
+          9,
+          1,
+          "0{m(100,32)}",
+          { dMinor, dMinor, fOverA, aMinor },
+          { { 52, 0, 384 }, { 53, 384, 192 }, { 52, 576, 192 } } },
+        { "F major: F a semitone above the bass E of C/E to G, not down onto the bass line, and back",
+          5,
+          0,
+          "0{m(100,31)}",
+          { fMajor, cOverE, fMajor, fMajor },
+          { { 53, 0, 192 }, { 55, 192, 192 }, { 53, 384, 384 } } },
+        { "D major: D over the bass C# of A/C# to E, and back under D at the change",
+          2,
+          0,
+          "0{m(100,31)}",
+          { dMajor, aOverCSharp, dMajor, dMajor },
+          { { 50, 0, 192 }, { 52, 192, 192 }, { 50, 384, 384 } } },
+        { "A minor: A under B-flat major, with no shared tone a whole tone above, to the nearest one, F",
+          9,
+          1,
+          "0{m(100,31)}",
+          { aMinor, bFlatMajor, aMinor, aMinor },
+          { { 57, 0, 192 }, { 53, 192, 192 }, { 57, 384, 384 } } },
+        { "C major: C under F# major, which shares no tone with the key, to the nearest chord tone C#",
+          0,
+          0,
+          "0{m(100,31)}",
+          { cMajor, fSharpMajor, cMajor, cMajor },
+          { { 48, 0, 192 }, { 49, 192, 192 }, { 48, 384, 384 } } },
+    };
+    auto& page = *model.getPage (0);
+    page.getInputTransformer()->setChordChangeAction (InputTransformer::dropClashingChordChangeAction);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        page.getScaleModel()->setRootNote (c.scaleRoot);
+        page.getScaleModel()->setScaleNumber (c.scaleNumber);
+        page.getScaleModel()->updateText();
+        usePattern (model, juce::String (c.step) + "|-|-|-|-|-|-|-|-|-|-|-|-|-|-|-", 2);
+        std::vector<HeldChord> chords;
+        for (size_t i = 0; i < c.chords.size(); ++i)
+            chords.push_back ({ c.chords[i], (int)i * 192, (int)i * 192 + 192 });
+        const int length = (int)c.chords.size() * 192;
+        std::vector<std::array<int, 3>> played;
+        for (const auto& note : renderChords (model, chords, length))
+            played.push_back ({ note.note, note.start, note.length });
+        EXPECT_EQ (played, c.expected);
+    }
 }

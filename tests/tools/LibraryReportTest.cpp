@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 class LibraryReportTest : public ::testing::Test
@@ -621,11 +623,64 @@ TEST (LibraryReportRules, InversionsAndDronesOverAllRenders)
     drone.drone = false;
     EXPECT_TRUE (LibraryReport::patchFaultsOf (drone, options).isEmpty());
 
-    drone.drone = true;
+    // A drone's notes over inverted chords are judged as any part's.
+    drone.drone = true, drone.outsideKeyClashTicks = 20;
+    drone.invertedNotes = 200, drone.invertedClashes = 9, drone.rootPositionNotes = 1000, drone.rootPositionClashes = 10;
+    EXPECT_EQ (LibraryReport::patchFaultsOf (drone, options).size(), 1);
+
+    drone.outsideKeyClashTicks = 500;
     bass.invertedNotes = 200;
     options.reportOnly = { "inversions", "drones" };
     juce::StringArray notices;
     EXPECT_TRUE (LibraryReport::patchFaultsOf (bass, options, &notices).isEmpty());
     EXPECT_TRUE (LibraryReport::patchFaultsOf (drone, options, &notices).isEmpty());
-    EXPECT_EQ (notices.size(), 2);
+    EXPECT_EQ (notices.size(), 3);
+}
+
+// A drone, speed by speed: it sounds during chords from outside the key at least 90% as much as during
+// chords in the key (each as a share of the chords' time), and lies a semitone from the chord's bass
+// for at most 1% of its time. Just inside each limit, then just outside it; other parts are not judged.
+TEST (LibraryReportRules, DronesSoundUnderChordsFromOutsideTheKeyAndOffTheBassSpeedBySpeed)
+{
+    const ChordTime inside{ 1000, 460, 1000, 500, 2000, 20 };
+    ChordTime resting = inside, besideBass = inside, noOutsideChord = inside;
+    resting.outsideKeySounding = 440;
+    besideBass.besideBass = 22;
+    noOutsideChord.outsideKeyChords = noOutsideChord.outsideKeySounding = 0;
+    struct Case
+    {
+        const char* what;
+        bool drone;
+        std::map<double, ChordTime> bySpeed;
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        { "inside both limits", true, { { 0.5, inside }, { 1.0, inside }, { 2.0, inside } }, {} },
+        { "no chord from outside the key", true, { { 1.0, noOutsideChord } }, {} },
+        { "resting at one speed",
+          true,
+          { { 0.5, inside }, { 2.0, resting } },
+          { "at speed 2 sounds during 44.0% of the time of chords from outside the key against 50.0% of chords in the key (at "
+            "least 90.0% as much)" } },
+        { "beside the bass at one speed",
+          true,
+          { { 0.5, besideBass }, { 1.0, inside } },
+          { "at speed 0.5 lies a semitone from the chord's bass for 1.1% of its time (22 of 2000 ticks; at most 1.0%)" } },
+        { "not a drone", false, { { 1.0, resting }, { 2.0, besideBass } }, {} },
+    };
+    LibraryReport::Options options;
+    options.reportOnly.clear();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        LibraryReport::PatchSummary summary;
+        summary.drone = c.drone;
+        summary.chordTimeBySpeed = c.bySpeed;
+        EXPECT_EQ (LibraryReport::patchFaultsOf (summary, options), c.expected);
+        options.reportOnly = { "drones" };
+        juce::StringArray notices;
+        EXPECT_TRUE (LibraryReport::patchFaultsOf (summary, options, &notices).isEmpty());
+        EXPECT_EQ (notices, c.expected);
+        options.reportOnly.clear();
+    }
 }

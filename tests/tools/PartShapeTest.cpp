@@ -330,8 +330,10 @@ TEST (PartShape, MeasuresStepsGallopsBeatsAndTheOpeningBar)
 }
 
 // Over C, G/B, E and C in C major: notes rubbing against the chord counted over the inverted chord
-// (G/B) apart from those over chords in root position; and the time notes sound over the chord from
-// outside the key (E major), with the time they rub against it (A against G#, held into it from G/B).
+// (G/B) apart from those over chords in root position; the time notes sound over the chord from
+// outside the key (E major), with the time they rub against it (A against G#, held into it from G/B);
+// the time the part sounds under the chord from outside the key and under those in it (the last C
+// silent), and the time of its notes a semitone from the bass (B over C, C over G/B).
 TEST (PartShape, CountsInversionsApartAndTimeAgainstChordsFromOutsideTheKey)
 {
     Progression progression;
@@ -363,4 +365,11 @@ TEST (PartShape, CountsInversionsApartAndTimeAgainstChordsFromOutsideTheKey)
     EXPECT_EQ (stats.rootPositionClashes, 1);
     EXPECT_EQ (stats.outsideKeyTicks, 384 + 192);
     EXPECT_EQ (stats.outsideKeyClashTicks, 192);
+    EXPECT_EQ (stats.chordTime.outsideKeyChords, 384);
+    EXPECT_EQ (stats.chordTime.outsideKeySounding, 384);
+    EXPECT_EQ (stats.chordTime.inKeyChords, 3 * 384);
+    EXPECT_EQ (stats.chordTime.inKeySounding, 192 + 384); // overlapping notes count once
+    EXPECT_EQ (stats.chordTime.noteTicks, 6 * 96 + 384 + 384);
+    EXPECT_EQ (stats.chordTime.besideBass, 96 + 96);
+    EXPECT_DOUBLE_EQ (stats.chordTime.inKeyShare(), 0.5);
 }

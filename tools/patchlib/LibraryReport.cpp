@@ -209,6 +209,20 @@ juce::StringArray LibraryReport::patchFaultsOf (const PatchSummary& p, const Opt
                            + percent ((double)p.outsideKeyClashTicks / p.outsideKeyTicks) + " of the time it sounds over them ("
                            + juce::String (p.outsideKeyClashTicks) + " of " + juce::String (p.outsideKeyTicks)
                            + " ticks; at most " + percent (options.maxDroneClashShare) + ")");
+    // Speed by speed, so that the renders at one speed do not hide a drone that rests at another.
+    static const std::map<double, ChordTime> noDroneTime;
+    for (const auto& [speed, time] : p.drone ? p.chordTimeBySpeed : noDroneTime)
+    {
+        if (time.outsideKeyChords > 0 && time.outsideKeyShare() < options.minDroneOutsideKeyCover * time.inKeyShare())
+            add ("drones", "at speed " + speedText (speed) + " sounds during " + percent (time.outsideKeyShare())
+                               + " of the time of chords from outside the key against " + percent (time.inKeyShare())
+                               + " of chords in the key (at least " + percent (options.minDroneOutsideKeyCover) + " as much)");
+        if ((double)time.besideBass > options.maxDroneBesideBassShare * time.noteTicks)
+            add ("drones", "at speed " + speedText (speed) + " lies a semitone from the chord's bass for "
+                               + percent (time.besideBassShare()) + " of its time (" + juce::String (time.besideBass) + " of "
+                               + juce::String (time.noteTicks) + " ticks; at most " + percent (options.maxDroneBesideBassShare)
+                               + ")");
+    }
     return faults;
 }
 
@@ -371,6 +385,8 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
     report.maxInversionClashExcess = options.maxInversionClashExcess;
     report.minInvertedNotes = options.minInvertedNotes;
     report.maxDroneClashShare = options.maxDroneClashShare;
+    report.minDroneOutsideKeyCover = options.minDroneOutsideKeyCover;
+    report.maxDroneBesideBassShare = options.maxDroneBesideBassShare;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     auto selectPatches = [&renderer, &options]
@@ -580,18 +596,13 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         }
         summary.notes += st.notes;
         summary.semitoneClashes += st.semitoneClashes;
-        if (! summary.drone)
-        {
-            summary.invertedNotes += st.invertedNotes;
-            summary.invertedClashes += st.invertedClashes;
-            summary.rootPositionNotes += st.rootPositionNotes;
-            summary.rootPositionClashes += st.rootPositionClashes;
-        }
-        else
-        {
-            summary.outsideKeyTicks += st.outsideKeyTicks;
-            summary.outsideKeyClashTicks += st.outsideKeyClashTicks;
-        }
+        summary.invertedNotes += st.invertedNotes;
+        summary.invertedClashes += st.invertedClashes;
+        summary.rootPositionNotes += st.rootPositionNotes;
+        summary.rootPositionClashes += st.rootPositionClashes;
+        summary.outsideKeyTicks += st.outsideKeyTicks;
+        summary.outsideKeyClashTicks += st.outsideKeyClashTicks;
+        summary.chordTimeBySpeed[row.speed] += st.chordTime;
         summary.maxFigureLeap = juce::jmax (summary.maxFigureLeap, st.maxFigureLeap);
         summary.figureLeapsOver += row.figureFindings > 0 ? 1 : 0;
         summary.wordMisses += row.wordFindings > 0 ? 1 : 0;
@@ -1082,7 +1093,7 @@ juce::String LibraryReport::formatFigures (const Report& report)
         << (mostName.isNotEmpty() ? " (most: " + mostName + ", " + percent (most) + ")" : juce::String()) << "\n";
 
     // Notes against inverted chords, and drones against chords from outside the key.
-    int inverting = 0, invertingOver = 0, drones = 0, dronesOver = 0;
+    int inverting = 0, invertingOver = 0, drones = 0, dronesOver = 0, restingDrones = 0, besideBassDrones = 0;
     double largestExcess = 0.0, mostRubbing = 0.0;
     juce::String excessName, rubbingName;
     for (const auto& p : report.patches)
@@ -1104,13 +1115,40 @@ juce::String LibraryReport::formatFigures (const Report& report)
             if (rubbing > mostRubbing)
                 mostRubbing = rubbing, rubbingName = p.name;
         }
+        bool rests = false, besideBass = false;
+        static const std::map<double, ChordTime> noDroneTime;
+        for (const auto& [speed, time] : p.drone ? p.chordTimeBySpeed : noDroneTime)
+        {
+            juce::ignoreUnused (speed);
+            rests = rests
+                    || (time.outsideKeyChords > 0 && time.outsideKeyShare() < report.minDroneOutsideKeyCover * time.inKeyShare());
+            besideBass = besideBass || time.besideBassShare() > report.maxDroneBesideBassShare;
+        }
+        restingDrones += rests ? 1 : 0;
+        besideBassDrones += besideBass ? 1 : 0;
     }
     out << "inversions: " << share (invertingOver, inverting) << " patches rub against inverted chords more than "
         << percent (report.maxInversionClashExcess) << " more often than against chords in root position"
         << (excessName.isNotEmpty() ? " (most: " + excessName + ", " + percent (largestExcess) + " more)" : juce::String())
         << "\ndrones: " << share (dronesOver, drones) << " drones rub against chords from outside the key for more than "
         << percent (report.maxDroneClashShare) << " of the time"
-        << (rubbingName.isNotEmpty() ? " (most: " + rubbingName + ", " + percent (mostRubbing) + ")" : juce::String()) << "\n";
+        << (rubbingName.isNotEmpty() ? " (most: " + rubbingName + ", " + percent (mostRubbing) + ")" : juce::String()) << "; "
+        << restingDrones << " sound under chords from outside the key less than " << percent (report.minDroneOutsideKeyCover)
+        << " as much as under chords in the key, " << besideBassDrones << " lie a semitone from the chord's bass for more than "
+        << percent (report.maxDroneBesideBassShare) << " of their time, at a speed\n";
+    for (const auto& p : report.patches)
+        if (p.drone)
+        {
+            juce::StringArray speeds;
+            for (const auto& [speed, time] : p.chordTimeBySpeed)
+                speeds.add ("at speed " + speedText (speed) + " sounding " + percent (time.outsideKeyShare())
+                            + " of the time of chords from outside the key against " + percent (time.inKeyShare())
+                            + " in the key, " + percent (time.besideBassShare()) + " of its time a semitone from the bass");
+            const auto rubbingShare = [] (int clashes, int notes) { return percent (notes > 0 ? (double)clashes / notes : 0.0); };
+            out << "drone " << p.name << ": " << speeds.joinIntoString ("; ") << "; "
+                << rubbingShare (p.invertedClashes, p.invertedNotes) << " of its notes over inverted chords rubbing against "
+                << "them, " << rubbingShare (p.rootPositionClashes, p.rootPositionNotes) << " over chords in root position\n";
+        }
 
     // Leaps inside figures, and names whose words the part misses.
     const PatchSummary* widest = nullptr;
@@ -1264,7 +1302,9 @@ juce::String LibraryReport::formatCsv (const Report& report)
         "line_segments,rising_segments,falling_segments,semitone_clashes,max_figure_leap,onsets,main_onsets,offbeat_onsets,"
         "triplet_onsets,shortest_free_note,median_velocity,rhythm_bars,last_bar_turns,fill,metre,metre_bars,downbeat_bars,"
         "accented_beat_bars,spikes,line_moves,step_moves,onset_runs,gallops,top_velocity_notes,opening,inverted_notes,"
-        "inverted_clashes,root_position_notes,root_position_clashes,outside_key_ticks,outside_key_clash_ticks,faults,notices");
+        "inverted_clashes,root_position_notes,root_position_clashes,outside_key_ticks,outside_key_clash_ticks,"
+        "outside_key_chord_ticks,outside_key_sounding_ticks,in_key_chord_ticks,in_key_sounding_ticks,note_ticks_under_chords,"
+        "beside_bass_ticks,faults,notices");
     for (const auto& row : report.rows)
     {
         const auto& s = row.stats;
@@ -1284,7 +1324,9 @@ juce::String LibraryReport::formatCsv (const Report& report)
             << s.downbeatBars << "," << s.accentedBeatBars << "," << s.spikes << "," << s.lineMoves << "," << s.stepMoves << ","
             << s.onsetRuns << "," << s.gallops << "," << s.topVelocityNotes << "," << csvField (s.opening) << ","
             << s.invertedNotes << "," << s.invertedClashes << "," << s.rootPositionNotes << "," << s.rootPositionClashes << ","
-            << s.outsideKeyTicks << "," << s.outsideKeyClashTicks << "," << csvField (row.faults.joinIntoString ("; ")) << ","
+            << s.outsideKeyTicks << "," << s.outsideKeyClashTicks << "," << s.chordTime.outsideKeyChords << ","
+            << s.chordTime.outsideKeySounding << "," << s.chordTime.inKeyChords << "," << s.chordTime.inKeySounding << ","
+            << s.chordTime.noteTicks << "," << s.chordTime.besideBass << "," << csvField (row.faults.joinIntoString ("; ")) << ","
             << csvField (row.notices.joinIntoString ("; "));
         lines.add (out);
     }

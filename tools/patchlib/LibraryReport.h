@@ -87,6 +87,13 @@ struct Options
     /** The largest share of a drone's sounding time over chords with a tone outside the scale in
         which a note rubs against the chord: a drone gives way to such a chord. */
     double maxDroneClashShare = 0.02;
+    /** At each speed, a drone sounds during a share of the time of the chords with a tone outside the
+        scale at least this part of the share in which it sounds during chords in the key: it gives way
+        to such a chord by moving, not by resting (ChordTime). */
+    double minDroneOutsideKeyCover = 0.9;
+    /** At each speed, the largest share of a drone's time (ChordTime::noteTicks) in which a note lies a
+        semitone from the chord's bass, none of the chord's tones. */
+    double maxDroneBesideBassShare = 0.01;
     /** The largest leap between two consecutive onsets of a part of one voice, anywhere in its
         figure; for a part named for wide spans (NameWords::wideSpan), maxWideFigureLeap. */
     int maxFigureLeap = 19;
@@ -129,7 +136,8 @@ struct Options
     melody reaching C7), "dynamics" (step velocities lost at the top velocity), "openings" (a
     first bar that too many patches share),
     "inversions" (notes rubbing against inverted chords more often than against chords in root
-    position) and "drones" (a drone rubbing against chords from outside the key). */
+    position) and "drones" (a drone rubbing against chords from outside the key, resting under them or
+    lying a semitone from the chord's bass). */
 juce::StringArray ruleNames();
 
 /** What the words of a patch's name promise about its part. Words are the name's parts between
@@ -197,12 +205,15 @@ struct PatchSummary
     bool clashesJudged = false;
     int notes = 0, semitoneClashes = 0;
     /** All renders: the notes over inverted chords and over chords in root position, and those
-        rubbing against the chord (PartStatistics); for every part but a drone. */
+        rubbing against the chord (PartStatistics). */
     int invertedNotes = 0, invertedClashes = 0, rootPositionNotes = 0, rootPositionClashes = 0;
-    /** A drone (tagged drone, or named so): the time it sounds over chords from outside the key and
-        the time it rubs against them, all renders. */
+    /** A drone (tagged drone, or named so); for every part the time it sounds over chords from
+        outside the key and the time it rubs against them, all renders. */
     bool drone = false;
     int outsideKeyTicks = 0, outsideKeyClashTicks = 0;
+    /** Per speed, over all renders at it: the time the part sounds under chords from outside the key
+        and under chords in it, and the time it lies a semitone from the chord's bass (ChordTime). */
+    std::map<double, ChordTime> chordTimeBySpeed;
     /** The largest leap inside the figure of a part of one voice, all renders; the renders with a
         leap above the limit and those that miss what the name's words promise. */
     int maxFigureLeap = 0, figureLeapsOver = 0, wordMisses = 0;
@@ -262,6 +273,7 @@ struct Report
     double minDirectionShare = 0.95, maxClashShare = 0.03;
     int melodyCeiling = 96, maxSharedOpening = 8;
     double maxInversionClashExcess = 0.03, maxDroneClashShare = 0.02;
+    double minDroneOutsideKeyCover = 0.9, maxDroneBesideBassShare = 0.01;
     int minInvertedNotes = 48;
     /** The loudest and the quietest measured patch and their levels (none measured: empty names). */
     juce::String loudest, quietest;
@@ -300,7 +312,10 @@ juce::StringArray faultsOf (const PartStatistics& stats, bool chordFollowing, co
     than Options::maxTopVelocityShare of its notes at the top velocity, a part whose notes rub against
     inverted chords more often than against chords in root position by more than
     Options::maxInversionClashExcess, a drone rubbing against chords from outside the key for more
-    than Options::maxDroneClashShare of the time. The findings of report-only rules go to notices
+    than Options::maxDroneClashShare of the time, and at any speed a drone sounding during less of the
+    time of chords from outside the key than Options::minDroneOutsideKeyCover of its share under chords
+    in the key, or lying a semitone from the chord's bass for more than Options::maxDroneBesideBassShare
+    of its time. The findings of report-only rules go to notices
     when given, else they are left out. */
 juce::StringArray patchFaultsOf (const PatchSummary& summary, const Options& options, juce::StringArray* notices = nullptr);
 
@@ -346,7 +361,9 @@ juce::String describePart (const RenderedPart& part);
 /** The statistics table, one line per patch, with a header and a summary per family. */
 juce::String formatTable (const Report& report);
 /** The library's figures, a line each: the parts named for a direction and how often they run
-    that way, melody and keys notes a semitone from the chord, leaps inside figures, names whose
+    that way, melody and keys notes a semitone from the chord, the parts rubbing against inverted
+    chords and the drones against chords from outside the key, each drone's ChordTime speed by speed
+    with its notes rubbing against inverted chords and chords in root position, leaps inside figures, names whose
     words the part misses, rhythm periods and turning last bars of the melodies and arpeggios, the
     most shared fill, the metre (the patches starting every bar of 3/4 on its downbeat, those
     accenting both dotted beats of every bar of 6/8), the patches with a triplet or shuffle feel

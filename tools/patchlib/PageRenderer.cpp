@@ -28,6 +28,17 @@ juce::Array<int> Progression::scalePitchClasses() const
     return classes;
 }
 
+ChordTime& ChordTime::operator+= (const ChordTime& other)
+{
+    outsideKeyChords += other.outsideKeyChords;
+    outsideKeySounding += other.outsideKeySounding;
+    inKeyChords += other.inKeyChords;
+    inKeySounding += other.inKeySounding;
+    noteTicks += other.noteTicks;
+    besideBass += other.besideBass;
+    return *this;
+}
+
 juce::Result loadProgression (const juce::File& file, Progression& progression)
 {
     if (! file.existsAsFile())

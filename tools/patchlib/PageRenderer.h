@@ -61,6 +61,25 @@ void forEachNote (const juce::MidiFile& file,
 RenderedPart renderPage (PluginModel& model, const juce::String& pageContainer, const Progression& progression,
                          const PageRenderSettings& settings);
 
+/** The time a part sounds under the chords of a run, as a drone is judged by: the ticks of the
+    chords with a tone outside the scale and of those inside it, and of each the ticks in which at
+    least one note of the part sounds; the ticks the notes sound under chords (summed over the
+    notes) and of those the ticks in which a note lies a semitone from the chord's bass (a minor
+    second, a major seventh or a minor ninth from it, in pitch class) and is none of the chord's
+    tones. */
+struct ChordTime
+{
+    int outsideKeyChords = 0, outsideKeySounding = 0, inKeyChords = 0, inKeySounding = 0;
+    int noteTicks = 0, besideBass = 0;
+
+    ChordTime& operator+= (const ChordTime& other);
+    /** The share of the time of the chords from outside the key (inside it) in which the part sounds. */
+    double outsideKeyShare() const { return outsideKeyChords > 0 ? (double)outsideKeySounding / outsideKeyChords : 0.0; }
+    double inKeyShare() const { return inKeyChords > 0 ? (double)inKeySounding / inKeyChords : 0.0; }
+    /** The share of the notes' time a semitone from the chord's bass. */
+    double besideBassShare() const { return noteTicks > 0 ? (double)besideBass / noteTicks : 0.0; }
+};
+
 /** What a rendered part sounds like against its chords and scale. */
 struct PartStatistics
 {
@@ -128,6 +147,7 @@ struct PartStatistics
         and of those the ticks in which the note rubs against the chord: none of its tones, a semitone
         from one of them. */
     int outsideKeyTicks = 0, outsideKeyClashTicks = 0;
+    ChordTime chordTime;
     /** A part of one voice (no onset with two notes): the largest leap between two consecutive
         onsets, wherever it falls, with its tick and its notes; 0 for a part of several voices. */
     int maxFigureLeap = 0, firstFigureLeap = -1, figureLeapFrom = -1, figureLeapTo = -1;

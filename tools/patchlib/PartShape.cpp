@@ -77,6 +77,38 @@ int rootPositionOf (const std::vector<int>& notes)
     return root == notes.front() % 12 ? 1 : -1;
 }
 
+/** What the notes do under one chord of the run (ChordTime): the ticks in which at least one of
+    them sounds, the ticks they sound summed over the notes, and those of a note a semitone from the
+    chord's bass that is none of its tones. */
+void addChordTime (const ShapeChord& chord, const std::set<int>& classes, bool outsideKey, const std::vector<ShapeNote>& notes,
+                   ChordTime& time)
+{
+    if (chord.notes.empty() || chord.end <= chord.start)
+        return;
+    const int bass = chord.notes.front() % 12;
+    std::vector<std::pair<int, int>> spans;
+    for (const auto& n : notes)
+    {
+        const int from = juce::jmax (n.start, chord.start), to = juce::jmin (n.end, chord.end);
+        if (to <= from)
+            continue;
+        spans.emplace_back (from, to);
+        time.noteTicks += to - from;
+        const int pc = n.note % 12;
+        const bool besideBass = classes.count (pc) == 0 && (pc == (bass + 1) % 12 || pc == (bass + 11) % 12);
+        time.besideBass += besideBass ? to - from : 0;
+    }
+    std::sort (spans.begin(), spans.end());
+    int sounding = 0, coveredTo = chord.start;
+    for (const auto& [from, to] : spans)
+    {
+        sounding += juce::jmax (0, to - juce::jmax (from, coveredTo));
+        coveredTo = juce::jmax (coveredTo, to);
+    }
+    (outsideKey ? time.outsideKeyChords : time.inKeyChords) += chord.end - chord.start;
+    (outsideKey ? time.outsideKeySounding : time.inKeySounding) += sounding;
+}
+
 /** The notes starting in [from, to) as text: each note's start after from and its length (both
     in the patch's own ticks) and its pitch above the lowest note of the first onset there; the
     number of onsets (distinct starts) goes to onsetCount. */
@@ -211,6 +243,7 @@ void measurePartShape (const RenderedPart& part, const Progression& progression,
                 stats.outsideKeyClashTicks += rubs ? overlap : 0;
             }
         }
+        addChordTime (chord, classes, outsideKey, notes, stats.chordTime);
     }
 
     // The leaps of a line of one voice, from each onset to the next.

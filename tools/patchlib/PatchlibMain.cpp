@@ -97,18 +97,23 @@ const char* const usageText =
                  where the step velocities are lost
         openings more than 8 patches opening with the same bar (onsets and velocities) in one
                  render
-        inversions  a part (not a drone) whose notes rub against the chord they start on (none of
+        inversions  a part whose notes rub against the chord they start on (none of
                  its tones, a semitone from one) over inverted chords (another tone than the root in
                  the bass) in a share more than 3% above their share over chords in root position,
                  over all its renders (48 notes or more over inverted chords)
         drones   a drone (tag or name) whose notes rub against chords with a tone outside the
-                 scale for more than 2% of the time it sounds over them, over all its renders
+                 scale for more than 2% of the time it sounds over them, over all its renders;
+                 or, over all its renders at one speed, that sounds during a share of the time of
+                 chords with a tone outside the scale less than 90% of the share of the time of
+                 chords in the scale in which it sounds, or lies a semitone from the chord's bass
+                 (none of the chord's tones) for more than 1% of the time its notes sound
       The table shows per patch the largest and mean leap at chord changes, the velocity range,
       the phrase length (bars after which the part repeats), the rhythm's period and whether its
       last bar turns, the share of chords run the named way, the clashes, the largest leap inside
       the figure, a triplet or shuffle feel, the nearest other patch and the preview level; per tag
       the largest leap, the share of flat-velocity patches, the phrase lengths and rhythm periods;
-      and the library's figures (direction, clashes, leaps, name words, rhythm of the melodies and
+      and the library's figures (direction, clashes, leaps, the drones' time under chords from outside
+      the key and in it and a semitone from the bass, speed by speed, name words, rhythm of the melodies and
       arpeggios, the most shared fill, the feel, the tags, the spikes, the melodies' register, the
       notes at the top velocity, the most shared first bar).
 
