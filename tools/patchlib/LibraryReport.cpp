@@ -210,19 +210,20 @@ juce::StringArray LibraryReport::patchFaultsOf (const PatchSummary& p, const Opt
                            + juce::String (p.outsideKeyClashTicks) + " of " + juce::String (p.outsideKeyTicks)
                            + " ticks; at most " + percent (options.maxDroneClashShare) + ")");
     // Speed by speed, so that the renders at one speed do not hide a drone that rests at another.
-    static const std::map<double, ChordTime> noDroneTime;
-    for (const auto& [speed, time] : p.drone ? p.chordTimeBySpeed : noDroneTime)
-    {
-        if (time.outsideKeyChords > 0 && time.outsideKeyShare() < options.minDroneOutsideKeyCover * time.inKeyShare())
-            add ("drones", "at speed " + speedText (speed) + " sounds during " + percent (time.outsideKeyShare())
-                               + " of the time of chords from outside the key against " + percent (time.inKeyShare())
-                               + " of chords in the key (at least " + percent (options.minDroneOutsideKeyCover) + " as much)");
-        if ((double)time.besideBass > options.maxDroneBesideBassShare * time.noteTicks)
-            add ("drones", "at speed " + speedText (speed) + " lies a semitone from the chord's bass for "
-                               + percent (time.besideBassShare()) + " of its time (" + juce::String (time.besideBass) + " of "
-                               + juce::String (time.noteTicks) + " ticks; at most " + percent (options.maxDroneBesideBassShare)
-                               + ")");
-    }
+    if (p.drone)
+        for (const auto& [speed, time] : p.chordTimeBySpeed)
+        {
+            if (time.outsideKeyChords > 0 && time.outsideKeyShare() < options.minDroneOutsideKeyCover * time.inKeyShare())
+                add ("drones", "at speed " + speedText (speed) + " sounds during " + percent (time.outsideKeyShare())
+                                   + " of the time of chords from outside the key against " + percent (time.inKeyShare())
+                                   + " of chords in the key (at least " + percent (options.minDroneOutsideKeyCover)
+                                   + " as much)");
+            if ((double)time.besideBass > options.maxDroneBesideBassShare * time.noteTicks)
+                add ("drones", "at speed " + speedText (speed) + " lies a semitone from the chord's bass for "
+                                   + percent (time.besideBassShare()) + " of its time (" + juce::String (time.besideBass) + " of "
+                                   + juce::String (time.noteTicks) + " ticks; at most "
+                                   + percent (options.maxDroneBesideBassShare) + ")");
+        }
     return faults;
 }
 
@@ -1116,14 +1117,15 @@ juce::String LibraryReport::formatFigures (const Report& report)
                 mostRubbing = rubbing, rubbingName = p.name;
         }
         bool rests = false, besideBass = false;
-        static const std::map<double, ChordTime> noDroneTime;
-        for (const auto& [speed, time] : p.drone ? p.chordTimeBySpeed : noDroneTime)
-        {
-            juce::ignoreUnused (speed);
-            rests = rests
+        if (p.drone)
+            for (const auto& [speed, time] : p.chordTimeBySpeed)
+            {
+                juce::ignoreUnused (speed);
+                rests =
+                    rests
                     || (time.outsideKeyChords > 0 && time.outsideKeyShare() < report.minDroneOutsideKeyCover * time.inKeyShare());
-            besideBass = besideBass || time.besideBassShare() > report.maxDroneBesideBassShare;
-        }
+                besideBass = besideBass || time.besideBassShare() > report.maxDroneBesideBassShare;
+            }
         restingDrones += rests ? 1 : 0;
         besideBassDrones += besideBass ? 1 : 0;
     }
