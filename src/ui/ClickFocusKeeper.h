@@ -18,8 +18,11 @@
     The keeper watches the clicks of this module's windows and the focus changes that follow.
     When the focus moves from the component the last click left it on to the component that the
     window remembered from before it lost the focus (the framework's hand-back), and the window
-    has the system's focus, the focus goes back to the clicked component. Any other move of the
-    focus is the user's or the program's own, and ends the watch until the next click.
+    has the system's focus, the focus goes back to the clicked component, once: that ends the
+    watch, since the window goes on remembering the old component, and a Tab or the program may
+    move the focus there later. A focus that leaves every component because the window lost the
+    system's focus keeps the watch on; any other move of the focus is the user's or the
+    program's own, and ends it until the next click.
 
     One keeper serves all the windows of the module (hold it through a SharedResourcePointer);
     everything here runs on the message thread.

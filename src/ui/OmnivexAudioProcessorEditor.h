@@ -4,6 +4,7 @@
 #include "ui/ClickFocusKeeper.h"
 #include "ui/FirstShowWatcher.h"
 #include "ui/FullScreenComponent.h"
+#include "ui/KeyboardFocusHolder.h"
 #include "ui/PageBackgrounds.h"
 #include "ui/PluginLookAndFeel.h"
 
@@ -85,6 +86,9 @@ private:
     juce::Point<int> baseSize;
     double scale = 1.0;
     std::unique_ptr<BoardingWindow> boardingWindow;
+    // A host that moves the system's focus within its own window does not take the keys from a
+    // text field of this window.
+    KeyboardFocusHolder keyboardFocusHolder{ *this, *clickFocusKeeper };
     // Last: it calls back into the members above.
     FirstShowWatcher firstShowWatcher{ *this, [this] { firstShownOnDisplay(); } };
 

@@ -3,7 +3,12 @@
 // it, before the click reaches the window): into the patches page's search field after the pages
 // changed under the user's clicks (a new user's path, from the boarding window's example chords
 // through the edit page's "OK" to the patches), and after the window was activated again from
-// another application; and into the MIDI import chooser's File field.
+// another application; into the MIDI import chooser's File field; and a Tab that moves the focus
+// on. Each runs in the host as the framework's hosts embed the editor, and as hosts built on GTK
+// (the X focus on a focus window of the host's own, the keys it does not bind passed on) and on
+// Qt (the X focus left on the host's window when it is activated) do: in those, no key typed into
+// a field may run one of the host's own key bindings, and a click on the host's own bar gives the
+// host the keys.
 #include "DisplayWindowReader.h"
 #include "base/PngPicture.h"
 #include "base/UserFolders.h"
@@ -210,6 +215,13 @@ public:
                                          juce::String (p.y), "sleep", "0.05", "click", "1" });
     }
 
+    /** A click on the host's own bar above the editor (--embed-like). */
+    bool clickHostBar()
+    {
+        return RealWindow::runXdotool ({ "mousemove", "--window", juce::String (window.window), "40",
+                                         juce::String (window.editor.getY() / 2), "sleep", "0.05", "click", "1" });
+    }
+
     bool type (const juce::String& text)
     {
         return RealWindow::runXdotool ({ "type", "--delay", "30", text }) && RealWindow::runXdotool ({ "key", "Return" });
@@ -277,7 +289,10 @@ private:
     DisplayWindowReader reader;
 };
 
-class SearchTypingWindowTest : public ::testing::TestWithParam<std::string>
+/** A module, and the way the host embeds its editor: "" as the framework's hosts, "gtk" or "qt". */
+using TypingHost = std::tuple<std::string, std::string>;
+
+class SearchTypingWindowTest : public ::testing::TestWithParam<TypingHost>
 {
 protected:
     void SetUp() override
@@ -288,12 +303,16 @@ protected:
         ASSERT_NE (places.searchField, juce::Point<int>()) << "the settings show no search panel";
     }
 
+    const juce::String embedding = std::get<1> (GetParam());
+
     /** Starts the host on the module and waits for its window; the run ends when the test closes it. */
     std::unique_ptr<HostWindowWatch> startHost (const juce::StringArray& options)
     {
         juce::StringArray arguments{
             "--gui", "--seconds", "120", "--state-xml-out", "out.state", "--window-id-out", "window.txt"
         };
+        if (embedding.isNotEmpty())
+            arguments.addArray ({ "--embed-like", embedding, "--host-keys-out", "keys.txt" });
         arguments.addArray (options);
         if (! host.start (arguments))
             return nullptr;
@@ -312,9 +331,19 @@ protected:
         return state != nullptr ? state->getChildByName ("general")->getStringAttribute ("searchString") : "(no state)";
     }
 
+    /** The actions the host's own key bindings ran, after the run, one a line. */
+    juce::String hostActions() const { return host.file ("keys.txt").loadFileAsString().trim(); }
+
     EditorPlaces places;
-    HostRunner host{ GetParam() };
+    HostRunner host{ std::get<0> (GetParam()) };
 };
+
+std::string typingHostName (const ::testing::TestParamInfo<TypingHost>& info)
+{
+    const auto module = juce::String (std::get<0> (info.param)).endsWith (".vst3") ? "Vst3" : "Vst2";
+    const auto embedding = std::get<1> (info.param);
+    return module + (embedding.empty() ? std::string ("InTheFrameworksHost") : std::string ("EmbeddedLike_") + embedding);
+}
 } // namespace
 
 TEST_P (SearchTypingWindowTest, TheSearchFieldTakesTypingAfterThePagesChanged)
@@ -340,6 +369,7 @@ TEST_P (SearchTypingWindowTest, TheSearchFieldTakesTypingAfterThePagesChanged)
 
     // The field took the text, and Return applied it: the patches are filtered by it.
     EXPECT_EQ (closeAndReadSearchText (*window), "bass");
+    EXPECT_EQ (hostActions(), "") << "keys typed into the field ran the host's key bindings";
 }
 
 TEST_P (SearchTypingWindowTest, ActivatingTheWindowAgainGivesTheTypingBackToTheSearchField)
@@ -362,6 +392,57 @@ TEST_P (SearchTypingWindowTest, ActivatingTheWindowAgainGivesTheTypingBackToTheS
     ASSERT_TRUE (window->type ("ss"));
 
     EXPECT_EQ (closeAndReadSearchText (*window), "bass");
+    EXPECT_EQ (hostActions(), "") << "keys typed into the field ran the host's key bindings";
+}
+
+TEST_P (SearchTypingWindowTest, TabAfterAClickIntoTheFieldMovesTheFocusOn)
+{
+    getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
+    ASSERT_TRUE (host.writeGeneratorState ("in.state", *patchesPageState()));
+    auto window = startHost ({ "--state-xml", "in.state" });
+    ASSERT_NE (window, nullptr) << host.finish();
+    ASSERT_TRUE (window->waitForPage (2)) << host.finish();
+
+    // The focus is on the "Search" button, the one after the field, when another application
+    // takes it: the window remembers the button. The user comes back with a click into the field,
+    // types, and moves on with Tab to the button: a letter typed then goes nowhere, and Return
+    // presses the button.
+    ASSERT_TRUE (window->click (places.searchField));
+    ASSERT_TRUE (RealWindow::runXdotool ({ "key", "Tab" }));
+    OtherApplication other;
+    ASSERT_TRUE (other.takeFocus());
+    ASSERT_TRUE (window->click (places.searchField));
+    ASSERT_TRUE (RealWindow::runXdotool ({ "type", "--delay", "30", "bass" }));
+    ASSERT_TRUE (RealWindow::runXdotool ({ "key", "--delay", "50", "Tab", "x", "Return" }));
+
+    EXPECT_EQ (closeAndReadSearchText (*window), "bass") << "the Tab left the focus in the field";
+    EXPECT_EQ (hostActions(), "") << "keys typed into the window ran the host's key bindings";
+}
+
+/** The hosts that put a bar of their own above the editor. */
+class HostBarTypingWindowTest : public SearchTypingWindowTest
+{
+};
+
+TEST_P (HostBarTypingWindowTest, AClickOnTheHostsOwnBarGivesTheHostTheKeys)
+{
+    getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
+    ASSERT_TRUE (host.writeGeneratorState ("in.state", *patchesPageState()));
+    auto window = startHost ({ "--state-xml", "in.state" });
+    ASSERT_NE (window, nullptr) << host.finish();
+    ASSERT_TRUE (window->waitForPage (2)) << host.finish();
+
+    // Typing into the field, then a click on the host's bar and its key for looping.
+    ASSERT_TRUE (window->click (places.searchField));
+    ASSERT_TRUE (RealWindow::runXdotool ({ "type", "--delay", "30", "bass" }));
+    ASSERT_TRUE (window->clickHostBar());
+    ASSERT_TRUE (RealWindow::runXdotool ({ "key", "--delay", "100", "l" }));
+    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return ! window->focusIsInPlugin(); }));
+    ASSERT_TRUE (window->click (places.searchField));
+    ASSERT_TRUE (RealWindow::runXdotool ({ "key", "Return" }));
+
+    EXPECT_EQ (closeAndReadSearchText (*window), "bass") << "the key for the host went into the field";
+    EXPECT_EQ (hostActions(), "Loop");
 }
 
 TEST_P (SearchTypingWindowTest, TheImportChoosersFileFieldTakesTyping)
@@ -398,6 +479,7 @@ TEST_P (SearchTypingWindowTest, TheImportChoosersFileFieldTakesTyping)
 
     EXPECT_TRUE (window->close());
     EXPECT_EQ (host.finish (60000), 0) << host.output();
+    EXPECT_EQ (hostActions(), "") << "keys typed into the field ran the host's key bindings";
     const auto state = host.readGeneratorState ("out.state");
     ASSERT_NE (state, nullptr);
     PluginModel imported;
@@ -407,4 +489,10 @@ TEST_P (SearchTypingWindowTest, TheImportChoosersFileFieldTakesTyping)
             ->isEquivalentTo (imported.getGeneratorModel().createStateXml()->getChildByName ("chordProgression"), false));
 }
 
-INSTANTIATE_TEST_SUITE_P (Modules, SearchTypingWindowTest, ::testing::ValuesIn (HostRunner::pluginPaths()));
+INSTANTIATE_TEST_SUITE_P (Hosts, SearchTypingWindowTest,
+                          ::testing::Combine (::testing::ValuesIn (HostRunner::pluginPaths()),
+                                              ::testing::Values ("", "gtk", "qt")),
+                          typingHostName);
+INSTANTIATE_TEST_SUITE_P (Hosts, HostBarTypingWindowTest,
+                          ::testing::Combine (::testing::ValuesIn (HostRunner::pluginPaths()), ::testing::Values ("gtk", "qt")),
+                          typingHostName);

@@ -41,7 +41,14 @@ juce::String HostOptions::usage()
            "  --editor-probe          with --gui: first make an editor and delete it unshown, as hosts do that ask\n"
            "                          whether the plug-in has one\n"
            "  --window-hidden-for S   with --gui: make the window with the editor in it hidden, and show it S seconds\n"
-           "                          into the run\n";
+           "                          into the run\n"
+           "  --embed-like gtk|qt     with --gui: keep the keyboard focus as hosts built on GTK 2 (XEmbed) or Qt do: gtk\n"
+           "                          moves the X focus to a focus window of its own a moment after each click and\n"
+           "                          activation, runs its own bindings for plain keys and sends the other keys on\n"
+           "                          to the plug-in's window; qt leaves the focus on its top-level window when it is\n"
+           "                          activated; both show a bar of their own above the editor\n"
+           "  --focus-delay-ms N      with --embed-like: the moment, in milliseconds (30)\n"
+           "  --host-keys-out FILE    with --embed-like: the actions the host's key bindings ran, one a line\n";
 }
 
 std::optional<std::vector<TransportEvent>> parseTransportScript (const juce::String& script, juce::String& error)
@@ -186,6 +193,12 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
             o.editorOpenCloseCycles = value->getIntValue();
         else if (arg == "--window-hidden-for")
             o.windowHiddenSeconds = value->containsOnly ("0123456789.") ? value->getDoubleValue() : -1.0;
+        else if (arg == "--embed-like")
+            o.embedLike = *value;
+        else if (arg == "--focus-delay-ms")
+            o.focusDelayMs = value->containsOnly ("0123456789") && value->isNotEmpty() ? value->getIntValue() : -1;
+        else if (arg == "--host-keys-out")
+            o.hostKeysOut = *value;
         else if (arg == "--screenshot-at")
         {
             const auto time = value->upToFirstOccurrenceOf (":", false, false).trim();
@@ -215,8 +228,15 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
         error = "sample rate, block size and seconds must be positive";
     else if (! o.gui
              && (! o.screenshots.empty() || o.windowIdOut.isNotEmpty() || o.editorOpenCloseCycles != 0 || o.editorProbe
-                 || o.windowHiddenSeconds != 0.0))
-        error = "--screenshot-at, --window-id-out, --editor-open-close, --editor-probe and --window-hidden-for need --gui";
+                 || o.windowHiddenSeconds != 0.0 || o.embedLike.isNotEmpty()))
+        error = "--screenshot-at, --window-id-out, --editor-open-close, --editor-probe, --window-hidden-for and --embed-like "
+                "need --gui";
+    else if (o.embedLike.isNotEmpty() && o.embedLike != "gtk" && o.embedLike != "qt")
+        error = "--embed-like takes gtk or qt";
+    else if (o.embedLike.isEmpty() && o.hostKeysOut.isNotEmpty())
+        error = "--host-keys-out needs --embed-like";
+    else if (! (o.focusDelayMs >= 0 && o.focusDelayMs <= 10000))
+        error = "--focus-delay-ms needs milliseconds from 0 to 10000";
     else if (o.editorOpenCloseCycles < 0)
         error = "--editor-open-close needs a count of 0 or more";
     else if (! (o.windowHiddenSeconds >= 0.0 && o.windowHiddenSeconds <= 60.0))

@@ -65,6 +65,9 @@ struct HostOptions
     int editorOpenCloseCycles = 0;
     bool editorProbe = false;         // an editor made and deleted unshown before the window opens
     double windowHiddenSeconds = 0.0; // how long the first window stays hidden, the editor in it
+    juce::String embedLike;           // "gtk" or "qt": the keyboard focus kept as those toolkits' hosts keep it
+    int focusDelayMs = 30;            // how long after a click or an activation such a host moves the focus
+    juce::String hostKeysOut;         // the actions the host's own key bindings ran, one a line
 
     /** Parses the command line; on failure returns nothing and fills error. */
     static std::optional<HostOptions> parse (const juce::StringArray& args, juce::String& error);

@@ -12,12 +12,14 @@
     (1 × 1) for a resize by the window manager and shrink the window to its minimum; the editor
     keeps its size then, and restoreEditorSize() gives the window that size back.
     The close button calls onCloseButton. A window made hidden (shown false) shows with
-    setVisible (true); until then the editor is in it, unshown.
+    setVisible (true); until then the editor is in it, unshown. A bar of the host's own (barHeight
+    pixels, 0 for none) can sit above the editor, as hosts put their controls there.
 */
 class HostWindow : public juce::DocumentWindow
 {
 public:
-    HostWindow (std::unique_ptr<juce::AudioProcessorEditor> editor, std::function<void()> onCloseButton, bool shown = true);
+    HostWindow (std::unique_ptr<juce::AudioProcessorEditor> editor, std::function<void()> onCloseButton, bool shown = true,
+                int barHeight = 0);
     ~HostWindow() override;
 
     juce::AudioProcessorEditor& getEditor() noexcept { return *editor; }
@@ -29,13 +31,20 @@ public:
     void closeButtonPressed() override;
 
 private:
+    struct Bar : juce::Component
+    {
+        void paint (juce::Graphics&) override;
+    };
+
     struct Holder : juce::Component
     {
         void childBoundsChanged (juce::Component* child) override;
         void resized() override;
+        int barHeight = 0;
     };
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    Bar bar;
     Holder holder;
     std::function<void()> onClose;
 

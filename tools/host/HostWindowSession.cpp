@@ -10,6 +10,8 @@ constexpr double closedCycleMs = 50.0;
 // A window that does not show within this long counts as failed (a loaded machine can take
 // seconds to map and paint one).
 constexpr double showTimeoutMs = 30000.0;
+// The bar of the host's own above the editor, with --embed-like.
+constexpr int hostBarHeight = 28;
 } // namespace
 
 HostWindowSession::HostWindowSession (HostOptions o)
@@ -33,6 +35,12 @@ bool HostWindowSession::start()
         error = "--gui needs an X display (DISPLAY); scripts/with-display gives one";
     else if (! displayReader.hasWindowManager())
         error = "--gui needs a window manager on the display; scripts/with-display runs one";
+    else if (options.embedLike.isNotEmpty()
+             && ! (toolkitModel = std::make_unique<ToolkitFocusModel> (
+                       options.embedLike == "gtk" ? ToolkitFocusModel::Toolkit::gtk : ToolkitFocusModel::Toolkit::qt,
+                       options.focusDelayMs))
+                      ->isWorking())
+        error = "--embed-like needs the X input extension (version 2) on the display";
     else if (session.prepare (error))
     {
         session.reserveForRealTime();
@@ -74,7 +82,7 @@ bool HostWindowSession::openEditor()
     // --window-hidden-for: the first window is made hidden, and shown by the timer.
     const bool hidden = options.windowHiddenSeconds > 0.0 && ! windowEverShown && cyclesDone == 0;
     window = std::make_unique<HostWindow> (
-        std::move (created), [this] { closeRequested = true; }, ! hidden);
+        std::move (created), [this] { closeRequested = true; }, ! hidden, toolkitModel != nullptr ? hostBarHeight : 0);
     windowIdWritten = false;
     windowWasShown = false;
     restWatch.reset();
@@ -87,6 +95,8 @@ void HostWindowSession::closeEditor()
         editor->removeComponentListener (this);
     dropForwarder.attach (0);
     focusForwarder.attach (0);
+    if (toolkitModel != nullptr)
+        toolkitModel->attach (0);
     window.reset(); // deletes the editor first
     windowWasShown = false;
 }
@@ -198,7 +208,10 @@ void HostWindowSession::timerCallback()
     {
         windowWasShown = windowEverShown = true;
         dropForwarder.attach (windowId());
-        focusForwarder.attach (windowId());
+        if (toolkitModel != nullptr)
+            toolkitModel->attach (windowId());
+        else
+            focusForwarder.attach (windowId());
         if (options.editorOpenCloseCycles > 0)
             phaseStartMs = juce::Time::getMillisecondCounterHiRes();
         writeWindowId();
@@ -253,6 +266,12 @@ int HostWindowSession::finish()
               + " times before the run ended");
     if (! windowEverShown)
         fail ("the editor's window never showed on the display");
+
+    if (toolkitModel != nullptr && options.hostKeysOut.isNotEmpty()
+        && ! juce::File::getCurrentWorkingDirectory()
+                 .getChildFile (options.hostKeysOut)
+                 .replaceWithText (toolkitModel->getActionsRun()))
+        fail ("cannot write " + options.hostKeysOut);
 
     juce::String error;
     if (! session.finish (error))

@@ -6,6 +6,7 @@
 #include "HostSession.h"
 #include "HostWindow.h"
 #include "RealTimeAudioThread.h"
+#include "ToolkitFocusModel.h"
 #include "WindowRestWatch.h"
 
 /**
@@ -13,7 +14,8 @@
     in real time on an audio thread of its own. Everything here runs on the message thread, which
     runs the framework's dispatch loop; a timer watches the window and the clock. Files dragged
     from other applications onto the window reach the plug-in's own window (DropForwarder), and so
-    does the keyboard focus the window gets (FocusForwarder).
+    does the keyboard focus the window gets (FocusForwarder), unless --embed-like keeps the focus
+    as the hosts built on GTK or Qt keep it (ToolkitFocusModel).
 
     --editor-probe makes an editor and deletes it unshown before the window opens, and
     --window-hidden-for makes the first window hidden and shows it later: the ways hosts come to
@@ -59,6 +61,7 @@ private:
     DisplayWindowReader displayReader;
     DropForwarder dropForwarder;
     FocusForwarder focusForwarder;
+    std::unique_ptr<ToolkitFocusModel> toolkitModel;
     WindowRestWatch restWatch;
     std::unique_ptr<HostWindow> window;
     juce::Component::SafePointer<juce::AudioProcessorEditor> editor;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <deque>
+
+class ClickFocusKeeper;
+
+/**
+    Keeps the system's keyboard focus in an editor's window while a text field of the editor has
+    the keys, against hosts that move it within their own window.
+
+    A host built on GTK 2 embeds the plug-in's window (XEmbed) and keeps the X focus on a small
+    focus window of its own: it moves the focus there a moment after the window manager focuses
+    its window (on a click, on an activation), runs its own shortcuts on the keys that reach it
+    there and passes the rest to the plug-in's window, which drops them, since its framework takes
+    the focus as lost. A Qt host leaves the focus on its top-level window when it is activated.
+    Either way the field shows its caret while the keys act on the user's session.
+
+    The holder watches where the X focus goes (a connection of its own to the display, read when
+    events arrive). When it moves from the editor's window to another window of the host's
+    top-level window while a text field has the keys, or comes back into the host's window after
+    the field had the keys when the window was left, the editor's window takes it back. The text
+    field is the one the last click chose (the ClickFocusKeeper's), else the one with the
+    framework's focus, else the one the window remembers. It lets the focus go when the pointer
+    lies on the host's own controls (the user clicked them), when no text field has the keys, or
+    when the host keeps taking it back (more than a few times a second).
+
+    On other systems than X11, and without a display, it does nothing. Message thread only.
+*/
+class KeyboardFocusHolder : private juce::ComponentMovementWatcher
+{
+public:
+    KeyboardFocusHolder (juce::Component& editor, const ClickFocusKeeper& keeper);
+    ~KeyboardFocusHolder() override;
+
+    /** How often the editor's window took the focus back so far. */
+    int getTimesTaken() const noexcept { return timesTaken; }
+
+private:
+    enum class Place
+    {
+        editor,
+        host,
+        elsewhere
+    };
+
+    void componentMovedOrResized (bool, bool) override {}
+    void componentPeerChanged() override { attach(); }
+    void componentVisibilityChanged() override { attach(); }
+
+    void attach();
+    void detach();
+    void readEvents();
+    void watchAncestors();
+    void focusMoved();
+    Place whereIsTheFocus();
+    bool textFieldHasTheKeys() const;
+    bool pointerIsOnHostControls();
+    void takeTheFocus();
+
+    juce::Component& editor;
+    const ClickFocusKeeper& keeper;
+    void* display = nullptr; // our own connection: the Xlib Display, kept out of this header
+    unsigned long window = 0, client = 0, outer = 0;
+    juce::Array<unsigned long> watched;
+    Place last = Place::elsewhere;
+    bool keysWhenLeft = false;
+    std::deque<double> recentTakes;
+    int timesTaken = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (KeyboardFocusHolder)
+};

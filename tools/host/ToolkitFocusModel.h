@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <memory>
+
+/**
+    The keyboard focus around the plug-in's window as the hosts built on the common toolkits keep
+    it, which the framework's own hosting (the --gui default) does not.
+
+    - gtk: a GTK 2 host embeds the plug-in's window in a socket (XEmbed) and keeps the X focus on a
+      small focus window of its own. It answers the window manager's focus (a click into the
+      window, an activation) and each click by moving the X focus there a moment later, runs its
+      own bindings for plain keys (l, a, s, e, space, Home, End, Return) and sends every other key
+      on to the plug-in's window.
+    - qt: a Qt host leaves the X focus on its top-level window when the window is activated again
+      and when the user clicks its own controls, and runs the same bindings on the keys that reach
+      it there; clicks into the plug-in's window it leaves alone.
+
+    The bindings that ran are kept, in order, as the names of their actions ("Loop", "Solo"...):
+    keys a user typed into the plug-in's text field must never run one.
+
+    It has a connection of its own to the X display (DISPLAY), read on the message thread when
+    events arrive. Everything here runs on the message thread.
+*/
+class ToolkitFocusModel : private juce::Timer
+{
+public:
+    enum class Toolkit
+    {
+        gtk,
+        qt
+    };
+
+    ToolkitFocusModel (Toolkit, int delayMs);
+    ~ToolkitFocusModel() override;
+
+    /** Watches this top-level window (replacing the one before); 0 for none. */
+    void attach (unsigned long topLevelWindow);
+
+    /** The names of the actions the host's key bindings ran, one a line. */
+    juce::String getActionsRun() const { return actions.joinIntoString ("\n"); }
+
+    /** True when the display lets it do what it models (the X input extension, for the clicks). */
+    bool isWorking() const noexcept { return working; }
+
+private:
+    void readEvents();
+    void handleEvent (void* xevent);
+    void timerCallback() override;
+    void moveFocusSoon();
+    bool focusIsInside() const;
+    bool isPointerIn (unsigned long window) const;
+    unsigned long findPluginWindow() const;
+
+    Toolkit toolkit;
+    int delayMs;
+    void* display = nullptr; // the Xlib Display, kept out of this header
+    int inputExtension = -1;
+    bool working = false;
+    unsigned long topLevel = 0, focusWindow = 0;
+    bool wasInside = false;
+    double moveDueMs = 0.0;
+    juce::StringArray actions;
+
+    JUCE_DECLARE_NON_COPYABLE (ToolkitFocusModel)
+};
