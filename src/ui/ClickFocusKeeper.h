@@ -16,13 +16,17 @@
     plug-in's window the way the framework's hosts do meets this on every such click.
 
     The keeper watches the clicks of this module's windows and the focus changes that follow.
-    When the focus moves from the component the last click left it on to the component that the
-    window remembered from before it lost the focus (the framework's hand-back), and the window
-    has the system's focus, the focus goes back to the clicked component, once: that ends the
-    watch, since the window goes on remembering the old component, and a Tab or the program may
-    move the focus there later. A focus that leaves every component because the window lost the
-    system's focus keeps the watch on; any other move of the focus is the user's or the
-    program's own, and ends it until the next click.
+    - A click makes the window remember the component the click gave the focus to (a loss and a
+      gain of the window's focus told to the window), so that the hand-back gives it back there.
+    - A host that moves the system's focus within its own window at the moment of the click
+      leaves no component focused (the framework gives the focus only to a window that has the
+      system's): the text field clicked is then the one meant, and takes the focus once the
+      window has the system's focus again (KeyboardFocusHolder tells the keeper).
+    - When the focus goes to the component the window remembered from before (the hand-back),
+      the clicked component takes it back, once the window has the system's focus.
+    - Until then, the focus leaving every component, or a hand-back, keeps the watch on: the
+      window's focus may come and go again. Any other move of the focus (a Tab, the program's)
+      is the user's or the program's own and ends the watch, as does putting the focus right.
 
     One keeper serves all the windows of the module (hold it through a SharedResourcePointer);
     everything here runs on the message thread.
@@ -36,9 +40,15 @@ public:
     /** The component the last click left the focus on, while the keeper watches it. */
     juce::Component* getClickedComponent() const noexcept { return clicked.getComponent(); }
 
+    /** Called when a window took the system's focus back (KeyboardFocusHolder): the clicked
+        component in it gets the focus, if the framework's focus is nowhere else. */
+    void windowTookTheFocus (juce::ComponentPeer& peer);
+
 private:
     void mouseDown (const juce::MouseEvent&) override;
     void globalFocusChanged (juce::Component* focused) override;
+    void giveFocus (juce::Component& target);
+    static void rememberInItsWindow (juce::Component& component);
 
     juce::Component::SafePointer<juce::Component> clicked;
 

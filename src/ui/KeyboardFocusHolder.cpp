@@ -103,7 +103,7 @@ juce::Rectangle<int> holderAreaOf (Display* display, Window window)
 } // namespace
 #endif
 
-KeyboardFocusHolder::KeyboardFocusHolder (juce::Component& e, const ClickFocusKeeper& k)
+KeyboardFocusHolder::KeyboardFocusHolder (juce::Component& e, ClickFocusKeeper& k)
     : juce::ComponentMovementWatcher (&e),
       editor (e),
       keeper (k)
@@ -188,16 +188,22 @@ void KeyboardFocusHolder::readEvents()
     do
     {
         HolderErrorTrap trap (d);
-        bool moved = false, treeChanged = false;
+        bool moved = false, treeChanged = false, cameToUs = false;
         while (holderX().xPending (d) > 0)
         {
             XEvent event;
             holderX().xNextEvent (d, &event);
             moved = moved || event.type == FocusIn || event.type == FocusOut;
+            // Our window had the focus for a moment, however soon the host took it.
+            cameToUs = cameToUs
+                       || (event.type == FocusIn && event.xfocus.window == (Window)window
+                           && event.xfocus.detail <= NotifyNonlinearVirtual);
             treeChanged = treeChanged || event.type == ReparentNotify || event.type == DestroyNotify;
         }
         if (window != 0 && treeChanged)
             watchAncestors();
+        if (window != 0 && cameToUs)
+            last = Place::editor;
         if (window != 0 && (moved || treeChanged))
             focusMoved();
     } while (holderX().xEventsQueued (d, QueuedAlready) > 0);
@@ -327,8 +333,11 @@ void KeyboardFocusHolder::takeTheFocus()
     if (holderX().xGetWindowAttributes (d, (Window)window, &attributes) == 0 || attributes.map_state != IsViewable)
         return;
     holderX().xSetInputFocus (d, (Window)window, RevertToParent, CurrentTime);
-    holderX().xFlush (d);
+    // Done before the framework asks where the focus is, on its own connection.
+    holderX().xSync (d, False);
     recentTakes.push_back (now);
     ++timesTaken;
+    if (auto* peer = editor.getPeer())
+        keeper.windowTookTheFocus (*peer);
 #endif
 }

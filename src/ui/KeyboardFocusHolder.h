@@ -31,7 +31,7 @@ class ClickFocusKeeper;
 class KeyboardFocusHolder : private juce::ComponentMovementWatcher
 {
 public:
-    KeyboardFocusHolder (juce::Component& editor, const ClickFocusKeeper& keeper);
+    KeyboardFocusHolder (juce::Component& editor, ClickFocusKeeper& keeper);
     ~KeyboardFocusHolder() override;
 
     /** How often the editor's window took the focus back so far. */
@@ -60,7 +60,7 @@ private:
     void takeTheFocus();
 
     juce::Component& editor;
-    const ClickFocusKeeper& keeper;
+    ClickFocusKeeper& keeper;
     void* display = nullptr; // our own connection: the Xlib Display, kept out of this header
     unsigned long window = 0, client = 0, outer = 0;
     juce::Array<unsigned long> watched;
