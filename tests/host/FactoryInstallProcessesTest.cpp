@@ -229,6 +229,11 @@ struct StartCase
     int trials;
 };
 
+void PrintTo (const StartCase& start, std::ostream* os)
+{
+    *os << start.name;
+}
+
 class FactoryInstallProcesses : public testing::TestWithParam<StartCase>
 {
 protected:
@@ -279,8 +284,8 @@ TEST_P (FactoryInstallProcesses, ProcessesStartedTogetherLeaveTheArchiveContentB
 }
 
 INSTANTIATE_TEST_SUITE_P (Starts, FactoryInstallProcesses,
-                          testing::Values (StartCase{ "TwoProcesses", 2, true, 8 }, StartCase{ "FourProcesses", 4, true, 6 },
-                                           StartCase{ "FourProcessesSettingsFolderUnwritable", 4, false, 3 }),
+                          testing::Values (StartCase{ "TwoProcesses", 2, true, 10 }, StartCase{ "FourProcesses", 4, true, 8 },
+                                           StartCase{ "FourProcessesSettingsFolderUnwritable", 4, false, 4 }),
                           [] (const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
 TEST (FactoryInstallProcessesLock, AProcessThatFindsTheInstallLockHeldWaitsWithoutInstallingThenDecidesByTheMarker)
