@@ -359,7 +359,10 @@ void PluginModel::checkSettingsFolderWritable()
         return;
 
     folder.createDirectory();
-    marker.replaceWithText ({}, false, false, "\r\n");
+    {
+        // An empty file, written straight: the framework's replaceWithText asserts where it cannot write.
+        juce::FileOutputStream out (marker);
+    }
     const bool written = marker.existsAsFile();
     // The check leaves nothing behind.
     marker.deleteFile();

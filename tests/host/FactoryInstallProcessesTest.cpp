@@ -126,6 +126,10 @@ public:
             const auto code = ended ? static_cast<int> (processes[i]->getExitCode()) : -1;
             if (code != 0)
                 problems.add ("probe " + juce::String ((int)i) + " ended with " + juce::String (code) + ": " + output);
+            // A Debug build logs each framework assertion and goes on: the probe failed all the same.
+            for (const auto& line : juce::StringArray::fromLines (output))
+                if (line.contains ("JUCE Assertion failure"))
+                    problems.add ("probe " + juce::String ((int)i) + ": " + line);
         }
         processes.clear();
         return problems;
@@ -310,7 +314,7 @@ TEST (FactoryInstallProcessesLock, AProcessThatFindsTheInstallLockHeldWaitsWitho
         }
         otherProcess.release();
         EXPECT_EQ (probes.finish(), juce::StringArray());
-        EXPECT_EQ (probes.getOutputs()[0], "waited for another install");
+        EXPECT_TRUE (probes.getOutputs()[0].contains ("waited for another install")) << probes.getOutputs()[0];
         if (otherInstalled)
         {
             EXPECT_FALSE (piano().exists()) << "installed once: the waiting process found the marker";
