@@ -1,6 +1,7 @@
 #include "HostSession.h"
 #include "StateWrapping.h"
 #include "Vst2Record.h"
+#include "Vst3Record.h"
 
 #include <algorithm>
 #include <iostream>
@@ -340,12 +341,14 @@ void HostSession::printInfo()
               << "hasEditor: " << (int)plugin->hasEditor() << "\n"
               << "parameters: " << plugin->getParameters().size() << "\n"
               << "programs: " << plugin->getNumPrograms() << "\n";
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        std::cout << "programName." << i << ": " << plugin->getProgramName (i) << "\n";
     if (const auto desc = plugin->getPluginDescription(); desc.manufacturerName.isNotEmpty())
         std::cout << "maker: " << desc.manufacturerName << "\n"
                   << "version: " << desc.version << "\n"
                   << "category: " << desc.category << "\n"
                   << "isInstrument: " << (int)desc.isInstrument << "\n";
-    std::cout << describeVst2Record (*plugin);
+    std::cout << describeVst2Record (*plugin) << describeVst3Record (*plugin);
 }
 
 bool HostSession::restoreState (juce::String& error)
