@@ -41,8 +41,8 @@ juce::String HostOptions::usage()
            "  --editor-open-close N   with --gui: open and close the editor N times while playing, then end the run\n"
            "  --editor-probe          with --gui: first make an editor and delete it unshown, as hosts do that ask\n"
            "                          whether the plug-in has one\n"
-           "  --window-hidden-for S   with --gui: make the window with the editor in it hidden, and show it S seconds\n"
-           "                          into the run\n";
+           "  --window-hidden-for S   with --gui: make the window with the editor in it (the plug-in's own window\n"
+           "                          mapped inside), keep it unmapped and show it S seconds into the run\n";
 }
 
 std::optional<std::vector<TransportEvent>> parseTransportScript (const juce::String& script, juce::String& error)
