@@ -468,25 +468,5 @@ bool HostSession::writeOutputs (juce::String& error)
             return false;
         }
     }
-
-    if (options.snapshot.isNotEmpty())
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        if (editor == nullptr)
-        {
-            error = "the plug-in has no editor";
-            return false;
-        }
-        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-        auto target = cwd.getChildFile (options.snapshot);
-        target.deleteFile();
-        juce::FileOutputStream out (target);
-        juce::PNGImageFormat png;
-        if (! out.openedOk() || ! png.writeImageToStream (image, out))
-        {
-            error = "cannot write " + options.snapshot;
-            return false;
-        }
-    }
     return true;
 }
