@@ -1,18 +1,30 @@
+// Xlib first: the framework's declarations of its X11 functions come with it.
+#include <X11/Xlib.h>
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "HostWindow.h"
 
 HostWindow::HostWindow (std::unique_ptr<juce::AudioProcessorEditor> e, std::function<void()> onCloseButton, bool shown)
-    : juce::DocumentWindow ("Corvalis host", juce::Colours::black, juce::DocumentWindow::closeButton),
+    : juce::DocumentWindow ("Corvalis host", juce::Colours::black, juce::DocumentWindow::closeButton, false),
       editor (std::move (e)),
       onClose (std::move (onCloseButton))
 {
+    area.holder = &holder;
+    holder.area = &area;
     holder.setSize (std::max (1, editor->getWidth()), std::max (1, editor->getHeight()));
     holder.addAndMakeVisible (*editor);
+    area.setSize (holder.getWidth(), holder.getHeight());
 
     // The native title bar leaves the whole X window to the editor, so the window's pixels are the editor's.
+    // Both are set before the window goes on the desktop: changing them afterwards makes the
+    // framework build its X window again and bring it to the front, which maps it even while the
+    // window is hidden.
     setUsingNativeTitleBar (true);
     setResizable (editor->isResizable(), false);
-    setContentNonOwned (&holder, true);
+    setContentNonOwned (&area, true);
     centreWithSize (getWidth(), getHeight());
+    addToDesktop();
+    embedHolder();
     setVisible (shown);
 }
 
@@ -20,13 +32,46 @@ HostWindow::~HostWindow()
 {
     // The editor goes first, while its window still exists, as hosts close plug-in windows.
     editor.reset();
+    holder.removeFromDesktop();
     clearContentComponent();
+}
+
+void HostWindow::embedHolder()
+{
+    // The framework's hosting puts the plug-in's own window into an editor only once the editor
+    // shows, as far as the framework's components go, and a top-level window of the framework's
+    // is mapped whenever it is visible. A child window of the top-level's can be visible, with the
+    // plug-in's window in it, while the top-level stays unmapped: mapped, but not viewable.
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    holder.addToDesktop (0, peer->getNativeHandle());
+    holder.setTopLeftPosition (area.getPosition());
+    holder.setVisible (true);
+
+    // The framework marks each window of its own as a drop target; the holder takes none (drops
+    // reach the plug-in's window through the top-level's proxy), so that whatever looks for the
+    // plug-in's window below the host's, as the first window that takes drops, finds it.
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    if (auto* holderPeer = holder.getPeer(); display != nullptr && holderPeer != nullptr)
+    {
+        const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (holderPeer->getNativeHandle()));
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        XDeleteProperty (display, window, XInternAtom (display, "XdndAware", False));
+        XSync (display, False);
+    }
+}
+
+juce::Rectangle<int> HostWindow::getEditorArea() const
+{
+    // The holder lies where the content is.
+    return editor->getBounds() + area.getPosition();
 }
 
 bool HostWindow::restoreEditorSize()
 {
     if (editor->isResizable() || editor->getWidth() <= 0 || editor->getHeight() <= 0
-        || holder.getBounds() == editor->getBounds().withPosition (0, 0))
+        || area.getBounds().withPosition (0, 0) == editor->getBounds().withPosition (0, 0))
         return false;
     setContentComponentSize (editor->getWidth(), editor->getHeight());
     return true;
@@ -36,6 +81,22 @@ void HostWindow::closeButtonPressed()
 {
     if (onClose)
         onClose();
+}
+
+void HostWindow::Area::resized()
+{
+    // The window's size reaches the holder.
+    holder->setSize (getWidth(), getHeight());
+}
+
+HostWindow::Holder::Holder()
+{
+    setOpaque (true);
+}
+
+void HostWindow::Holder::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
 }
 
 void HostWindow::Holder::childBoundsChanged (juce::Component* child)
@@ -51,4 +112,5 @@ void HostWindow::Holder::resized()
     if (auto* e = getNumChildComponents() > 0 ? dynamic_cast<juce::AudioProcessorEditor*> (getChildComponent (0)) : nullptr;
         e != nullptr && e->isResizable())
         e->setSize (getWidth(), getHeight());
+    area->setSize (getWidth(), getHeight());
 }
