@@ -49,12 +49,12 @@ PluginModel::PluginModel()
     // The scratch page comes first and takes pattern ids 0 … 29.
     scratchPageHolder = std::make_unique<ScratchPageHolder> (*this);
     versionManager = std::make_unique<VersionManager> (getProductFolder(), this);
+    // The preview scanned the sound folders when it was built, before the install. While another
+    // process installs, this one waits for nothing: the install ends later (this instance then
+    // rescans, and a SoundFont found then loads in the background), and meanwhile a file is
+    // either missing or whole.
     if (versionManager->needsFactoryContent())
-    {
-        versionManager->extractFactoryContentIfNeeded (true);
-        // The preview scanned the sound folders when it was built, before the install.
-        synthAudioSource.rescanSoundNames();
-    }
+        versionManager->extractFactoryContentIfNeeded (true, [this] { synthAudioSource.rescanSoundNames (true); });
     tagBrowserDataModel =
         std::make_unique<TagBrowserDataModel> (getPresetsFolder(), "*.pge", "newPresetSelected", loadSave.get());
     midiFileRecorder = std::make_unique<MidiFileRecorder>();
@@ -359,7 +359,10 @@ void PluginModel::checkSettingsFolderWritable()
         return;
 
     folder.createDirectory();
-    marker.replaceWithText ({}, false, false, "\r\n");
+    {
+        // An empty file, written straight: the framework's replaceWithText asserts where it cannot write.
+        juce::FileOutputStream out (marker);
+    }
     const bool written = marker.existsAsFile();
     // The check leaves nothing behind.
     marker.deleteFile();

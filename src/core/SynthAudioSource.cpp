@@ -66,13 +66,13 @@ juce::StringArray SynthAudioSource::getSoundNames() const
     return soundNames.isEmpty() ? scanSoundNames (userSoundsFolder, commonSoundsFolder) : soundNames;
 }
 
-void SynthAudioSource::rescanSoundNames()
+void SynthAudioSource::rescanSoundNames (bool loadInBackground)
 {
     const juce::ScopedLock sl (controlLock);
     soundNames = scanSoundNames (userSoundsFolder, commonSoundsFolder);
 
     if (wantsSoundFont && getSoundType() != soundFontSound && ! soundNames.isEmpty())
-        findPreviewSoundFontLocked();
+        findPreviewSoundFontLocked (loadInBackground);
 }
 
 void SynthAudioSource::setSoundType (int type)

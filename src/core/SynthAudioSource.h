@@ -72,8 +72,9 @@ public:
     juce::StringArray getSoundNames() const;
 
     /** Scans the sound folders again, e.g. after the factory content was installed; when the
-        SoundFont sound was asked for but none was found before, it is looked up again. */
-    void rescanSoundNames();
+        SoundFont sound was asked for but none was found before, it is looked up again (and
+        loaded on this thread, or in the background as selectSoundFontInBackground does). */
+    void rescanSoundNames (bool loadInBackground = false);
 
     /** Looks up the SoundFont for the current name (else "Grand Piano") and selects it.
         False when none was found or it failed to load: the sine sound is selected then. */

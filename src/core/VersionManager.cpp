@@ -2,11 +2,23 @@
 #include "base/UserFolders.h"
 
 #include "base/EmbeddedResources.h"
+#include "base/FileLock.h"
+
+#if ! JUCE_WINDOWS
+#include <unistd.h>
+#endif
+
+#include <atomic>
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
 constexpr const char* factoryArchiveName = "factorydataCorvalis_zip";
 constexpr const char* versionMarkerName = "1.0.0";
+constexpr const char* installLockName = "install.lock";
+// How long a worker thread waits between two looks at an install lock held elsewhere.
+constexpr int installLockWaitStepMs = 20;
 
 bool isSafeEntryName (const juce::String& name)
 {
@@ -18,18 +30,110 @@ bool isSafeEntryName (const juce::String& name)
     return ! parts.contains ("..") && ! parts[0].containsChar (':');
 }
 
-bool extractEntry (juce::ZipFile& zip, int index, const juce::File& targetFolder)
+/** True when the folder, or a folder between it and root, is a link. The folder lies inside root. */
+bool leadsThroughLink (const juce::File& root, const juce::File& folder)
+{
+    for (auto part = folder; part != root; part = part.getParentDirectory())
+        if (part.isSymbolicLink() || part == part.getParentDirectory())
+            return true;
+    return false;
+}
+
+/** Another process may make the same folder at the same moment: one that is there is fine. */
+bool makeFolderIfMissing (const juce::File& folder)
+{
+    return folder.isDirectory() || folder.createDirectory().wasOk() || folder.isDirectory();
+}
+
+juce::String installProcessId()
+{
+#if JUCE_WINDOWS
+    return juce::String::toHexString (juce::Time::getHighResolutionTicks());
+#else
+    return juce::String (static_cast<int> (::getpid()));
+#endif
+}
+
+/** A name beside the target that no other process or entry uses: hidden, and with an ending that
+    no scan of the product folder looks for (SoundFonts, progressions, presets). */
+juce::File partFileBeside (const juce::File& target)
+{
+    static std::atomic<int> counter{ 0 };
+    return target.getSiblingFile ("." + target.getFileName() + "." + installProcessId() + "-" + juce::String (++counter)
+                                  + ".part");
+}
+
+/** rename(2): the target is replaced in one step, so that a reader opens the old file or the new
+    one. (File::moveFileTo removes the target first, and copies when the rename fails.) */
+bool renameOver (const juce::File& from, const juce::File& to)
+{
+    std::error_code error;
+    std::filesystem::rename (std::filesystem::path (from.getFullPathName().toStdString()),
+                             std::filesystem::path (to.getFullPathName().toStdString()), error);
+    return ! error;
+}
+
+/** Removes a part file on every way out but the rename. */
+struct PartFileRemover
+{
+    juce::File file;
+    bool armed = true;
+    ~PartFileRemover()
+    {
+        if (armed)
+            file.deleteFile();
+    }
+};
+
+/** Writes the stream whole into a part file beside the target, to the disk, then renames it over
+    the target. On failure the target is as it was and the part file is gone. */
+bool writeWholeFileOver (juce::InputStream& in, juce::int64 expectedSize, juce::Time fileTime, const juce::File& target)
+{
+    const auto part = partFileBeside (target);
+    if (part.exists())
+        return false; // somebody else's: left alone
+
+    PartFileRemover remover{ part };
+    {
+        juce::FileOutputStream out (part);
+        if (out.failedToOpen() || out.getPosition() != 0)
+            return false;
+        const auto written = out.writeFromInputStream (in, -1);
+        out.flush();
+        if (written != expectedSize || ! in.isExhausted() || out.getStatus().failed())
+            return false;
+    }
+    // The times the archive gives, as the framework's extraction set them.
+    part.setLastModificationTime (fileTime);
+    part.setLastAccessTime (fileTime);
+
+    if (! renameOver (part, target))
+        return false;
+    remover.armed = false;
+    return true;
+}
+
+bool installArchiveEntry (juce::ZipFile& zip, int index, const juce::File& targetFolder)
 {
     const auto* entry = zip.getEntry (index);
     if (entry == nullptr || entry->isSymbolicLink || ! isSafeEntryName (entry->filename))
         return false;
 
-    const auto target = targetFolder.getChildFile (entry->filename);
+    const auto name = entry->filename.replaceCharacter ('\\', '/');
+    const auto target = targetFolder.getChildFile (name);
     if (! isInsideFolder (target, targetFolder))
         return false;
 
-    return zip.uncompressEntry (index, targetFolder, juce::ZipFile::OverwriteFiles::yes, juce::ZipFile::FollowSymlinks::no)
-        .wasOk();
+    const bool isFolder = name.endsWithChar ('/');
+    const auto folder = isFolder ? target : target.getParentDirectory();
+    // A link on the way could lead outside the target folder: checked before anything is made.
+    if (leadsThroughLink (targetFolder, folder) || ! makeFolderIfMissing (folder))
+        return false;
+    if (isFolder)
+        return true;
+
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+    return in != nullptr && writeWholeFileOver (*in, entry->uncompressedSize, entry->fileTime, target);
 }
 } // namespace
 
@@ -57,6 +161,7 @@ VersionManager::VersionManager (const juce::File& root, juce::ActionListener* li
     : rootFolder (root),
       settingsFolder (root.getChildFile ("settings")),
       versionMarker (settingsFolder.getChildFile (versionMarkerName)),
+      installLockFile (settingsFolder.getChildFile (installLockName)),
       listener (listenerToUse)
 {
     if (listener != nullptr)
@@ -65,6 +170,7 @@ VersionManager::VersionManager (const juce::File& root, juce::ActionListener* li
 
 VersionManager::~VersionManager()
 {
+    stopTimer();
     if (task != nullptr)
         task->stopThread (10000);
     task.reset();
@@ -78,21 +184,58 @@ bool VersionManager::needsFactoryContent() const
     return ! versionMarker.exists() && getEmbeddedResource (factoryArchiveName, size) != nullptr;
 }
 
-bool VersionManager::extractFactoryContent (juce::ThreadWithProgressWindow* task)
+bool VersionManager::isExtractionRunning() const
 {
-    if (versionMarker.getFullPathName().isNotEmpty() && versionMarker.exists())
-        return true;
+    return (task != nullptr && task->isThreadRunning()) || isTimerRunning();
+}
 
+bool VersionManager::extractFactoryContent (juce::ThreadWithProgressWindow* progressTask)
+{
+    const bool mayWait = ! juce::MessageManager::existsAndIsCurrentThread();
+    return installUnderLock (mayWait, progressTask) == Outcome::installed;
+}
+
+VersionManager::Outcome VersionManager::installUnderLock (bool waitForLock, juce::ThreadWithProgressWindow* progressTask)
+{
+    if (versionMarker.getFullPathName().isEmpty())
+        return Outcome::failed;
+    if (versionMarker.exists())
+        return Outcome::installed;
+
+    makeFolderIfMissing (settingsFolder);
+    FileLock lock (installLockFile);
+    auto attempt = lock.tryAcquire();
+    while (attempt == FileLock::Attempt::heldElsewhere)
+    {
+        if (! waitForLock || juce::Thread::currentThreadShouldExit())
+            return Outcome::lockHeldElsewhere;
+        if (auto* thread = juce::Thread::getCurrentThread())
+            thread->wait (installLockWaitStepMs);
+        else
+            juce::Thread::sleep (installLockWaitStepMs);
+        attempt = lock.tryAcquire();
+    }
+
+    // Without the lock (a settings folder that cannot be written) the install goes on: every file
+    // still arrives whole. With it, the marker is looked at again: another process may have
+    // installed the content while this one waited.
+    if (versionMarker.exists())
+        return Outcome::installed;
+    return installNow (progressTask) ? Outcome::installed : Outcome::failed;
+}
+
+bool VersionManager::installNow (juce::ThreadWithProgressWindow* progressTask)
+{
     int size = 0;
     const auto* data = getEmbeddedResource (factoryArchiveName, size);
     if (data == nullptr)
         return false;
 
-    if (! extractArchive (data, static_cast<size_t> (size), rootFolder, task))
+    if (! extractArchive (data, static_cast<size_t> (size), rootFolder, progressTask))
         return false;
 
     // Only a complete installation is recorded; anything less is tried again next time.
-    settingsFolder.createDirectory();
+    makeFolderIfMissing (settingsFolder);
     return versionMarker.replaceWithText ("true", false, false, "\r\n");
 }
 
@@ -103,7 +246,14 @@ void VersionManager::extractFactoryContentIfNeeded (bool direct, std::function<v
 
     if (direct)
     {
-        extractFactoryContent (nullptr);
+        if (installUnderLock (false, nullptr) == Outcome::lockHeldElsewhere)
+        {
+            // Another process (or instance) installs right now. This thread never waits for it:
+            // the timer looks at the lock again, and the marker once it is free.
+            onDoneAfterWait = std::move (onDone);
+            startTimer (lockRetryMs);
+            return;
+        }
         if (onDone)
             onDone();
         return;
@@ -114,8 +264,20 @@ void VersionManager::extractFactoryContentIfNeeded (bool direct, std::function<v
     task->launchThread();
 }
 
+void VersionManager::timerCallback()
+{
+    if (installUnderLock (false, nullptr) == Outcome::lockHeldElsewhere)
+        return;
+
+    stopTimer();
+    const auto onDone = std::move (onDoneAfterWait);
+    onDoneAfterWait = nullptr;
+    if (onDone)
+        onDone();
+}
+
 bool VersionManager::extractArchive (const void* zipData, size_t zipSize, const juce::File& targetFolder,
-                                     juce::ThreadWithProgressWindow* task)
+                                     juce::ThreadWithProgressWindow* progressTask)
 {
     if (zipData == nullptr || zipSize == 0 || targetFolder.getFullPathName().isEmpty())
         return false;
@@ -128,10 +290,13 @@ bool VersionManager::extractArchive (const void* zipData, size_t zipSize, const 
     bool allExtracted = true;
     for (int i = 0; i < n; ++i)
     {
-        if (task != nullptr)
-            task->setProgress (static_cast<double> (i) / n);
+        // A thread asked to stop leaves the rest: the install is incomplete and tried again.
+        if (juce::Thread::currentThreadShouldExit())
+            return false;
+        if (progressTask != nullptr)
+            progressTask->setProgress (static_cast<double> (i) / n);
         // A failing entry does not stop the others.
-        allExtracted = extractEntry (zip, i, targetFolder) && allExtracted;
+        allExtracted = installArchiveEntry (zip, i, targetFolder) && allExtracted;
     }
     return allExtracted;
 }

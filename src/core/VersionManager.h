@@ -21,8 +21,17 @@ private:
 /** Installs the factory content (the embedded archive "factorydataCorvalis_zip") into the
     product data folder once per product version. The marker file "1.0.0" in the settings
     folder records a complete installation; it is written only when every entry of the archive
-    was extracted, so a partial installation is repeated at the next check. */
-class VersionManager : public juce::ActionBroadcaster
+    was extracted, so a partial installation is repeated at the next check.
+
+    Several processes (a host that scans or opens plug-ins side by side) may start on a fresh
+    machine at once. Each file is written whole under a temporary name in its own folder and
+    renamed into place, so a reader in any process finds the file it had or the new one, never
+    a part of it. Whether to install is decided under the install lock ("install.lock" in the
+    settings folder, FileLock): the marker is checked again inside it, so a process that found
+    another one installing installs nothing once that one has finished. When the lock cannot be
+    had at all (a settings folder that cannot be written), the install runs without it: every
+    file still arrives whole, and no marker is written. */
+class VersionManager : public juce::ActionBroadcaster, private juce::Timer
 {
 public:
     VersionManager (const juce::File& rootFolder, juce::ActionListener* listener);
@@ -31,29 +40,57 @@ public:
     /** True when the marker is missing and the archive is embedded. */
     bool needsFactoryContent() const;
 
-    /** Installs the archive when the marker is missing. Returns true when the content is
-        installed afterwards (already or now). */
+    /** Installs the archive when the marker is missing, under the install lock. Off the message
+        thread it waits for the lock while another holder installs (and gives up when its thread
+        is asked to stop); on the message thread it never waits and returns false when the lock
+        is held elsewhere. Returns true when the content is installed afterwards (already or now). */
     bool extractFactoryContent (juce::ThreadWithProgressWindow* task);
 
     /** When needed: directly on this thread, or on a thread of its own behind a progress window
-        (the call returns at once; onDone runs on the message thread when the window closes). */
+        (the call returns at once; onDone runs on the message thread when the window closes).
+        Directly, onDone runs before the call returns, except while another process or instance
+        holds the install lock: then the call returns at once, this thread looks at the lock again
+        from a timer (never waiting for it), and once it is free the marker is checked again, the
+        content installed when still missing, and onDone runs. */
     void extractFactoryContentIfNeeded (bool direct, std::function<void()> onDone = {});
-    bool isExtractionRunning() const { return task != nullptr && task->isThreadRunning(); }
+
+    /** True while the progress window's thread runs or a direct install waits for the lock. */
+    bool isExtractionRunning() const;
 
     juce::File getVersionMarker() const { return versionMarker; }
+    juce::File getInstallLockFile() const { return installLockFile; }
 
     /** Extracts every entry of a zip archive into the folder, never outside it (entries with
-        "..", absolute paths or links are refused). Progress runs from 0 to (n - 1) / n.
-        Returns true when every entry was extracted. */
+        "..", absolute paths, drive letters or links are refused, as are paths through a link).
+        Each file is written under a temporary name beside its target and renamed over it once
+        complete; a failed entry leaves neither a part of a file nor its temporary file, and the
+        others go on. Stops early when the calling thread is asked to exit. Progress runs from 0
+        to (n - 1) / n. Returns true when every entry was extracted. */
     static bool extractArchive (const void* zipData, size_t zipSize, const juce::File& targetFolder,
                                 juce::ThreadWithProgressWindow* task);
 
+    /** How often a direct install that found the lock held looks at it again. */
+    static constexpr int lockRetryMs = 50;
+
 private:
+    enum class Outcome
+    {
+        installed, // already, or now
+        failed,
+        lockHeldElsewhere
+    };
+
+    Outcome installUnderLock (bool waitForLock, juce::ThreadWithProgressWindow* task);
+    bool installNow (juce::ThreadWithProgressWindow* task);
+    void timerCallback() override;
+
     juce::File rootFolder;
     juce::File settingsFolder;
     juce::File versionMarker;
+    juce::File installLockFile;
     juce::ActionListener* listener = nullptr;
     std::unique_ptr<WorkerTask> task;
+    std::function<void()> onDoneAfterWait;
 
     JUCE_DECLARE_NON_COPYABLE (VersionManager)
 };

@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <limits>
 #include <map>
 #include <vector>
@@ -43,11 +44,19 @@ struct PlayerOutput
     minor ninth from it), or a semitone from any of its tones under a chord with a tone outside the
     page's scale or under an inversion (its bass another tone than its root, bassLineRootPitchClass);
     over a chord of the key in root position it may rub against the upper tones. A clashing note
-    sounds instead on a tone that the chord and the scale share: the one a semitone or a whole tone
-    above it, else the nearest one (the one above of two as near); the nearest chord tone when they
-    share none. A note sounding when a chord comes that it clashes with moves there at the change, and
-    under the next chord that lets it, it goes back to its own pitch; either way it sounds until its
-    pattern would have stopped it.
+    sounds instead on a tone that the chord and the scale share. The notes of one pattern on one
+    pitch class make a line, which remembers the pitch its last note sounded on, after that note has
+    ended too. A line on its own pitch takes the shared tone a semitone or a whole tone above the
+    note, else the nearest one (the one above of two as near); the nearest chord tone when they share
+    none. A line that has moved goes on from the pitch it sounds on: it stays there when that is a
+    shared tone, else takes the shared tone a semitone or a whole tone above it, else the one a
+    semitone or a whole tone below it (a pitch a semitone above the bass thus goes up before it
+    steps onto the bass's tone); only with no shared tone within a whole tone of it does it move
+    from its own pitch as above. So a line steps under clashing chords in a row instead of leaping
+    between the places its own pitch gives under each (in C minor, C to A-flat under D-flat/F and on
+    to G under G/B, not to D). A note sounding when a chord comes that it clashes with moves at the
+    change, and under the next chord that lets it, the line goes back to its own pitch; either way a
+    note sounds until its pattern would have stopped it.
 
     A player lives on the thread of the page engine and takes no lock. Its random draws come from a
     generator seeded with the seed it is created with.
@@ -169,8 +178,13 @@ private:
     };
     HeldHarmony heldHarmony() const;
     /** Where a note that gives way to the chord sounds under the chord held (see the class comment):
-        the note itself unless it clashes with the chord, else the nearest shared tone. */
-    static int pitchGivingWay (int note, const HeldHarmony& harmony);
+        the note itself unless it clashes with the chord, else a shared tone; from is the pitch its
+        line sounds on now (the note itself while the line is on its own pitch). */
+    static int pitchGivingWay (int note, const HeldHarmony& harmony, int from);
+    /** How far the pattern's line of the note's pitch class sounds from its own pitch: 0 unless it
+        has moved. */
+    int lineOffset (int patternId, int note) const;
+    void setLineOffset (int patternId, int note, int offset);
     bool isHeld (int patternId, int note) const;
     /** Forgets the pattern's yielding notes that rest or no longer sound. */
     void forgetYieldingNotes (int patternId);
@@ -219,6 +233,17 @@ private:
         int patternId, asked, sounding, velocity;
     };
     std::vector<YieldingNote> yieldingNotes;
+    /** A line of a pattern that gives way to the chord (its notes of one pitch class) that has
+        moved, and how far from its own pitch it sounds; a free entry has the offset 0. A fixed table,
+        so that remembering a line allocates nothing; with every entry taken, a new line takes the
+        place of one in turn. */
+    struct YieldingLine
+    {
+        int patternId = 0, askedClass = -1, offset = 0;
+    };
+    static constexpr int maxYieldingLines = 16;
+    std::array<YieldingLine, maxYieldingLines> yieldingLines;
+    int nextYieldingLine = 0;
     ScaleNoteTable noteTable;
     /** What noteTable was last looked up for. */
     struct NoteTableInputs

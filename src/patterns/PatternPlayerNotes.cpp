@@ -244,9 +244,10 @@ void PatternPlayer::playStep (PatternModel& pattern, int id, StepData& step, std
             if (pattern.getChordChangeAction() == InputTransformer::dropClashingChordChangeAction)
             {
                 // A note that clashes with the chord sounds on a tone the chord and the key share,
-                // and goes back to its own pitch under a chord that lets it.
+                // near where its line sounds, and goes back to its own pitch under a chord that lets it.
                 note = juce::jlimit (0, 127, note);
-                const int sounding = pitchGivingWay (note, heldHarmony());
+                const int sounding = pitchGivingWay (note, heldHarmony(), note + lineOffset (id, note));
+                setLineOffset (id, note, sounding - note);
                 forgetYieldingNotes (id);
                 rests = sounding != note && isHeld (id, sounding);
                 yieldingNotes.push_back ({ id, note, rests ? -1 : sounding, midiVelocity });
@@ -618,7 +619,7 @@ PatternPlayer::HeldHarmony PatternPlayer::heldHarmony() const
     return harmony;
 }
 
-int PatternPlayer::pitchGivingWay (int note, const HeldHarmony& harmony)
+int PatternPlayer::pitchGivingWay (int note, const HeldHarmony& harmony, int from)
 {
     if (harmony.bass < 0)
         return note;
@@ -634,6 +635,13 @@ int PatternPlayer::pitchGivingWay (int note, const HeldHarmony& harmony)
         return candidate >= 0 && candidate <= 127 && harmony.inChord[pitchClass (candidate)]
                && (! sharedOnly || harmony.inScale[pitchClass (candidate)]);
     };
+    // A line that has moved steps on from where it sounds: it stays on a shared tone, else takes
+    // one up to a whole tone above, else one up to a whole tone below, rather than leap to where its
+    // own pitch would go.
+    if (from != note)
+        for (const int step : { 0, 1, 2, -1, -2 })
+            if (fits (from + step, true))
+                return from + step;
     // A shared tone up to a whole tone above comes first, so that a note a semitone above the bass
     // does not sink onto the bass line; else the nearest shared tone, the one above of two as near;
     // the nearest chord tone when the chord and the key share none.
@@ -646,6 +654,39 @@ int PatternPlayer::pitchGivingWay (int note, const HeldHarmony& harmony)
                 if (fits (candidate, sharedOnly))
                     return candidate;
     return note;
+}
+
+int PatternPlayer::lineOffset (int patternId, int note) const
+{
+    const int pc = pitchClass (note);
+    for (const auto& line : yieldingLines)
+        if (line.patternId == patternId && line.askedClass == pc)
+            return line.offset;
+    return 0;
+}
+
+void PatternPlayer::setLineOffset (int patternId, int note, int offset)
+{
+    const int pc = pitchClass (note);
+    YieldingLine* freeEntry = nullptr;
+    for (auto& line : yieldingLines)
+    {
+        if (line.patternId == patternId && line.askedClass == pc)
+        {
+            line.offset = offset;
+            return;
+        }
+        if (freeEntry == nullptr && line.offset == 0)
+            freeEntry = &line;
+    }
+    if (offset == 0)
+        return;
+    if (freeEntry == nullptr)
+    {
+        freeEntry = &yieldingLines[(size_t)nextYieldingLine];
+        nextYieldingLine = (nextYieldingLine + 1) % maxYieldingLines;
+    }
+    *freeEntry = { patternId, pc, offset };
 }
 
 bool PatternPlayer::isHeld (int patternId, int note) const
@@ -675,7 +716,9 @@ void PatternPlayer::updateYieldingNotes (double ticksAgo, std::vector<PlayerOutp
             it = yieldingNotes.erase (it);
             continue;
         }
-        const int target = pitchGivingWay (it->asked, harmony);
+        const int from = it->sounding >= 0 ? it->sounding : it->asked + lineOffset (patternId, it->asked);
+        const int target = pitchGivingWay (it->asked, harmony, from);
+        setLineOffset (patternId, it->asked, target - it->asked);
         if (target != it->sounding)
         {
             if (it->sounding >= 0)

@@ -1,3 +1,5 @@
+#include "base/EmbeddedResources.h"
+#include "base/FileLock.h"
 #include "base/UserFolders.h"
 #include "core/PluginModel.h"
 #include "core/SettingsHelper.h"
@@ -48,6 +50,31 @@ TEST_F (PluginModelSettings, FirstInstancePreviewsWithThePianoItJustInstalled)
     EXPECT_EQ (preview.getSoundType(), SynthAudioSource::soundFontSound);
     EXPECT_EQ (juce::File (preview.getSoundfontAudioSource().getCurrentPath()).getFileNameWithoutExtension(), "Grand Piano");
     EXPECT_EQ (preview.getSoundfontAudioSource().getNumLoadedSoundFonts(), 1);
+    EXPECT_TRUE (preview.getLastError().isEmpty()) << preview.getLastError();
+}
+
+TEST_F (PluginModelSettings, FirstInstanceWhileAnotherProcessInstallsPreviewsWithThePianoOnceThatInstallHasEnded)
+{
+    ASSERT_TRUE (getSettingsFolder().createDirectory());
+    FileLock otherProcess (getSettingsFolder().getChildFile ("install.lock"));
+    ASSERT_EQ (otherProcess.tryAcquire(), FileLock::Attempt::acquired);
+
+    PluginModel first;
+    auto& preview = first.getSynthAudioSource();
+    EXPECT_TRUE (first.getVersionManager().isExtractionRunning()) << "made without waiting for the other install";
+    EXPECT_EQ (preview.getSoundType(), SynthAudioSource::sineSound) << "no piano there yet";
+
+    // The other process's install ends: the content, the marker, then the lock.
+    int size = 0;
+    const auto* archive = getEmbeddedResource ("factorydataCorvalis_zip", size);
+    ASSERT_TRUE (VersionManager::extractArchive (archive, static_cast<size_t> (size), getProductFolder(), nullptr));
+    ASSERT_TRUE (getSettingsFolder().getChildFile ("1.0.0").replaceWithText ("true"));
+    otherProcess.release();
+
+    ASSERT_TRUE (pumpMessagesUntil ([&first] { return ! first.getVersionManager().isExtractionRunning(); }));
+    EXPECT_EQ (preview.getSoundType(), SynthAudioSource::soundFontSound);
+    preview.getSoundfontAudioSource().finishBackgroundLoad();
+    EXPECT_EQ (juce::File (preview.getSoundfontAudioSource().getCurrentPath()).getFileNameWithoutExtension(), "Grand Piano");
     EXPECT_TRUE (preview.getLastError().isEmpty()) << preview.getLastError();
 }
 

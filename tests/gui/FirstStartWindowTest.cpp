@@ -2,13 +2,14 @@
 // editors made and deleted unshown before one is shown, editors made hidden and shown later, two
 // instances' editors at once. In this process in real windows, and through the built modules in
 // corvalis-host --gui, whose window the display shows.
+#include "DisplayWindowReader.h"
 #include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
 #include "host/HostRunner.h"
+#include "support/FirstStartPicture.h"
 #include "support/RealWindow.h"
 #include "support/TestSupport.h"
-#include "ui/GeneratorViewWrapperComponent.h"
 #include "ui/OmnivexAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
@@ -152,13 +153,6 @@ TEST_F (FirstStartInProcess, AMarkerThatCannotBeWrittenShowsTheInstructionsAgain
 
 namespace
 {
-bool nearShaded (juce::Colour shown, juce::Colour background, float shade)
-{
-    const auto expected = background.overlaidWith (juce::Colours::black.withAlpha (shade));
-    return std::abs (shown.getRed() - expected.getRed()) <= 3 && std::abs (shown.getGreen() - expected.getGreen()) <= 3
-           && std::abs (shown.getBlue() - expected.getBlue()) <= 3;
-}
-
 /** The built modules in corvalis-host --gui, in a fresh home: the editor shows the choose page. */
 class FirstStartHostTest : public ::testing::TestWithParam<std::string>
 {
@@ -167,20 +161,6 @@ protected:
     {
         SKIP_WITHOUT_REAL_WINDOWS();
         firstStartMarker().deleteFile();
-    }
-
-    /** True when the picture of the host's window shows the choose page under the boarding
-        window's shade, at places that neither the page's controls nor the card cover. */
-    static bool showsInstructionsOverTheChoosePage (const juce::Image& shot, juce::Rectangle<int> editor)
-    {
-        const auto background = GeneratorViewWrapperComponent::getBackground (0);
-        if (shot.isNull() || background.isNull())
-            return false;
-        for (const auto p : { juce::Point<int> (880, 495), juce::Point<int> (860, 400), juce::Point<int> (60, 470) })
-            if (! nearShaded (shot.getPixelAt (editor.getX() + p.x, editor.getY() + p.y), background.getPixelAt (p.x, p.y),
-                              0.35f))
-                return false;
-        return true;
     }
 
     HostRunner host{ GetParam() };
@@ -211,14 +191,53 @@ TEST_P (FirstStartHostTest, TheFirstWindowShownShowsTheInstructionsWhateverTheHo
         ASSERT_EQ (host.run (options), 0) << host.output();
         const auto window = host.readWindowInfo ("window.txt");
         ASSERT_TRUE (window.has_value());
-        EXPECT_TRUE (
-            showsInstructionsOverTheChoosePage (juce::ImageFileFormat::loadFrom (host.file ("shot.png")), window->editor));
+        EXPECT_TRUE (showsFirstStartInstructionsOverTheChoosePage (juce::ImageFileFormat::loadFrom (host.file ("shot.png")),
+                                                                   window->editor));
         ASSERT_TRUE (firstStartMarker().existsAsFile());
         // Written when the window showed, not when its editor was made.
         const auto written = std::filesystem::last_write_time (firstStartMarker().getFullPathName().toStdString())
                              - std::filesystem::last_write_time (startMark.getFullPathName().toStdString());
         EXPECT_GE (std::chrono::duration<double> (written).count(), c.hiddenSeconds);
     }
+}
+
+TEST_P (FirstStartHostTest, AnEditorInsideAWindowStillUnmappedShowsTheInstructionsOnlyOnceTheWindowShows)
+{
+    // The plug-in's window is made and mapped inside the host's window, which the host keeps
+    // unmapped for three seconds: shown as far as the plug-in's framework knows, and only the
+    // display says that nobody sees it.
+    ASSERT_TRUE (host.start ({ "--gui", "--seconds", "4", "--window-hidden-for", "3", "--screenshot-at", "3.5:shot.png",
+                               "--window-id-out", "window.txt" }));
+    DisplayWindowReader display;
+    unsigned long topLevel = 0;
+    ASSERT_TRUE (RealWindow::pumpUntil (
+        [&]
+        {
+            topLevel = display.findWindowTitled ("Corvalis host");
+            const auto plugin = display.findWindowTakingDropsInside (topLevel);
+            return plugin != 0 && display.getMapState (plugin) != DisplayWindowReader::MapState::unmapped;
+        }))
+        << host.finish() << host.output();
+    ASSERT_EQ (display.getMapState (topLevel), DisplayWindowReader::MapState::unmapped)
+        << "the host's window was on the display before the plug-in's window was in it";
+
+    // Nothing spent while the window is off the display, however long the plug-in looks.
+    bool writtenWhileHidden = false;
+    ASSERT_TRUE (RealWindow::pumpUntil (
+        [&]
+        {
+            writtenWhileHidden = writtenWhileHidden || (firstStartMarker().existsAsFile() && ! display.isViewable (topLevel));
+            return display.isViewable (topLevel);
+        }));
+    EXPECT_FALSE (writtenWhileHidden);
+
+    // Shown: the instructions show over the page, and the marker is written.
+    ASSERT_EQ (host.finish(), 0) << host.output();
+    EXPECT_TRUE (firstStartMarker().existsAsFile());
+    const auto window = host.readWindowInfo ("window.txt");
+    ASSERT_TRUE (window.has_value());
+    EXPECT_TRUE (
+        showsFirstStartInstructionsOverTheChoosePage (juce::ImageFileFormat::loadFrom (host.file ("shot.png")), window->editor));
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, FirstStartHostTest, ::testing::ValuesIn (HostRunner::pluginPaths()));

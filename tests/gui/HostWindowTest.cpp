@@ -1,6 +1,7 @@
 // The built modules' editors in real windows: corvalis-host --gui shows the editor while the
 // transport plays in real time, as a DAW does, and the tests look at it and click into it from
 // outside, through the display.
+#include "DisplayWindowReader.h"
 #include "base/UserFolders.h"
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
@@ -76,6 +77,37 @@ TEST_P (HostWindowTest, TheEditorShowsInARealWindowWhileTheTransportPlays)
     // It played meanwhile, and wrote what it played.
     EXPECT_TRUE (hasNoteOns (host));
     EXPECT_GT (host.file ("out.mid").getSize(), 0);
+}
+
+TEST_P (HostWindowTest, AWindowMadeHiddenStaysUnmappedWithTheEditorInsideUntilItShows)
+{
+    // As hosts do that build a plug-in's window before they show it: the plug-in's own window is
+    // made and mapped inside the host's window, which stays off the display, not even a frame,
+    // until the host shows it, three seconds into the run.
+    constexpr double hiddenSeconds = 3.0;
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (host.start ({ "--gui", "--seconds", "4", "--state-xml", "in.state", "--window-hidden-for",
+                               juce::String (hiddenSeconds), "--window-id-out", "window.txt" }));
+    DisplayWindowReader display;
+    unsigned long topLevel = 0, plugin = 0;
+    ASSERT_TRUE (RealWindow::pumpUntil (
+        [&]
+        {
+            topLevel = display.findWindowTitled ("Corvalis host");
+            plugin = display.findWindowTakingDropsInside (topLevel);
+            return plugin != 0 && display.getMapState (plugin) != DisplayWindowReader::MapState::unmapped;
+        }))
+        << host.finish() << host.output();
+    EXPECT_EQ (display.getMapState (topLevel), DisplayWindowReader::MapState::unmapped);
+    EXPECT_EQ (display.getMapState (plugin), DisplayWindowReader::MapState::unviewable);
+
+    // The display shows both once the host shows its window, and not before.
+    ASSERT_TRUE (RealWindow::pumpUntil ([&] { return display.isViewable (plugin); }));
+    EXPECT_GE ((juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0, hiddenSeconds);
+    EXPECT_EQ (host.finish(), 0) << host.output();
+    const auto window = host.readWindowInfo ("window.txt");
+    ASSERT_TRUE (window.has_value());
+    EXPECT_EQ (window->window, topLevel);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, HostWindowTest, ::testing::ValuesIn (HostRunner::pluginPaths()));

@@ -6,6 +6,7 @@
 #include "core/PluginModel.h"
 #include "generation/GeneratorModel.h"
 #include "host/HostRunner.h"
+#include "support/FirstStartPicture.h"
 #include "ui/sequencer/ExtraDataEditorRegistry.h"
 
 #include <gtest/gtest.h>
@@ -109,15 +110,82 @@ TEST_P (EditorHostTest, TheEditorOpensWhileTheTransportPlaysAndClosesCleanly)
     EXPECT_FALSE (host.noteOns().empty());
 }
 
-TEST_P (EditorHostTest, ASnapshotOfTheEditorLeavesTheFirstStartToAnEditorShown)
+namespace
 {
-    // The editor is drawn into a picture and never reaches a display: the first-start
-    // instructions are kept for the first editor a user sees.
-    const auto marker = getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat");
-    marker.deleteFile();
-    ASSERT_EQ (host.run ({ "--seconds", "0.1", "--snapshot", "shot.png" }), 0) << host.output();
-    EXPECT_TRUE (juce::ImageFileFormat::loadFrom (host.file ("shot.png")).isValid());
-    EXPECT_FALSE (marker.existsAsFile());
+/** The share of the pixels of two pictures of one size whose colours lie further apart than the
+    tolerance in a channel; all of them when the sizes differ. */
+double shareOfPixelsApart (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    if (a.isNull() || a.getBounds() != b.getBounds())
+        return 1.0;
+    int apart = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
+                || std::abs (p.getBlue() - q.getBlue()) > tolerance)
+                ++apart;
+        }
+    return apart / static_cast<double> (a.getWidth() * a.getHeight());
+}
+
+juce::File editorHostFirstStartMarker()
+{
+    return getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat");
+}
+} // namespace
+
+TEST_P (EditorHostTest, ASnapshotIsTheEditorAsTheDisplayShowsIt)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the display's libraries are not instrumented: the sanitizer flavours open editors headless";
+#endif
+    // The first start spent, the editor shows the choose page of a fresh instance, alone.
+    ASSERT_TRUE (editorHostFirstStartMarker().create());
+    host.useOwnDisplay();
+    const auto exitCode = host.run ({ "--seconds", "0.1", "--snapshot", "shot.png" });
+    if (host.noDisplay())
+        GTEST_SKIP() << "no Xvfb and openbox on this machine: the snapshot needs a display";
+    ASSERT_EQ (exitCode, 0) << host.output();
+
+    // The module's editor drew what the same editor draws here, in this process.
+    const auto shot = juce::ImageFileFormat::loadFrom (host.file ("shot.png"));
+    OmnivexAudioProcessor processor;
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    const auto drawn = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    ASSERT_FALSE (shot.isNull());
+    EXPECT_EQ (shot.getBounds(), drawn.getBounds());
+    EXPECT_LT (shareOfPixelsApart (shot, drawn, 8), 0.02);
+}
+
+TEST_P (EditorHostTest, ASnapshotOnAFreshMachineShowsTheFirstStartInstructions)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the display's libraries are not instrumented: the sanitizer flavours open editors headless";
+#endif
+    // The snapshot shows the editor on a display: for the plug-in it is the first editor shown.
+    editorHostFirstStartMarker().deleteFile();
+    host.useOwnDisplay();
+    const auto exitCode = host.run ({ "--seconds", "0.1", "--snapshot", "shot.png" });
+    if (host.noDisplay())
+        GTEST_SKIP() << "no Xvfb and openbox on this machine: the snapshot needs a display";
+    ASSERT_EQ (exitCode, 0) << host.output();
+    EXPECT_TRUE (editorHostFirstStartMarker().existsAsFile());
+    const auto shot = juce::ImageFileFormat::loadFrom (host.file ("shot.png"));
+    EXPECT_TRUE (showsFirstStartInstructionsOverTheChoosePage (shot, shot.getBounds()));
+}
+
+TEST_P (EditorHostTest, ASnapshotWithoutADisplaySaysItNeedsOneAndShowsNothing)
+{
+    // This process names no display of its own (TestHome::keepOffOtherDisplays), nor does the host.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) != ":headless-test-process")
+        GTEST_SKIP() << "this process runs on a display";
+    editorHostFirstStartMarker().deleteFile();
+    EXPECT_EQ (host.run ({ "--seconds", "0.1", "--snapshot", "shot.png" }), 1);
+    EXPECT_TRUE (host.output().contains ("--snapshot needs an X display")) << host.output();
+    EXPECT_FALSE (host.file ("shot.png").exists());
+    EXPECT_FALSE (editorHostFirstStartMarker().existsAsFile());
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, EditorHostTest, ::testing::ValuesIn (HostRunner::pluginPaths()));

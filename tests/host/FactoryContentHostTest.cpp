@@ -1,6 +1,7 @@
 // The first instance a host creates on a clean machine installs the factory content.
 #include "base/UserFolders.h"
 #include "host/HostRunner.h"
+#include "support/SoundFontFixture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,15 @@ TEST_P (FactoryContentHostTest, FirstLoadInstallsAndLaterLoadsLeaveItAlone)
     for (const auto* folder : { "patterns", "presets", "presets_new", "themes", "data/chord progressions" })
         EXPECT_TRUE (getProductFolder().getChildFile (folder).isDirectory()) << folder;
 
+    // The user puts a SoundFont of their own in its place (one that loads: the later load reads it).
     const auto userChange = getDataFolder().getChildFile ("sounds/Grand Piano.sf3");
-    ASSERT_TRUE (userChange.replaceWithText ("changed"));
+    ASSERT_TRUE (writeSineSoundFont (userChange));
+    juce::MemoryBlock written;
+    ASSERT_TRUE (userChange.loadFileAsData (written));
     ASSERT_EQ (host.run ({ "--seconds", "0.1" }), 0) << host.output();
-    EXPECT_EQ (userChange.loadFileAsString(), "changed");
+    juce::MemoryBlock after;
+    EXPECT_TRUE (userChange.loadFileAsData (after));
+    EXPECT_TRUE (after == written);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, FactoryContentHostTest, ::testing::ValuesIn (HostRunner::pluginPaths()),

@@ -6,6 +6,12 @@
 
 #include <algorithm>
 
+namespace
+{
+// What FluidSynth puts before each line it logs on its own.
+const char* const fluidSynthLinePrefix = "fluidsynth: ";
+} // namespace
+
 std::vector<std::string> HostRunner::pluginPaths()
 {
     std::vector<std::string> paths{ CORVALIS_VST3_PATH };
@@ -87,6 +93,24 @@ int HostRunner::finish (int timeoutMs)
             && std::none_of (allowedAssertions.begin(), allowedAssertions.end(),
                              [&line] (const juce::String& place) { return line.endsWith (" " + place); }))
             ADD_FAILURE() << "corvalis-host on " << plugin << ": " << line;
+    // So does a line FluidSynth printed, unless it belongs to its report on a SoundFont the test
+    // meant to be broken: the lines of one failed load end with the one that names the file.
+    juce::StringArray report, unexplained;
+    for (const auto& line : fluidSynthLines())
+    {
+        report.add (line);
+        const auto meant = std::any_of (allowedFluidSynthFiles.begin(), allowedFluidSynthFiles.end(),
+                                        [&line] (const juce::String& name) { return line.contains (name); });
+        if (meant || line.containsIgnoreCase (".sf2") || line.containsIgnoreCase (".sf3"))
+        {
+            if (! meant)
+                unexplained.addArray (report);
+            report.clear();
+        }
+    }
+    unexplained.addArray (report);
+    if (! unexplained.isEmpty())
+        ADD_FAILURE() << "corvalis-host on " << plugin << " printed FluidSynth's lines:\n" << unexplained.joinIntoString ("\n");
 
     sent.clear();
     for (const auto& line : juce::StringArray::fromLines (file ("events.txt").loadFileAsString()))
@@ -100,6 +124,15 @@ int HostRunner::finish (int timeoutMs)
         sent.push_back (e);
     }
     return exitCode;
+}
+
+juce::StringArray HostRunner::fluidSynthLines() const
+{
+    juce::StringArray lines;
+    for (const auto& line : juce::StringArray::fromLines (processOutput))
+        if (line.contains (fluidSynthLinePrefix))
+            lines.add (line);
+    return lines;
 }
 
 std::vector<SentEvent> HostRunner::noteOns() const

@@ -84,6 +84,16 @@ public:
         a foreign plug-in, not this project's code, sets off. */
     void allowAssertion (const juce::String& place) { allowedAssertions.add (place); }
 
+    /** A line of FluidSynth's own ("fluidsynth: ") in the host's output fails the running test, as
+        ctest fails a test process that prints one: most often a SoundFont load that outlived the
+        folder it read from. A run meant to meet a broken SoundFont says so with this file: the
+        lines of FluidSynth's report on it (those up to one that names it) fail no test, and
+        fluidSynthLines() gives them to check. */
+    void allowFluidSynthReportOn (const juce::File& soundFont) { allowedFluidSynthFiles.add (soundFont.getFileName()); }
+
+    /** The FluidSynth lines of the last run's output. */
+    juce::StringArray fluidSynthLines() const;
+
     /** Writes the plug-in's own state (a "Generator" element) for the host's --state-xml. */
     bool writeGeneratorState (const juce::String& name, const juce::XmlElement& generator);
 
@@ -103,6 +113,7 @@ private:
     std::vector<SentEvent> sent;
     juce::String processOutput;
     juce::StringArray allowedAssertions;
+    juce::StringArray allowedFluidSynthFiles;
     bool ownDisplay = false;
     std::unique_ptr<juce::ChildProcess> process;
 };

@@ -65,6 +65,25 @@ TEST_P (PluginHostTest, IdentityBusesAndMidiFlags)
     EXPECT_TRUE (info.contains ("isInstrument: 1")) << info;
 }
 
+TEST_P (PluginHostTest, TheOneProgramIsNamedAfterTheProductInEveryProgramListAHostReads)
+{
+    ASSERT_EQ (host.run ({ "--info", "--seconds", "0" }), 0) << host.output();
+    const auto info = juce::StringArray::fromLines (host.output());
+
+    // Every program name the host read, in the framework's list and in the module's own (the
+    // VST2 record's program names, the VST3 component's program lists).
+    juce::StringArray names;
+    for (const auto& line : info)
+        if (line.contains ("programName"))
+            names.add (line.fromFirstOccurrenceOf (": ", false, false));
+    EXPECT_FALSE (names.isEmpty()) << host.output();
+    for (const auto& name : names)
+        EXPECT_EQ (name, "Corvalis") << host.output();
+    const auto isVst3 = GetParam().find (".vst3") != std::string::npos;
+    EXPECT_EQ (info.contains ("vst3.programName.0.0: Corvalis"), isVst3) << host.output();
+    EXPECT_EQ (info.contains ("vst2.programName.0: Corvalis"), ! isVst3) << host.output();
+}
+
 TEST_P (PluginHostTest, LoopPlaysInStepWithTheHostFromQuarterZero)
 {
     ASSERT_EQ (runWithLoop (twoNoteLoop, 384, { "--seconds", "5" }), 0) << host.output();

@@ -8,6 +8,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using namespace audio_analysis;
@@ -124,6 +125,35 @@ TEST_P (PreviewSoundHostTest, SoundGainFromTheHandOver)
     const auto scaled =
         rms (render ("69:0:384", { "--sound-type", "2", "--sound", "x", "--sound-gain", "0.25" }), 0, 4800, 14400);
     EXPECT_NEAR (scaled / plain, 0.25, 0.005);
+}
+
+TEST_P (PreviewSoundHostTest, FluidSynthsLinesFailTheRunUnlessTheyReportASoundFontTheTestMeantToBeBroken)
+{
+    // The loop handed over with a broken SoundFont as its preview sound: FluidSynth says why it
+    // does not load, on the host's output.
+    const auto broken = soundsFolder().getChildFile ("Broken.sf2");
+    ASSERT_TRUE (broken.getParentDirectory().createDirectory());
+    ASSERT_TRUE (broken.replaceWithText ("RIFF but not really a SoundFont"));
+    const juce::StringArray options{ "--loop-notes", "69:0:96", "--sound", "Broken", "--seconds", "0.5" };
+
+    struct Case
+    {
+        const char* what;
+        const char* meantToBeBroken;
+    };
+    for (const auto& c : { Case{ "nothing said", nullptr }, Case{ "another SoundFont meant to be broken", "Other.sf2" } })
+    {
+        SCOPED_TRACE (c.what);
+        HostRunner runner (GetParam());
+        if (c.meantToBeBroken != nullptr)
+            runner.allowFluidSynthReportOn (soundsFolder().getChildFile (c.meantToBeBroken));
+        EXPECT_NONFATAL_FAILURE (runner.run (options), "Failed to load SoundFont");
+    }
+
+    // Said: FluidSynth's report on the file fails nothing, and names it.
+    host.allowFluidSynthReportOn (broken);
+    EXPECT_EQ (host.run (options), 0);
+    EXPECT_TRUE (host.fluidSynthLines().joinIntoString ("\n").contains (broken.getFileName()));
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, PreviewSoundHostTest, ::testing::ValuesIn (HostRunner::pluginPaths()),

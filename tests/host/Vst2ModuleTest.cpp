@@ -33,7 +33,7 @@ TEST (Vst2Module, ExportsItsEntryUnderBothNames)
     }
 }
 
-TEST (Vst2Module, RecordIsASynthWithEditorChunksAndOneProgram)
+TEST (Vst2Module, RecordIsASynthWithEditorChunksAndOneProgramNamedAfterTheProduct)
 {
     HostRunner host (CORVALIS_VST2_PATH);
     ASSERT_EQ (host.run ({ "--info", "--seconds", "0" }), 0) << host.output();
@@ -52,6 +52,9 @@ TEST (Vst2Module, RecordIsASynthWithEditorChunksAndOneProgram)
     for (const auto* flag : { "synth", "editor", "programChunks", "replacing" })
         EXPECT_TRUE (flags.contains (flag)) << flag << " missing from: " << value ("flags");
     EXPECT_EQ (value ("programs"), "1");
+    // The program menu's one entry, current and by its index, as the host asks the module.
+    EXPECT_EQ (value ("programName"), "Corvalis");
+    EXPECT_EQ (value ("programName.0"), "Corvalis");
     EXPECT_EQ (value ("inputs"), "0");
     EXPECT_EQ (value ("outputs"), "2");
     EXPECT_EQ (value ("uniqueId"), "Crvl");

@@ -378,3 +378,67 @@ TEST_F (PatternPlayerTiming, DroneNotesThatClashWithTheChordMoveToASharedToneAnd
         EXPECT_EQ (played, c.expected);
     }
 }
+
+// Under two clashing chords in a row, a drone's note that has moved goes on from the note sounding:
+// to a tone that the chord and the key share within a whole tone of it (one above first), so that
+// it moves by step instead of leaping from where its own pitch would have sent it; where there is
+// none, it moves from its own pitch as under a single clashing chord. Its line is the same whether
+// it is held through both changes (chords of 96 ticks) or struck again under the second chord
+// (chords of 192 ticks, the note struck every 384 ticks).
+TEST_F (PatternPlayerTiming, DroneNotesUnderClashingChordsInARowMoveByStepFromTheNoteSounding)
+{
+    const std::vector<int> cMinor{ 48, 51, 55 }, dFlatOverF{ 53, 56, 61 }, dFlatMajor{ 49, 53, 56 }, gOverB{ 47, 50, 55 },
+        gMajor{ 43, 47, 50 }, bMajor{ 47, 51, 54 }, eMinor{ 52, 55, 59 }, fOverA{ 57, 60, 65 }, b7OverDSharp{ 51, 54, 57, 59 };
+    struct Case
+    {
+        const char* what;
+        int scaleRoot;
+        std::vector<std::vector<int>> chords; // four chords, the first and the last in the key
+        std::vector<int> line;                // the pitches the note sounds on, in turn
+    };
+    const Case cases[] = {
+        { "C minor: C to A-flat under D-flat over F, then a semitone down to G under G over B, not up a tritone to D",
+          0,
+          { cMinor, dFlatOverF, gOverB, cMinor },
+          { 48, 44, 43, 48 } },
+        { "E minor: E to C under F over A, then a semitone down to B under B7 over D-sharp, not up a tritone to F-sharp",
+          4,
+          { eMinor, fOverA, b7OverDSharp, eMinor },
+          { 52, 48, 47, 52 } },
+        { "C minor: A-flat under D-flat over F, then G under G major, the bass's tone a semitone below, rather than a "
+          "tritone up to D",
+          0,
+          { cMinor, dFlatOverF, gMajor, cMinor },
+          { 48, 44, 43, 48 } },
+        { "C minor: A-flat is a tone of D-flat major and of the key, so it stays",
+          0,
+          { cMinor, dFlatOverF, dFlatMajor, cMinor },
+          { 48, 44, 48 } },
+        { "C minor: B major shares no tone with the key within a whole tone of A-flat, so C moves as under a single "
+          "chord, to the nearest shared tone D-sharp",
+          0,
+          { cMinor, dFlatOverF, bMajor, cMinor },
+          { 48, 44, 51, 48 } },
+    };
+    auto& page = *model.getPage (0);
+    page.getInputTransformer()->setChordChangeAction (InputTransformer::dropClashingChordChangeAction);
+    for (const auto& c : cases)
+    {
+        page.getScaleModel()->setRootNote (c.scaleRoot);
+        page.getScaleModel()->setScaleNumber (1); // natural minor
+        page.getScaleModel()->updateText();
+        usePattern (model, "0{m(100,31)}|-|-|-|-|-|-|-|-|-|-|-|-|-|-|-", 2);
+        for (const int chordTicks : { 96, 192 })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (chordTicks == 96 ? ", held" : ", struck again"));
+            std::vector<HeldChord> chords;
+            for (size_t i = 0; i < c.chords.size(); ++i)
+                chords.push_back ({ c.chords[i], (int)i * chordTicks, (int)(i + 1) * chordTicks });
+            std::vector<int> line;
+            for (const auto& note : renderChords (model, chords, (int)c.chords.size() * chordTicks))
+                if (line.empty() || line.back() != note.note)
+                    line.push_back (note.note);
+            EXPECT_EQ (line, c.line);
+        }
+    }
+}

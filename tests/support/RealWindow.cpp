@@ -43,13 +43,16 @@ class RealWindow::Frame : public juce::DocumentWindow
 {
 public:
     Frame (juce::Component& content, const juce::String& title, bool shown)
-        : juce::DocumentWindow (title, juce::Colours::black, 0)
+        : juce::DocumentWindow (title, juce::Colours::black, 0, false)
     {
         holder.addAndMakeVisible (content);
         holder.setSize (content.getWidth(), content.getHeight());
+        // Set before the window goes on the desktop: changing it afterwards makes the framework
+        // build its X window again and bring it to the front, which maps a hidden window.
         setUsingNativeTitleBar (true);
         setContentNonOwned (&holder, true);
         centreWithSize (getWidth(), getHeight());
+        addToDesktop();
         setVisible (shown);
     }
 

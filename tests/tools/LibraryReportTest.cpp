@@ -684,3 +684,22 @@ TEST (LibraryReportRules, DronesSoundUnderChordsFromOutsideTheKeyAndOffTheBassSp
         options.reportOnly.clear();
     }
 }
+
+// A drone's voice leaps at most a fourth, octaves aside, in one render: a tritone fails, other parts
+// are not judged, and the rule reports only when made so.
+TEST (LibraryReportRules, DroneVoicesLeapAtMostAFourth)
+{
+    LibraryReport::Options options;
+    options.reportOnly.clear();
+    PartStatistics stats;
+    stats.maxVoiceLeap = 5, stats.voiceLeapTick = 768, stats.voiceLeapFrom = 31, stats.voiceLeapTo = 36;
+    EXPECT_TRUE (LibraryReport::droneLeapFaultsOf (stats, true, options).isEmpty());
+    stats.maxVoiceLeap = 6, stats.voiceLeapFrom = 32, stats.voiceLeapTo = 38;
+    const juce::StringArray expected ("a voice leaps 6 semitones, octaves aside (G#1 to D2) at tick 768 (at most 5)");
+    EXPECT_EQ (LibraryReport::droneLeapFaultsOf (stats, true, options), expected);
+    EXPECT_TRUE (LibraryReport::droneLeapFaultsOf (stats, false, options).isEmpty());
+    options.reportOnly = { "drones" };
+    juce::StringArray notices;
+    EXPECT_TRUE (LibraryReport::droneLeapFaultsOf (stats, true, options, &notices).isEmpty());
+    EXPECT_EQ (notices, expected);
+}

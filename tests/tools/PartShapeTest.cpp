@@ -1,3 +1,4 @@
+#include "PartShape.h"
 #include "PageRenderer.h"
 
 #include "support/TestSupport.h"
@@ -372,4 +373,79 @@ TEST (PartShape, CountsInversionsApartAndTimeAgainstChordsFromOutsideTheKey)
     EXPECT_EQ (stats.chordTime.noteTicks, 6 * 96 + 384 + 384);
     EXPECT_EQ (stats.chordTime.besideBass, 96 + 96);
     EXPECT_DOUBLE_EQ (stats.chordTime.inKeyShare(), 0.5);
+}
+
+// The interval between two notes with whole octaves taken out, either way.
+TEST (PartShape, MeasuresIntervalsOctavesAside)
+{
+    struct Case
+    {
+        int a, b, expected;
+    };
+    for (const auto& c : { Case{ 48, 48, 0 }, Case{ 48, 60, 0 }, Case{ 48, 44, 4 }, Case{ 44, 50, 6 }, Case{ 48, 55, 5 },
+                           Case{ 48, 63, 3 }, Case{ 60, 37, 1 } })
+        EXPECT_EQ (intervalOctavesAside (c.a, c.b), c.expected) << c.a << " to " << c.b;
+}
+
+// A drone's voices are the lines of the pitches it plays over the key's tonic chord: each note goes
+// to the voice of the pitch played at its start (the nearest in pitch of those sounding, else of the
+// last ones before it), and only consecutive notes of one voice are measured, octaves aside. Bars of
+// 384 ticks; the pitches of its own are held, or pulse in turn.
+TEST (PartShape, MeasuresTheLeapsOfEachVoiceOfADrone)
+{
+    // Two voices an octave apart: C2 held, C3 struck every beat; both move in each bar.
+    auto octaveDrone = [] (const std::vector<int>& bars)
+    {
+        std::vector<TestNote> notes;
+        for (size_t bar = 0; bar < bars.size(); ++bar)
+        {
+            const int start = (int)bar * 384;
+            notes.push_back ({ bars[bar], start, start + 384 });
+            for (int beat = 0; beat < 4; ++beat)
+                notes.push_back ({ bars[bar] + 12, start + beat * 96, start + beat * 96 + 72 });
+        }
+        return notes;
+    };
+    // The tonic C3 on the beat and the fifth G2 on the offbeat eighth, a sixteenth each.
+    auto pulse = [] (const std::vector<int>& tonics, const std::vector<int>& fifths)
+    {
+        std::vector<TestNote> notes;
+        for (size_t beat = 0; beat < tonics.size(); ++beat)
+        {
+            notes.push_back ({ tonics[beat], (int)beat * 96, (int)beat * 96 + 24 });
+            notes.push_back ({ fifths[beat], (int)beat * 96 + 48, (int)beat * 96 + 72 });
+        }
+        return notes;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<TestNote> own, notes;
+        int leap, tick, from, to;
+    };
+    const Case cases[] = {
+        { "C, G#, D: a tritone from G# to D", octaveDrone ({ 36, 36, 36, 36 }), octaveDrone ({ 36, 32, 38, 36 }), 6, 768, 32,
+          38 },
+        { "C, G#, G, C: a fourth back up to C", octaveDrone ({ 36, 36, 36, 36 }), octaveDrone ({ 36, 32, 31, 36 }), 5, 1152, 31,
+          36 },
+        { "the tonic to F#2 while the fifth stays: the tritone is the tonic's, though no onset is a tritone from the one "
+          "before",
+          pulse ({ 48, 48, 48 }, { 43, 43, 43 }), pulse ({ 48, 42, 48 }, { 43, 43, 43 }), 6, 96, 48, 42 },
+        { "the tonic to D3 and the fifth to A2: steps, though the line of onsets leaps from G2 to D3",
+          pulse ({ 48, 48, 48 }, { 43, 43, 43 }), pulse ({ 48, 50, 48 }, { 43, 45, 43 }), 2, 96, 48, 50 },
+        { "no pitches of its own: one voice", {}, pulse ({ 48, 50 }, { 43, 45 }), 5, 48, 48, 43 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RenderedPart part, own;
+        part.file = makeMidiFile (c.notes);
+        own.file = makeMidiFile (c.own);
+        PartStatistics stats;
+        measureVoiceLeaps (part, own, stats);
+        EXPECT_EQ (stats.maxVoiceLeap, c.leap);
+        EXPECT_EQ (stats.voiceLeapTick, c.tick);
+        EXPECT_EQ (stats.voiceLeapFrom, c.from);
+        EXPECT_EQ (stats.voiceLeapTo, c.to);
+    }
 }

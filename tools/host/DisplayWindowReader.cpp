@@ -122,14 +122,91 @@ bool DisplayWindowReader::hasWindowManager()
     return found && ! trap.failed();
 }
 
-bool DisplayWindowReader::isViewable (unsigned long window)
+DisplayWindowReader::MapState DisplayWindowReader::getMapState (unsigned long window)
 {
     if (display == nullptr || window == 0)
-        return false;
+        return MapState::gone;
     ScopedErrorTrap trap (asDisplay (display));
     XWindowAttributes attributes{};
     const auto ok = XGetWindowAttributes (asDisplay (display), window, &attributes) != 0;
-    return ok && ! trap.failed() && attributes.map_state == IsViewable;
+    if (! ok || trap.failed())
+        return MapState::gone;
+    switch (attributes.map_state)
+    {
+        case IsViewable:
+            return MapState::viewable;
+        case IsUnviewable:
+            return MapState::unviewable;
+        default:
+            return MapState::unmapped;
+    }
+}
+
+std::vector<unsigned long> DisplayWindowReader::getWindowsInside (unsigned long window)
+{
+    std::vector<unsigned long> windows;
+    if (display == nullptr || window == 0)
+        return windows;
+    auto* d = asDisplay (display);
+    ScopedErrorTrap trap (d);
+    std::vector<::Window> pending{ window };
+    for (size_t i = 0; i < pending.size(); ++i)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (d, pending[i], &root, &parent, &children, &count) != 0 && children != nullptr)
+        {
+            pending.insert (pending.end(), children, children + count);
+            windows.insert (windows.end(), children, children + count);
+            XFree (children);
+        }
+    }
+    trap.failed();
+    return windows;
+}
+
+unsigned long DisplayWindowReader::findWindowTitled (const juce::String& title)
+{
+    if (display == nullptr)
+        return 0;
+    auto* d = asDisplay (display);
+    for (const auto window : getWindowsInside (DefaultRootWindow (d)))
+    {
+        // The framework gives the title as UTF-8 or compound text, which are the same bytes for
+        // a plain title.
+        ScopedErrorTrap trap (d);
+        XTextProperty name{};
+        const auto found = XGetWMName (d, window, &name) != 0 && name.value != nullptr && name.format == 8
+                           && title == juce::String::fromUTF8 (reinterpret_cast<const char*> (name.value), (int)name.nitems);
+        if (name.value != nullptr)
+            XFree (name.value);
+        if (found && ! trap.failed())
+            return window;
+    }
+    return 0;
+}
+
+unsigned long DisplayWindowReader::findWindowTakingDropsInside (unsigned long window)
+{
+    if (display == nullptr || window == 0)
+        return 0;
+    auto* d = asDisplay (display);
+    const auto aware = XInternAtom (d, "XdndAware", False);
+    for (const auto inside : getWindowsInside (window))
+    {
+        ScopedErrorTrap trap (d);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const auto status =
+            XGetWindowProperty (d, inside, aware, 0, 1, False, AnyPropertyType, &type, &format, &count, &remaining, &data);
+        if (data != nullptr)
+            XFree (data);
+        if (status == Success && type != None && count == 1 && ! trap.failed())
+            return inside;
+    }
+    return 0;
 }
 
 std::optional<juce::Rectangle<int>> DisplayWindowReader::getScreenBounds (unsigned long window)

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <optional>
+#include <vector>
 
 /**
     A connection of its own to the X display (DISPLAY), for looking at a window the way the
@@ -31,8 +32,31 @@ public:
         one sets up: under a bare X server showing a window ends the process). */
     bool hasWindowManager();
 
+    /** How the display has a window: gone (no such window), unmapped, mapped inside a window that
+        is not (unviewable), or viewable (it and all its ancestors mapped). */
+    enum class MapState
+    {
+        gone,
+        unmapped,
+        unviewable,
+        viewable
+    };
+    MapState getMapState (unsigned long window);
+
     /** True when the window and all its ancestors are mapped. */
-    bool isViewable (unsigned long window);
+    bool isViewable (unsigned long window) { return getMapState (window) == MapState::viewable; }
+
+    /** The first window with this title (WM_NAME) anywhere on the display, mapped or not; 0 when
+        there is none. */
+    unsigned long findWindowTitled (const juce::String& title);
+
+    /** The windows inside this one: its children, theirs, and so on, nearest first. */
+    std::vector<unsigned long> getWindowsInside (unsigned long window);
+
+    /** The first window inside this one, nearest first, that takes drops (XdndAware): inside a
+        host's window, the plug-in's own, as the plug-in's framework marks each window of its own
+        so; 0 when there is none. */
+    unsigned long findWindowTakingDropsInside (unsigned long window);
 
     /** Where the window is (its top left in root-window pixels) and its size, mapped or not. */
     std::optional<juce::Rectangle<int>> getScreenBounds (unsigned long window);

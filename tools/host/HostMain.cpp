@@ -1,4 +1,5 @@
 #include "DisplayWindowReader.h"
+#include "EditorSnapshot.h"
 #include "HostSession.h"
 #include "HostWindowSession.h"
 
@@ -28,7 +29,33 @@ int main (int argc, char* argv[])
     DisplayWindowReader::reportErrorsInsteadOfExiting();
     const juce::ScopedJuceInitialiser_GUI juce;
     if (! options->gui)
-        return HostSession (std::move (*options)).run();
+    {
+        // --snapshot reads the editor from the display after the run: without one, the run does
+        // not start.
+        const auto snapshotFile = options->snapshot;
+        const auto noSnapshot = snapshotFile.isEmpty() ? juce::String() : EditorSnapshot::whyUnavailable();
+        if (noSnapshot.isNotEmpty())
+        {
+            std::cerr << "corvalis-host: " << noSnapshot << std::endl;
+            return 1;
+        }
+        HostSession session (std::move (*options));
+        const auto result = session.run();
+        if (result != 0 || snapshotFile.isEmpty())
+            return result;
+
+        // The message thread is this one: it runs the framework's dispatch loop until the snapshot ends.
+        EditorSnapshot snapshot (session.getPlugin(), juce::File::getCurrentWorkingDirectory().getChildFile (snapshotFile));
+        juce::String snapshotError;
+        if (snapshot.start (snapshotError))
+        {
+            juce::MessageManager::getInstance()->runDispatchLoop();
+            if (snapshot.finish (snapshotError))
+                return 0;
+        }
+        std::cerr << "corvalis-host: " << snapshotError << std::endl;
+        return 1;
+    }
 
     // The message thread is this one: it runs the framework's dispatch loop until the session ends.
     HostWindowSession session (std::move (*options));

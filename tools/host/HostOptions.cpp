@@ -30,8 +30,10 @@ juce::String HostOptions::usage()
            "  --sound-type T          developer hook: preview sound type (0 off, 2 sine, 3 SoundFont)\n"
            "  --sound NAME            developer hook: the loop is handed over with this preview sound name\n"
            "  --sound-gain G          the preview sound's gain with --sound (1)\n"
-           "  --snapshot FILE.png     draw the plug-in's editor into a PNG\n"
-           "  --info                  print the plug-in's name, buses and MIDI flags\n"
+           "  --snapshot FILE.png     after the run, the plug-in's editor as the display shows it, into a PNG\n"
+           "                          (needs an X display with a window manager; not with --gui)\n"
+           "  --info                  print the plug-in's name, buses, MIDI flags and program names, and the\n"
+           "                          module's own record: VST2 (vst2.*) or VST3 program lists (vst3.*)\n"
            "  --gui                   show the editor in a window while the transport plays in real time for --seconds\n"
            "                          (or until the window is closed); needs an X display\n"
            "  --screenshot-at T:FILE.png  with --gui: the window's pixels on the display at T seconds (repeatable)\n"
@@ -40,13 +42,14 @@ juce::String HostOptions::usage()
            "  --editor-open-close N   with --gui: open and close the editor N times while playing, then end the run\n"
            "  --editor-probe          with --gui: first make an editor and delete it unshown, as hosts do that ask\n"
            "                          whether the plug-in has one\n"
-           "  --window-hidden-for S   with --gui: make the window with the editor in it hidden, and show it S seconds\n"
-           "                          into the run\n"
+           "  --window-hidden-for S   with --gui: make the window with the editor in it (the plug-in's own window\n"
+           "                          mapped inside), keep it unmapped and show it S seconds into the run\n"
            "  --embed-like gtk|qt     with --gui: keep the keyboard focus as hosts built on GTK 2 (XEmbed) or Qt do: gtk\n"
            "                          moves the X focus to a focus window of its own a moment after each click and\n"
            "                          activation, runs its own bindings for plain keys and sends the other keys on\n"
            "                          to the plug-in's window; qt leaves the focus on its top-level window when it is\n"
-           "                          activated; both show a bar of their own above the editor\n"
+           "                          activated or its own controls are clicked; both show a bar of their own above\n"
+           "                          the editor\n"
            "  --focus-delay-ms N      with --embed-like: the moment, in milliseconds (30)\n"
            "  --host-keys-out FILE    with --embed-like: the actions the host's key bindings ran, one a line\n";
 }
@@ -231,6 +234,8 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
                  || o.windowHiddenSeconds != 0.0 || o.embedLike.isNotEmpty()))
         error = "--screenshot-at, --window-id-out, --editor-open-close, --editor-probe, --window-hidden-for and --embed-like "
                 "need --gui";
+    else if (o.gui && o.snapshot.isNotEmpty())
+        error = "--snapshot draws the editor after a headless run; with --gui, --screenshot-at reads the window";
     else if (o.embedLike.isNotEmpty() && o.embedLike != "gtk" && o.embedLike != "qt")
         error = "--embed-like takes gtk or qt";
     else if (o.embedLike.isEmpty() && o.hostKeysOut.isNotEmpty())

@@ -1,6 +1,7 @@
 #include "HostSession.h"
 #include "StateWrapping.h"
 #include "Vst2Record.h"
+#include "Vst3Record.h"
 
 #include <algorithm>
 #include <iostream>
@@ -340,12 +341,14 @@ void HostSession::printInfo()
               << "hasEditor: " << (int)plugin->hasEditor() << "\n"
               << "parameters: " << plugin->getParameters().size() << "\n"
               << "programs: " << plugin->getNumPrograms() << "\n";
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        std::cout << "programName." << i << ": " << plugin->getProgramName (i) << "\n";
     if (const auto desc = plugin->getPluginDescription(); desc.manufacturerName.isNotEmpty())
         std::cout << "maker: " << desc.manufacturerName << "\n"
                   << "version: " << desc.version << "\n"
                   << "category: " << desc.category << "\n"
                   << "isInstrument: " << (int)desc.isInstrument << "\n";
-    std::cout << describeVst2Record (*plugin);
+    std::cout << describeVst2Record (*plugin) << describeVst3Record (*plugin);
 }
 
 bool HostSession::restoreState (juce::String& error)
@@ -462,26 +465,6 @@ bool HostSession::writeOutputs (juce::String& error)
         if (xml == nullptr || ! xml->writeTo (cwd.getChildFile (options.stateXmlOut)))
         {
             error = "cannot write " + options.stateXmlOut;
-            return false;
-        }
-    }
-
-    if (options.snapshot.isNotEmpty())
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        if (editor == nullptr)
-        {
-            error = "the plug-in has no editor";
-            return false;
-        }
-        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-        auto target = cwd.getChildFile (options.snapshot);
-        target.deleteFile();
-        juce::FileOutputStream out (target);
-        juce::PNGImageFormat png;
-        if (! out.openedOk() || ! png.writeImageToStream (image, out))
-        {
-            error = "cannot write " + options.snapshot;
             return false;
         }
     }

@@ -122,7 +122,7 @@ void HostWindowSession::writeWindowId()
 
     // The editor's bounds within the X window, in the display's pixels.
     const auto scale = peer->getPlatformScaleFactor();
-    const auto area = (peer->getComponent().getLocalArea (editor, editor->getLocalBounds()).toDouble() * scale).toNearestInt();
+    const auto area = (window->getEditorArea().toDouble() * scale).toNearestInt();
     const auto text = "window " + juce::String (windowId()) + "\neditor " + juce::String (area.getX()) + " "
                       + juce::String (area.getY()) + " " + juce::String (area.getWidth()) + " " + juce::String (area.getHeight())
                       + "\n";

@@ -49,6 +49,17 @@ juce::String describeVst2Record (juce::AudioPluginInstance& plugin)
     if (e == nullptr)
         return {};
 
+    // The program names as a VST2 host reads them for its program menu: the current program's,
+    // and each program's by its index (24 characters and the terminating zero at most; the
+    // buffer is larger, as hosts make it, for modules that write more).
+    auto* effect = const_cast<Vst2::AEffect*> (e);
+    const auto programName = [effect] (int opcode, int index)
+    {
+        char name[264] = {};
+        effect->dispatcher (effect, opcode, index, 0, name, 0.0f);
+        return juce::String::fromUTF8 (name);
+    };
+
     juce::String text;
     text << "vst2.magic: " << fourCharacters (e->magic) << "\n"
          << "vst2.flags: " << flagNames (e->flags) << "\n"
@@ -57,6 +68,9 @@ juce::String describeVst2Record (juce::AudioPluginInstance& plugin)
          << "vst2.inputs: " << e->numInputs << "\n"
          << "vst2.outputs: " << e->numOutputs << "\n"
          << "vst2.uniqueId: " << fourCharacters (e->uniqueID) << "\n"
-         << "vst2.version: " << e->version << "\n";
+         << "vst2.version: " << e->version << "\n"
+         << "vst2.programName: " << programName (Vst2::effGetProgramName, 0) << "\n";
+    for (int i = 0; i < e->numPrograms; ++i)
+        text << "vst2.programName." << i << ": " << programName (Vst2::effGetProgramNameIndexed, i) << "\n";
     return text;
 }

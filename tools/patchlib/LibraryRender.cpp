@@ -5,6 +5,8 @@
 #include "generation/GeneratorModel.h"
 #include "patterns/PageModel.h"
 
+#include <vector>
+
 juce::Result loadProgressionFiles (const juce::File& folder, const juce::StringArray& names, std::vector<ProgressionFile>& files)
 {
     auto found = folder.findChildFiles (juce::File::findFiles, false, "*.cps");
@@ -36,6 +38,44 @@ juce::Result loadProgressionFiles (const juce::File& folder, const juce::StringA
         return juce::Result::fail ("no progressions in " + folder.getFullPathName());
     return juce::Result::ok();
 }
+
+namespace
+{
+/** One chord of a rendered part's run: where it sounds and its notes with their velocities. */
+struct RunChord
+{
+    int start = 0, end = 0;
+    std::vector<std::pair<int, juce::uint8>> notes; // note, velocity
+};
+
+/** The run's chords one by one, as the part was played against them. */
+std::vector<RunChord> runChordsOf (const RenderedPart& part)
+{
+    std::vector<RunChord> run;
+    for (auto* event : part.chords)
+    {
+        const auto& m = event->message;
+        if (! m.isNoteOn())
+            continue;
+        const int start = (int)m.getTimeStamp();
+        if (run.empty() || run.back().start != start)
+            run.push_back ({ start, start, {} });
+        run.back().notes.emplace_back (m.getNoteNumber(), m.getVelocity());
+        if (event->noteOffObject != nullptr)
+            run.back().end = juce::jmax (run.back().end, (int)event->noteOffObject->message.getTimeStamp());
+    }
+    return run;
+}
+
+/** The chords of a run as a MIDI file of one track, as the generator takes its chord input. */
+juce::MidiFile chordFileOf (const juce::MidiMessageSequence& chords, int ticksPerQuarter)
+{
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (ticksPerQuarter);
+    file.addTrack (chords);
+    return file;
+}
+} // namespace
 
 LibraryRender::LibraryRender (PluginModel& m)
     : model (m),
@@ -77,25 +117,7 @@ RenderedPart LibraryRender::render (PatchModel& patch)
 
 HeldChordNotes LibraryRender::renderHeldChords (PatchModel& patch, const RenderedPart& part)
 {
-    // The run's chords one by one (start, end, notes), as the part was played against them.
-    struct Chord
-    {
-        int start = 0, end = 0;
-        std::vector<std::pair<int, juce::uint8>> notes; // note, velocity
-    };
-    std::vector<Chord> run;
-    for (auto* event : part.chords)
-    {
-        const auto& m = event->message;
-        if (! m.isNoteOn())
-            continue;
-        const int start = (int)m.getTimeStamp();
-        if (run.empty() || run.back().start != start)
-            run.push_back ({ start, start, {} });
-        run.back().notes.emplace_back (m.getNoteNumber(), m.getVelocity());
-        if (event->noteOffObject != nullptr)
-            run.back().end = juce::jmax (run.back().end, (int)event->noteOffObject->message.getTimeStamp());
-    }
+    const auto run = runChordsOf (part);
     const auto ticksPerQuarter = generator.getChordProgressionModel().getCurrentSequence().getTimeFormat();
 
     HeldChordNotes held;
@@ -110,10 +132,7 @@ HeldChordNotes LibraryRender::renderHeldChords (PatchModel& patch, const Rendere
             }
         chords.sort();
         chords.updateMatchedPairs();
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote (ticksPerQuarter);
-        file.addTrack (chords);
-        const auto rendered = renderOver (patch, file, chords);
+        const auto rendered = renderOver (patch, chordFileOf (chords, ticksPerQuarter), chords);
         const int from = run[change].start, to = change + 1 < run.size() ? run[change + 1].start : part.lengthTicks;
         forEachNote (rendered.file,
                      [&] (const juce::MidiMessage& noteOn, int start, int)
@@ -123,6 +142,52 @@ HeldChordNotes LibraryRender::renderHeldChords (PatchModel& patch, const Rendere
                      });
     }
     return held;
+}
+
+RenderedPart LibraryRender::renderOverTonicChord (PatchModel& patch, const RenderedPart& part)
+{
+    jassert (progression != nullptr);
+    const auto run = runChordsOf (part);
+    if (run.empty())
+        return {};
+
+    // The key's tonic triad (its third and fifth as the scale has them), its root near the run's
+    // mean bass note.
+    const auto& p = progression->progression;
+    const auto scale = p.scalePitchClasses();
+    const int root = ((p.scaleRoot % 12) + 12) % 12;
+    int bassSum = 0;
+    for (const auto& chord : run)
+    {
+        int bass = 127;
+        for (const auto& [note, velocity] : chord.notes)
+            bass = juce::jmin (bass, note);
+        bassSum += bass;
+    }
+    const int meanBass = bassSum / (int)run.size();
+    const int low = meanBass - ((meanBass - root) % 12 + 12) % 12;
+    const int bass = meanBass - low > 6 ? low + 12 : low;
+    juce::Array<int> triad{ bass };
+    for (const auto& choices : { std::vector<int>{ 4, 3 }, std::vector<int>{ 7, 6, 8 } })
+        for (const int interval : choices)
+            if (scale.contains ((root + interval) % 12))
+            {
+                triad.add (bass + interval);
+                break;
+            }
+
+    juce::MidiMessageSequence chords;
+    for (const auto& chord : run)
+        for (const int note : triad)
+        {
+            const auto velocity = chord.notes.front().second;
+            chords.addEvent (juce::MidiMessage::noteOn (1, note, velocity).withTimeStamp (chord.start));
+            chords.addEvent (juce::MidiMessage::noteOff (1, note).withTimeStamp (chord.end));
+        }
+    chords.sort();
+    chords.updateMatchedPairs();
+    const auto ticksPerQuarter = generator.getChordProgressionModel().getCurrentSequence().getTimeFormat();
+    return renderOver (patch, chordFileOf (chords, ticksPerQuarter), chords);
 }
 
 RenderedPart LibraryRender::renderOver (PatchModel& patch, const juce::MidiFile& chordFile,

@@ -52,6 +52,10 @@ public:
         the change stayed: one render per change, with that chord's notes replaced by the ones before
         it, the notes from the change up to the next one. */
     HeldChordNotes renderHeldChords (PatchModel& patch, const RenderedPart& part);
+    /** What the patch plays over the run of a part that render gave with every chord replaced by the
+        key's tonic triad (the root, and the third and fifth the scale holds), its root near the run's
+        mean bass note: the pitches a drone's steps ask for, which such a chord never moves. */
+    RenderedPart renderOverTonicChord (PatchModel& patch, const RenderedPart& part);
 
     GeneratorModel& getGenerator() noexcept { return generator; }
 

@@ -1,4 +1,5 @@
 #include "LibraryReport.h"
+#include "PartShape.h"
 
 #include "generation/GeneratorModel.h"
 #include "generation/PatchModel.h"
@@ -259,6 +260,22 @@ juce::StringArray LibraryReport::spikeFaultsOf (const PartStatistics& stats, con
     return {};
 }
 
+juce::StringArray LibraryReport::droneLeapFaultsOf (const PartStatistics& stats, bool drone, const Options& options,
+                                                    juce::StringArray* notices)
+{
+    if (! drone || stats.maxVoiceLeap <= options.maxDroneLeap)
+        return {};
+    auto noteName = [] (int note) { return juce::MidiMessage::getMidiNoteName (note, true, true, 4); };
+    const auto text = "a voice leaps " + juce::String (stats.maxVoiceLeap) + " semitones, octaves aside ("
+                      + noteName (stats.voiceLeapFrom) + " to " + noteName (stats.voiceLeapTo) + ") at tick "
+                      + juce::String (stats.voiceLeapTick) + " (at most " + juce::String (options.maxDroneLeap) + ")";
+    if (! options.reportOnly.contains ("drones"))
+        return juce::StringArray (text);
+    if (notices != nullptr)
+        notices->add (text);
+    return {};
+}
+
 juce::StringArray LibraryReport::registerFaultsOf (const PartStatistics& stats, bool melody, const Options& options,
                                                    juce::StringArray* notices)
 {
@@ -388,6 +405,7 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
     report.maxDroneClashShare = options.maxDroneClashShare;
     report.minDroneOutsideKeyCover = options.minDroneOutsideKeyCover;
     report.maxDroneBesideBassShare = options.maxDroneBesideBassShare;
+    report.maxDroneLeap = options.maxDroneLeap;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     auto selectPatches = [&renderer, &options]
@@ -470,7 +488,10 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                 }
                 else
                     row.stats = analysePart (part, progression.progression);
+                if (summary.drone)
+                    measureVoiceLeaps (part, renderer.renderOverTonicChord (*patch, part), row.stats);
                 row.faults = faultsOf (row.stats, summary.chordFollowing, options, summary.leapFamily, &row.notices);
+                row.faults.addArray (droneLeapFaultsOf (row.stats, summary.drone, options, &row.notices));
                 juce::StringArray figureNotices, wordNotices;
                 const auto figureFaults = figureFaultsOf (row.stats, summary.words, options, &figureNotices);
                 const auto wordFaults = wordFaultsOf (row.stats, summary.words, options, &wordNotices);
@@ -604,6 +625,8 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         summary.outsideKeyTicks += st.outsideKeyTicks;
         summary.outsideKeyClashTicks += st.outsideKeyClashTicks;
         summary.chordTimeBySpeed[row.speed] += st.chordTime;
+        if (summary.drone)
+            summary.voiceLeapBySpeed[row.speed] = juce::jmax (summary.voiceLeapBySpeed[row.speed], st.maxVoiceLeap);
         summary.maxFigureLeap = juce::jmax (summary.maxFigureLeap, st.maxFigureLeap);
         summary.figureLeapsOver += row.figureFindings > 0 ? 1 : 0;
         summary.wordMisses += row.wordFindings > 0 ? 1 : 0;
@@ -1094,7 +1117,7 @@ juce::String LibraryReport::formatFigures (const Report& report)
         << (mostName.isNotEmpty() ? " (most: " + mostName + ", " + percent (most) + ")" : juce::String()) << "\n";
 
     // Notes against inverted chords, and drones against chords from outside the key.
-    int inverting = 0, invertingOver = 0, drones = 0, dronesOver = 0, restingDrones = 0, besideBassDrones = 0;
+    int inverting = 0, invertingOver = 0, drones = 0, dronesOver = 0, restingDrones = 0, besideBassDrones = 0, leapingDrones = 0;
     double largestExcess = 0.0, mostRubbing = 0.0;
     juce::String excessName, rubbingName;
     for (const auto& p : report.patches)
@@ -1128,6 +1151,10 @@ juce::String LibraryReport::formatFigures (const Report& report)
             }
         restingDrones += rests ? 1 : 0;
         besideBassDrones += besideBass ? 1 : 0;
+        bool leaps = false;
+        for (const auto& [speed, leap] : p.voiceLeapBySpeed)
+            leaps = leaps || leap > report.maxDroneLeap;
+        leapingDrones += leaps ? 1 : 0;
     }
     out << "inversions: " << share (invertingOver, inverting) << " patches rub against inverted chords more than "
         << percent (report.maxInversionClashExcess) << " more often than against chords in root position"
@@ -1137,7 +1164,8 @@ juce::String LibraryReport::formatFigures (const Report& report)
         << (rubbingName.isNotEmpty() ? " (most: " + rubbingName + ", " + percent (mostRubbing) + ")" : juce::String()) << "; "
         << restingDrones << " sound under chords from outside the key less than " << percent (report.minDroneOutsideKeyCover)
         << " as much as under chords in the key, " << besideBassDrones << " lie a semitone from the chord's bass for more than "
-        << percent (report.maxDroneBesideBassShare) << " of their time, at a speed\n";
+        << percent (report.maxDroneBesideBassShare) << " of their time, at a speed; " << leapingDrones << " leap more than "
+        << report.maxDroneLeap << " semitones in a voice, octaves aside\n";
     for (const auto& p : report.patches)
         if (p.drone)
         {
@@ -1145,7 +1173,10 @@ juce::String LibraryReport::formatFigures (const Report& report)
             for (const auto& [speed, time] : p.chordTimeBySpeed)
                 speeds.add ("at speed " + speedText (speed) + " sounding " + percent (time.outsideKeyShare())
                             + " of the time of chords from outside the key against " + percent (time.inKeyShare())
-                            + " in the key, " + percent (time.besideBassShare()) + " of its time a semitone from the bass");
+                            + " in the key, " + percent (time.besideBassShare()) + " of its time a semitone from the bass"
+                            + (p.voiceLeapBySpeed.count (speed) != 0
+                                   ? ", its voices leaping " + juce::String (p.voiceLeapBySpeed.at (speed)) + " semitones at most"
+                                   : juce::String()));
             const auto rubbingShare = [] (int clashes, int notes) { return percent (notes > 0 ? (double)clashes / notes : 0.0); };
             out << "drone " << p.name << ": " << speeds.joinIntoString ("; ") << "; "
                 << rubbingShare (p.invertedClashes, p.invertedNotes) << " of its notes over inverted chords rubbing against "
@@ -1306,7 +1337,7 @@ juce::String LibraryReport::formatCsv (const Report& report)
         "accented_beat_bars,spikes,line_moves,step_moves,onset_runs,gallops,top_velocity_notes,opening,inverted_notes,"
         "inverted_clashes,root_position_notes,root_position_clashes,outside_key_ticks,outside_key_clash_ticks,"
         "outside_key_chord_ticks,outside_key_sounding_ticks,in_key_chord_ticks,in_key_sounding_ticks,note_ticks_under_chords,"
-        "beside_bass_ticks,faults,notices");
+        "beside_bass_ticks,max_voice_leap,faults,notices");
     for (const auto& row : report.rows)
     {
         const auto& s = row.stats;
@@ -1328,8 +1359,8 @@ juce::String LibraryReport::formatCsv (const Report& report)
             << s.invertedNotes << "," << s.invertedClashes << "," << s.rootPositionNotes << "," << s.rootPositionClashes << ","
             << s.outsideKeyTicks << "," << s.outsideKeyClashTicks << "," << s.chordTime.outsideKeyChords << ","
             << s.chordTime.outsideKeySounding << "," << s.chordTime.inKeyChords << "," << s.chordTime.inKeySounding << ","
-            << s.chordTime.noteTicks << "," << s.chordTime.besideBass << "," << csvField (row.faults.joinIntoString ("; ")) << ","
-            << csvField (row.notices.joinIntoString ("; "));
+            << s.chordTime.noteTicks << "," << s.chordTime.besideBass << "," << s.maxVoiceLeap << ","
+            << csvField (row.faults.joinIntoString ("; ")) << "," << csvField (row.notices.joinIntoString ("; "));
         lines.add (out);
     }
     return lines.joinIntoString ("\n") + "\n";

@@ -94,6 +94,10 @@ struct Options
     /** At each speed, the largest share of a drone's time (ChordTime::noteTicks) in which a note lies a
         semitone from the chord's bass, none of the chord's tones. */
     double maxDroneBesideBassShare = 0.01;
+    /** The largest leap of a voice of a drone (PartStatistics::maxVoiceLeap: between two consecutive
+        notes of the line of one of its own pitches, octaves aside), in one render: a perfect fourth.
+        Moving under chords from outside the key, a drone steps aside, it does not leap. */
+    int maxDroneLeap = 5;
     /** The largest leap between two consecutive onsets of a part of one voice, anywhere in its
         figure; for a part named for wide spans (NameWords::wideSpan), maxWideFigureLeap. */
     int maxFigureLeap = 19;
@@ -136,8 +140,8 @@ struct Options
     melody reaching C7), "dynamics" (step velocities lost at the top velocity), "openings" (a
     first bar that too many patches share),
     "inversions" (notes rubbing against inverted chords more often than against chords in root
-    position) and "drones" (a drone rubbing against chords from outside the key, resting under them or
-    lying a semitone from the chord's bass). */
+    position) and "drones" (a drone rubbing against chords from outside the key, resting under them,
+    lying a semitone from the chord's bass or leaping in a voice). */
 juce::StringArray ruleNames();
 
 /** What the words of a patch's name promise about its part. Words are the name's parts between
@@ -214,6 +218,9 @@ struct PatchSummary
     /** Per speed, over all renders at it: the time the part sounds under chords from outside the key
         and under chords in it, and the time it lies a semitone from the chord's bass (ChordTime). */
     std::map<double, ChordTime> chordTimeBySpeed;
+    /** A drone, per speed: the largest leap of a voice, octaves aside, over all renders at it
+        (PartStatistics::maxVoiceLeap). */
+    std::map<double, int> voiceLeapBySpeed;
     /** The largest leap inside the figure of a part of one voice, all renders; the renders with a
         leap above the limit and those that miss what the name's words promise. */
     int maxFigureLeap = 0, figureLeapsOver = 0, wordMisses = 0;
@@ -274,6 +281,7 @@ struct Report
     int melodyCeiling = 96, maxSharedOpening = 8;
     double maxInversionClashExcess = 0.03, maxDroneClashShare = 0.02;
     double minDroneOutsideKeyCover = 0.9, maxDroneBesideBassShare = 0.01;
+    int maxDroneLeap = 5;
     int minInvertedNotes = 48;
     /** The loudest and the quietest measured patch and their levels (none measured: empty names). */
     juce::String loudest, quietest;
@@ -328,6 +336,11 @@ juce::StringArray figureFaultsOf (const PartStatistics& stats, const NameWords& 
     straight back (PartStatistics::spikes). */
 juce::StringArray spikeFaultsOf (const PartStatistics& stats, const Options& options, juce::StringArray* notices = nullptr);
 
+/** The fault of one render of a drone with a voice leaping more than Options::maxDroneLeap semitones,
+    octaves aside (PartStatistics::maxVoiceLeap). */
+juce::StringArray droneLeapFaultsOf (const PartStatistics& stats, bool drone, const Options& options,
+                                     juce::StringArray* notices = nullptr);
+
 /** The fault of one render of a melody part (melody: tagged melody, not a bass line) reaching
     Options::melodyCeiling or above. */
 juce::StringArray registerFaultsOf (const PartStatistics& stats, bool melody, const Options& options,
@@ -362,8 +375,9 @@ juce::String describePart (const RenderedPart& part);
 juce::String formatTable (const Report& report);
 /** The library's figures, a line each: the parts named for a direction and how often they run
     that way, melody and keys notes a semitone from the chord, the parts rubbing against inverted
-    chords and the drones against chords from outside the key, each drone's ChordTime speed by speed
-    with its notes rubbing against inverted chords and chords in root position, leaps inside figures, names whose
+    chords and the drones against chords from outside the key, each drone's ChordTime and largest
+    leap of a voice speed by speed with its notes rubbing against inverted chords and chords in root
+    position, leaps inside figures, names whose
     words the part misses, rhythm periods and turning last bars of the melodies and arpeggios, the
     most shared fill, the metre (the patches starting every bar of 3/4 on its downbeat, those
     accenting both dotted beats of every bar of 6/8), the patches with a triplet or shuffle feel

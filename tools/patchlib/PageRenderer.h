@@ -148,6 +148,10 @@ struct PartStatistics
         from one of them. */
     int outsideKeyTicks = 0, outsideKeyClashTicks = 0;
     ChordTime chordTime;
+    /** The voices of a drone (measureVoiceLeaps, PartShape.h): the largest leap between two
+        consecutive notes of one voice, octaves aside (0 … 6 semitones: a tritone is the widest),
+        the start of the second note and the two notes; 0 and -1 where it is not measured. */
+    int maxVoiceLeap = 0, voiceLeapTick = -1, voiceLeapFrom = -1, voiceLeapTo = -1;
     /** A part of one voice (no onset with two notes): the largest leap between two consecutive
         onsets, wherever it falls, with its tick and its notes; 0 for a part of several voices. */
     int maxFigureLeap = 0, firstFigureLeap = -1, figureLeapFrom = -1, figureLeapTo = -1;

@@ -423,3 +423,69 @@ void measurePartShape (const RenderedPart& part, const Progression& progression,
             stats.fill = end;
     }
 }
+
+int intervalOctavesAside (int a, int b)
+{
+    const int rest = std::abs (a - b) % 12;
+    return juce::jmin (rest, 12 - rest);
+}
+
+void measureVoiceLeaps (const RenderedPart& part, const RenderedPart& ownPitches, PartStatistics& stats)
+{
+    struct Span
+    {
+        int note, start, end;
+    };
+    std::vector<Span> own, notes;
+    forEachNote (ownPitches.file,
+                 [&own] (const juce::MidiMessage& on, int start, int end) {
+                     own.push_back ({ on.getNoteNumber(), start, end });
+                 });
+    forEachNote (part.file,
+                 [&notes] (const juce::MidiMessage& on, int start, int end) {
+                     notes.push_back ({ on.getNoteNumber(), start, end });
+                 });
+    auto byStart = [] (const Span& a, const Span& b) { return a.start != b.start ? a.start < b.start : a.note < b.note; };
+    std::sort (own.begin(), own.end(), byStart);
+    std::sort (notes.begin(), notes.end(), byStart);
+
+    // The own pitch a note plays for: of the candidates, the nearest in pitch (the lower of two as near).
+    auto ownPitchOf = [&own] (const Span& n)
+    {
+        int sounding = -1, lastBefore = -1, firstAfter = -1, lastStart = -1, firstStart = -1;
+        auto nearer = [&n] (int candidate, int best)
+        {
+            return best < 0 || std::abs (candidate - n.note) < std::abs (best - n.note)
+                   || (std::abs (candidate - n.note) == std::abs (best - n.note) && candidate < best);
+        };
+        for (const auto& o : own)
+        {
+            if (o.start <= n.start && (o.end > n.start || o.start == n.start))
+                sounding = nearer (o.note, sounding) ? o.note : sounding;
+            if (o.start <= n.start && (o.start > lastStart || (o.start == lastStart && nearer (o.note, lastBefore))))
+                lastBefore = o.note, lastStart = o.start;
+            if (o.start > n.start
+                && (firstStart < 0 || o.start < firstStart || (o.start == firstStart && nearer (o.note, firstAfter))))
+                firstAfter = o.note, firstStart = o.start;
+        }
+        return sounding >= 0 ? sounding : (lastBefore >= 0 ? lastBefore : firstAfter);
+    };
+
+    std::map<int, const Span*> lastOfVoice; // own pitch (-1: no own pitches) -> the voice's last note so far
+    for (const auto& n : notes)
+    {
+        auto& last = lastOfVoice[ownPitchOf (n)];
+        if (last != nullptr)
+        {
+            const int leap = intervalOctavesAside (last->note, n.note);
+            if (leap > stats.maxVoiceLeap)
+            {
+                stats.maxVoiceLeap = leap;
+                stats.voiceLeapTick = n.start;
+                stats.voiceLeapFrom = last->note;
+                stats.voiceLeapTo = n.note;
+            }
+        }
+        last = &n;
+    }
+}

@@ -43,12 +43,12 @@ const char* const usageText =
   list [--library FILE] [--csv FILE] [--names]
       Name, tags, preview sound, gain, input type, velocity and pitch of every patch (also as CSV
       into FILE); with --names only the names, one a line.
-  render [--library FILE] [--progression NAME|FILE.cps]... [--speed S,S,...] [--patch NAME]...
+  render [--library FILE] [--progression NAME|FILE.cps|FOLDER]... [--speed S,S,...] [--patch NAME]...
          [--first N] [--midi-out FOLDER] [--table FILE] [--csv FILE] [--print-notes] [--once]
          [--quiet] [--verbose] [--report-only RULE,RULE...] [--strict] [--no-level]
       Renders every patch (or those whose names contain a --patch text, or the first N) through the
-      generator over the factory progressions (or those whose names contain a --progression text)
-      at the speeds (0.5,1,2), renders everything a second time in reverse order with the
+      generator over the factory progressions (or those whose names contain a --progression text,
+      and the ".cps" files and folders of them that --progression names) at the speeds (0.5,1,2), renders everything a second time in reverse order with the
       library loaded afresh (not with --once), and prints a statistics table per patch and tag
       (--table and --csv write it, the CSV one line per render). Fails on an empty part, a note
       outside 0..127, another part when rendered again, fewer than 95% of the notes in the scale or
@@ -106,16 +106,19 @@ const char* const usageText =
                  or, over all its renders at one speed, that sounds during a share of the time of
                  chords with a tone outside the scale less than 90% of the share of the time of
                  chords in the scale in which it sounds, or lies a semitone from the chord's bass
-                 (none of the chord's tones) for more than 1% of the time its notes sound
+                 (none of the chord's tones) for more than 1% of the time its notes sound; or
+                 with a voice leaping more than 5 semitones, octaves aside, in one render (a voice:
+                 the line of one of the pitches it plays over the key's tonic chord, each note in
+                 the voice of the pitch played there at its start)
       The table shows per patch the largest and mean leap at chord changes, the velocity range,
       the phrase length (bars after which the part repeats), the rhythm's period and whether its
       last bar turns, the share of chords run the named way, the clashes, the largest leap inside
       the figure, a triplet or shuffle feel, the nearest other patch and the preview level; per tag
       the largest leap, the share of flat-velocity patches, the phrase lengths and rhythm periods;
       and the library's figures (direction, clashes, leaps, the drones' time under chords from outside
-      the key and in it and a semitone from the bass, speed by speed, name words, rhythm of the melodies and
-      arpeggios, the most shared fill, the feel, the tags, the spikes, the melodies' register, the
-      notes at the top velocity, the most shared first bar).
+      the key and in it, a semitone from the bass and their voices' largest leap, speed by speed,
+      name words, rhythm of the melodies and arpeggios, the most shared fill, the feel, the tags, the
+      spikes, the melodies' register, the notes at the top velocity, the most shared first bar).
 
   --library FILE  the library text (default: resources/text/extraDataCorvalis.txt of the tree)
 
@@ -436,15 +439,21 @@ juce::Result readLibrary (const Arguments& args, juce::String& text)
     return juce::Result::ok();
 }
 
-/** The progressions to render over: --progression NAME (a part of a factory file name) or a path
-    to a ".cps" file, repeated; every factory progression without one. */
+/** The progressions to render over: --progression NAME (a part of a factory file name), a path to a
+    ".cps" file or to a folder of them (every ".cps" file in it, sorted by name), repeated; every
+    factory progression without one. */
 juce::Result readProgressions (const Arguments& args, std::vector<ProgressionFile>& files)
 {
     juce::StringArray names;
     for (const auto& value : args.all ("progression"))
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-        if (value.endsWith (".cps") && file.existsAsFile())
+        if (file.isDirectory())
+        {
+            if (auto result = loadProgressionFiles (file, {}, files); result.failed())
+                return result;
+        }
+        else if (value.endsWith (".cps") && file.existsAsFile())
         {
             ProgressionFile entry;
             entry.name = file.getFileNameWithoutExtension();

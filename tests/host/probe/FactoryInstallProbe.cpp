@@ -1,0 +1,102 @@
+// A process of its own for the tests of the factory install across processes. It waits at a start
+// barrier that the test opens for all such processes at once, then:
+//   --first-start    makes the plug-in's processor, as a host does on a machine's first start, and
+//                    lets the install it started end (another process may be installing); with
+//                    --waiting FILE it makes that file when the install waits for another's;
+//   --reinstall N    N times removes the marker and installs the factory content again.
+// The barrier: the probe makes its ready file, then opens the FIFO for reading, which returns for
+// every probe when the test opens the FIFO's other end.
+// usage: corvalis-install-probe --ready FILE --barrier FIFO [--waiting FILE] (--first-start | --reinstall N)
+#include "base/UserFolders.h"
+#include "core/OmnivexAudioProcessor.h"
+#include "core/PluginModel.h"
+#include "core/VersionManager.h"
+
+#include <juce_events/juce_events.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace
+{
+bool passStartBarrier (const juce::File& ready, const juce::File& barrier)
+{
+    if (! ready.create())
+        return false;
+    const int fd = ::open (barrier.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close (fd);
+    return true;
+}
+
+/** Serves the message loop until the manager's install has ended (it waits for another process's
+    install from a timer on this thread). */
+bool letInstallEnd (VersionManager& manager)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+    while (manager.isExtractionRunning())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+int firstStart (const juce::String& waitingFile)
+{
+    OmnivexAudioProcessor processor;
+    auto& manager = processor.getPluginModel().getVersionManager();
+    const bool waited = manager.isExtractionRunning();
+    if (waited && juce::File::isAbsolutePath (waitingFile))
+        juce::File (waitingFile).create();
+    if (! letInstallEnd (manager))
+        return 3;
+    std::printf ("%s\n", waited ? "waited for another install" : "decided at once");
+    return 0;
+}
+
+int reinstall (int times)
+{
+    for (int i = 0; i < times; ++i)
+    {
+        VersionManager manager (getProductFolder(), nullptr);
+        manager.getVersionMarker().deleteFile();
+        manager.extractFactoryContentIfNeeded (true);
+        if (! letInstallEnd (manager))
+            return 3;
+    }
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::StringArray args (argv + 1, argc - 1);
+    const auto valueOf = [&args] (const char* option)
+    {
+        const auto index = args.indexOf (option);
+        return index >= 0 ? args[index + 1] : juce::String();
+    };
+    const auto ready = valueOf ("--ready");
+    const auto barrier = valueOf ("--barrier");
+    if (! juce::File::isAbsolutePath (ready) || ! juce::File::isAbsolutePath (barrier))
+    {
+        std::fprintf (
+            stderr,
+            "usage: corvalis-install-probe --ready FILE --barrier FIFO [--waiting FILE] (--first-start | --reinstall N)\n");
+        return 2;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI framework;
+    if (! passStartBarrier (juce::File (ready), juce::File (barrier)))
+        return 4;
+    if (args.contains ("--first-start"))
+        return firstStart (valueOf ("--waiting"));
+    if (args.contains ("--reinstall"))
+        return reinstall (valueOf ("--reinstall").getIntValue());
+    return 2;
+}
