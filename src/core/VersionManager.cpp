@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -176,6 +177,45 @@ std::optional<juce::MemoryBlock> doubledEntryBytes (juce::ZipFile& zip, int inde
     return bytes;
 }
 
+/** The factory archive's file entries with their sizes, read once a process (the archive is
+    embedded, and parsing its directory costs more than the stats of a start's look). */
+struct FactoryFileSize
+{
+    juce::String name;
+    juce::int64 size;
+};
+
+const std::vector<FactoryFileSize>& factoryFileSizes()
+{
+    static const auto sizes = []
+    {
+        std::vector<FactoryFileSize> list;
+        int size = 0;
+        const auto* data = getEmbeddedResource (factoryArchiveName, size);
+        if (data == nullptr || size <= 0)
+            return list;
+        juce::ZipFile zip (new juce::MemoryInputStream (data, static_cast<size_t> (size), false), true);
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+            if (const auto* entry = zip.getEntry (i);
+                entry != nullptr && entry->uncompressedSize > 0 && ! entry->isSymbolicLink && isSafeEntryName (entry->filename))
+                list.push_back ({ entry->filename.replaceCharacter ('\\', '/'), entry->uncompressedSize });
+        return list;
+    }();
+    return sizes;
+}
+
+/** The look a start makes: a stat for each factory file, and whether any is twice its entry's size. */
+bool anyFactoryFileOfTwiceItsSize (const juce::File& root)
+{
+    // The names are the archive's own, checked above: joined to the folder's path as they are,
+    // without the framework's clean-up of a path, which costs as much as the stat.
+    const auto folder = juce::File::addTrailingSeparator (root.getFullPathName());
+    for (const auto& file : factoryFileSizes())
+        if (juce::File::createFileWithoutCheckingPath (folder + file.name).getSize() == 2 * file.size)
+            return true;
+    return false;
+}
+
 /** Calls found (index, entry bytes) for every file entry whose file holds it twice over. */
 void forEachDoubledEntry (const void* zipData, size_t zipSize, const juce::File& targetFolder,
                           const std::function<void (juce::ZipFile&, int, const juce::MemoryBlock&)>& found)
@@ -321,9 +361,9 @@ VersionManager::Repair VersionManager::repairFactoryContentIfNeeded (std::functi
     const auto* data = getEmbeddedResource (factoryArchiveName, size);
     if (data == nullptr || isExtractionRunning() || ! versionMarker.exists())
         return Repair::nothingFound;
-    // The check every start makes: a stat for each file of the archive, nothing more while every
+    // The look every start makes: a stat for each file of the archive, nothing more while every
     // file has another size than twice its entry's.
-    if (findDoubledFiles (data, static_cast<size_t> (size), rootFolder).isEmpty())
+    if (! anyFactoryFileOfTwiceItsSize (rootFolder) || findDoubledFiles (data, static_cast<size_t> (size), rootFolder).isEmpty())
         return Repair::nothingFound;
 
     if (repairUnderLock() == Outcome::lockHeldElsewhere)
