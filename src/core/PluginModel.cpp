@@ -52,9 +52,16 @@ PluginModel::PluginModel()
     // The preview scanned the sound folders when it was built, before the install. While another
     // process installs, this one waits for nothing: the install ends later (this instance then
     // rescans, and a SoundFont found then loads in the background), and meanwhile a file is
-    // either missing or whole.
+    // either missing or whole. With the content installed, factory files an earlier install wrote
+    // twice over are rewritten; while another holds the install lock, the preview loads nothing
+    // until that repair has ended (the piano may be one of them), and the sine stands in.
+    const auto rescanSounds = [this] { synthAudioSource.rescanSoundNames (true); };
+    bool previewAfterRepair = false;
     if (versionManager->needsFactoryContent())
-        versionManager->extractFactoryContentIfNeeded (true, [this] { synthAudioSource.rescanSoundNames (true); });
+        versionManager->extractFactoryContentIfNeeded (true, rescanSounds);
+    else
+        previewAfterRepair =
+            versionManager->repairFactoryContentIfNeeded (rescanSounds) == VersionManager::Repair::waitingForLock;
     tagBrowserDataModel =
         std::make_unique<TagBrowserDataModel> (getPresetsFolder(), "*.pge", "newPresetSelected", loadSave.get());
     midiFileRecorder = std::make_unique<MidiFileRecorder>();
@@ -75,9 +82,12 @@ PluginModel::PluginModel()
     midiConverterModel = std::make_unique<MidiConverterModel> ([this] { return loadSave->getUserDialogs(); });
 
     // The SoundFont sound; the sine voice while no SoundFont is found. The factory install above
-    // has run by now; a later install rescans the sounds, so that a new SoundFont is found at once.
-    // It loads in the background: the preview is silent for its first blocks, the MIDI is not.
-    synthAudioSource.selectSoundFontInBackground();
+    // (or repair) has run by now; a later one rescans the sounds, so that a new SoundFont is found
+    // at once. It loads in the background: the preview is silent for its first blocks, the MIDI is not.
+    if (previewAfterRepair)
+        synthAudioSource.selectSoundFontAfterRescan();
+    else
+        synthAudioSource.selectSoundFontInBackground();
 
     // The generator model is the last model built and the first deleted.
     generatorModel = std::make_unique<GeneratorModel> (*this);

@@ -130,6 +130,13 @@ void SynthAudioSource::selectSoundFontInBackground()
         findPreviewSoundFontLocked (true);
 }
 
+void SynthAudioSource::selectSoundFontAfterRescan()
+{
+    const juce::ScopedLock sl (controlLock);
+    wantsSoundFont = true;
+    useSineSoundLocked();
+}
+
 juce::String SynthAudioSource::getLastError() const
 {
     const juce::ScopedLock sl (errorLock);

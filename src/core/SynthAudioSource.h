@@ -59,6 +59,9 @@ public:
         that an instance is made without waiting for it: the preview stays silent until it has
         loaded; when it fails to load, the sine voice stands in (as with setSoundType). */
     void selectSoundFontInBackground();
+    /** As selectSoundFontInBackground, but nothing is loaded before the next rescanSoundNames: the
+        sine voice stands in until then. For sound files that are about to be replaced. */
+    void selectSoundFontAfterRescan();
 
     int getSoundType() const noexcept { return soundType.load (std::memory_order_relaxed); }
     bool isMuted() const noexcept { return muted.load (std::memory_order_relaxed); }

@@ -3,14 +3,18 @@
 
 #include "base/EmbeddedResources.h"
 #include "base/FileLock.h"
+#include "base/RegularFile.h"
 
 #if ! JUCE_WINDOWS
 #include <unistd.h>
 #endif
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -135,6 +139,94 @@ bool installArchiveEntry (juce::ZipFile& zip, int index, const juce::File& targe
     std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
     return in != nullptr && writeWholeFileOver (*in, entry->uncompressedSize, entry->fileTime, target);
 }
+
+/** The entry's bytes when its file in the folder holds them exactly twice, one copy after the
+    other; nothing otherwise. Every file entry costs a stat; only a file of exactly twice the
+    entry's size is read, and only then is the entry unpacked. */
+std::optional<juce::MemoryBlock> doubledEntryBytes (juce::ZipFile& zip, int index, const juce::File& targetFolder)
+{
+    const auto* entry = zip.getEntry (index);
+    if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize <= 0 || ! isSafeEntryName (entry->filename))
+        return {};
+    const auto name = entry->filename.replaceCharacter ('\\', '/');
+    if (name.endsWithChar ('/'))
+        return {};
+
+    const auto size = entry->uncompressedSize;
+    const auto file = targetFolder.getChildFile (name);
+    if (file.getSize() != 2 * size)
+        return {};
+    // A link is the user's own arrangement, and one on the way could lead outside the folder.
+    if (! isInsideFolder (file, targetFolder) || file.isSymbolicLink()
+        || leadsThroughLink (targetFolder, file.getParentDirectory()))
+        return {};
+
+    const auto installed = readRegularFile (file, 2 * size);
+    if (! installed || static_cast<juce::int64> (installed->getSize()) != 2 * size)
+        return {};
+    juce::MemoryBlock bytes;
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+    if (in == nullptr || static_cast<juce::int64> (in->readIntoMemoryBlock (bytes)) != size
+        || static_cast<juce::int64> (bytes.getSize()) != size)
+        return {};
+
+    const auto* data = static_cast<const char*> (installed->getData());
+    const auto length = static_cast<size_t> (size);
+    if (std::memcmp (data, bytes.getData(), length) != 0 || std::memcmp (data + length, bytes.getData(), length) != 0)
+        return {};
+    return bytes;
+}
+
+/** The factory archive's file entries with their sizes, read once a process (the archive is
+    embedded, and parsing its directory costs more than the stats of a start's look). */
+struct FactoryFileSize
+{
+    juce::String name;
+    juce::int64 size;
+};
+
+const std::vector<FactoryFileSize>& factoryFileSizes()
+{
+    static const auto sizes = []
+    {
+        std::vector<FactoryFileSize> list;
+        int size = 0;
+        const auto* data = getEmbeddedResource (factoryArchiveName, size);
+        if (data == nullptr || size <= 0)
+            return list;
+        juce::ZipFile zip (new juce::MemoryInputStream (data, static_cast<size_t> (size), false), true);
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+            if (const auto* entry = zip.getEntry (i);
+                entry != nullptr && entry->uncompressedSize > 0 && ! entry->isSymbolicLink && isSafeEntryName (entry->filename))
+                list.push_back ({ entry->filename.replaceCharacter ('\\', '/'), entry->uncompressedSize });
+        return list;
+    }();
+    return sizes;
+}
+
+/** The look a start makes: a stat for each factory file, and whether any is twice its entry's size. */
+bool anyFactoryFileOfTwiceItsSize (const juce::File& root)
+{
+    // The names are the archive's own, checked above: joined to the folder's path as they are,
+    // without the framework's clean-up of a path, which costs as much as the stat.
+    const auto folder = juce::File::addTrailingSeparator (root.getFullPathName());
+    for (const auto& file : factoryFileSizes())
+        if (juce::File::createFileWithoutCheckingPath (folder + file.name).getSize() == 2 * file.size)
+            return true;
+    return false;
+}
+
+/** Calls found (index, entry bytes) for every file entry whose file holds it twice over. */
+void forEachDoubledEntry (const void* zipData, size_t zipSize, const juce::File& targetFolder,
+                          const std::function<void (juce::ZipFile&, int, const juce::MemoryBlock&)>& found)
+{
+    if (zipData == nullptr || zipSize == 0 || targetFolder.getFullPathName().isEmpty())
+        return;
+    juce::ZipFile zip (new juce::MemoryInputStream (zipData, zipSize, false), true);
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        if (const auto bytes = doubledEntryBytes (zip, i, targetFolder))
+            found (zip, i, *bytes);
+}
 } // namespace
 
 WorkerTask::WorkerTask (VersionManager& manager, std::function<void()> whenDone)
@@ -250,8 +342,7 @@ void VersionManager::extractFactoryContentIfNeeded (bool direct, std::function<v
         {
             // Another process (or instance) installs right now. This thread never waits for it:
             // the timer looks at the lock again, and the marker once it is free.
-            onDoneAfterWait = std::move (onDone);
-            startTimer (lockRetryMs);
+            waitOnTimer (Waiting::install, std::move (onDone));
             return;
         }
         if (onDone)
@@ -264,12 +355,59 @@ void VersionManager::extractFactoryContentIfNeeded (bool direct, std::function<v
     task->launchThread();
 }
 
+VersionManager::Repair VersionManager::repairFactoryContentIfNeeded (std::function<void()> onDone)
+{
+    int size = 0;
+    const auto* data = getEmbeddedResource (factoryArchiveName, size);
+    if (data == nullptr || isExtractionRunning() || ! versionMarker.exists())
+        return Repair::nothingFound;
+    // The look every start makes: a stat for each file of the archive, nothing more while every
+    // file has another size than twice its entry's.
+    if (! anyFactoryFileOfTwiceItsSize (rootFolder) || findDoubledFiles (data, static_cast<size_t> (size), rootFolder).isEmpty())
+        return Repair::nothingFound;
+
+    if (repairUnderLock() == Outcome::lockHeldElsewhere)
+    {
+        waitOnTimer (Waiting::repair, std::move (onDone));
+        return Repair::waitingForLock;
+    }
+    if (onDone)
+        onDone();
+    return Repair::done;
+}
+
+VersionManager::Outcome VersionManager::repairUnderLock()
+{
+    FileLock lock (installLockFile);
+    if (lock.tryAcquire() == FileLock::Attempt::heldElsewhere)
+        return Outcome::lockHeldElsewhere;
+
+    // Without the lock (a settings folder that cannot be written) the repair goes on, as the
+    // install does: each file is replaced whole. Under it, the files are looked at again: another
+    // process may have repaired them while this one waited, or the user changed them.
+    if (! versionMarker.exists())
+        return Outcome::failed;
+    int size = 0;
+    const auto* data = getEmbeddedResource (factoryArchiveName, size);
+    repairDoubledFiles (data, static_cast<size_t> (juce::jmax (0, size)), rootFolder);
+    return Outcome::installed;
+}
+
+void VersionManager::waitOnTimer (Waiting work, std::function<void()> onDone)
+{
+    waiting = work;
+    onDoneAfterWait = std::move (onDone);
+    startTimer (lockRetryMs);
+}
+
 void VersionManager::timerCallback()
 {
-    if (installUnderLock (false, nullptr) == Outcome::lockHeldElsewhere)
+    const auto outcome = waiting == Waiting::repair ? repairUnderLock() : installUnderLock (false, nullptr);
+    if (outcome == Outcome::lockHeldElsewhere)
         return;
 
     stopTimer();
+    waiting = Waiting::nothing;
     const auto onDone = std::move (onDoneAfterWait);
     onDoneAfterWait = nullptr;
     if (onDone)
@@ -299,4 +437,28 @@ bool VersionManager::extractArchive (const void* zipData, size_t zipSize, const 
         allExtracted = installArchiveEntry (zip, i, targetFolder) && allExtracted;
     }
     return allExtracted;
+}
+
+juce::StringArray VersionManager::findDoubledFiles (const void* zipData, size_t zipSize, const juce::File& targetFolder)
+{
+    juce::StringArray names;
+    forEachDoubledEntry (zipData, zipSize, targetFolder,
+                         [&names] (juce::ZipFile& zip, int index, const juce::MemoryBlock&)
+                         { names.add (zip.getEntry (index)->filename); });
+    return names;
+}
+
+juce::StringArray VersionManager::repairDoubledFiles (const void* zipData, size_t zipSize, const juce::File& targetFolder)
+{
+    juce::StringArray names;
+    forEachDoubledEntry (zipData, zipSize, targetFolder,
+                         [&names, &targetFolder] (juce::ZipFile& zip, int index, const juce::MemoryBlock& bytes)
+                         {
+                             const auto* entry = zip.getEntry (index);
+                             const auto target = targetFolder.getChildFile (entry->filename.replaceCharacter ('\\', '/'));
+                             juce::MemoryInputStream in (bytes, false);
+                             if (writeWholeFileOver (in, entry->uncompressedSize, entry->fileTime, target))
+                                 names.add (entry->filename);
+                         });
+    return names;
 }

@@ -30,7 +30,12 @@ private:
     settings folder, FileLock): the marker is checked again inside it, so a process that found
     another one installing installs nothing once that one has finished. When the lock cannot be
     had at all (a settings folder that cannot be written), the install runs without it: every
-    file still arrives whole, and no marker is written. */
+    file still arrives whole, and no marker is written.
+
+    An earlier version extracted with the framework's zip extraction, which, with two processes at
+    it, could write a file's bytes twice over (the file exactly twice its entry's size) and the
+    marker all the same. With the marker there, such files are rewritten (repairFactoryContentIfNeeded);
+    every other file is the user's business and is left as it is. */
 class VersionManager : public juce::ActionBroadcaster, private juce::Timer
 {
 public:
@@ -54,7 +59,23 @@ public:
         content installed when still missing, and onDone runs. */
     void extractFactoryContentIfNeeded (bool direct, std::function<void()> onDone = {});
 
-    /** True while the progress window's thread runs or a direct install waits for the lock. */
+    enum class Repair
+    {
+        nothingFound,  // no file holds its entry twice over (or the marker is missing)
+        done,          // the files found were rewritten before the call returned
+        waitingForLock // another holds the install lock: the repair runs once it is free
+    };
+
+    /** With the marker there: looks for factory files that hold their archive entry's bytes exactly
+        twice, one copy after the other (findDoubledFiles: a stat for each file of the archive) and,
+        when there are any, rewrites them under the install lock (repairDoubledFiles). Never waits
+        for the lock: while another process or instance holds it, the call returns at once and the
+        lock is looked at again from a timer, as a direct install does. onDone runs once the repair
+        has ended (before the call returns when it was done at once); not at all when nothing was
+        found. Without the marker it does nothing: the install rewrites every file anyway. */
+    Repair repairFactoryContentIfNeeded (std::function<void()> onDone = {});
+
+    /** True while the progress window's thread runs or a direct install or repair waits for the lock. */
     bool isExtractionRunning() const;
 
     juce::File getVersionMarker() const { return versionMarker; }
@@ -69,7 +90,18 @@ public:
     static bool extractArchive (const void* zipData, size_t zipSize, const juce::File& targetFolder,
                                 juce::ThreadWithProgressWindow* task);
 
-    /** How often a direct install that found the lock held looks at it again. */
+    /** The names of the archive's file entries whose file in the folder holds the entry's bytes
+        exactly twice, one copy after the other. Costs a stat for each file entry; a file is read
+        (and its entry unpacked) only when it is exactly twice its entry's size. A file that is a
+        link or lies through one, and a missing file, are not listed. */
+    static juce::StringArray findDoubledFiles (const void* zipData, size_t zipSize, const juce::File& targetFolder);
+
+    /** Rewrites every file that findDoubledFiles lists with its entry's bytes, whole (under a
+        temporary name beside it, then renamed over it, as the install writes); every other file is
+        left as it is. Returns the names of the files rewritten. */
+    static juce::StringArray repairDoubledFiles (const void* zipData, size_t zipSize, const juce::File& targetFolder);
+
+    /** How often a direct install or repair that found the lock held looks at it again. */
     static constexpr int lockRetryMs = 50;
 
 private:
@@ -80,8 +112,17 @@ private:
         lockHeldElsewhere
     };
 
+    enum class Waiting
+    {
+        nothing,
+        install,
+        repair
+    };
+
     Outcome installUnderLock (bool waitForLock, juce::ThreadWithProgressWindow* task);
     bool installNow (juce::ThreadWithProgressWindow* task);
+    Outcome repairUnderLock();
+    void waitOnTimer (Waiting work, std::function<void()> onDone);
     void timerCallback() override;
 
     juce::File rootFolder;
@@ -91,6 +132,7 @@ private:
     juce::ActionListener* listener = nullptr;
     std::unique_ptr<WorkerTask> task;
     std::function<void()> onDoneAfterWait;
+    Waiting waiting = Waiting::nothing;
 
     JUCE_DECLARE_NON_COPYABLE (VersionManager)
 };

@@ -6,6 +6,7 @@
 #include "core/VersionManager.h"
 #include "generation/GeneratorModel.h"
 #include "storage/LoadSave.h"
+#include "support/FluidLogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,82 @@ TEST_F (PluginModelSettings, FirstInstanceWhileAnotherProcessInstallsPreviewsWit
     preview.getSoundfontAudioSource().finishBackgroundLoad();
     EXPECT_EQ (juce::File (preview.getSoundfontAudioSource().getCurrentPath()).getFileNameWithoutExtension(), "Grand Piano");
     EXPECT_TRUE (preview.getLastError().isEmpty()) << preview.getLastError();
+}
+
+/** Writes the file's bytes twice, one copy after the other, as an install by two processes at
+    once with the framework's zip extraction could; the bytes it had. */
+juce::MemoryBlock writeTwiceOver (const juce::File& file)
+{
+    juce::MemoryBlock bytes, doubled;
+    EXPECT_TRUE (file.loadFileAsData (bytes));
+    doubled = bytes;
+    doubled.append (bytes.getData(), bytes.getSize());
+    EXPECT_TRUE (file.replaceWithData (doubled.getData(), doubled.getSize()));
+    return bytes;
+}
+
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+/** The preview has loaded the factory piano without an error, and a note sounds through it. */
+void expectPreviewPlaysThePiano (SynthAudioSource& preview)
+{
+    preview.getSoundfontAudioSource().finishBackgroundLoad();
+    ASSERT_EQ (preview.getSoundType(), SynthAudioSource::soundFontSound);
+    EXPECT_EQ (juce::File (preview.getSoundfontAudioSource().getCurrentPath()).getFileName(), "Grand Piano.sf3");
+    EXPECT_TRUE (preview.getLastError().isEmpty()) << preview.getLastError();
+
+    constexpr int samples = 24000;
+    preview.prepareToPlay (512, 48000.0);
+    juce::AudioBuffer<float> out (2, samples);
+    preview.addMessageToQueue (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
+    preview.renderBlock (out, 0, samples);
+    preview.releaseResources();
+    EXPECT_GT (out.getRMSLevel (0, 0, samples), 0.01f);
+}
+
+TEST_F (PluginModelSettings, AnInstanceRewritesFactoryFilesWrittenTwiceOverAndPreviewsWithThePiano)
+{
+    VersionManager (getProductFolder(), nullptr).extractFactoryContentIfNeeded (true);
+    const auto piano = getDataFolder().getChildFile ("sounds/Grand Piano.sf3");
+    const auto progression = getDataFolder().getChildFile ("chord progressions/4 bars Minor pop 01.cps");
+    const auto pianoBytes = writeTwiceOver (piano);
+    const auto progressionBytes = writeTwiceOver (progression);
+    ASSERT_FALSE (pianoBytes.isEmpty() || progressionBytes.isEmpty());
+
+    // FluidSynth would say why a load failed: nothing is loaded but the whole piano.
+    FluidLogCapture log;
+    PluginModel model;
+    EXPECT_TRUE (contentOf (piano) == pianoBytes);
+    EXPECT_TRUE (contentOf (progression) == progressionBytes);
+    expectPreviewPlaysThePiano (model.getSynthAudioSource());
+    EXPECT_EQ (log.lines(), juce::StringArray());
+}
+
+TEST_F (PluginModelSettings, AnInstanceMadeWhileAnotherHoldsTheInstallLockPreviewsWithThePianoOnceItIsRepaired)
+{
+    VersionManager (getProductFolder(), nullptr).extractFactoryContentIfNeeded (true);
+    const auto piano = getDataFolder().getChildFile ("sounds/Grand Piano.sf3");
+    const auto pianoBytes = writeTwiceOver (piano);
+    FileLock otherProcess (getSettingsFolder().getChildFile ("install.lock"));
+    ASSERT_EQ (otherProcess.tryAcquire(), FileLock::Attempt::acquired);
+
+    FluidLogCapture log;
+    PluginModel model;
+    auto& preview = model.getSynthAudioSource();
+    EXPECT_TRUE (model.getVersionManager().isExtractionRunning()) << "made without waiting for the lock";
+    EXPECT_EQ (preview.getSoundType(), SynthAudioSource::sineSound);
+    EXPECT_FALSE (preview.getSoundfontAudioSource().isLoadingInBackground()) << "the piano written twice is not loaded";
+
+    otherProcess.release();
+    ASSERT_TRUE (pumpMessagesUntil ([&model] { return ! model.getVersionManager().isExtractionRunning(); }));
+    EXPECT_TRUE (contentOf (piano) == pianoBytes);
+    expectPreviewPlaysThePiano (preview);
+    EXPECT_EQ (log.lines(), juce::StringArray());
 }
 
 TEST_F (PluginModelSettings, InstancesDestroyedWhileTheirSoundFontLoadsLeaveNothingBehind)

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <optional>
+
 namespace
 {
 class FactoryInstall : public testing::Test
@@ -251,6 +255,245 @@ TEST_F (FactoryInstall, AProcessThatWaitedWhileAnotherInstalledInstallsNothing)
 
     ASSERT_TRUE (pumpMessagesUntil ([&done] { return done; }));
     EXPECT_FALSE (root.getChildFile ("data").exists()) << "the marker is checked again under the lock";
+}
+
+/** The embedded factory archive, and its file entries' bytes by name. */
+struct FactoryArchive
+{
+    FactoryArchive()
+    {
+        int size = 0;
+        data = getEmbeddedResource ("factorydataCorvalis_zip", size);
+        bytes = static_cast<size_t> (juce::jmax (0, size));
+        if (data == nullptr)
+            return;
+        juce::ZipFile zip (new juce::MemoryInputStream (data, bytes, false), true);
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+            if (const auto& name = zip.getEntry (i)->filename; ! name.endsWithChar ('/'))
+                if (std::unique_ptr<juce::InputStream> in{ zip.createStreamForEntry (i) })
+                    in->readIntoMemoryBlock (entries[name]);
+    }
+
+    juce::StringArray progressions() const
+    {
+        juce::StringArray names;
+        for (const auto& [name, content] : entries)
+            if (name.endsWith (".cps"))
+                names.add (name);
+        names.sort (false);
+        return names;
+    }
+
+    const void* data = nullptr;
+    size_t bytes = 0;
+    std::map<juce::String, juce::MemoryBlock> entries;
+};
+
+const FactoryArchive& factoryArchive()
+{
+    static const FactoryArchive archive;
+    return archive;
+}
+
+constexpr const char* pianoEntry = "data/sounds/Grand Piano.sf3";
+
+juce::MemoryBlock twice (const juce::MemoryBlock& bytes)
+{
+    auto doubled = bytes;
+    doubled.append (bytes.getData(), bytes.getSize());
+    return doubled;
+}
+
+juce::MemoryBlock withLastByteChanged (juce::MemoryBlock bytes)
+{
+    bytes[bytes.getSize() - 1] = static_cast<char> (bytes[bytes.getSize() - 1] ^ 0x5A);
+    return bytes;
+}
+
+juce::MemoryBlock concatenated (const juce::MemoryBlock& first, const juce::MemoryBlock& second)
+{
+    auto both = first;
+    both.append (second.getData(), second.getSize());
+    return both;
+}
+
+/** How an installed factory file is found at a start, and whether the start rewrites it. */
+struct InstalledFileCase
+{
+    const char* what;
+    int progression; // index into the archive's progressions; -1 for the piano
+    std::function<std::optional<juce::MemoryBlock> (const juce::MemoryBlock& entry)> onDisk; // nothing: no file
+    bool rewritten;
+};
+
+std::optional<juce::MemoryBlock> noFile (const juce::MemoryBlock&)
+{
+    return {};
+}
+
+/** Each case on a file of its own. */
+const std::vector<InstalledFileCase>& installedFileCases()
+{
+    static const std::vector<InstalledFileCase> cases{
+        { "a progression written twice over", 0, [] (const auto& entry) { return twice (entry); }, true },
+        { "the piano written twice over", -1, [] (const auto& entry) { return twice (entry); }, true },
+        { "a progression the user added a line to", 1,
+          [] (const auto& entry) { return concatenated (entry, juce::MemoryBlock ("\n# mine", 7)); }, false },
+        { "a progression the user shortened", 2,
+          [] (const auto& entry) { return juce::MemoryBlock (entry.getData(), entry.getSize() / 2); }, false },
+        { "twice the size, the second copy differing in its last byte", 3,
+          [] (const auto& entry) { return concatenated (entry, withLastByteChanged (entry)); }, false },
+        { "twice the size, the first copy differing in its last byte", 4,
+          [] (const auto& entry) { return concatenated (withLastByteChanged (entry), entry); }, false },
+        { "a progression the user deleted", 5, noFile, false },
+    };
+    return cases;
+}
+
+/** The installed content, with the marker. */
+class FactoryRepair : public FactoryInstall
+{
+protected:
+    void SetUp() override
+    {
+        FactoryInstall::SetUp();
+        ASSERT_FALSE (factoryArchive().entries.empty());
+        ASSERT_GE (factoryArchive().progressions().size(), 7);
+        VersionManager (root, nullptr).extractFactoryContentIfNeeded (true);
+        ASSERT_TRUE (marker().existsAsFile());
+    }
+
+    static juce::String entryNameOf (const InstalledFileCase& c)
+    {
+        return c.progression < 0 ? juce::String (pianoEntry) : factoryArchive().progressions()[c.progression];
+    }
+    static const juce::MemoryBlock& entryOf (const InstalledFileCase& c) { return factoryArchive().entries.at (entryNameOf (c)); }
+
+    juce::File fileOf (const InstalledFileCase& c) const { return root.getChildFile (entryNameOf (c)); }
+
+    /** Puts the case's bytes in place of the installed file; what it wrote (nothing: no file). */
+    std::optional<juce::MemoryBlock> arrange (const InstalledFileCase& c) const
+    {
+        const auto bytes = c.onDisk (entryOf (c));
+        if (! bytes)
+            EXPECT_TRUE (fileOf (c).deleteFile());
+        else
+            EXPECT_TRUE (fileOf (c).replaceWithData (bytes->getData(), bytes->getSize()));
+        return bytes;
+    }
+
+    std::optional<juce::MemoryBlock> onDisk (const InstalledFileCase& c) const
+    {
+        juce::MemoryBlock bytes;
+        if (! fileOf (c).loadFileAsData (bytes))
+            return {};
+        return bytes;
+    }
+
+    static juce::MemoryBlock contentOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+};
+
+TEST_F (FactoryRepair, AStartRewritesOnlyFilesThatHoldTheirEntryTwiceOver)
+{
+    std::vector<std::optional<juce::MemoryBlock>> before;
+    juce::StringArray doubled;
+    for (const auto& c : installedFileCases())
+    {
+        before.push_back (arrange (c));
+        if (c.rewritten)
+            doubled.add (entryNameOf (c));
+    }
+    // A link in a progression's place, to a copy of it written twice over: the user's own arrangement.
+    const auto linked = root.getChildFile (factoryArchive().progressions()[6]);
+    const auto elsewhere = root.getChildFile ("elsewhere.cps");
+    const auto linkedTwice = twice (factoryArchive().entries.at (factoryArchive().progressions()[6]));
+    ASSERT_TRUE (elsewhere.replaceWithData (linkedTwice.getData(), linkedTwice.getSize()));
+    ASSERT_TRUE (linked.deleteFile() && elsewhere.createSymbolicLink (linked, true));
+
+    doubled.sort (false);
+    auto found = VersionManager::findDoubledFiles (factoryArchive().data, factoryArchive().bytes, root);
+    found.sort (false);
+    EXPECT_EQ (found, doubled);
+
+    bool done = false;
+    EXPECT_EQ (VersionManager (root, nullptr).repairFactoryContentIfNeeded ([&done] { done = true; }),
+               VersionManager::Repair::done);
+    EXPECT_TRUE (done);
+    for (size_t i = 0; i < installedFileCases().size(); ++i)
+    {
+        const auto& c = installedFileCases()[i];
+        EXPECT_EQ (onDisk (c), c.rewritten ? std::optional<juce::MemoryBlock> (entryOf (c)) : before[i]) << c.what;
+    }
+    EXPECT_TRUE (linked.isSymbolicLink());
+    EXPECT_TRUE (contentOf (elsewhere) == linkedTwice);
+    EXPECT_EQ (partFilesBelow (root), juce::StringArray());
+
+    // Once repaired, a start finds nothing more to do.
+    EXPECT_EQ (VersionManager (root, nullptr).repairFactoryContentIfNeeded(), VersionManager::Repair::nothingFound);
+}
+
+TEST_F (FactoryRepair, APianoOfTwiceItsSizeThatIsNotItTwiceIsLeftAlone)
+{
+    // Its own first half, then something else: another SoundFont, or the user's own.
+    const auto& entry = factoryArchive().entries.at (pianoEntry);
+    juce::MemoryBlock other (entry.getSize());
+    juce::Random (7).fillBitsRandomly (other.getData(), other.getSize());
+    const auto mine = concatenated (entry, other);
+    const auto piano = root.getChildFile (pianoEntry);
+    ASSERT_TRUE (piano.replaceWithData (mine.getData(), mine.getSize()));
+
+    EXPECT_EQ (VersionManager (root, nullptr).repairFactoryContentIfNeeded(), VersionManager::Repair::nothingFound);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (piano.loadFileAsData (bytes));
+    EXPECT_TRUE (bytes == mine);
+}
+
+TEST_F (FactoryRepair, WithoutTheMarkerNothingIsRepaired)
+{
+    // The install that follows writes every file anyway.
+    const auto& doubled = installedFileCases()[0];
+    const auto arranged = arrange (doubled);
+    ASSERT_TRUE (marker().deleteFile());
+
+    bool done = false;
+    EXPECT_EQ (VersionManager (root, nullptr).repairFactoryContentIfNeeded ([&done] { done = true; }),
+               VersionManager::Repair::nothingFound);
+    EXPECT_FALSE (done);
+    EXPECT_EQ (onDisk (doubled), arranged);
+}
+
+TEST_F (FactoryRepair, WhileAnotherHoldsTheLockTheRepairWaitsOnATimerAndLooksAtTheFilesAgain)
+{
+    const auto& piano = installedFileCases()[1];
+    const auto& progression = installedFileCases()[0];
+    arrange (piano);
+    arrange (progression);
+
+    VersionManager manager (root, nullptr);
+    FileLock otherProcess (manager.getInstallLockFile());
+    ASSERT_EQ (otherProcess.tryAcquire(), FileLock::Attempt::acquired);
+
+    bool done = false;
+    EXPECT_EQ (manager.repairFactoryContentIfNeeded ([&done] { done = true; }), VersionManager::Repair::waitingForLock);
+    EXPECT_FALSE (done) << "the call never waits for the lock";
+    EXPECT_TRUE (manager.isExtractionRunning());
+    EXPECT_EQ (fileOf (piano).getSize(), 2 * (juce::int64)factoryArchive().entries.at (pianoEntry).getSize());
+
+    // Meanwhile the user puts a file of their own of the same size in the progression's place.
+    const auto& entry = factoryArchive().entries.at (entryNameOf (progression));
+    const auto users = concatenated (entry, withLastByteChanged (entry));
+    ASSERT_TRUE (fileOf (progression).replaceWithData (users.getData(), users.getSize()));
+
+    otherProcess.release();
+    ASSERT_TRUE (pumpMessagesUntil ([&done] { return done; }));
+    EXPECT_FALSE (manager.isExtractionRunning());
+    EXPECT_EQ (onDisk (piano), std::optional<juce::MemoryBlock> (factoryArchive().entries.at (pianoEntry)));
+    EXPECT_EQ (onDisk (progression), std::optional<juce::MemoryBlock> (users)) << "looked at again under the lock";
 }
 
 TEST_F (FactoryInstall, BrokenArchivesWriteNothing)

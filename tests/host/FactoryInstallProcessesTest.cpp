@@ -292,6 +292,63 @@ INSTANTIATE_TEST_SUITE_P (Starts, FactoryInstallProcesses,
                                            StartCase{ "FourProcessesSettingsFolderUnwritable", 4, false, 4 }),
                           [] (const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
+/** Writes the file's bytes twice, one copy after the other, as an install by two processes at
+    once with the framework's zip extraction could. */
+bool writeTwiceOver (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || bytes.isEmpty())
+        return false;
+    auto doubled = bytes;
+    doubled.append (bytes.getData(), bytes.getSize());
+    return file.replaceWithData (doubled.getData(), doubled.getSize());
+}
+
+class FactoryRepairProcesses : public FactoryInstallProcesses
+{
+};
+
+TEST_P (FactoryRepairProcesses, ProcessesStartedTogetherOverFilesWrittenTwiceRepairThemAndPreviewWithThePiano)
+{
+    const auto& start = GetParam();
+    const auto trials = trialsOr (start.trials);
+    const auto progression = getDataFolder().getChildFile ("chord progressions/4 bars Minor pop 01.cps");
+    int differing = 0, waits = 0;
+    juce::String firstDifference;
+    for (int trial = 0; trial < trials; ++trial)
+    {
+        // Installed, the marker written, and two files written twice over by an earlier version.
+        ASSERT_TRUE (TestHome::remove (getProductFolder()));
+        VersionManager (getProductFolder(), nullptr).extractFactoryContentIfNeeded (true);
+        ASSERT_TRUE (writeTwiceOver (piano()) && writeTwiceOver (progression));
+
+        Probes probes;
+        ASSERT_TRUE (probes.start (start.processes, { "--first-start", "--preview" }));
+        auto differences = probes.finish();
+        differences.addArray (differencesFromArchive (getProductFolder()));
+        for (const auto& output : probes.getOutputs())
+            if (! output.contains ("preview: Grand Piano.sf3"))
+                differences.add (
+                    output.fromFirstOccurrenceOf ("preview: ", true, false).upToFirstOccurrenceOf ("\n", false, false));
+
+        waits += probes.getOutputs().joinIntoString ("\n").contains ("waited") ? 1 : 0;
+        if (! differences.isEmpty())
+        {
+            ++differing;
+            if (firstDifference.isEmpty())
+                firstDifference = "trial " + juce::String (trial) + ": " + differences.joinIntoString ("; ");
+        }
+    }
+    std::printf ("%d processes, %d trials: %d differing from the archive or previewing without the piano, %d with a "
+                 "process that waited\n",
+                 start.processes, trials, differing, waits);
+    EXPECT_EQ (differing, 0) << differing << " of " << trials << " trials; " << firstDifference;
+}
+
+INSTANTIATE_TEST_SUITE_P (Starts, FactoryRepairProcesses,
+                          testing::Values (StartCase{ "TwoProcesses", 2, true, 6 }, StartCase{ "FourProcesses", 4, true, 4 }),
+                          [] (const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+
 TEST (FactoryInstallProcessesLock, AProcessThatFindsTheInstallLockHeldWaitsWithoutInstallingThenDecidesByTheMarker)
 {
     for (const bool otherInstalled : { true, false })

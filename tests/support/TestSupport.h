@@ -83,6 +83,12 @@ inline void PrintTo (const StringArray& texts, std::ostream* os)
     *os << "{ \"" << texts.joinIntoString ("\", \"").toStdString() << "\" }";
 }
 
+inline void PrintTo (const MemoryBlock& bytes, std::ostream* os)
+{
+    *os << bytes.getSize() << " bytes, starting "
+        << String::toHexString (bytes.getData(), static_cast<int> (jmin<size_t> (bytes.getSize(), 12))).toStdString();
+}
+
 inline void PrintTo (const Array<int>& values, std::ostream* os)
 {
     *os << "{";

@@ -3,13 +3,15 @@
 //   --first-start    makes the plug-in's processor, as a host does on a machine's first start, and
 //                    lets the install it started end (another process may be installing); with
 //                    --waiting FILE it makes that file when the install waits for another's;
+//                    with --preview it then waits for the preview's SoundFont and says what it plays;
 //   --reinstall N    N times removes the marker and installs the factory content again.
 // The barrier: the probe makes its ready file, then opens the FIFO for reading, which returns for
 // every probe when the test opens the FIFO's other end.
-// usage: corvalis-install-probe --ready FILE --barrier FIFO [--waiting FILE] (--first-start | --reinstall N)
+// usage: corvalis-install-probe --ready FILE --barrier FIFO [--waiting FILE] (--first-start [--preview] | --reinstall N)
 #include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
+#include "core/SynthAudioSource.h"
 #include "core/VersionManager.h"
 
 #include <juce_events/juce_events.h>
@@ -46,7 +48,17 @@ bool letInstallEnd (VersionManager& manager)
     return true;
 }
 
-int firstStart (const juce::String& waitingFile)
+/** "preview: " and the SoundFont's file name, or the sine with the reason of the failed load. */
+juce::String describePreview (SynthAudioSource& preview)
+{
+    auto& soundFonts = preview.getSoundfontAudioSource();
+    soundFonts.finishBackgroundLoad();
+    if (preview.getSoundType() == SynthAudioSource::soundFontSound)
+        return "preview: " + juce::File (soundFonts.getCurrentPath()).getFileName();
+    return "preview: the sine voice; " + preview.getLastError();
+}
+
+int firstStart (const juce::String& waitingFile, bool reportPreview)
 {
     OmnivexAudioProcessor processor;
     auto& manager = processor.getPluginModel().getVersionManager();
@@ -56,6 +68,8 @@ int firstStart (const juce::String& waitingFile)
     if (! letInstallEnd (manager))
         return 3;
     std::printf ("%s\n", waited ? "waited for another install" : "decided at once");
+    if (reportPreview)
+        std::printf ("%s\n", describePreview (processor.getPluginModel().getSynthAudioSource()).toRawUTF8());
     return 0;
 }
 
@@ -85,9 +99,9 @@ int main (int argc, char** argv)
     const auto barrier = valueOf ("--barrier");
     if (! juce::File::isAbsolutePath (ready) || ! juce::File::isAbsolutePath (barrier))
     {
-        std::fprintf (
-            stderr,
-            "usage: corvalis-install-probe --ready FILE --barrier FIFO [--waiting FILE] (--first-start | --reinstall N)\n");
+        std::fprintf (stderr,
+                      "usage: corvalis-install-probe --ready FILE --barrier FIFO [--waiting FILE] (--first-start [--preview] | "
+                      "--reinstall N)\n");
         return 2;
     }
 
@@ -95,7 +109,7 @@ int main (int argc, char** argv)
     if (! passStartBarrier (juce::File (ready), juce::File (barrier)))
         return 4;
     if (args.contains ("--first-start"))
-        return firstStart (valueOf ("--waiting"));
+        return firstStart (valueOf ("--waiting"), args.contains ("--preview"));
     if (args.contains ("--reinstall"))
         return reinstall (valueOf ("--reinstall").getIntValue());
     return 2;
