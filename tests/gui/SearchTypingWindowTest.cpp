@@ -322,6 +322,17 @@ protected:
         return std::make_unique<HostWindowWatch> (*info);
     }
 
+    /** The host on a state of the patches page, the first start spent; null when its window did
+        not show that page. */
+    std::unique_ptr<HostWindowWatch> startOnThePatchesPage()
+    {
+        getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
+        if (! host.writeGeneratorState ("in.state", *patchesPageState()))
+            return nullptr;
+        auto window = startHost ({ "--state-xml", "in.state" });
+        return window != nullptr && window->waitForPage (2) ? std::move (window) : nullptr;
+    }
+
     /** Closes the window and gives the search text the instance saved. */
     juce::String closeAndReadSearchText (HostWindowWatch& window)
     {
@@ -374,11 +385,8 @@ TEST_P (SearchTypingWindowTest, TheSearchFieldTakesTypingAfterThePagesChanged)
 
 TEST_P (SearchTypingWindowTest, ActivatingTheWindowAgainGivesTheTypingBackToTheSearchField)
 {
-    getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
-    ASSERT_TRUE (host.writeGeneratorState ("in.state", *patchesPageState()));
-    auto window = startHost ({ "--state-xml", "in.state" });
+    auto window = startOnThePatchesPage();
     ASSERT_NE (window, nullptr) << host.finish();
-    ASSERT_TRUE (window->waitForPage (2)) << host.finish();
 
     // Half the word typed, then another application takes the focus; a click on the host's title
     // bar brings the window back, and the typing goes on where it stopped.
@@ -397,11 +405,8 @@ TEST_P (SearchTypingWindowTest, ActivatingTheWindowAgainGivesTheTypingBackToTheS
 
 TEST_P (SearchTypingWindowTest, TabAfterAClickIntoTheFieldMovesTheFocusOn)
 {
-    getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
-    ASSERT_TRUE (host.writeGeneratorState ("in.state", *patchesPageState()));
-    auto window = startHost ({ "--state-xml", "in.state" });
+    auto window = startOnThePatchesPage();
     ASSERT_NE (window, nullptr) << host.finish();
-    ASSERT_TRUE (window->waitForPage (2)) << host.finish();
 
     // The focus is on the "Search" button, the one after the field, when another application
     // takes it: the window remembers the button. The user comes back with a click into the field,
@@ -426,11 +431,8 @@ class HostBarTypingWindowTest : public SearchTypingWindowTest
 
 TEST_P (HostBarTypingWindowTest, AClickOnTheHostsOwnBarGivesTheHostTheKeys)
 {
-    getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
-    ASSERT_TRUE (host.writeGeneratorState ("in.state", *patchesPageState()));
-    auto window = startHost ({ "--state-xml", "in.state" });
+    auto window = startOnThePatchesPage();
     ASSERT_NE (window, nullptr) << host.finish();
-    ASSERT_TRUE (window->waitForPage (2)) << host.finish();
 
     // Typing into the field, then a click on the host's bar and its key for looping.
     ASSERT_TRUE (window->click (places.searchField));

@@ -1,4 +1,5 @@
 #include "DisplayWindowReader.h"
+#include "PluginWindowTree.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -191,19 +192,10 @@ unsigned long DisplayWindowReader::findWindowTakingDropsInside (unsigned long wi
     if (display == nullptr || window == 0)
         return 0;
     auto* d = asDisplay (display);
-    const auto aware = XInternAtom (d, "XdndAware", False);
     for (const auto inside : getWindowsInside (window))
     {
         ScopedErrorTrap trap (d);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        const auto status =
-            XGetWindowProperty (d, inside, aware, 0, 1, False, AnyPropertyType, &type, &format, &count, &remaining, &data);
-        if (data != nullptr)
-            XFree (data);
-        if (status == Success && type != None && count == 1 && ! trap.failed())
+        if (PluginWindowTree::takesDrops (display, inside) && ! trap.failed())
             return inside;
     }
     return 0;

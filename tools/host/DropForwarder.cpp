@@ -1,4 +1,5 @@
 #include "DropForwarder.h"
+#include "PluginWindowTree.h"
 
 #include <juce_events/juce_events.h>
 
@@ -20,18 +21,6 @@ Atom dropAtom (Display* display, const char* name)
 /** The XDND version the forwarder speaks: the framework's (3); newer sources and targets speak it too. */
 constexpr long dropForwardedVersion = 3;
 
-bool dropTargetTakesDrops (Display* display, Window window)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    const auto status = XGetWindowProperty (display, window, dropAtom (display, "XdndAware"), 0, 1, False, AnyPropertyType, &type,
-                                            &format, &count, &remaining, &data);
-    if (data != nullptr)
-        XFree (data);
-    return status == Success && type != None && count == 1;
-}
 } // namespace
 
 struct DropForwarder::Message
@@ -236,7 +225,7 @@ unsigned long DropForwarder::findTargetAt (int rootX, int rootY)
     while (XTranslateCoordinates (d, DefaultRootWindow (d), window, rootX, rootY, &x, &y, &child) != 0 && child != None)
     {
         window = child;
-        if (dropTargetTakesDrops (d, window))
+        if (PluginWindowTree::takesDrops (display, window))
             found = window;
     }
     return found;

@@ -31,8 +31,6 @@ public:
     bool check();
 
 private:
-    unsigned long findPluginWindow();
-
     void* display = nullptr; // the Xlib Display, kept out of this header
     unsigned long topLevel = 0;
     unsigned long lastFocus = 0;

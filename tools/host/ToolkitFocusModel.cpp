@@ -1,4 +1,5 @@
 #include "ToolkitFocusModel.h"
+#include "PluginWindowTree.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -38,30 +39,6 @@ const char* boundAction (KeySym key)
     }
 }
 
-/** The window's parent; 0 for the root window or a window that is gone. */
-Window modelParentOf (Display* display, Window window)
-{
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
-        return 0;
-    if (children != nullptr)
-        XFree (children);
-    return parent == root ? 0 : parent;
-}
-
-bool modelTakesDrops (Display* display, Window window)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    const auto status = XGetWindowProperty (display, window, XInternAtom (display, "XdndAware", False), 0, 1, False,
-                                            AnyPropertyType, &type, &format, &count, &remaining, &data);
-    if (data != nullptr)
-        XFree (data);
-    return status == Success && type != None && count == 1;
-}
 } // namespace
 
 ToolkitFocusModel::ToolkitFocusModel (Toolkit t, int delay)
@@ -243,32 +220,10 @@ bool ToolkitFocusModel::focusIsInside() const
     Window focus = None;
     int revertTo = 0;
     XGetInputFocus (d, &focus, &revertTo);
-    if (focus == None || focus == PointerRoot)
-        return false;
-    for (auto window = focus; window != 0; window = modelParentOf (d, window))
-        if (window == topLevel)
-            return true;
-    return false;
+    return focus != None && focus != PointerRoot && PluginWindowTree::isInside (display, focus, topLevel);
 }
 
 unsigned long ToolkitFocusModel::findPluginWindow() const
 {
-    // The first window below the host's, nearest to it, that takes drops: the plug-in's framework
-    // marks its windows so.
-    auto* d = modelDisplay (display);
-    juce::Array<Window> windows{ (Window)topLevel };
-    for (int i = 0; i < windows.size(); ++i)
-    {
-        if (i > 0 && modelTakesDrops (d, windows[i]))
-            return windows[i];
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (d, windows[i], &root, &parent, &children, &count) != 0 && children != nullptr)
-        {
-            for (unsigned int c = 0; c < count; ++c)
-                windows.add (children[c]);
-            XFree (children);
-        }
-    }
-    return 0;
+    return PluginWindowTree::findPluginWindow (display, topLevel);
 }
