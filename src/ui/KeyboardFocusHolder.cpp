@@ -336,7 +336,6 @@ void KeyboardFocusHolder::takeTheFocus()
     // Done before the framework asks where the focus is, on its own connection.
     holderX().xSync (d, False);
     recentTakes.push_back (now);
-    ++timesTaken;
     if (auto* peer = editor.getPeer())
         keeper.windowTookTheFocus (*peer);
 #endif

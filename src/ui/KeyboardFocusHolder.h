@@ -34,9 +34,6 @@ public:
     KeyboardFocusHolder (juce::Component& editor, ClickFocusKeeper& keeper);
     ~KeyboardFocusHolder() override;
 
-    /** How often the editor's window took the focus back so far. */
-    int getTimesTaken() const noexcept { return timesTaken; }
-
 private:
     enum class Place
     {
@@ -67,7 +64,6 @@ private:
     Place last = Place::elsewhere;
     bool keysWhenLeft = false;
     std::deque<double> recentTakes;
-    int timesTaken = 0;
 
     JUCE_DECLARE_NON_COPYABLE (KeyboardFocusHolder)
 };

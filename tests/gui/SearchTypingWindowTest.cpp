@@ -10,6 +10,7 @@
 // a field may run one of the host's own key bindings, and a click on the host's own bar gives the
 // host the keys.
 #include "DisplayWindowReader.h"
+#include "PluginWindowTree.h"
 #include "base/PngPicture.h"
 #include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
@@ -240,28 +241,9 @@ public:
         Window focus = None;
         int revertTo = 0;
         XGetInputFocus (display, &focus, &revertTo);
-        bool inPlugin = false;
-        const auto aware = XInternAtom (display, "XdndAware", False);
-        for (auto w = focus; w != None && w != PointerRoot && w != (Window)window.window && ! inPlugin;)
-        {
-            Atom type = None;
-            int format = 0;
-            unsigned long items = 0, remaining = 0;
-            unsigned char* data = nullptr;
-            inPlugin =
-                XGetWindowProperty (display, w, aware, 0, 1, False, AnyPropertyType, &type, &format, &items, &remaining, &data)
-                    == Success
-                && type != None;
-            if (data != nullptr)
-                XFree (data);
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int n = 0;
-            if (XQueryTree (display, w, &root, &parent, &children, &n) == 0)
-                break;
-            if (children != nullptr)
-                XFree (children);
-            w = parent == root ? None : parent;
-        }
+        const auto plugin = reader.findWindowTakingDropsInside (window.window);
+        const bool inPlugin =
+            plugin != 0 && focus != None && focus != PointerRoot && PluginWindowTree::isInside (display, focus, plugin);
         XCloseDisplay (display);
         return inPlugin;
     }

@@ -191,14 +191,11 @@ unsigned long DisplayWindowReader::findWindowTakingDropsInside (unsigned long wi
 {
     if (display == nullptr || window == 0)
         return 0;
-    auto* d = asDisplay (display);
-    for (const auto inside : getWindowsInside (window))
-    {
-        ScopedErrorTrap trap (d);
-        if (PluginWindowTree::takesDrops (display, inside) && ! trap.failed())
-            return inside;
-    }
-    return 0;
+    // A window gone meanwhile is passed over: its look fails, and the trap takes the error.
+    ScopedErrorTrap trap (asDisplay (display));
+    const auto found = PluginWindowTree::findPluginWindow (display, window);
+    trap.failed();
+    return found;
 }
 
 std::optional<juce::Rectangle<int>> DisplayWindowReader::getScreenBounds (unsigned long window)
