@@ -436,18 +436,20 @@ void measureVoiceLeaps (const RenderedPart& part, const RenderedPart& ownPitches
     {
         int note, start, end;
     };
-    std::vector<Span> own, notes;
-    forEachNote (ownPitches.file,
-                 [&own] (const juce::MidiMessage& on, int start, int end) {
-                     own.push_back ({ on.getNoteNumber(), start, end });
-                 });
-    forEachNote (part.file,
-                 [&notes] (const juce::MidiMessage& on, int start, int end) {
-                     notes.push_back ({ on.getNoteNumber(), start, end });
-                 });
-    auto byStart = [] (const Span& a, const Span& b) { return a.start != b.start ? a.start < b.start : a.note < b.note; };
-    std::sort (own.begin(), own.end(), byStart);
-    std::sort (notes.begin(), notes.end(), byStart);
+    // A part's notes, in the order they start (the lower first of two at once).
+    auto spansOf = [] (const RenderedPart& rendered)
+    {
+        std::vector<Span> spans;
+        forEachNote (rendered.file,
+                     [&spans] (const juce::MidiMessage& on, int start, int end) {
+                         spans.push_back ({ on.getNoteNumber(), start, end });
+                     });
+        std::sort (spans.begin(), spans.end(),
+                   [] (const Span& a, const Span& b) { return a.start != b.start ? a.start < b.start : a.note < b.note; });
+        return spans;
+    };
+    const auto own = spansOf (ownPitches);
+    const auto notes = spansOf (part);
 
     // The own pitch a note plays for: of the candidates, the nearest in pitch (the lower of two as near).
     auto ownPitchOf = [&own] (const Span& n)
