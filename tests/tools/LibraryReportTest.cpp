@@ -703,3 +703,22 @@ TEST (LibraryReportRules, DroneVoicesLeapAtMostAFourth)
     EXPECT_TRUE (LibraryReport::droneLeapFaultsOf (stats, true, options, &notices).isEmpty());
     EXPECT_EQ (notices, expected);
 }
+
+// A drone's note sounds on beyond its figure by no tick in one render; other parts are not judged,
+// and the rule reports only when made so.
+TEST (LibraryReportRules, DroneNotesEndWithTheirFigure)
+{
+    LibraryReport::Options options;
+    options.reportOnly.clear();
+    PartStatistics stats;
+    stats.longestNote = 48, stats.longestFigureNote = 48;
+    EXPECT_TRUE (LibraryReport::droneOverhangFaultsOf (stats, true, options).isEmpty());
+    stats.maxOverhang = 528, stats.overhangTick = 432, stats.overhangNote = 43, stats.overhangLength = 528;
+    const juce::StringArray expected ("a note sounds 528 ticks beyond its figure (G2 at tick 432, 528 ticks long; at most 0)");
+    EXPECT_EQ (LibraryReport::droneOverhangFaultsOf (stats, true, options), expected);
+    EXPECT_TRUE (LibraryReport::droneOverhangFaultsOf (stats, false, options).isEmpty());
+    options.reportOnly = { "drones" };
+    juce::StringArray notices;
+    EXPECT_TRUE (LibraryReport::droneOverhangFaultsOf (stats, true, options, &notices).isEmpty());
+    EXPECT_EQ (notices, expected);
+}

@@ -449,3 +449,61 @@ TEST (PartShape, MeasuresTheLeapsOfEachVoiceOfADrone)
         EXPECT_EQ (stats.voiceLeapTo, c.to);
     }
 }
+
+// A drone's note ends with the notes its figure plays at its start at the latest: one that moved at a
+// chord change keeps its note's end, one that sounds on beyond it, or starts where the figure rests,
+// overhangs. The figure pulses C3 for an eighth on every beat; in the last cases a C2 is held under it.
+TEST (PartShape, MeasuresHowFarADronesNotesSoundOnBeyondItsFigure)
+{
+    const std::vector<TestNote> pulse{ { 48, 0, 48 }, { 48, 96, 144 }, { 48, 192, 240 }, { 48, 288, 336 } };
+    auto withHeldBass = [] (std::vector<TestNote> notes, const std::vector<TestNote>& bass)
+    {
+        notes.insert (notes.end(), bass.begin(), bass.end());
+        return notes;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<TestNote> own, notes;
+        int overhang, tick, note, length, longest, longestInFigure;
+    };
+    const Case cases[] = {
+        { "the figure itself", pulse, pulse, 0, -1, -1, 0, 48, 48 },
+        { "moved at a change inside a note, ending with it",
+          pulse,
+          { { 48, 0, 48 }, { 50, 96, 120 }, { 51, 120, 144 }, { 48, 192, 240 } },
+          0,
+          -1,
+          -1,
+          0,
+          48,
+          48 },
+        { "struck at the change on the tick its note ends, sounding to the end where the figure rests",
+          pulse,
+          { { 48, 0, 48 }, { 50, 96, 144 }, { 43, 144, 384 } },
+          240,
+          144,
+          43,
+          240,
+          240,
+          48 },
+        { "held on beyond its note", pulse, { { 48, 0, 48 }, { 48, 96, 200 } }, 56, 96, 48, 104, 104, 48 },
+        { "a note of the held voice moved at a change keeps the held note's end", withHeldBass (pulse, { { 36, 0, 384 } }),
+          withHeldBass (pulse, { { 36, 0, 192 }, { 38, 192, 384 } }), 0, -1, -1, 0, 192, 384 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RenderedPart part, own;
+        part.file = makeMidiFile (c.notes);
+        own.file = makeMidiFile (c.own);
+        PartStatistics stats;
+        measureFigureOverhang (part, own, stats);
+        EXPECT_EQ (stats.maxOverhang, c.overhang);
+        EXPECT_EQ (stats.overhangTick, c.tick);
+        EXPECT_EQ (stats.overhangNote, c.note);
+        EXPECT_EQ (stats.overhangLength, c.length);
+        EXPECT_EQ (stats.longestNote, c.longest);
+        EXPECT_EQ (stats.longestFigureNote, c.longestInFigure);
+    }
+}

@@ -78,6 +78,14 @@ bool wanted (const juce::String& name, const juce::StringArray& names, bool exac
             return true;
     return false;
 }
+/** A drone's notes at one speed, for its line of figures. */
+juce::String droneNotesText (const LibraryReport::PatchSummary::DroneNotes& notes)
+{
+    return ", its longest note " + juce::String (notes.longest) + " ticks against " + juce::String (notes.longestInFigure)
+           + " in its figure, sounding on " + juce::String (notes.overhang) + " ticks beyond it at most, "
+           + juce::String (notes.layerFaults) + " layer fault(s)";
+}
+
 /** An arpeggio whose render spans two octaves or more (Options::wideArpeggioSpan). */
 bool isWideArpeggio (const juce::String& family, const PartStatistics& stats, const LibraryReport::Options& options)
 {
@@ -276,6 +284,22 @@ juce::StringArray LibraryReport::droneLeapFaultsOf (const PartStatistics& stats,
     return {};
 }
 
+juce::StringArray LibraryReport::droneOverhangFaultsOf (const PartStatistics& stats, bool drone, const Options& options,
+                                                        juce::StringArray* notices)
+{
+    if (! drone || stats.maxOverhang <= options.maxDroneOverhang)
+        return {};
+    const auto text = "a note sounds " + juce::String (stats.maxOverhang) + " ticks beyond its figure ("
+                      + juce::MidiMessage::getMidiNoteName (stats.overhangNote, true, true, 4) + " at tick "
+                      + juce::String (stats.overhangTick) + ", " + juce::String (stats.overhangLength) + " ticks long; at most "
+                      + juce::String (options.maxDroneOverhang) + ")";
+    if (! options.reportOnly.contains ("drones"))
+        return juce::StringArray (text);
+    if (notices != nullptr)
+        notices->add (text);
+    return {};
+}
+
 juce::StringArray LibraryReport::registerFaultsOf (const PartStatistics& stats, bool melody, const Options& options,
                                                    juce::StringArray* notices)
 {
@@ -406,6 +430,7 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
     report.minDroneOutsideKeyCover = options.minDroneOutsideKeyCover;
     report.maxDroneBesideBassShare = options.maxDroneBesideBassShare;
     report.maxDroneLeap = options.maxDroneLeap;
+    report.maxDroneOverhang = options.maxDroneOverhang;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     auto selectPatches = [&renderer, &options]
@@ -489,9 +514,14 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
                 else
                     row.stats = analysePart (part, progression.progression);
                 if (summary.drone)
-                    measureVoiceLeaps (part, renderer.renderOverTonicChord (*patch, part), row.stats);
+                {
+                    const auto ownPitches = renderer.renderOverTonicChord (*patch, part);
+                    measureVoiceLeaps (part, ownPitches, row.stats);
+                    measureFigureOverhang (part, ownPitches, row.stats);
+                }
                 row.faults = faultsOf (row.stats, summary.chordFollowing, options, summary.leapFamily, &row.notices);
                 row.faults.addArray (droneLeapFaultsOf (row.stats, summary.drone, options, &row.notices));
+                row.faults.addArray (droneOverhangFaultsOf (row.stats, summary.drone, options, &row.notices));
                 juce::StringArray figureNotices, wordNotices;
                 const auto figureFaults = figureFaultsOf (row.stats, summary.words, options, &figureNotices);
                 const auto wordFaults = wordFaultsOf (row.stats, summary.words, options, &wordNotices);
@@ -626,7 +656,14 @@ LibraryReport::Report LibraryReport::run (LibraryRender& renderer, const std::ve
         summary.outsideKeyClashTicks += st.outsideKeyClashTicks;
         summary.chordTimeBySpeed[row.speed] += st.chordTime;
         if (summary.drone)
+        {
             summary.voiceLeapBySpeed[row.speed] = juce::jmax (summary.voiceLeapBySpeed[row.speed], st.maxVoiceLeap);
+            auto& droneNotes = summary.droneNotesBySpeed[row.speed];
+            droneNotes.longest = juce::jmax (droneNotes.longest, st.longestNote);
+            droneNotes.longestInFigure = juce::jmax (droneNotes.longestInFigure, st.longestFigureNote);
+            droneNotes.overhang = juce::jmax (droneNotes.overhang, st.maxOverhang);
+            droneNotes.layerFaults += st.strayNoteOffs + st.layerCollisions;
+        }
         summary.maxFigureLeap = juce::jmax (summary.maxFigureLeap, st.maxFigureLeap);
         summary.figureLeapsOver += row.figureFindings > 0 ? 1 : 0;
         summary.wordMisses += row.wordFindings > 0 ? 1 : 0;
@@ -1117,7 +1154,8 @@ juce::String LibraryReport::formatFigures (const Report& report)
         << (mostName.isNotEmpty() ? " (most: " + mostName + ", " + percent (most) + ")" : juce::String()) << "\n";
 
     // Notes against inverted chords, and drones against chords from outside the key.
-    int inverting = 0, invertingOver = 0, drones = 0, dronesOver = 0, restingDrones = 0, besideBassDrones = 0, leapingDrones = 0;
+    int inverting = 0, invertingOver = 0, drones = 0, dronesOver = 0, restingDrones = 0, besideBassDrones = 0, leapingDrones = 0,
+        overhangingDrones = 0;
     double largestExcess = 0.0, mostRubbing = 0.0;
     juce::String excessName, rubbingName;
     for (const auto& p : report.patches)
@@ -1155,6 +1193,10 @@ juce::String LibraryReport::formatFigures (const Report& report)
         for (const auto& [speed, leap] : p.voiceLeapBySpeed)
             leaps = leaps || leap > report.maxDroneLeap;
         leapingDrones += leaps ? 1 : 0;
+        bool overhangs = false;
+        for (const auto& [speed, notes] : p.droneNotesBySpeed)
+            overhangs = overhangs || notes.overhang > report.maxDroneOverhang;
+        overhangingDrones += overhangs ? 1 : 0;
     }
     out << "inversions: " << share (invertingOver, inverting) << " patches rub against inverted chords more than "
         << percent (report.maxInversionClashExcess) << " more often than against chords in root position"
@@ -1165,7 +1207,8 @@ juce::String LibraryReport::formatFigures (const Report& report)
         << restingDrones << " sound under chords from outside the key less than " << percent (report.minDroneOutsideKeyCover)
         << " as much as under chords in the key, " << besideBassDrones << " lie a semitone from the chord's bass for more than "
         << percent (report.maxDroneBesideBassShare) << " of their time, at a speed; " << leapingDrones << " leap more than "
-        << report.maxDroneLeap << " semitones in a voice, octaves aside\n";
+        << report.maxDroneLeap << " semitones in a voice, octaves aside, " << overhangingDrones
+        << " sound on beyond their figure\n";
     for (const auto& p : report.patches)
         if (p.drone)
         {
@@ -1176,7 +1219,9 @@ juce::String LibraryReport::formatFigures (const Report& report)
                             + " in the key, " + percent (time.besideBassShare()) + " of its time a semitone from the bass"
                             + (p.voiceLeapBySpeed.count (speed) != 0
                                    ? ", its voices leaping " + juce::String (p.voiceLeapBySpeed.at (speed)) + " semitones at most"
-                                   : juce::String()));
+                                   : juce::String())
+                            + (p.droneNotesBySpeed.count (speed) != 0 ? droneNotesText (p.droneNotesBySpeed.at (speed))
+                                                                      : juce::String()));
             const auto rubbingShare = [] (int clashes, int notes) { return percent (notes > 0 ? (double)clashes / notes : 0.0); };
             out << "drone " << p.name << ": " << speeds.joinIntoString ("; ") << "; "
                 << rubbingShare (p.invertedClashes, p.invertedNotes) << " of its notes over inverted chords rubbing against "
@@ -1337,7 +1382,7 @@ juce::String LibraryReport::formatCsv (const Report& report)
         "accented_beat_bars,spikes,line_moves,step_moves,onset_runs,gallops,top_velocity_notes,opening,inverted_notes,"
         "inverted_clashes,root_position_notes,root_position_clashes,outside_key_ticks,outside_key_clash_ticks,"
         "outside_key_chord_ticks,outside_key_sounding_ticks,in_key_chord_ticks,in_key_sounding_ticks,note_ticks_under_chords,"
-        "beside_bass_ticks,max_voice_leap,faults,notices");
+        "beside_bass_ticks,max_voice_leap,longest_note,longest_figure_note,max_overhang,faults,notices");
     for (const auto& row : report.rows)
     {
         const auto& s = row.stats;
@@ -1359,8 +1404,9 @@ juce::String LibraryReport::formatCsv (const Report& report)
             << s.invertedNotes << "," << s.invertedClashes << "," << s.rootPositionNotes << "," << s.rootPositionClashes << ","
             << s.outsideKeyTicks << "," << s.outsideKeyClashTicks << "," << s.chordTime.outsideKeyChords << ","
             << s.chordTime.outsideKeySounding << "," << s.chordTime.inKeyChords << "," << s.chordTime.inKeySounding << ","
-            << s.chordTime.noteTicks << "," << s.chordTime.besideBass << "," << s.maxVoiceLeap << ","
-            << csvField (row.faults.joinIntoString ("; ")) << "," << csvField (row.notices.joinIntoString ("; "));
+            << s.chordTime.noteTicks << "," << s.chordTime.besideBass << "," << s.maxVoiceLeap << "," << s.longestNote << ","
+            << s.longestFigureNote << "," << s.maxOverhang << "," << csvField (row.faults.joinIntoString ("; ")) << ","
+            << csvField (row.notices.joinIntoString ("; "));
         lines.add (out);
     }
     return lines.joinIntoString ("\n") + "\n";

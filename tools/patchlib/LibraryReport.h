@@ -98,6 +98,9 @@ struct Options
         notes of the line of one of its own pitches, octaves aside), in one render: a perfect fourth.
         Moving under chords from outside the key, a drone steps aside, it does not leap. */
     int maxDroneLeap = 5;
+    /** The most ticks a note of a drone may sound on beyond its figure (PartStatistics::maxOverhang), in
+        one render: none. A note that moves at a chord change keeps the end its step gives it. */
+    int maxDroneOverhang = 0;
     /** The largest leap between two consecutive onsets of a part of one voice, anywhere in its
         figure; for a part named for wide spans (NameWords::wideSpan), maxWideFigureLeap. */
     int maxFigureLeap = 19;
@@ -141,7 +144,7 @@ struct Options
     first bar that too many patches share),
     "inversions" (notes rubbing against inverted chords more often than against chords in root
     position) and "drones" (a drone rubbing against chords from outside the key, resting under them,
-    lying a semitone from the chord's bass or leaping in a voice). */
+    lying a semitone from the chord's bass, leaping in a voice or sounding on beyond its figure). */
 juce::StringArray ruleNames();
 
 /** What the words of a patch's name promise about its part. Words are the name's parts between
@@ -221,6 +224,14 @@ struct PatchSummary
     /** A drone, per speed: the largest leap of a voice, octaves aside, over all renders at it
         (PartStatistics::maxVoiceLeap). */
     std::map<double, int> voiceLeapBySpeed;
+    /** A drone, per speed, over all renders at it: its longest note and its figure's longest note, the
+        most ticks a note sounds on beyond its figure (PartStatistics::maxOverhang), and its stray
+        note-offs and notes started on a sounding note. */
+    struct DroneNotes
+    {
+        int longest = 0, longestInFigure = 0, overhang = 0, layerFaults = 0;
+    };
+    std::map<double, DroneNotes> droneNotesBySpeed;
     /** The largest leap inside the figure of a part of one voice, all renders; the renders with a
         leap above the limit and those that miss what the name's words promise. */
     int maxFigureLeap = 0, figureLeapsOver = 0, wordMisses = 0;
@@ -281,7 +292,7 @@ struct Report
     int melodyCeiling = 96, maxSharedOpening = 8;
     double maxInversionClashExcess = 0.03, maxDroneClashShare = 0.02;
     double minDroneOutsideKeyCover = 0.9, maxDroneBesideBassShare = 0.01;
-    int maxDroneLeap = 5;
+    int maxDroneLeap = 5, maxDroneOverhang = 0;
     int minInvertedNotes = 48;
     /** The loudest and the quietest measured patch and their levels (none measured: empty names). */
     juce::String loudest, quietest;
@@ -341,6 +352,11 @@ juce::StringArray spikeFaultsOf (const PartStatistics& stats, const Options& opt
 juce::StringArray droneLeapFaultsOf (const PartStatistics& stats, bool drone, const Options& options,
                                      juce::StringArray* notices = nullptr);
 
+/** The fault of one render of a drone with a note sounding on more than Options::maxDroneOverhang
+    ticks beyond its figure (PartStatistics::maxOverhang). */
+juce::StringArray droneOverhangFaultsOf (const PartStatistics& stats, bool drone, const Options& options,
+                                         juce::StringArray* notices = nullptr);
+
 /** The fault of one render of a melody part (melody: tagged melody, not a bass line) reaching
     Options::melodyCeiling or above. */
 juce::StringArray registerFaultsOf (const PartStatistics& stats, bool melody, const Options& options,
@@ -375,9 +391,9 @@ juce::String describePart (const RenderedPart& part);
 juce::String formatTable (const Report& report);
 /** The library's figures, a line each: the parts named for a direction and how often they run
     that way, melody and keys notes a semitone from the chord, the parts rubbing against inverted
-    chords and the drones against chords from outside the key, each drone's ChordTime and largest
-    leap of a voice speed by speed with its notes rubbing against inverted chords and chords in root
-    position, leaps inside figures, names whose
+    chords and the drones against chords from outside the key, each drone's ChordTime, largest
+    leap of a voice, longest note against its figure's and layer faults speed by speed with its notes
+    rubbing against inverted chords and chords in root position, leaps inside figures, names whose
     words the part misses, rhythm periods and turning last bars of the melodies and arpeggios, the
     most shared fill, the metre (the patches starting every bar of 3/4 on its downbeat, those
     accenting both dotted beats of every bar of 6/8), the patches with a triplet or shuffle feel

@@ -152,6 +152,12 @@ struct PartStatistics
         consecutive notes of one voice, octaves aside (0 … 6 semitones: a tritone is the widest),
         the start of the second note and the two notes; 0 and -1 where it is not measured. */
     int maxVoiceLeap = 0, voiceLeapTick = -1, voiceLeapFrom = -1, voiceLeapTo = -1;
+    /** A drone's notes against its figure (measureFigureOverhang, PartShape.h): its longest note and
+        the longest note of its figure, in ticks; the most ticks a note sounds on after the notes its
+        figure plays at its start have ended, with that note's start, pitch and length; 0 and -1 where
+        it is not measured. */
+    int longestNote = 0, longestFigureNote = 0;
+    int maxOverhang = 0, overhangTick = -1, overhangNote = -1, overhangLength = 0;
     /** A part of one voice (no onset with two notes): the largest leap between two consecutive
         onsets, wherever it falls, with its tick and its notes; 0 for a part of several voices. */
     int maxFigureLeap = 0, firstFigureLeap = -1, figureLeapFrom = -1, figureLeapTo = -1;

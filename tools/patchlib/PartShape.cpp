@@ -430,29 +430,34 @@ int intervalOctavesAside (int a, int b)
     return juce::jmin (rest, 12 - rest);
 }
 
+namespace
+{
+struct VoiceSpan
+{
+    int note, start, end;
+};
+
+/** A part's notes, in the order they start (the lower first of two at once). */
+std::vector<VoiceSpan> voiceSpansOf (const RenderedPart& rendered)
+{
+    std::vector<VoiceSpan> spans;
+    forEachNote (rendered.file,
+                 [&spans] (const juce::MidiMessage& on, int start, int end) {
+                     spans.push_back ({ on.getNoteNumber(), start, end });
+                 });
+    std::sort (spans.begin(), spans.end(),
+               [] (const VoiceSpan& a, const VoiceSpan& b) { return a.start != b.start ? a.start < b.start : a.note < b.note; });
+    return spans;
+}
+} // namespace
+
 void measureVoiceLeaps (const RenderedPart& part, const RenderedPart& ownPitches, PartStatistics& stats)
 {
-    struct Span
-    {
-        int note, start, end;
-    };
-    // A part's notes, in the order they start (the lower first of two at once).
-    auto spansOf = [] (const RenderedPart& rendered)
-    {
-        std::vector<Span> spans;
-        forEachNote (rendered.file,
-                     [&spans] (const juce::MidiMessage& on, int start, int end) {
-                         spans.push_back ({ on.getNoteNumber(), start, end });
-                     });
-        std::sort (spans.begin(), spans.end(),
-                   [] (const Span& a, const Span& b) { return a.start != b.start ? a.start < b.start : a.note < b.note; });
-        return spans;
-    };
-    const auto own = spansOf (ownPitches);
-    const auto notes = spansOf (part);
+    const auto own = voiceSpansOf (ownPitches);
+    const auto notes = voiceSpansOf (part);
 
     // The own pitch a note plays for: of the candidates, the nearest in pitch (the lower of two as near).
-    auto ownPitchOf = [&own] (const Span& n)
+    auto ownPitchOf = [&own] (const VoiceSpan& n)
     {
         int sounding = -1, lastBefore = -1, firstAfter = -1, lastStart = -1, firstStart = -1;
         auto nearer = [&n] (int candidate, int best)
@@ -473,7 +478,7 @@ void measureVoiceLeaps (const RenderedPart& part, const RenderedPart& ownPitches
         return sounding >= 0 ? sounding : (lastBefore >= 0 ? lastBefore : firstAfter);
     };
 
-    std::map<int, const Span*> lastOfVoice; // own pitch (-1: no own pitches) -> the voice's last note so far
+    std::map<int, const VoiceSpan*> lastOfVoice; // own pitch (-1: no own pitches) -> the voice's last note so far
     for (const auto& n : notes)
     {
         auto& last = lastOfVoice[ownPitchOf (n)];
@@ -489,5 +494,31 @@ void measureVoiceLeaps (const RenderedPart& part, const RenderedPart& ownPitches
             }
         }
         last = &n;
+    }
+}
+
+void measureFigureOverhang (const RenderedPart& part, const RenderedPart& ownPitches, PartStatistics& stats)
+{
+    const auto own = voiceSpansOf (ownPitches);
+    const auto notes = voiceSpansOf (part);
+    for (const auto& o : own)
+        stats.longestFigureNote = juce::jmax (stats.longestFigureNote, o.end - o.start);
+    for (const auto& n : notes)
+    {
+        stats.longestNote = juce::jmax (stats.longestNote, n.end - n.start);
+        // The figure's notes at the note's start: a note that moved at a chord change ends with the
+        // note of its own pitch at the latest; where the figure rests, every tick of it is too long.
+        int figureEnd = n.start;
+        for (const auto& o : own)
+            if (o.start <= n.start && (o.end > n.start || o.start == n.start))
+                figureEnd = juce::jmax (figureEnd, o.end);
+        const int overhang = n.end - figureEnd;
+        if (overhang > stats.maxOverhang)
+        {
+            stats.maxOverhang = overhang;
+            stats.overhangTick = n.start;
+            stats.overhangNote = n.note;
+            stats.overhangLength = n.end - n.start;
+        }
     }
 }

@@ -21,3 +21,11 @@ int intervalOctavesAside (int a, int b);
     started last before it, else of the first ones after it); with no note in ownPitches the part is
     one voice. Consecutive notes of a voice are measured by intervalOctavesAside. */
 void measureVoiceLeaps (const RenderedPart& part, const RenderedPart& ownPitches, PartStatistics& stats);
+
+/** Measures how far the notes of a part that holds pitches of its own, as a drone does, sound on
+    beyond its figure (PartStatistics::maxOverhang). ownPitches is what the patch plays with every chord
+    of the run replaced by the key's tonic chord, where every note lasts as its step gives it: a note
+    of the part may end as late as the latest of the notes ownPitches plays at its start (those
+    sounding then, and those starting there), no later; where ownPitches plays none, the whole note is
+    too long. Also the longest note of each (longestNote, longestFigureNote). */
+void measureFigureOverhang (const RenderedPart& part, const RenderedPart& ownPitches, PartStatistics& stats);

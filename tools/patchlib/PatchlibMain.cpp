@@ -109,14 +109,16 @@ const char* const usageText =
                  (none of the chord's tones) for more than 1% of the time its notes sound; or
                  with a voice leaping more than 5 semitones, octaves aside, in one render (a voice:
                  the line of one of the pitches it plays over the key's tonic chord, each note in
-                 the voice of the pitch played there at its start)
+                 the voice of the pitch played there at its start); or with a note sounding on
+                 beyond the notes that render plays at its start, in one render
       The table shows per patch the largest and mean leap at chord changes, the velocity range,
       the phrase length (bars after which the part repeats), the rhythm's period and whether its
       last bar turns, the share of chords run the named way, the clashes, the largest leap inside
       the figure, a triplet or shuffle feel, the nearest other patch and the preview level; per tag
       the largest leap, the share of flat-velocity patches, the phrase lengths and rhythm periods;
       and the library's figures (direction, clashes, leaps, the drones' time under chords from outside
-      the key and in it, a semitone from the bass and their voices' largest leap, speed by speed,
+      the key and in it, a semitone from the bass, their voices' largest leap, their longest note
+      against their figure's and their layer faults, speed by speed,
       name words, rhythm of the melodies and arpeggios, the most shared fill, the feel, the tags, the
       spikes, the melodies' register, the notes at the top velocity, the most shared first bar).
 
