@@ -154,7 +154,8 @@ void PatternPlayer::processOneTick (juce::int64 t, double ticksAgo, std::vector<
     processPendingNoteOns (ticksAgo, out);
     // Notes that give way to chords from outside the key end or sound again as soon as the chord
     // has changed, whether or not a step of their pattern is due.
-    if (chordChangeState == 1 && ! yieldingNotes.empty())
+    const bool movesYieldingNotes = chordChangeState == 1 && ! yieldingNotes.empty();
+    if (movesYieldingNotes)
         updateYieldingNotes (ticksAgo, out);
     advanceSwingGrid (absoluteTick);
 
@@ -183,6 +184,9 @@ void PatternPlayer::processOneTick (juce::int64 t, double ticksAgo, std::vector<
     }
     if (chordChangeState == 2)
         chordChangeState = 0;
+    if (movesYieldingNotes)
+        for (auto& note : yieldingNotes)
+            note.movedNow = false;
     if (repeatCheck)
         checkRepeatEnd (lookedAhead);
     idleUntil = reselectPending ? -1 : nextBusyTick (t, absoluteTick, swing);

@@ -55,8 +55,9 @@ struct PlayerOutput
     from its own pitch as above. So a line steps under clashing chords in a row instead of leaping
     between the places its own pitch gives under each (in C minor, C to A-flat under D-flat/F and on
     to G under G/B, not to D). A note sounding when a chord comes that it clashes with moves at the
-    change, and under the next chord that lets it, the line goes back to its own pitch; either way a
-    note sounds until its pattern would have stopped it.
+    change, and under the next chord that lets it, the line goes back to its own pitch; either way a note sounds until its pattern
+   would have stopped it, and one that its pattern stops on the very tick of the change ends there, where it sounded, and moves
+   nowhere.
 
     A player lives on the thread of the page engine and takes no lock. Its random draws come from a
     generator seeded with the seed it is created with.
@@ -189,8 +190,14 @@ private:
     /** Forgets the pattern's yielding notes that rest or no longer sound. */
     void forgetYieldingNotes (int patternId);
     /** At a chord change: moves each sounding yielding note to where it gives way to the chord now
-        held, or back to its own pitch where that chord lets it. */
+        held, or back to its own pitch where that chord lets it. Runs before the steps due at the
+        change's tick. */
     void updateYieldingNotes (double ticksAgo, std::vector<PlayerOutput>& out);
+    /** A note that the chord change of this tick moved (updateYieldingNotes) and that its pattern
+        stops in the same tick, on the tick its step ends it, ends where it sounded before the change:
+        its note-on leaves the tick's output, and it needs no note-off. True when the note was such a
+        note. */
+    bool takeBackMovedNote (int patternId, int note, std::vector<PlayerOutput>& out);
     void processPendingNoteOns (double ticksAgo, std::vector<PlayerOutput>& out);
     bool slideFires (const StepData& step);
     bool isSliding (int patternId) const;
@@ -226,11 +233,12 @@ private:
     std::map<int, StepData*> activity;           // pattern id → the step whose light it has lit
 
     /** A note of a pattern that gives way to the chord: the pitch its step asked for, the pitch
-        sounding (-1 while it rests: the pitch it would move to sounds in its pattern already) and
-        its velocity. */
+        sounding (-1 while it rests: the pitch it would move to sounds in its pattern already), its
+        velocity, and whether the chord change of the tick being played struck it where it sounds. */
     struct YieldingNote
     {
         int patternId, asked, sounding, velocity;
+        bool movedNow = false;
     };
     std::vector<YieldingNote> yieldingNotes;
     /** A line of a pattern that gives way to the chord (its notes of one pitch class) that has

@@ -705,6 +705,24 @@ void PatternPlayer::forgetYieldingNotes (int patternId)
                          yieldingNotes.end());
 }
 
+bool PatternPlayer::takeBackMovedNote (int patternId, int note, std::vector<PlayerOutput>& out)
+{
+    const auto moved =
+        std::find_if (yieldingNotes.begin(), yieldingNotes.end(),
+                      [&] (const YieldingNote& n) { return n.patternId == patternId && n.sounding == note && n.movedNow; });
+    if (moved == yieldingNotes.end())
+        return false;
+    for (auto it = out.rbegin(); it != out.rend(); ++it)
+    {
+        if (it->player == this && it->patternId == patternId && it->message.isNoteOn() && it->message.getNoteNumber() == note)
+        {
+            out.erase (std::next (it).base());
+            return true;
+        }
+    }
+    return false;
+}
+
 void PatternPlayer::updateYieldingNotes (double ticksAgo, std::vector<PlayerOutput>& out)
 {
     const auto harmony = heldHarmony();
@@ -734,6 +752,7 @@ void PatternPlayer::updateYieldingNotes (double ticksAgo, std::vector<PlayerOutp
             {
                 noteOn (patternId, target, it->velocity, out, ticksAgo);
                 it->sounding = target;
+                it->movedNow = true;
             }
         }
         ++it;
@@ -778,7 +797,6 @@ void PatternPlayer::stopPatternNotes (int patternId, std::vector<PlayerOutput>& 
     }
     const auto notes = it->second;
     heldNotes.erase (it);
-    forgetYieldingNotes (patternId);
     stopSliding (patternId);
     const int channel = channelOf (patternId);
 
@@ -793,11 +811,14 @@ void PatternPlayer::stopPatternNotes (int patternId, std::vector<PlayerOutput>& 
             if (inChord)
                 continue;
         }
+        stopped.add (note);
+        if (takeBackMovedNote (patternId, note, out))
+            continue;
         auto message = juce::MidiMessage::noteOff (channel, note, (juce::uint8)0);
         message.setTimeStamp (ticksAgo - 1.0);
         out.push_back ({ this, patternId, message });
-        stopped.add (note);
     }
+    forgetYieldingNotes (patternId);
     pendingNoteOns.erase (std::remove_if (pendingNoteOns.begin(), pendingNoteOns.end(),
                                           [&] (const PendingNoteOn& p)
                                           { return p.patternId == patternId && stopped.contains (p.note); }),

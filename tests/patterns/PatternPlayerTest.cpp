@@ -442,3 +442,40 @@ TEST_F (PatternPlayerTiming, DroneNotesUnderClashingChordsInARowMoveByStepFromTh
         }
     }
 }
+
+// A drone's note that a chord change finds sounding moves and keeps the end its step gives it; one
+// whose step ends it on the very tick of the change ends there, on the pitch it sounds on, and moves
+// nowhere: moved, it would start and stop on one tick and hang, as the page engine takes a note-off
+// in the tick of its note-on for the end of an earlier note. In A minor, A moves to B under E/G#;
+// the note is struck at 0 and stopped at 96 (the sequence trigger plays the figure once in 192 ticks).
+TEST_F (PatternPlayerTiming, DroneNotesEndingOnTheTickOfAChordChangeEndThere)
+{
+    const std::vector<int> aMinor{ 57, 60, 64 }, eOverGSharp{ 56, 59, 64 };
+    struct Case
+    {
+        const char* what;
+        std::vector<HeldChord> chords;
+        std::vector<std::array<int, 3>> expected; // note, start, length
+    };
+    const Case cases[] = {
+        { "moved to B under E/G#, ending as A minor comes", { { eOverGSharp, 0, 96 }, { aMinor, 96, 192 } }, { { 59, 0, 96 } } },
+        { "on its own pitch A, ending as E/G# comes", { { aMinor, 0, 96 }, { eOverGSharp, 96, 192 } }, { { 57, 0, 96 } } },
+        { "moved at a change inside the note, ending where its step ends it",
+          { { aMinor, 0, 48 }, { eOverGSharp, 48, 192 } },
+          { { 57, 0, 48 }, { 59, 48, 48 } } },
+    };
+    auto& page = *model.getPage (0);
+    page.getInputTransformer()->setChordChangeAction (InputTransformer::dropClashingChordChangeAction);
+    page.getScaleModel()->setRootNote (9);
+    page.getScaleModel()->setScaleNumber (1);
+    page.getScaleModel()->updateText();
+    usePattern (model, "0{m(100,31)}|-|-|-|#|-|-|-", 2);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<std::array<int, 3>> played;
+        for (const auto& note : renderChords (model, c.chords, 192))
+            played.push_back ({ note.note, note.start, note.length });
+        EXPECT_EQ (played, c.expected);
+    }
+}
