@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <bitset>
 #include <limits>
 #include <map>
 #include <vector>
@@ -54,10 +55,13 @@ struct PlayerOutput
     steps onto the bass's tone); only with no shared tone within a whole tone of it does it move
     from its own pitch as above. So a line steps under clashing chords in a row instead of leaping
     between the places its own pitch gives under each (in C minor, C to A-flat under D-flat/F and on
-    to G under G/B, not to D). A note sounding when a chord comes that it clashes with moves at the
-    change, and under the next chord that lets it, the line goes back to its own pitch; either way a note sounds until its pattern
-   would have stopped it, and one that its pattern stops on the very tick of the change ends there, where it sounded, and moves
-   nowhere.
+    to G under G/B, not to D). Two lines on one channel never meet on one pitch: a line takes no
+    pitch that another yielding note sounds, in its pattern or another one, so the second to give way
+    takes the next shared tone (in G major under A-flat major, G2 to C3 and then D3 to C4), and a line
+    whose pitch another one sounds already rests. A note sounding when a chord comes that it clashes
+    with moves at the change, and under the next chord that lets it, the line goes back to its own
+    pitch; either way a note sounds until its pattern would have stopped it, and one that its pattern
+    stops on the very tick of the change ends there, where it sounded, and moves nowhere.
 
     A player lives on the thread of the page engine and takes no lock. Its random draws come from a
     generator seeded with the seed it is created with.
@@ -179,14 +183,17 @@ private:
     };
     HeldHarmony heldHarmony() const;
     /** Where a note that gives way to the chord sounds under the chord held (see the class comment):
-        the note itself unless it clashes with the chord, else a shared tone; from is the pitch its
-        line sounds on now (the note itself while the line is on its own pitch). */
-    static int pitchGivingWay (int note, const HeldHarmony& harmony, int from);
+        the note itself unless it clashes with the chord, else a shared tone that is not taken; from
+        is the pitch its line sounds on now (the note itself while the line is on its own pitch). */
+    static int pitchGivingWay (int note, const HeldHarmony& harmony, int from, const std::bitset<128>& taken);
     /** How far the pattern's line of the note's pitch class sounds from its own pitch: 0 unless it
         has moved. */
     int lineOffset (int patternId, int note) const;
     void setLineOffset (int patternId, int note, int offset);
     bool isHeld (int patternId, int note) const;
+    struct YieldingNote;
+    /** The pitches that the yielding notes sound on the pattern's channel, in any pattern, but except. */
+    std::bitset<128> pitchesOfYieldingLines (int patternId, const YieldingNote* except) const;
     /** Forgets the pattern's yielding notes that rest or no longer sound. */
     void forgetYieldingNotes (int patternId);
     /** At a chord change: moves each sounding yielding note to where it gives way to the chord now
@@ -233,8 +240,9 @@ private:
     std::map<int, StepData*> activity;           // pattern id → the step whose light it has lit
 
     /** A note of a pattern that gives way to the chord: the pitch its step asked for, the pitch
-        sounding (-1 while it rests: the pitch it would move to sounds in its pattern already), its
-        velocity, and whether the chord change of the tick being played struck it where it sounds. */
+        sounding (-1 while it rests: the pitch it would sound on sounds already, in its pattern or in
+        another line), its velocity, and whether the chord change of the tick being played struck it
+        where it sounds. */
     struct YieldingNote
     {
         int patternId, asked, sounding, velocity;

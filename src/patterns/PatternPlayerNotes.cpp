@@ -245,11 +245,13 @@ void PatternPlayer::playStep (PatternModel& pattern, int id, StepData& step, std
             {
                 // A note that clashes with the chord sounds on a tone the chord and the key share,
                 // near where its line sounds, and goes back to its own pitch under a chord that lets it.
+                // Another line of the drone sounding there already keeps it off that pitch.
                 note = juce::jlimit (0, 127, note);
-                const int sounding = pitchGivingWay (note, heldHarmony(), note + lineOffset (id, note));
-                setLineOffset (id, note, sounding - note);
                 forgetYieldingNotes (id);
-                rests = sounding != note && isHeld (id, sounding);
+                const auto taken = pitchesOfYieldingLines (id, nullptr);
+                const int sounding = pitchGivingWay (note, heldHarmony(), note + lineOffset (id, note), taken);
+                setLineOffset (id, note, sounding - note);
+                rests = (sounding != note && isHeld (id, sounding)) || taken[(size_t)sounding];
                 yieldingNotes.push_back ({ id, note, rests ? -1 : sounding, midiVelocity });
                 note = sounding;
             }
@@ -619,7 +621,7 @@ PatternPlayer::HeldHarmony PatternPlayer::heldHarmony() const
     return harmony;
 }
 
-int PatternPlayer::pitchGivingWay (int note, const HeldHarmony& harmony, int from)
+int PatternPlayer::pitchGivingWay (int note, const HeldHarmony& harmony, int from, const std::bitset<128>& taken)
 {
     if (harmony.bass < 0)
         return note;
@@ -630,9 +632,9 @@ int PatternPlayer::pitchGivingWay (int note, const HeldHarmony& harmony, int fro
     // the key or an inversion; never against the bass.
     if (harmony.inChord[pc] || ! (((harmony.outsideKey || harmony.inverted) && rubs) || besideBass))
         return note;
-    auto fits = [&harmony] (int candidate, bool sharedOnly)
+    auto fits = [&harmony, &taken] (int candidate, bool sharedOnly)
     {
-        return candidate >= 0 && candidate <= 127 && harmony.inChord[pitchClass (candidate)]
+        return candidate >= 0 && candidate <= 127 && ! taken[(size_t)candidate] && harmony.inChord[pitchClass (candidate)]
                && (! sharedOnly || harmony.inScale[pitchClass (candidate)]);
     };
     // A line that has moved steps on from where it sounds: it stays on a shared tone, else takes
@@ -689,6 +691,16 @@ void PatternPlayer::setLineOffset (int patternId, int note, int offset)
     *freeEntry = { patternId, pc, offset };
 }
 
+std::bitset<128> PatternPlayer::pitchesOfYieldingLines (int patternId, const YieldingNote* except) const
+{
+    std::bitset<128> pitches;
+    const int channel = channelOf (patternId);
+    for (const auto& n : yieldingNotes)
+        if (&n != except && n.sounding >= 0 && isHeld (n.patternId, n.sounding) && channelOf (n.patternId) == channel)
+            pitches.set ((size_t)n.sounding);
+    return pitches;
+}
+
 bool PatternPlayer::isHeld (int patternId, int note) const
 {
     const auto it = heldNotes.find (patternId);
@@ -735,7 +747,8 @@ void PatternPlayer::updateYieldingNotes (double ticksAgo, std::vector<PlayerOutp
             continue;
         }
         const int from = it->sounding >= 0 ? it->sounding : it->asked + lineOffset (patternId, it->asked);
-        const int target = pitchGivingWay (it->asked, harmony, from);
+        const auto taken = pitchesOfYieldingLines (patternId, &*it);
+        const int target = pitchGivingWay (it->asked, harmony, from, taken);
         setLineOffset (patternId, it->asked, target - it->asked);
         if (target != it->sounding)
         {
@@ -748,7 +761,7 @@ void PatternPlayer::updateYieldingNotes (double ticksAgo, std::vector<PlayerOutp
                 out.push_back ({ this, patternId, off });
                 it->sounding = -1;
             }
-            if (! isHeld (patternId, target))
+            if (! isHeld (patternId, target) && ! taken[(size_t)target])
             {
                 noteOn (patternId, target, it->velocity, out, ticksAgo);
                 it->sounding = target;

@@ -479,3 +479,74 @@ TEST_F (PatternPlayerTiming, DroneNotesEndingOnTheTickOfAChordChangeEndThere)
         EXPECT_EQ (played, c.expected);
     }
 }
+
+namespace
+{
+/** Note-ons on a pitch already sounding and note-offs on a silent one in the recorder's last take,
+    in the order of its events. */
+int layerFaultsOfTake (PluginModel& model)
+{
+    const auto file = model.getMidiFileRecorder().getMidiFile();
+    int faults = 0;
+    for (int t = 0; t < file.getNumTracks(); ++t)
+    {
+        std::map<int, int> sounding;
+        for (const auto* event : *file.getTrack (t))
+        {
+            const auto& m = event->message;
+            auto& count = sounding[m.getChannel() * 128 + m.getNoteNumber()];
+            if (m.isNoteOn())
+                faults += count++ > 0 ? 1 : 0;
+            else if (m.isNoteOff())
+                faults += count == 0 ? 1 : (--count, 0);
+        }
+    }
+    return faults;
+}
+} // namespace
+
+// Two lines of a drone never meet on one pitch: in G major the tonic G2 and, in a child pattern an
+// octave up, the fifth D3 both clash with A-flat major (G with A-flat, D with E-flat), and C is the one
+// tone it shares with the key. The line that gives way first takes C3, the nearest; the second takes
+// the next C, C4, as a held note moves at the change and as a note struck under the chord does.
+TEST_F (PatternPlayerTiming, TwoDroneLinesThatClashWithAChordNeverMeetOnOnePitch)
+{
+    const std::vector<int> gMajor{ 43, 47, 50 }, aFlatMajor{ 44, 48, 51 };
+    struct Case
+    {
+        const char* what;
+        std::vector<HeldChord> chords;
+        std::vector<std::array<int, 3>> expected; // note, start, length
+    };
+    const Case cases[] = {
+        { "both held into A-flat major",
+          { { gMajor, 0, 96 }, { aFlatMajor, 96, 192 } },
+          { { 43, 0, 96 }, { 50, 48, 48 }, { 48, 96, 96 }, { 60, 96, 96 } } },
+        { "both struck under A-flat major", { { aFlatMajor, 0, 192 } }, { { 48, 0, 192 }, { 60, 48, 144 } } },
+        { "struck under A-flat major and back on their own pitches under G major",
+          { { aFlatMajor, 0, 96 }, { gMajor, 96, 192 } },
+          { { 48, 0, 96 }, { 60, 48, 48 }, { 43, 96, 96 }, { 50, 96, 96 } } },
+    };
+    auto& page = *model.getPage (0);
+    page.getInputTransformer()->setChordChangeAction (InputTransformer::dropClashingChordChangeAction);
+    page.getScaleModel()->setRootNote (7);
+    page.getScaleModel()->setScaleNumber (0);
+    page.getScaleModel()->updateText();
+    usePattern (model, "0{m(100,31)}|-|-|-|-|-|-|-", 2);
+    auto& fifth = *page.getPattern (1);
+    fifth.setFromText ("-|-|0{m(100,32)}|-|-|-|-|-");
+    fifth.setInputSource (-1);
+    fifth.setOctShift (1);
+    fifth.setMode (1);
+    fifth.setNoteLength (24);
+    fifth.setActive (1, true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<std::array<int, 3>> played;
+        for (const auto& note : renderChords (model, c.chords, 192))
+            played.push_back ({ note.note, note.start, note.length });
+        EXPECT_EQ (played, c.expected);
+        EXPECT_EQ (layerFaultsOfTake (model), 0);
+    }
+}
