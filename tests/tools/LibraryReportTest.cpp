@@ -704,7 +704,7 @@ TEST (LibraryReportRules, DroneVoicesLeapAtMostAFourth)
     EXPECT_EQ (notices, expected);
 }
 
-// A drone's note sounds on beyond its figure by no tick in one render; other parts are not judged,
+// A drone sounds no more notes than its figure at any tick of one render; other parts are not judged,
 // and the rule reports only when made so.
 TEST (LibraryReportRules, DroneNotesEndWithTheirFigure)
 {
@@ -714,7 +714,8 @@ TEST (LibraryReportRules, DroneNotesEndWithTheirFigure)
     stats.longestNote = 48, stats.longestFigureNote = 48;
     EXPECT_TRUE (LibraryReport::droneOverhangFaultsOf (stats, true, options).isEmpty());
     stats.maxOverhang = 528, stats.overhangTick = 432, stats.overhangNote = 43, stats.overhangLength = 528;
-    const juce::StringArray expected ("a note sounds 528 ticks beyond its figure (G2 at tick 432, 528 ticks long; at most 0)");
+    const juce::StringArray expected (
+        "sounds more notes than its figure for 528 ticks from tick 432 (G2 sounding on, 528 ticks long; at most 0)");
     EXPECT_EQ (LibraryReport::droneOverhangFaultsOf (stats, true, options), expected);
     EXPECT_TRUE (LibraryReport::droneOverhangFaultsOf (stats, false, options).isEmpty());
     options.reportOnly = { "drones" };

@@ -450,15 +450,16 @@ TEST (PartShape, MeasuresTheLeapsOfEachVoiceOfADrone)
     }
 }
 
-// A drone's note ends with the notes its figure plays at its start at the latest: one that moved at a
-// chord change keeps its note's end, one that sounds on beyond it, or starts where the figure rests,
-// overhangs. The figure pulses C3 for an eighth on every beat; in the last cases a C2 is held under it.
-TEST (PartShape, MeasuresHowFarADronesNotesSoundOnBeyondItsFigure)
+// A drone sounds no more notes at once than its figure: a note that moved at a chord change takes the
+// place of the note it ends, and keeps that note's end; one that sounds on beyond it, or starts where
+// its line rests, is one too many until it ends. The figure pulses C3 for an eighth on every beat; in
+// the last cases a note is held under it (C2, G2 with G3 pulsing an octave above).
+TEST (PartShape, MeasuresHowLongADroneSoundsMoreNotesThanItsFigure)
 {
     const std::vector<TestNote> pulse{ { 48, 0, 48 }, { 48, 96, 144 }, { 48, 192, 240 }, { 48, 288, 336 } };
-    auto withHeldBass = [] (std::vector<TestNote> notes, const std::vector<TestNote>& bass)
+    auto joined = [] (std::vector<TestNote> notes, const std::vector<TestNote>& more)
     {
-        notes.insert (notes.end(), bass.begin(), bass.end());
+        notes.insert (notes.end(), more.begin(), more.end());
         return notes;
     };
     struct Case
@@ -471,25 +472,40 @@ TEST (PartShape, MeasuresHowFarADronesNotesSoundOnBeyondItsFigure)
         { "the figure itself", pulse, pulse, 0, -1, -1, 0, 48, 48 },
         { "moved at a change inside a note, ending with it",
           pulse,
-          { { 48, 0, 48 }, { 50, 96, 120 }, { 51, 120, 144 }, { 48, 192, 240 } },
+          { { 48, 0, 48 }, { 50, 96, 120 }, { 51, 120, 144 }, { 48, 192, 240 }, { 48, 288, 336 } },
           0,
           -1,
           -1,
           0,
           48,
           48 },
-        { "struck at the change on the tick its note ends, sounding to the end where the figure rests",
+        { "struck at the change on the tick its note ends, sounding on to the end",
           pulse,
-          { { 48, 0, 48 }, { 50, 96, 144 }, { 43, 144, 384 } },
+          { { 48, 0, 48 }, { 50, 96, 144 }, { 43, 144, 384 }, { 48, 192, 240 }, { 48, 288, 336 } },
           240,
           144,
           43,
           240,
           240,
           48 },
-        { "held on beyond its note", pulse, { { 48, 0, 48 }, { 48, 96, 200 } }, 56, 96, 48, 104, 104, 48 },
-        { "a note of the held voice moved at a change keeps the held note's end", withHeldBass (pulse, { { 36, 0, 384 } }),
-          withHeldBass (pulse, { { 36, 0, 192 }, { 38, 192, 384 } }), 0, -1, -1, 0, 192, 384 },
+        { "held on beyond its note", pulse, { { 48, 0, 48 }, { 48, 96, 200 }, { 48, 288, 336 } }, 48, 144, 48, 104, 104, 48 },
+        { "a note of the held voice moved at a change keeps the held note's end", joined (pulse, { { 36, 0, 384 } }),
+          joined (pulse, { { 36, 0, 192 }, { 38, 192, 384 } }), 0, -1, -1, 0, 192, 384 },
+        { "the pulse an octave above a held note moved back at the change on the tick its note ends",
+          { { 43, 0, 384 }, { 55, 0, 144 }, { 55, 192, 336 } },
+          { { 43, 0, 96 },
+            { 42, 96, 144 },
+            { 43, 144, 384 },
+            { 55, 0, 96 },
+            { 54, 96, 144 },
+            { 55, 144, 192 },
+            { 55, 192, 336 } },
+          48,
+          144,
+          55,
+          48,
+          240,
+          384 },
     };
     for (const auto& c : cases)
     {

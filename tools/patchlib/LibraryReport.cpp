@@ -82,7 +82,7 @@ bool wanted (const juce::String& name, const juce::StringArray& names, bool exac
 juce::String droneNotesText (const LibraryReport::PatchSummary::DroneNotes& notes)
 {
     return ", its longest note " + juce::String (notes.longest) + " ticks against " + juce::String (notes.longestInFigure)
-           + " in its figure, sounding on " + juce::String (notes.overhang) + " ticks beyond it at most, "
+           + " in its figure, sounding more notes than it for " + juce::String (notes.overhang) + " ticks at most, "
            + juce::String (notes.layerFaults) + " layer fault(s)";
 }
 
@@ -289,10 +289,11 @@ juce::StringArray LibraryReport::droneOverhangFaultsOf (const PartStatistics& st
 {
     if (! drone || stats.maxOverhang <= options.maxDroneOverhang)
         return {};
-    const auto text = "a note sounds " + juce::String (stats.maxOverhang) + " ticks beyond its figure ("
-                      + juce::MidiMessage::getMidiNoteName (stats.overhangNote, true, true, 4) + " at tick "
-                      + juce::String (stats.overhangTick) + ", " + juce::String (stats.overhangLength) + " ticks long; at most "
-                      + juce::String (options.maxDroneOverhang) + ")";
+    const auto text = "sounds more notes than its figure for " + juce::String (stats.maxOverhang) + " ticks from tick "
+                      + juce::String (stats.overhangTick) + " ("
+                      + juce::MidiMessage::getMidiNoteName (stats.overhangNote, true, true, 4) + " sounding on, "
+                      + juce::String (stats.overhangLength) + " ticks long; at most " + juce::String (options.maxDroneOverhang)
+                      + ")";
     if (! options.reportOnly.contains ("drones"))
         return juce::StringArray (text);
     if (notices != nullptr)
@@ -1208,7 +1209,7 @@ juce::String LibraryReport::formatFigures (const Report& report)
         << " as much as under chords in the key, " << besideBassDrones << " lie a semitone from the chord's bass for more than "
         << percent (report.maxDroneBesideBassShare) << " of their time, at a speed; " << leapingDrones << " leap more than "
         << report.maxDroneLeap << " semitones in a voice, octaves aside, " << overhangingDrones
-        << " sound on beyond their figure\n";
+        << " sound more notes than their figure\n";
     for (const auto& p : report.patches)
         if (p.drone)
         {

@@ -98,8 +98,9 @@ struct Options
         notes of the line of one of its own pitches, octaves aside), in one render: a perfect fourth.
         Moving under chords from outside the key, a drone steps aside, it does not leap. */
     int maxDroneLeap = 5;
-    /** The most ticks a note of a drone may sound on beyond its figure (PartStatistics::maxOverhang), in
-        one render: none. A note that moves at a chord change keeps the end its step gives it. */
+    /** The most ticks in a row in which a drone may sound more notes at once than its figure
+        (PartStatistics::maxOverhang), in one render: none. A note that moves at a chord change takes
+        the place of the note it ends and keeps the end its step gives it. */
     int maxDroneOverhang = 0;
     /** The largest leap between two consecutive onsets of a part of one voice, anywhere in its
         figure; for a part named for wide spans (NameWords::wideSpan), maxWideFigureLeap. */
@@ -144,7 +145,7 @@ struct Options
     first bar that too many patches share),
     "inversions" (notes rubbing against inverted chords more often than against chords in root
     position) and "drones" (a drone rubbing against chords from outside the key, resting under them,
-    lying a semitone from the chord's bass, leaping in a voice or sounding on beyond its figure). */
+    lying a semitone from the chord's bass, leaping in a voice or sounding more notes than its figure). */
 juce::StringArray ruleNames();
 
 /** What the words of a patch's name promise about its part. Words are the name's parts between
@@ -225,8 +226,8 @@ struct PatchSummary
         (PartStatistics::maxVoiceLeap). */
     std::map<double, int> voiceLeapBySpeed;
     /** A drone, per speed, over all renders at it: its longest note and its figure's longest note, the
-        most ticks a note sounds on beyond its figure (PartStatistics::maxOverhang), and its stray
-        note-offs and notes started on a sounding note. */
+        most ticks in a row in which it sounds more notes than its figure (PartStatistics::maxOverhang),
+        and its stray note-offs and notes started on a sounding note. */
     struct DroneNotes
     {
         int longest = 0, longestInFigure = 0, overhang = 0, layerFaults = 0;
@@ -352,8 +353,8 @@ juce::StringArray spikeFaultsOf (const PartStatistics& stats, const Options& opt
 juce::StringArray droneLeapFaultsOf (const PartStatistics& stats, bool drone, const Options& options,
                                      juce::StringArray* notices = nullptr);
 
-/** The fault of one render of a drone with a note sounding on more than Options::maxDroneOverhang
-    ticks beyond its figure (PartStatistics::maxOverhang). */
+/** The fault of one render of a drone that sounds more notes at once than its figure for more than
+    Options::maxDroneOverhang ticks in a row (PartStatistics::maxOverhang). */
 juce::StringArray droneOverhangFaultsOf (const PartStatistics& stats, bool drone, const Options& options,
                                          juce::StringArray* notices = nullptr);
 

@@ -153,9 +153,9 @@ struct PartStatistics
         the start of the second note and the two notes; 0 and -1 where it is not measured. */
     int maxVoiceLeap = 0, voiceLeapTick = -1, voiceLeapFrom = -1, voiceLeapTo = -1;
     /** A drone's notes against its figure (measureFigureOverhang, PartShape.h): its longest note and
-        the longest note of its figure, in ticks; the most ticks a note sounds on after the notes its
-        figure plays at its start have ended, with that note's start, pitch and length; 0 and -1 where
-        it is not measured. */
+        the longest note of its figure, in ticks; the longest stretch of ticks in which it sounds more
+        notes at once than its figure, with its start and the pitch and length of the note sounding on
+        there; 0 and -1 where it is not measured. */
     int longestNote = 0, longestFigureNote = 0;
     int maxOverhang = 0, overhangTick = -1, overhangNote = -1, overhangLength = 0;
     /** A part of one voice (no onset with two notes): the largest leap between two consecutive

@@ -501,24 +501,48 @@ void measureFigureOverhang (const RenderedPart& part, const RenderedPart& ownPit
 {
     const auto own = voiceSpansOf (ownPitches);
     const auto notes = voiceSpansOf (part);
+    // How many more notes the part sounds than its figure from each tick on where that changes.
+    std::map<int, int> excessFrom;
     for (const auto& o : own)
+    {
         stats.longestFigureNote = juce::jmax (stats.longestFigureNote, o.end - o.start);
+        --excessFrom[o.start];
+        ++excessFrom[o.end];
+    }
     for (const auto& n : notes)
     {
         stats.longestNote = juce::jmax (stats.longestNote, n.end - n.start);
-        // The figure's notes at the note's start: a note that moved at a chord change ends with the
-        // note of its own pitch at the latest; where the figure rests, every tick of it is too long.
-        int figureEnd = n.start;
-        for (const auto& o : own)
-            if (o.start <= n.start && (o.end > n.start || o.start == n.start))
-                figureEnd = juce::jmax (figureEnd, o.end);
-        const int overhang = n.end - figureEnd;
-        if (overhang > stats.maxOverhang)
+        ++excessFrom[n.start];
+        --excessFrom[n.end];
+    }
+    // The stretches in which the part sounds more notes than its figure: a note moved at a chord
+    // change takes the place of the note it ends, and one sounding on beyond its note adds one.
+    int excess = 0, stretchStart = -1;
+    for (const auto& [tick, change] : excessFrom)
+    {
+        const bool wasOver = excess > 0;
+        excess += change;
+        if (! wasOver && excess > 0)
+            stretchStart = tick;
+        if (! wasOver || excess > 0 || tick - stretchStart <= stats.maxOverhang)
+            continue;
+        stats.maxOverhang = tick - stretchStart;
+        stats.overhangTick = stretchStart;
+        // The note the stretch is owed to: of those sounding at its start, one whose pitch the figure
+        // does not sound then, the one started last.
+        const VoiceSpan* extra = nullptr;
+        auto figureSounds = [&own, stretchStart] (int pitch)
         {
-            stats.maxOverhang = overhang;
-            stats.overhangTick = n.start;
-            stats.overhangNote = n.note;
-            stats.overhangLength = n.end - n.start;
-        }
+            return std::any_of (own.begin(), own.end(),
+                                [pitch, stretchStart] (const VoiceSpan& o)
+                                { return o.note == pitch && o.start <= stretchStart && o.end > stretchStart; });
+        };
+        for (const auto& n : notes)
+            if (n.start <= stretchStart && n.end > stretchStart
+                && (extra == nullptr || (figureSounds (extra->note) && ! figureSounds (n.note))
+                    || (figureSounds (extra->note) == figureSounds (n.note) && n.start >= extra->start)))
+                extra = &n;
+        stats.overhangNote = extra != nullptr ? extra->note : -1;
+        stats.overhangLength = extra != nullptr ? extra->end - extra->start : 0;
     }
 }

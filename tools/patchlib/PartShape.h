@@ -22,10 +22,12 @@ int intervalOctavesAside (int a, int b);
     one voice. Consecutive notes of a voice are measured by intervalOctavesAside. */
 void measureVoiceLeaps (const RenderedPart& part, const RenderedPart& ownPitches, PartStatistics& stats);
 
-/** Measures how far the notes of a part that holds pitches of its own, as a drone does, sound on
-    beyond its figure (PartStatistics::maxOverhang). ownPitches is what the patch plays with every chord
+/** Measures how long a part that holds pitches of its own, as a drone does, sounds more notes at once
+    than its figure (PartStatistics::maxOverhang). ownPitches is what the patch plays with every chord
     of the run replaced by the key's tonic chord, where every note lasts as its step gives it: a note
-    of the part may end as late as the latest of the notes ownPitches plays at its start (those
-    sounding then, and those starting there), no later; where ownPitches plays none, the whole note is
-    too long. Also the longest note of each (longestNote, longestFigureNote). */
+    that moves at a chord change takes the place of the note it ends there, so the part never sounds
+    more notes than ownPitches does at the same tick, unless a note sounds on beyond its step's end.
+    The longest such stretch, its start, and the note it is owed to (of the notes sounding at its start,
+    one on a pitch ownPitches does not sound then, the last to start); also the longest note of each
+    (longestNote, longestFigureNote). */
 void measureFigureOverhang (const RenderedPart& part, const RenderedPart& ownPitches, PartStatistics& stats);

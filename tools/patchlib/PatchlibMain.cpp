@@ -109,8 +109,9 @@ const char* const usageText =
                  (none of the chord's tones) for more than 1% of the time its notes sound; or
                  with a voice leaping more than 5 semitones, octaves aside, in one render (a voice:
                  the line of one of the pitches it plays over the key's tonic chord, each note in
-                 the voice of the pitch played there at its start); or with a note sounding on
-                 beyond the notes that render plays at its start, in one render
+                 the voice of the pitch played there at its start); or sounding more notes at once
+                 than that render does at the same tick, in one render (a note sounding on beyond
+                 its step)
       The table shows per patch the largest and mean leap at chord changes, the velocity range,
       the phrase length (bars after which the part repeats), the rhythm's period and whether its
       last bar turns, the share of chords run the named way, the clashes, the largest leap inside
