@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Writes the chord progressions that the drones are checked over besides the factory ones: each
 with two chords or more from outside the key back to back (a Neapolitan before the dominant,
-borrowed chords, chromatic mediants, secondary dominants in a row, inversions), in 4/4 and one in
-3/4. They are spelled out and voiced as tools/cps/make-factory-progressions.py does the factory
-ones, into this script's folder, one ".cps" file each.
+borrowed chords, chromatic mediants, secondary dominants in a row, inversions), in 4/4, in 3/4 and
+in 6/8 with chords of half a bar. The 6/8 ones change the chord on the tick where the pulses of the
+drones end at half speed, from a chord a pulse moves under to one it does not (and back); the flat
+sixth in G major (A-flat major) moves both the tonic and the fifth onto C, the one tone it shares
+with the key. They are spelled out and voiced as tools/cps/make-factory-progressions.py does the
+factory ones, into this script's folder, one ".cps" file each.
 
 usage: tests/tools/outside-key-progressions/make-progressions.py [OUTPUT_FOLDER]
 """
@@ -25,6 +28,16 @@ PROGRESSIONS = {
     "4 bars Major secondary dominants in a row": ("D", "Major", "D F#7 B7 E7:0.5 A7:0.5"),
     "4 bars Major chromatic half bars": ("E", "Major", "E:0.5 G:0.5 C:0.5 B:0.5 E:0.5 G:0.5 C:0.5 B7:0.5"),
     "8 bars Minor waltz neapolitan": ("G", "Minor", "Gm:2 Ab/C:2 D7/F#:2 Gm:2", (3, 4)),
+    "4 bars Major waltz flat six": ("G", "Major", "G Ab C D", (3, 4)),
+    "8 bars Major waltz flat six flat three": ("G", "Major", "G:2 Ab:2 Eb:2 D:2", (3, 4)),
+    "8 bars Major waltz borrowed chords": ("G", "Major", "G Ab/C D7 G Em Ab C D", (3, 4)),
+    "4 bars Major six-eight secondary dominant half bars": ("G", "Major", "G:0.5 Em:0.5 E/G#:0.5 C:0.5 F#:1 D:0.5 G:0.5",
+                                                            (6, 8)),
+    "4 bars Major six-eight tritone half bars": ("G", "Major", "G:0.5 C:0.5 Am:0.5 D:0.5 F#:0.5 C:0.5 D/F#:0.5 G:0.5",
+                                                 (6, 8)),
+    "4 bars Major six-eight flat six half bars": ("G", "Major", "G:0.5 Em:0.5 Ab:0.5 C:0.5 D:1 G:1", (6, 8)),
+    "4 bars Minor six-eight neapolitan half bars": ("A", "Minor", "Am:0.5 F:0.5 Bb:0.5 E/G#:0.5 Dm:1 E:0.5 Am:0.5",
+                                                    (6, 8)),
 }
 
 
