@@ -505,44 +505,67 @@ int layerFaultsOfTake (PluginModel& model)
 }
 } // namespace
 
-// Two lines of a drone never meet on one pitch: in G major the tonic G2 and, in a child pattern an
-// octave up, the fifth D3 both clash with A-flat major (G with A-flat, D with E-flat), and C is the one
-// tone it shares with the key. The line that gives way first takes C3, the nearest; the second takes
-// the next C, C4, as a held note moves at the change and as a note struck under the chord does.
+// Two lines of a drone never meet on one pitch: in G major the tonic G2 and the fifth D3 an octave
+// up both clash with A-flat major (G with A-flat, D with E-flat), and C is the one tone it shares with
+// the key. The line that gives way first takes C3, the nearest; the second takes the next C, C4, as a
+// held note moves at the change and as a note struck under the chord does; so with the fifth in a
+// child pattern and with both lines in one pattern, the fifth struck on top of the tonic.
 TEST_F (PatternPlayerTiming, TwoDroneLinesThatClashWithAChordNeverMeetOnOnePitch)
 {
     const std::vector<int> gMajor{ 43, 47, 50 }, aFlatMajor{ 44, 48, 51 };
+    const std::vector<HeldChord> heldInto{ { gMajor, 0, 96 }, { aFlatMajor, 96, 192 } }, struckUnder{ { aFlatMajor, 0, 192 } },
+        struckAndBack{ { aFlatMajor, 0, 96 }, { gMajor, 96, 192 } };
+    const char* const tonic = "0{m(100,31)}|-|-|-|-|-|-|-";
+    const char* const fifth = "-|-|0B{m(100,32)}|-|-|-|-|-";
+    const char* const tonicAndFifth = "0{m(100,31)}|-|0B{m(100,32)r(100)}|-|-|-|-|-";
     struct Case
     {
         const char* what;
+        const char *steps, *childSteps; // no child pattern without childSteps
         std::vector<HeldChord> chords;
         std::vector<std::array<int, 3>> expected; // note, start, length
     };
     const Case cases[] = {
-        { "both held into A-flat major",
-          { { gMajor, 0, 96 }, { aFlatMajor, 96, 192 } },
+        { "child pattern, both held into A-flat major",
+          tonic,
+          fifth,
+          heldInto,
           { { 43, 0, 96 }, { 50, 48, 48 }, { 48, 96, 96 }, { 60, 96, 96 } } },
-        { "both struck under A-flat major", { { aFlatMajor, 0, 192 } }, { { 48, 0, 192 }, { 60, 48, 144 } } },
-        { "struck under A-flat major and back on their own pitches under G major",
-          { { aFlatMajor, 0, 96 }, { gMajor, 96, 192 } },
+        { "child pattern, both struck under A-flat major", tonic, fifth, struckUnder, { { 48, 0, 192 }, { 60, 48, 144 } } },
+        { "child pattern, struck under A-flat major and back on their own pitches under G major",
+          tonic,
+          fifth,
+          struckAndBack,
           { { 48, 0, 96 }, { 60, 48, 48 }, { 43, 96, 96 }, { 50, 96, 96 } } },
+        { "one pattern, both held into A-flat major",
+          tonicAndFifth,
+          nullptr,
+          heldInto,
+          { { 43, 0, 96 }, { 50, 48, 48 }, { 48, 96, 96 }, { 60, 96, 96 } } },
+        { "one pattern, both struck under A-flat major",
+          tonicAndFifth,
+          nullptr,
+          struckUnder,
+          { { 48, 0, 192 }, { 60, 48, 144 } } },
     };
     auto& page = *model.getPage (0);
     page.getInputTransformer()->setChordChangeAction (InputTransformer::dropClashingChordChangeAction);
     page.getScaleModel()->setRootNote (7);
     page.getScaleModel()->setScaleNumber (0);
     page.getScaleModel()->updateText();
-    usePattern (model, "0{m(100,31)}|-|-|-|-|-|-|-", 2);
-    auto& fifth = *page.getPattern (1);
-    fifth.setFromText ("-|-|0{m(100,32)}|-|-|-|-|-");
-    fifth.setInputSource (-1);
-    fifth.setOctShift (1);
-    fifth.setMode (1);
-    fifth.setNoteLength (24);
-    fifth.setActive (1, true);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        usePattern (model, c.steps, 2);
+        if (c.childSteps != nullptr)
+        {
+            auto& child = *page.getPattern (1);
+            child.setFromText (c.childSteps);
+            child.setInputSource (-1);
+            child.setMode (1);
+            child.setNoteLength (24);
+            child.setActive (1, true);
+        }
         std::vector<std::array<int, 3>> played;
         for (const auto& note : renderChords (model, c.chords, 192))
             played.push_back ({ note.note, note.start, note.length });
