@@ -4,6 +4,7 @@
 //                    lets the install it started end (another process may be installing); with
 //                    --waiting FILE it makes that file when the install waits for another's;
 //                    with --preview it then waits for the preview's SoundFont and says what it plays;
+//                    it says its process id first;
 //   --reinstall N    N times removes the marker and installs the factory content again.
 // The barrier: the probe makes its ready file, then opens the FIFO for reading, which returns for
 // every probe when the test opens the FIFO's other end.
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace
@@ -27,7 +29,11 @@ bool passStartBarrier (const juce::File& ready, const juce::File& barrier)
 {
     if (! ready.create())
         return false;
-    const int fd = ::open (barrier.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    // A signal may cut the wait short: it is taken up again.
+    int fd = -1;
+    do
+        fd = ::open (barrier.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
     ::close (fd);
@@ -60,6 +66,10 @@ juce::String describePreview (SynthAudioSource& preview)
 
 int firstStart (const juce::String& waitingFile, bool reportPreview)
 {
+    // The process id the install's files are written under (1 in a PID namespace of its own);
+    // said at once, as the test may kill the probe mid-install.
+    std::printf ("pid %d\n", static_cast<int> (::getpid()));
+    std::fflush (stdout);
     OmnivexAudioProcessor processor;
     auto& manager = processor.getPluginModel().getVersionManager();
     const bool waited = manager.isExtractionRunning();
