@@ -381,7 +381,9 @@ void VersionManager::extractFactoryContentIfNeeded (bool direct, std::function<v
     if (! needsFactoryContent() || isExtractionRunning())
         return;
 
-    if (direct)
+    // A progress window needs a display to show on: without one (a host drawing the editor into a
+    // picture) the framework's window cannot be made, and the install runs as a direct one.
+    if (direct || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
         if (installUnderLock (false, nullptr) == Outcome::lockHeldElsewhere)
         {

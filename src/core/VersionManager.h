@@ -66,7 +66,8 @@ public:
     bool extractFactoryContent (juce::ThreadWithProgressWindow* task);
 
     /** When needed: directly on this thread, or on a thread of its own behind a progress window
-        (the call returns at once; onDone runs on the message thread when the window closes).
+        (the call returns at once; onDone runs on the message thread when the window closes; without
+        a display to show the window on, directly).
         Directly, onDone runs before the call returns, except while another process or instance
         holds the install lock: then the call returns at once, this thread looks at the lock again
         from a timer (never waiting for it), and once it is free the marker is checked again, the

@@ -1,6 +1,7 @@
 #include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
+#include "core/VersionManager.h"
 #include "generation/GeneratorModel.h"
 #include "support/TestSupport.h"
 #include "ui/BoardingWindow.h"
@@ -127,6 +128,19 @@ TEST_F (EditorFixture, UnwritableSettingsFolderShowsTheErrorInsteadOfTheView)
     EXPECT_GT (bright, 100) << "the error text is drawn";
     EXPECT_TRUE (broken.getPluginModel().getFatalSettingsErrorText().startsWith (
         "Error: It is not possible to write to the settings directory."));
+}
+
+TEST_F (EditorFixture, AnEditorMadeWithoutADisplayInstallsMissingContentWithoutAProgressWindow)
+{
+    // As a host that draws the editor into a picture with no display: the framework cannot make
+    // the progress window there, and the install runs at once instead.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        GTEST_SKIP() << "a display is there: the install runs behind its progress window";
+    const auto marker = getSettingsFolder().getChildFile ("1.0.0");
+    ASSERT_TRUE (marker.deleteFile());
+    auto editor = openEditor();
+    EXPECT_FALSE (model.getVersionManager().isExtractionRunning());
+    EXPECT_EQ (marker.loadFileAsString(), "true");
 }
 
 TEST_F (EditorFixture, AnEditorThatNeverShowsLeavesTheFirstStartAlone)
