@@ -43,27 +43,6 @@ bool leadsThroughLink (const juce::File& root, const juce::File& folder)
     return false;
 }
 
-/** Makes the folder and those above it that are missing. Another process may make the same
-    folder at the same moment: one that is there is fine. Returns 0, or the system's error number. */
-int makeFolderIfMissing (const juce::File& folder)
-{
-    if (folder.isDirectory())
-        return 0;
-    const auto parent = folder.getParentDirectory();
-    if (parent == folder)
-        return ENOENT;
-    if (const auto error = makeFolderIfMissing (parent); error != 0)
-        return error;
-#if JUCE_WINDOWS
-    return folder.createDirectory().wasOk() || folder.isDirectory() ? 0 : EACCES;
-#else
-    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0)
-        return 0;
-    const auto error = errno;
-    return error == EEXIST && folder.isDirectory() ? 0 : error;
-#endif
-}
-
 /** The folder an entry goes into, and how it went: 0, or the system's error number, or
     WholeFileWriter::sourceFailed. A refused entry has no folder. */
 struct EntryOutcome
@@ -71,6 +50,31 @@ struct EntryOutcome
     juce::File folder;
     int error = 0;
 };
+
+/** Makes the folder and those above it that are missing. Another process may make the same
+    folder at the same moment: one that is there is fine. On failure, the folder it names is the
+    one that could not be written (or the file in the way) and the error the system's. */
+EntryOutcome makeFolderIfMissing (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return { folder, 0 };
+    const auto parent = folder.getParentDirectory();
+    if (parent == folder)
+        return { folder, ENOENT };
+    if (const auto above = makeFolderIfMissing (parent); above.error != 0)
+        return above;
+#if JUCE_WINDOWS
+    return { folder, folder.createDirectory().wasOk() || folder.isDirectory() ? 0 : EACCES };
+#else
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0)
+        return { folder, 0 };
+    const auto error = errno;
+    if (error == EEXIST && folder.isDirectory())
+        return { folder, 0 };
+    // Something of the folder's name in the way, or a folder above that takes nothing new.
+    return { error == EEXIST || error == ENOTDIR ? folder : parent, error };
+#endif
+}
 
 EntryOutcome installArchiveEntry (juce::ZipFile& zip, int index, const juce::File& targetFolder)
 {
@@ -88,8 +92,10 @@ EntryOutcome installArchiveEntry (juce::ZipFile& zip, int index, const juce::Fil
     // A link on the way could lead outside the target folder: checked before anything is made.
     if (leadsThroughLink (targetFolder, folder))
         return { {}, WholeFileWriter::sourceFailed };
-    if (const auto error = makeFolderIfMissing (folder); error != 0 || isFolder)
-        return { folder, error };
+    if (const auto made = makeFolderIfMissing (folder); made.error != 0)
+        return made;
+    if (isFolder)
+        return { folder, 0 };
 
     std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
     if (in == nullptr)
@@ -367,7 +373,7 @@ bool VersionManager::installNow (bool underLock, juce::ThreadWithProgressWindow*
 
 bool VersionManager::writeVersionMarker()
 {
-    if (makeFolderIfMissing (settingsFolder) != 0)
+    if (makeFolderIfMissing (settingsFolder).error != 0)
         return false;
     const juce::String text ("true");
     juce::MemoryInputStream in (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
@@ -588,7 +594,7 @@ juce::String VersionManager::failureText (const Failure& failure)
 {
     const auto reason = describeReason (failure.error);
     return "Error: The factory content could not be installed" + (reason.isEmpty() ? juce::String() : ": " + reason) + ".\n"
-           + "The piano of the preview or factory chord progressions may be missing. The next start will try again."
+           + "The preview's piano and the factory chord progressions may be missing. The next start will try again."
            + "\n\nFolder:\n" + failure.folder.getFullPathName();
 }
 

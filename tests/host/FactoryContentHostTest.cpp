@@ -1,8 +1,13 @@
-// The first instance a host creates on a clean machine installs the factory content.
+// The first instance a host creates on a clean machine installs the factory content; one that
+// cannot says so, on the console and in the window.
 #include "base/UserFolders.h"
 #include "host/HostRunner.h"
+#include "host/Unshare.h"
 #include "support/SoundFontFixture.h"
 #include "support/TestSupport.h"
+#include "support/TextInk.h"
+#include "ui/InstallErrorNotice.h"
+#include "ui/PluginLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +42,65 @@ TEST_P (FactoryContentHostTest, FirstLoadInstallsAndLaterLoadsLeaveItAlone)
     juce::MemoryBlock after;
     EXPECT_TRUE (userChange.loadFileAsData (after));
     EXPECT_TRUE (after == written);
+}
+
+/** The rows of the picture across which the notice's card lies as one colour, its own
+    background, from inside its left edge to inside its right one (the card centred). */
+int rowsOfTheNoticesCard (const juce::Image& picture, juce::Colour card)
+{
+    const auto left = (picture.getWidth() - InstallErrorNotice::cardWidth) / 2 + 1;
+    const auto right = left + InstallErrorNotice::cardWidth - 2;
+    int rows = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+    {
+        bool plain = true;
+        for (int x = left; x < right && plain; ++x)
+            plain = picture.getPixelAt (x, y) == card;
+        rows += plain ? 1 : 0;
+    }
+    return rows;
+}
+
+TEST_P (FactoryContentHostTest, AFirstLoadThatCannotInstallSaysSoOnceOnTheConsoleAndInTheWindowAndTheNextLoadInstalls)
+{
+    juce::String why;
+    const auto readOnlyData =
+        Unshare::withMounts ("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\"", getDataFolder(), why);
+    if (! readOnlyData)
+        GTEST_SKIP() << "This machine cannot make a mount namespace, so no data folder is read-only here: " << why;
+    ASSERT_TRUE (getDataFolder().createDirectory());
+
+    // The editor as the display shows it, after a run whose instance could not install.
+    host.runBehind (*readOnlyData);
+    host.useOwnDisplay();
+    const auto shot = host.file ("notice.png");
+    ASSERT_EQ (host.run ({ "--snapshot", shot.getFullPathName(), "--seconds", "0.2" }), 0) << host.output();
+    if (host.noDisplay())
+        GTEST_SKIP() << "no Xvfb or no window manager here";
+    const auto line = "Corvalis: the factory content could not be installed in " + getDataFolder().getFullPathName()
+                      + ": the folder cannot be written; the next start will try again.";
+    juce::StringArray told;
+    for (const auto& text : juce::StringArray::fromLines (host.output()))
+        if (text.contains ("could not be installed"))
+            told.add (text.trim());
+    EXPECT_EQ (told, juce::StringArray (line)) << host.output();
+    EXPECT_FALSE (getSettingsFolder().getChildFile ("1.0.0").exists());
+
+    const auto picture = juce::ImageFileFormat::loadFrom (shot);
+    ASSERT_TRUE (picture.isValid());
+    PluginLookAndFeel lookAndFeel;
+    const auto card = lookAndFeel.findColour (juce::AlertWindow::backgroundColourId);
+    EXPECT_GE (rowsOfTheNoticesCard (picture, card), 20) << "the notice's card in the window";
+    const auto middle =
+        juce::Rectangle<int> (InstallErrorNotice::cardWidth - 40, 60).withCentre (picture.getBounds().getCentre());
+    EXPECT_GT (TextInk::strongestContrast (picture, middle), 7.0) << "its text, white on the card";
+
+    // The next load, with the folder writable: the content arrives, and nothing is told.
+    host.runBehind ({});
+    ASSERT_EQ (host.run ({ "--info", "--seconds", "0" }), 0) << host.output();
+    EXPECT_FALSE (host.output().contains ("could not be installed")) << host.output();
+    EXPECT_EQ (getSettingsFolder().getChildFile ("1.0.0").loadFileAsString(), "true");
+    EXPECT_TRUE (getDataFolder().getChildFile ("sounds/Grand Piano.sf3").existsAsFile());
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, FactoryContentHostTest, ::testing::ValuesIn (HostRunner::pluginPaths()),

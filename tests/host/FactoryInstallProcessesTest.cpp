@@ -709,3 +709,119 @@ INSTANTIATE_TEST_SUITE_P (Kills, FactoryInstallKilled,
                           testing::Values (KillCase{ "StartedAgainUnderTheSamePid", true, 4 },
                                            KillCase{ "StartedAgainUnderAnotherPid", false, 4 }),
                           [] (const testing::TestParamInfo<KillCase>& info) { return info.param.name; });
+
+namespace
+{
+/** A first start whose data folder takes no factory content (in a mount namespace of its own),
+    and a start again once it does. The scripts are sh, "$1" the data folder, "$2" a folder of
+    the test's (where a file system mounted over the data folder can bind the folder itself, to
+    copy its content there at the end). */
+struct FailingStartCase
+{
+    const char* name;
+    const char* takeNothing;     // before the first start
+    const char* makeRoom;        // before the start again
+    const char* keepWhatItHolds; // the data folder's content where the test finds it afterwards
+    const char* reason;
+    const char* folderTold; // relative to the product folder
+};
+
+void PrintTo (const FailingStartCase& start, std::ostream* os)
+{
+    *os << start.name;
+}
+
+juce::String quotedForShell (const juce::String& text)
+{
+    return "'" + text.replace ("'", "'\\''") + "'";
+}
+
+class FactoryInstallFailing : public testing::TestWithParam<FailingStartCase>
+{
+protected:
+    void TearDown() override { TestHome::remove (getProductFolder()); }
+};
+} // namespace
+
+TEST_P (FactoryInstallFailing, AFirstStartThatCannotInstallSaysWhyOnceOnTheConsoleAndInTheWindowAndTheNextStartWithRoomCompletes)
+{
+    const auto& start = GetParam();
+    juce::String why;
+    auto command = Unshare::prefix ("--mount --propagation private", why);
+    if (! command)
+        GTEST_SKIP() << "This machine cannot make a mount namespace, so no data folder is full or read-only here: " << why;
+
+    ASSERT_TRUE (TestHome::remove (getProductFolder()));
+    ASSERT_TRUE (getDataFolder().createDirectory());
+    const auto scratch = juce::File::createTempFile ("corvalis-failing-start");
+    ASSERT_TRUE (scratch.createDirectory());
+    const auto kept = scratch.getChildFile ("kept");
+    ASSERT_TRUE (kept.createDirectory());
+    StartBarrier barrier;
+    ASSERT_TRUE (barrier.wasMade());
+    const auto output = [&scratch] (int run) { return scratch.getChildFile ("output" + juce::String (run)); };
+    const auto code = [&scratch] (int run) { return scratch.getChildFile ("code" + juce::String (run)); };
+    const auto probe = [&] (int run, const char* extra)
+    {
+        return juce::String (quotedForShell (CORVALIS_INSTALL_PROBE_PATH)) + " --ready "
+               + quotedForShell (barrier.readyFile (run).getFullPathName()) + " --barrier "
+               + quotedForShell (barrier.fifo().getFullPathName()) + " --first-start " + extra + " > "
+               + quotedForShell (output (run).getFullPathName()) + " 2>&1; echo $? > "
+               + quotedForShell (code (run).getFullPathName());
+    };
+    const auto markerAfterFirst = scratch.getChildFile ("marker-after-first");
+    const auto script = juce::String (start.takeNothing) + " || exit 90\n" + probe (0, "--second-instance") + "\n" + "if [ -e "
+                        + quotedForShell (getSettingsFolder().getChildFile ("1.0.0").getFullPathName())
+                        + " ]; then echo yes; else echo no; fi > " + quotedForShell (markerAfterFirst.getFullPathName()) + "\n"
+                        + start.makeRoom + " || exit 91\n" + probe (1, "") + "\n" + start.keepWhatItHolds + " || exit 92\n";
+    command->addArray (juce::StringArray{ "sh", "-c", script, "sh", getDataFolder().getFullPathName(), kept.getFullPathName() });
+
+    KillableProbe namespaceRun (*command, scratch.getChildFile ("namespace-output"));
+    ASSERT_TRUE (namespaceRun.wasStarted());
+    ASSERT_TRUE (barrier.open (1)) << namespaceRun.getOutput() << output (0).loadFileAsString();
+    ASSERT_EQ (namespaceRun.wait(), 0) << namespaceRun.getOutput();
+
+    // The start that could not install: told once on the console, though both of its instances
+    // failed, and in the window of each; no marker; the process goes on.
+    const auto first = output (0).loadFileAsString();
+    EXPECT_EQ (code (0).loadFileAsString().trim(), "0") << first;
+    const auto folder = getProductFolder().getChildFile (start.folderTold).getFullPathName();
+    const auto line = "Corvalis: the factory content could not be installed in " + folder + ": " + start.reason
+                      + "; the next start will try again.";
+    juce::StringArray consoleLines, windowTexts;
+    for (const auto& text : juce::StringArray::fromLines (first))
+    {
+        if (text.contains ("could not be installed") && ! text.startsWith ("window: "))
+            consoleLines.add (text);
+        if (text.startsWith ("window: "))
+            windowTexts.add (text);
+    }
+    EXPECT_EQ (consoleLines, juce::StringArray (line)) << first;
+    ASSERT_EQ (windowTexts.size(), 2) << first;
+    for (const auto& text : windowTexts)
+    {
+        EXPECT_TRUE (
+            text.startsWith (juce::String ("window: Error: The factory content could not be installed: ") + start.reason + "."))
+            << text;
+        EXPECT_TRUE (text.contains ("The next start will try again.")) << text;
+        EXPECT_TRUE (text.endsWith ("Folder: | " + folder)) << text;
+    }
+    EXPECT_EQ (markerAfterFirst.loadFileAsString().trim(), "no");
+
+    // The start again, with room: the content whole, as one process installs it, and nothing told.
+    const auto again = output (1).loadFileAsString();
+    EXPECT_EQ (code (1).loadFileAsString().trim(), "0") << again;
+    EXPECT_FALSE (again.contains ("could not be installed")) << again;
+    EXPECT_EQ (differencesFromArchive (getProductFolder()), juce::StringArray());
+    EXPECT_EQ (getSettingsFolder().getChildFile ("1.0.0").loadFileAsString(), "true");
+    scratch.deleteRecursively();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Failing, FactoryInstallFailing,
+    testing::Values (FailingStartCase{ "FullDisk", "mount --bind \"$1\" \"$2\" && mount -t tmpfs -o size=512k tmpfs \"$1\"",
+                                       "mount -o remount,size=64m \"$1\"", "cp -a \"$1/.\" \"$2/\"",
+                                       "there is no space left on the device", "data/sounds" },
+                     FailingStartCase{ "DataFolderUnwritable", "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\"",
+                                       "mount -o remount,bind,rw \"$1\"", "true", "the folder cannot be written", "data" }),
+    [] (const testing::TestParamInfo<FailingStartCase>& info) { return info.param.name; });
