@@ -15,10 +15,10 @@
 
 namespace
 {
-constexpr const char* partSuffix = ".part";
-constexpr int partCopyBytes = 1 << 16;
+constexpr const char* wholeFilePartSuffix = ".part";
+constexpr int wholeFileCopyBytes = 1 << 16;
 
-juce::uint64 randomPartBits()
+juce::uint64 wholeFileRandomBits()
 {
     juce::uint64 bits = 0;
 #if JUCE_LINUX
@@ -39,7 +39,7 @@ juce::uint64 randomPartBits()
     return bits;
 }
 
-juce::String processIdText()
+juce::String wholeFileProcessId()
 {
 #if JUCE_WINDOWS
     return juce::String::toHexString (juce::Time::getHighResolutionTicks());
@@ -48,25 +48,25 @@ juce::String processIdText()
 #endif
 }
 
-juce::String partFileName (const juce::String& targetName)
+juce::String wholeFilePartName (const juce::String& targetName)
 {
-    return "." + targetName + "." + processIdText() + "-" + juce::String::toHexString (randomPartBits()).paddedLeft ('0', 16)
-           + partSuffix;
+    return "." + targetName + "." + wholeFileProcessId() + "-"
+           + juce::String::toHexString (wholeFileRandomBits()).paddedLeft ('0', 16) + wholeFilePartSuffix;
 }
 
 #if ! JUCE_WINDOWS
-/** Closes the part file and removes it on every way out but the rename. */
-struct PartFile
+/** The part file this attempt made: closed, and removed on every way out but the rename. */
+struct WholeFilePart
 {
     juce::File file;
     int descriptor = -1;
-    bool renamed = false;
+    bool made = false; // by this attempt, and still under its part name
 
-    ~PartFile()
+    ~WholeFilePart()
     {
         if (descriptor >= 0)
             ::close (descriptor);
-        if (! renamed)
+        if (made)
             ::unlink (file.getFullPathName().toRawUTF8());
     }
 
@@ -79,7 +79,7 @@ struct PartFile
     }
 };
 
-int writeAll (int descriptor, const char* bytes, size_t count)
+int writeAllToPart (int descriptor, const char* bytes, size_t count)
 {
     while (count > 0)
     {
@@ -96,7 +96,7 @@ int writeAll (int descriptor, const char* bytes, size_t count)
     return WholeFileWriter::ok;
 }
 
-timespec timespecOf (juce::Time time)
+timespec timespecOfTime (juce::Time time)
 {
     const auto ms = time.toMilliseconds();
     auto seconds = ms / 1000;
@@ -113,7 +113,7 @@ timespec timespecOf (juce::Time time)
 }
 #endif
 
-bool consistsOf (const juce::String& text, const char* characters)
+bool isMadeOfOnly (const juce::String& text, const char* characters)
 {
     return text.isNotEmpty() && text.containsOnly (characters);
 }
@@ -127,7 +127,7 @@ int WholeFileWriter::write (juce::InputStream& in, juce::int64 expectedSize, std
         return EINVAL;
 
 #if JUCE_WINDOWS
-    const auto part = folder.getChildFile (partFileName (target.getFileName()));
+    const auto part = folder.getChildFile (wholeFilePartName (target.getFileName()));
     int error = ok;
     {
         juce::FileOutputStream out (part);
@@ -155,35 +155,30 @@ int WholeFileWriter::write (juce::InputStream& in, juce::int64 expectedSize, std
     return ok;
 #else
     // A new file of a name no other attempt uses: never one left by a crash, nor somebody else's.
-    PartFile part;
+    WholeFilePart part;
     for (int attempt = 0; attempt < 4 && part.descriptor < 0; ++attempt)
     {
-        part.file = folder.getChildFile (partFileName (target.getFileName()));
+        part.file = folder.getChildFile (wholeFilePartName (target.getFileName()));
         part.descriptor = ::open (part.file.getFullPathName().toRawUTF8(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
         if (part.descriptor < 0 && errno != EEXIST)
-        {
-            part.renamed = true; // nothing made: nothing to remove
             return errno;
-        }
     }
     if (part.descriptor < 0)
-    {
-        part.renamed = true;
         return EEXIST;
-    }
+    part.made = true;
 
-    juce::HeapBlock<char> buffer (partCopyBytes);
+    juce::HeapBlock<char> buffer (wholeFileCopyBytes);
     juce::int64 written = 0;
     for (;;)
     {
-        const auto got = in.read (buffer.get(), partCopyBytes);
+        const auto got = in.read (buffer.get(), wholeFileCopyBytes);
         if (got <= 0)
             break;
         written += got;
         if (written > expectedSize)
             return sourceFailed;
-        if (const auto error = writeAll (part.descriptor, buffer.get(), static_cast<size_t> (got)); error != ok)
+        if (const auto error = writeAllToPart (part.descriptor, buffer.get(), static_cast<size_t> (got)); error != ok)
             return error;
     }
     if (written != expectedSize || ! in.isExhausted())
@@ -192,7 +187,7 @@ int WholeFileWriter::write (juce::InputStream& in, juce::int64 expectedSize, std
     if (fileTime)
     {
         // The times the archive gives, as the framework's extraction set them.
-        const timespec times[2] = { timespecOf (*fileTime), timespecOf (*fileTime) };
+        const timespec times[2] = { timespecOfTime (*fileTime), timespecOfTime (*fileTime) };
         ::futimens (part.descriptor, times);
     }
     // On the disk before the name: a power cut after the rename finds the whole file under it.
@@ -202,7 +197,7 @@ int WholeFileWriter::write (juce::InputStream& in, juce::int64 expectedSize, std
         return error;
     if (::rename (part.file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         return errno;
-    part.renamed = true;
+    part.made = false;
     return ok;
 #endif
 }
@@ -227,14 +222,15 @@ int WholeFileWriter::syncFolder (const juce::File& folder)
 bool WholeFileWriter::isPartFileOf (const juce::String& fileName, const juce::String& targetName)
 {
     const auto prefix = "." + targetName + ".";
-    if (targetName.isEmpty() || ! fileName.startsWith (prefix) || ! fileName.endsWith (partSuffix))
+    if (targetName.isEmpty() || ! fileName.startsWith (prefix) || ! fileName.endsWith (wholeFilePartSuffix))
         return false;
-    const auto middle = fileName.substring (prefix.length(), fileName.length() - juce::String (partSuffix).length());
+    const auto middle = fileName.substring (prefix.length(), fileName.length() - juce::String (wholeFilePartSuffix).length());
     // PID-RANDOM (earlier: PID-N), the process id in decimal.
     const auto dash = middle.indexOfChar ('-');
     if (dash <= 0)
         return false;
-    return consistsOf (middle.substring (0, dash), "0123456789") && consistsOf (middle.substring (dash + 1), "0123456789abcdef");
+    return isMadeOfOnly (middle.substring (0, dash), "0123456789")
+           && isMadeOfOnly (middle.substring (dash + 1), "0123456789abcdef");
 }
 
 int WholeFileWriter::sweepPartFiles (const juce::File& folder, const juce::StringArray& targetNames)
@@ -244,7 +240,7 @@ int WholeFileWriter::sweepPartFiles (const juce::File& folder, const juce::Strin
     int removed = 0;
     // The wildcard is matched on the names read, before any other look at a file.
     for (const auto& entry :
-         juce::RangedDirectoryIterator (folder, false, ".*" + juce::String (partSuffix), juce::File::findFiles))
+         juce::RangedDirectoryIterator (folder, false, ".*" + juce::String (wholeFilePartSuffix), juce::File::findFiles))
     {
         const auto file = entry.getFile();
         const auto name = file.getFileName();

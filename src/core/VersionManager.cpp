@@ -45,7 +45,7 @@ bool leadsThroughLink (const juce::File& root, const juce::File& folder)
 
 /** The folder an entry goes into, and how it went: 0, or the system's error number, or
     WholeFileWriter::sourceFailed. A refused entry has no folder. */
-struct EntryOutcome
+struct ArchiveEntryOutcome
 {
     juce::File folder;
     int error = 0;
@@ -54,7 +54,7 @@ struct EntryOutcome
 /** Makes the folder and those above it that are missing. Another process may make the same
     folder at the same moment: one that is there is fine. On failure, the folder it names is the
     one that could not be written (or the file in the way) and the error the system's. */
-EntryOutcome makeFolderIfMissing (const juce::File& folder)
+ArchiveEntryOutcome makeFolderIfMissing (const juce::File& folder)
 {
     if (folder.isDirectory())
         return { folder, 0 };
@@ -76,7 +76,7 @@ EntryOutcome makeFolderIfMissing (const juce::File& folder)
 #endif
 }
 
-EntryOutcome installArchiveEntry (juce::ZipFile& zip, int index, const juce::File& targetFolder)
+ArchiveEntryOutcome installArchiveEntry (juce::ZipFile& zip, int index, const juce::File& targetFolder)
 {
     const auto* entry = zip.getEntry (index);
     if (entry == nullptr || entry->isSymbolicLink || ! isSafeEntryName (entry->filename))
