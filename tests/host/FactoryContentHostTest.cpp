@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 class FactoryContentHostTest : public ::testing::TestWithParam<std::string>
@@ -61,11 +63,55 @@ int rowsOfTheNoticesCard (const juce::Image& picture, juce::Colour card)
     return rows;
 }
 
-TEST_P (FactoryContentHostTest, AFirstLoadThatCannotInstallSaysSoOnceOnTheConsoleAndInTheWindowAndTheNextLoadInstalls)
+/** The words that run the host with the data folder read-only (a bind mount in a mount namespace
+    of its own); nothing, with why, where no namespace can be made. */
+std::optional<juce::StringArray> withTheDataFolderReadOnly (juce::String& why)
+{
+    return Unshare::withMounts ("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\"", getDataFolder(), why);
+}
+
+/** The lines of the host's output that tell of a failed factory install. */
+juce::StringArray installFailureLines (const juce::String& output)
+{
+    juce::StringArray told;
+    for (const auto& text : juce::StringArray::fromLines (output))
+        if (text.contains ("could not be installed"))
+            told.add (text.trim());
+    return told;
+}
+
+TEST_P (FactoryContentHostTest, AFirstLoadThatCannotInstallSaysSoOnceOnTheConsoleAndTheNextLoadInstalls)
 {
     juce::String why;
-    const auto readOnlyData =
-        Unshare::withMounts ("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\"", getDataFolder(), why);
+    const auto readOnlyData = withTheDataFolderReadOnly (why);
+    if (! readOnlyData)
+        GTEST_SKIP() << "This machine cannot make a mount namespace, so no data folder is read-only here: " << why;
+    ASSERT_TRUE (getDataFolder().createDirectory());
+
+    // A host that never opens the editor.
+    host.runBehind (*readOnlyData);
+    ASSERT_EQ (host.run ({ "--info", "--seconds", "0.1" }), 0) << host.output();
+    EXPECT_EQ (installFailureLines (host.output()),
+               juce::StringArray ("Corvalis: the factory content could not be installed in " + getDataFolder().getFullPathName()
+                                  + ": the folder cannot be written; the next start will try again."))
+        << host.output();
+    EXPECT_FALSE (getSettingsFolder().getChildFile ("1.0.0").exists());
+
+    // The next load, with the folder writable: the content arrives, and nothing is told.
+    host.runBehind ({});
+    ASSERT_EQ (host.run ({ "--info", "--seconds", "0" }), 0) << host.output();
+    EXPECT_EQ (installFailureLines (host.output()), juce::StringArray()) << host.output();
+    EXPECT_EQ (getSettingsFolder().getChildFile ("1.0.0").loadFileAsString(), "true");
+    EXPECT_TRUE (getDataFolder().getChildFile ("sounds/Grand Piano.sf3").existsAsFile());
+}
+
+TEST_P (FactoryContentHostTest, TheWindowOfAnInstanceThatCouldNotInstallShowsTheNotice)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the display's libraries are not instrumented: the sanitizer flavours open editors headless";
+#endif
+    juce::String why;
+    const auto readOnlyData = withTheDataFolderReadOnly (why);
     if (! readOnlyData)
         GTEST_SKIP() << "This machine cannot make a mount namespace, so no data folder is read-only here: " << why;
     ASSERT_TRUE (getDataFolder().createDirectory());
@@ -74,17 +120,11 @@ TEST_P (FactoryContentHostTest, AFirstLoadThatCannotInstallSaysSoOnceOnTheConsol
     host.runBehind (*readOnlyData);
     host.useOwnDisplay();
     const auto shot = host.file ("notice.png");
-    ASSERT_EQ (host.run ({ "--snapshot", shot.getFullPathName(), "--seconds", "0.2" }), 0) << host.output();
+    const auto exitCode = host.run ({ "--snapshot", shot.getFullPathName(), "--seconds", "0.2" });
     if (host.noDisplay())
-        GTEST_SKIP() << "no Xvfb or no window manager here";
-    const auto line = "Corvalis: the factory content could not be installed in " + getDataFolder().getFullPathName()
-                      + ": the folder cannot be written; the next start will try again.";
-    juce::StringArray told;
-    for (const auto& text : juce::StringArray::fromLines (host.output()))
-        if (text.contains ("could not be installed"))
-            told.add (text.trim());
-    EXPECT_EQ (told, juce::StringArray (line)) << host.output();
-    EXPECT_FALSE (getSettingsFolder().getChildFile ("1.0.0").exists());
+        GTEST_SKIP() << "no Xvfb and openbox on this machine: the snapshot needs a display";
+    ASSERT_EQ (exitCode, 0) << host.output();
+    EXPECT_EQ (installFailureLines (host.output()).size(), 1) << host.output();
 
     const auto picture = juce::ImageFileFormat::loadFrom (shot);
     ASSERT_TRUE (picture.isValid());
@@ -94,13 +134,6 @@ TEST_P (FactoryContentHostTest, AFirstLoadThatCannotInstallSaysSoOnceOnTheConsol
     const auto middle =
         juce::Rectangle<int> (InstallErrorNotice::cardWidth - 40, 60).withCentre (picture.getBounds().getCentre());
     EXPECT_GT (TextInk::strongestContrast (picture, middle), 7.0) << "its text, white on the card";
-
-    // The next load, with the folder writable: the content arrives, and nothing is told.
-    host.runBehind ({});
-    ASSERT_EQ (host.run ({ "--info", "--seconds", "0" }), 0) << host.output();
-    EXPECT_FALSE (host.output().contains ("could not be installed")) << host.output();
-    EXPECT_EQ (getSettingsFolder().getChildFile ("1.0.0").loadFileAsString(), "true");
-    EXPECT_TRUE (getDataFolder().getChildFile ("sounds/Grand Piano.sf3").existsAsFile());
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, FactoryContentHostTest, ::testing::ValuesIn (HostRunner::pluginPaths()),

@@ -533,6 +533,16 @@ private:
     int exitCode = -1;
 };
 
+/** The framework's assertions a probe logged (a Debug build logs each one and goes on). */
+juce::StringArray assertionsIn (const juce::String& output)
+{
+    juce::StringArray lines;
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.contains ("JUCE Assertion failure"))
+            lines.add (line);
+    return lines;
+}
+
 /** How a first start cut short by a kill is started again. */
 struct KillCase
 {
@@ -624,6 +634,7 @@ protected:
             std::this_thread::sleep_for (std::chrono::microseconds (100));
         const auto took = std::chrono::steady_clock::now() - begun;
         EXPECT_EQ (probe->wait(), 0) << probe->getOutput();
+        EXPECT_EQ (assertionsIn (probe->getOutput()), juce::StringArray());
         return std::chrono::duration_cast<std::chrono::microseconds> (took);
     }
 
@@ -678,6 +689,7 @@ TEST_P (FactoryInstallKilled, AFirstStartKilledMidInstallThenStartedAgainLeavesT
             ++restartFailed;
             differences.add ("the start again ended with " + juce::String (code) + ": " + output);
         }
+        differences.addArray (assertionsIn (output));
         if (kill.samePid)
         {
             EXPECT_TRUE (output.startsWith ("pid 1\n")) << "started again as process 1: " << output;
@@ -785,6 +797,7 @@ TEST_P (FactoryInstallFailing, AFirstStartThatCannotInstallSaysWhyOnceOnTheConso
     // failed, and in the window of each; no marker; the process goes on.
     const auto first = output (0).loadFileAsString();
     EXPECT_EQ (code (0).loadFileAsString().trim(), "0") << first;
+    EXPECT_EQ (assertionsIn (first), juce::StringArray());
     const auto folder = getProductFolder().getChildFile (start.folderTold).getFullPathName();
     const auto line = "Corvalis: the factory content could not be installed in " + folder + ": " + start.reason
                       + "; the next start will try again.";
@@ -811,6 +824,7 @@ TEST_P (FactoryInstallFailing, AFirstStartThatCannotInstallSaysWhyOnceOnTheConso
     // The start again, with room: the content whole, as one process installs it, and nothing told.
     const auto again = output (1).loadFileAsString();
     EXPECT_EQ (code (1).loadFileAsString().trim(), "0") << again;
+    EXPECT_EQ (assertionsIn (again), juce::StringArray());
     EXPECT_FALSE (again.contains ("could not be installed")) << again;
     EXPECT_EQ (differencesFromArchive (getProductFolder()), juce::StringArray());
     EXPECT_EQ (getSettingsFolder().getChildFile ("1.0.0").loadFileAsString(), "true");
