@@ -387,9 +387,12 @@ void VersionManager::extractFactoryContentIfNeeded (bool direct, std::function<v
     if (! needsFactoryContent() || isExtractionRunning())
         return;
 
-    // A progress window needs a display to show on: without one (a host drawing the editor into a
-    // picture) the framework's window cannot be made, and the install runs as a direct one.
-    if (direct || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    // A progress window needs a display to show on and the framework's message thread to be made
+    // on: without a display (a host drawing the editor into a picture), or on another thread (a
+    // VST3 host makes the editor on its own thread before it lends that thread to the plug-in's
+    // messages), the install runs as a direct one.
+    if (direct || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr
+        || ! juce::MessageManager::existsAndIsCurrentThread())
     {
         if (installUnderLock (false, nullptr) == Outcome::lockHeldElsewhere)
         {

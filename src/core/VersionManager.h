@@ -67,7 +67,7 @@ public:
 
     /** When needed: directly on this thread, or on a thread of its own behind a progress window
         (the call returns at once; onDone runs on the message thread when the window closes; without
-        a display to show the window on, directly).
+        a display to show the window on, or off the message thread, directly).
         Directly, onDone runs before the call returns, except while another process or instance
         holds the install lock: then the call returns at once, this thread looks at the lock again
         from a timer (never waiting for it), and once it is free the marker is checked again, the

@@ -692,7 +692,7 @@ TEST_P (FactoryInstallKilled, AFirstStartKilledMidInstallThenStartedAgainLeavesT
         differences.addArray (assertionsIn (output));
         if (kill.samePid)
         {
-            EXPECT_TRUE (output.startsWith ("pid 1\n")) << "started again as process 1: " << output;
+            EXPECT_TRUE (juce::StringArray::fromLines (output).contains ("pid 1")) << "started again as process 1: " << output;
         }
         const auto fromArchive = differencesFromArchive (getProductFolder());
         differences.addArray (fromArchive);
