@@ -23,6 +23,9 @@
 #include "subprojects/ScratchPageHolder.h"
 #include "subprojects/SubProject.h"
 
+#include <atomic>
+#include <cstdio>
+
 PluginModel::PluginModel()
 {
     updateTempo (false);
@@ -54,8 +57,13 @@ PluginModel::PluginModel()
     // rescans, and a SoundFont found then loads in the background), and meanwhile a file is
     // either missing or whole. With the content installed, factory files an earlier install wrote
     // twice over are rewritten; while another holds the install lock, the preview loads nothing
-    // until that repair has ended (the piano may be one of them), and the sine stands in.
-    const auto rescanSounds = [this] { synthAudioSource.rescanSoundNames (true); };
+    // until that repair has ended (the piano may be one of them), and the sine stands in. An
+    // install or repair that fails is told, in the window and on the console.
+    const auto rescanSounds = [this]
+    {
+        synthAudioSource.rescanSoundNames (true);
+        tellFactoryInstallOutcome();
+    };
     bool previewAfterRepair = false;
     if (versionManager->needsFactoryContent())
         versionManager->extractFactoryContentIfNeeded (true, rescanSounds);
@@ -341,6 +349,7 @@ void PluginModel::refreshFactoryContentAndPackages()
         versionManager->extractFactoryContentIfNeeded (false,
                                                        [this, announce]
                                                        {
+                                                           tellFactoryInstallOutcome();
                                                            synthAudioSource.rescanSoundNames();
                                                            tagBrowserDataModel->readCacheFileAgain();
                                                            tagBrowserDataModel->startRescan (false, announce);
@@ -356,6 +365,33 @@ juce::String PluginModel::settingsFolderErrorText (const juce::File& settingsFol
                          "This is a severe error that means that the product won't work properly.")
            + "\n\nSettings directory:\n" + settingsFolder.getFullPathName() + "\n\nYou can contact the Brightmoss support here:\n"
            + "https://www.brightmoss.com/support";
+}
+
+void PluginModel::tellFactoryInstallOutcome()
+{
+    const auto& failure = versionManager->getLastFailure();
+    if (failure.has_value())
+    {
+        // Once a process, whether or not a window ever opens.
+        static std::atomic<bool> toldOnConsole{ false };
+        if (! toldOnConsole.exchange (true))
+            std::fprintf (stderr, "%s\n", VersionManager::failureLine (*failure).toRawUTF8());
+    }
+    const auto text = failure.has_value() ? VersionManager::failureText (*failure) : juce::String();
+    if (text == factoryInstallErrorText)
+        return;
+    factoryInstallErrorText = text;
+    if (window != nullptr)
+        window->factoryInstallErrorChanged();
+}
+
+void PluginModel::dismissFactoryInstallError()
+{
+    if (factoryInstallErrorText.isEmpty())
+        return;
+    factoryInstallErrorText.clear();
+    if (window != nullptr)
+        window->factoryInstallErrorChanged();
 }
 
 void PluginModel::checkSettingsFolderWritable()

@@ -117,6 +117,13 @@ public:
     bool hasFatalSettingsError() const noexcept { return fatalSettingsError; }
     const juce::String& getFatalSettingsErrorText() const noexcept { return fatalSettingsErrorText; }
 
+    /** What the window says when the last factory install (or repair) failed: what, why, where,
+        and that the next start tries again (VersionManager::failureText); empty otherwise. The
+        window shows it over the pages until the user closes it (dismissFactoryInstallError). */
+    const juce::String& getFactoryInstallErrorText() const noexcept { return factoryInstallErrorText; }
+    /** The user has read it: the window shows it no more, until an install fails again. */
+    void dismissFactoryInstallError();
+
     /** Once per model (when an editor opens): installs missing factory content in a progress window,
         then rescans the preset database quietly in the background (after reading the cache again
         when new content came in) and sends "rescanPackageBrowser" through the tag browser model
@@ -335,8 +342,12 @@ private:
     bool devMode = false;
     std::unique_ptr<VersionManager> versionManager;
     std::unique_ptr<TagBrowserDataModel> tagBrowserDataModel;
+    /** After an install or repair has ended: the failure it met, if any, goes to the window and,
+        once a process, to the console (stderr). */
+    void tellFactoryInstallOutcome();
     bool fatalSettingsError = false;
     juce::String fatalSettingsErrorText;
+    juce::String factoryInstallErrorText;
     bool factoryCheckDone = false;
     bool boardingWindowDue = false;
     PluginWindow* window = nullptr;

@@ -37,6 +37,10 @@ public:
         "Start with example chords" (offered only with offerExample). Asynchronous. */
     virtual void showBoardingWindow (const juce::Image& instructions, bool offerExample, std::function<void (int)> onClose) = 0;
 
+    /** The model's factory install error text changed (PluginModel::getFactoryInstallErrorText):
+        the window shows the new one, or stops showing it when it is empty. */
+    virtual void factoryInstallErrorChanged() {}
+
     /** Shows the MIDI converter screen over the window; the converter model already holds the
         pattern as its target. */
     virtual void showMidiConverter (PatternModel& pattern) { juce::ignoreUnused (pattern); }

@@ -4,16 +4,16 @@
 #include "base/EmbeddedResources.h"
 #include "base/FileLock.h"
 #include "base/RegularFile.h"
+#include "base/WholeFileWriter.h"
 
 #if ! JUCE_WINDOWS
-#include <unistd.h>
+#include <sys/stat.h>
 #endif
 
-#include <atomic>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <map>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 namespace
@@ -43,101 +43,75 @@ bool leadsThroughLink (const juce::File& root, const juce::File& folder)
     return false;
 }
 
-/** Another process may make the same folder at the same moment: one that is there is fine. */
-bool makeFolderIfMissing (const juce::File& folder)
+/** The folder an entry goes into, and how it went: 0, or the system's error number, or
+    WholeFileWriter::sourceFailed. A refused entry has no folder. */
+struct ArchiveEntryOutcome
 {
-    return folder.isDirectory() || folder.createDirectory().wasOk() || folder.isDirectory();
-}
+    juce::File folder;
+    int error = 0;
+};
 
-juce::String installProcessId()
+/** Makes the folder and those above it that are missing. Another process may make the same
+    folder at the same moment: one that is there is fine. On failure, the folder it names is the
+    one that could not be written (or the file in the way) and the error the system's. */
+ArchiveEntryOutcome makeFolderIfMissing (const juce::File& folder)
 {
+    if (folder.isDirectory())
+        return { folder, 0 };
+    const auto parent = folder.getParentDirectory();
+    if (parent == folder)
+        return { folder, ENOENT };
+    if (const auto above = makeFolderIfMissing (parent); above.error != 0)
+        return above;
 #if JUCE_WINDOWS
-    return juce::String::toHexString (juce::Time::getHighResolutionTicks());
+    return { folder, folder.createDirectory().wasOk() || folder.isDirectory() ? 0 : EACCES };
 #else
-    return juce::String (static_cast<int> (::getpid()));
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0)
+        return { folder, 0 };
+    const auto error = errno;
+    if (error == EEXIST && folder.isDirectory())
+        return { folder, 0 };
+    // Something of the folder's name in the way, or a folder above that takes nothing new.
+    return { error == EEXIST || error == ENOTDIR ? folder : parent, error };
 #endif
 }
 
-/** A name beside the target that no other process or entry uses: hidden, and with an ending that
-    no scan of the product folder looks for (SoundFonts, progressions, presets). */
-juce::File partFileBeside (const juce::File& target)
-{
-    static std::atomic<int> counter{ 0 };
-    return target.getSiblingFile ("." + target.getFileName() + "." + installProcessId() + "-" + juce::String (++counter)
-                                  + ".part");
-}
-
-/** rename(2): the target is replaced in one step, so that a reader opens the old file or the new
-    one. (File::moveFileTo removes the target first, and copies when the rename fails.) */
-bool renameOver (const juce::File& from, const juce::File& to)
-{
-    std::error_code error;
-    std::filesystem::rename (std::filesystem::path (from.getFullPathName().toStdString()),
-                             std::filesystem::path (to.getFullPathName().toStdString()), error);
-    return ! error;
-}
-
-/** Removes a part file on every way out but the rename. */
-struct PartFileRemover
-{
-    juce::File file;
-    bool armed = true;
-    ~PartFileRemover()
-    {
-        if (armed)
-            file.deleteFile();
-    }
-};
-
-/** Writes the stream whole into a part file beside the target, to the disk, then renames it over
-    the target. On failure the target is as it was and the part file is gone. */
-bool writeWholeFileOver (juce::InputStream& in, juce::int64 expectedSize, juce::Time fileTime, const juce::File& target)
-{
-    const auto part = partFileBeside (target);
-    if (part.exists())
-        return false; // somebody else's: left alone
-
-    PartFileRemover remover{ part };
-    {
-        juce::FileOutputStream out (part);
-        if (out.failedToOpen() || out.getPosition() != 0)
-            return false;
-        const auto written = out.writeFromInputStream (in, -1);
-        out.flush();
-        if (written != expectedSize || ! in.isExhausted() || out.getStatus().failed())
-            return false;
-    }
-    // The times the archive gives, as the framework's extraction set them.
-    part.setLastModificationTime (fileTime);
-    part.setLastAccessTime (fileTime);
-
-    if (! renameOver (part, target))
-        return false;
-    remover.armed = false;
-    return true;
-}
-
-bool installArchiveEntry (juce::ZipFile& zip, int index, const juce::File& targetFolder)
+ArchiveEntryOutcome installArchiveEntry (juce::ZipFile& zip, int index, const juce::File& targetFolder)
 {
     const auto* entry = zip.getEntry (index);
     if (entry == nullptr || entry->isSymbolicLink || ! isSafeEntryName (entry->filename))
-        return false;
+        return { {}, WholeFileWriter::sourceFailed };
 
     const auto name = entry->filename.replaceCharacter ('\\', '/');
     const auto target = targetFolder.getChildFile (name);
     if (! isInsideFolder (target, targetFolder))
-        return false;
+        return { {}, WholeFileWriter::sourceFailed };
 
     const bool isFolder = name.endsWithChar ('/');
     const auto folder = isFolder ? target : target.getParentDirectory();
     // A link on the way could lead outside the target folder: checked before anything is made.
-    if (leadsThroughLink (targetFolder, folder) || ! makeFolderIfMissing (folder))
-        return false;
+    if (leadsThroughLink (targetFolder, folder))
+        return { {}, WholeFileWriter::sourceFailed };
+    if (const auto made = makeFolderIfMissing (folder); made.error != 0)
+        return made;
     if (isFolder)
-        return true;
+        return { folder, 0 };
 
     std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
-    return in != nullptr && writeWholeFileOver (*in, entry->uncompressedSize, entry->fileTime, target);
+    if (in == nullptr)
+        return { folder, WholeFileWriter::sourceFailed };
+    return { folder, WholeFileWriter::write (*in, entry->uncompressedSize, entry->fileTime, target) };
+}
+
+/** The folder and those above it up to root, each once, the deepest first. */
+void addFoldersUpTo (const juce::File& root, const juce::File& folder, juce::Array<juce::File>& folders)
+{
+    for (auto f = folder; f.isAChildOf (root) || f == root; f = f.getParentDirectory())
+    {
+        folders.addIfNotAlreadyThere (f);
+        if (f == root)
+            break;
+    }
 }
 
 /** The entry's bytes when its file in the folder holds them exactly twice, one copy after the
@@ -177,8 +151,8 @@ std::optional<juce::MemoryBlock> doubledEntryBytes (juce::ZipFile& zip, int inde
     return bytes;
 }
 
-/** The factory archive's file entries with their sizes, read once a process (the archive is
-    embedded, and parsing its directory costs more than the stats of a start's look). */
+/** The factory archive's file entries with their sizes (folders left out), read once a process
+    (the archive is embedded, and parsing its directory costs more than the stats of a start's look). */
 struct FactoryFileSize
 {
     juce::String name;
@@ -196,8 +170,9 @@ const std::vector<FactoryFileSize>& factoryFileSizes()
             return list;
         juce::ZipFile zip (new juce::MemoryInputStream (data, static_cast<size_t> (size), false), true);
         for (int i = 0; i < zip.getNumEntries(); ++i)
-            if (const auto* entry = zip.getEntry (i);
-                entry != nullptr && entry->uncompressedSize > 0 && ! entry->isSymbolicLink && isSafeEntryName (entry->filename))
+            if (const auto* entry = zip.getEntry (i); entry != nullptr && ! entry->isSymbolicLink
+                                                      && isSafeEntryName (entry->filename)
+                                                      && ! entry->filename.replaceCharacter ('\\', '/').endsWithChar ('/'))
                 list.push_back ({ entry->filename.replaceCharacter ('\\', '/'), entry->uncompressedSize });
         return list;
     }();
@@ -211,9 +186,51 @@ bool anyFactoryFileOfTwiceItsSize (const juce::File& root)
     // without the framework's clean-up of a path, which costs as much as the stat.
     const auto folder = juce::File::addTrailingSeparator (root.getFullPathName());
     for (const auto& file : factoryFileSizes())
-        if (juce::File::createFileWithoutCheckingPath (folder + file.name).getSize() == 2 * file.size)
+        if (file.size > 0 && juce::File::createFileWithoutCheckingPath (folder + file.name).getSize() == 2 * file.size)
             return true;
     return false;
+}
+
+/** The names an install writes in each folder (relative to the product folder): the factory
+    archive's files, and the marker in the settings folder. Their part files are the installer's. */
+const std::map<juce::String, juce::StringArray>& installedNamesByFolder()
+{
+    static const auto names = []
+    {
+        std::map<juce::String, juce::StringArray> byFolder;
+        for (const auto& file : factoryFileSizes())
+        {
+            const auto slash = file.name.lastIndexOfChar ('/');
+            byFolder[file.name.substring (0, juce::jmax (0, slash))].add (file.name.substring (slash + 1));
+        }
+        byFolder["settings"].add (versionMarkerName);
+        return byFolder;
+    }();
+    return names;
+}
+
+/** True when a folder the install writes to holds a part file of one of its names (a listing of
+    each folder, the names matched as they are read). */
+bool anyStalePartFile (const juce::File& root)
+{
+    for (const auto& [folder, names] : installedNamesByFolder())
+    {
+        const auto dir = folder.isEmpty() ? root : root.getChildFile (folder);
+        for (const auto& entry : juce::RangedDirectoryIterator (dir, false, ".*.part", juce::File::findFiles))
+            for (const auto& name : names)
+                if (WholeFileWriter::isPartFileOf (entry.getFile().getFileName(), name))
+                    return true;
+    }
+    return false;
+}
+
+/** Removes the part files of the install's names from the folders it writes to. Only under the
+    install lock: its holder is the only writer of part files there (but for a lockless install,
+    whose part file, swept, makes its entry fail and nothing worse). Another file stays. */
+void sweepStalePartFiles (const juce::File& root)
+{
+    for (const auto& [folder, names] : installedNamesByFolder())
+        WholeFileWriter::sweepPartFiles (folder.isEmpty() ? root : root.getChildFile (folder), names);
 }
 
 /** Calls found (index, entry bytes) for every file entry whose file holds it twice over. */
@@ -292,7 +309,10 @@ VersionManager::Outcome VersionManager::installUnderLock (bool waitForLock, juce
     if (versionMarker.getFullPathName().isEmpty())
         return Outcome::failed;
     if (versionMarker.exists())
+    {
+        lastFailure.reset();
         return Outcome::installed;
+    }
 
     makeFolderIfMissing (settingsFolder);
     FileLock lock (installLockFile);
@@ -311,24 +331,55 @@ VersionManager::Outcome VersionManager::installUnderLock (bool waitForLock, juce
     // Without the lock (a settings folder that cannot be written) the install goes on: every file
     // still arrives whole. With it, the marker is looked at again: another process may have
     // installed the content while this one waited.
+    lastFailure.reset();
     if (versionMarker.exists())
         return Outcome::installed;
-    return installNow (progressTask) ? Outcome::installed : Outcome::failed;
+    return installNow (attempt == FileLock::Attempt::acquired, progressTask) ? Outcome::installed : Outcome::failed;
 }
 
-bool VersionManager::installNow (juce::ThreadWithProgressWindow* progressTask)
+bool VersionManager::installNow (bool underLock, juce::ThreadWithProgressWindow* progressTask)
 {
     int size = 0;
     const auto* data = getEmbeddedResource (factoryArchiveName, size);
     if (data == nullptr)
         return false;
 
-    if (! extractArchive (data, static_cast<size_t> (size), rootFolder, progressTask))
-        return false;
+    // What an install or a repair that a crash cut short left: nobody else writes part files
+    // while this process holds the lock.
+    if (underLock)
+        sweepStalePartFiles (rootFolder);
 
-    // Only a complete installation is recorded; anything less is tried again next time.
-    makeFolderIfMissing (settingsFolder);
-    return versionMarker.replaceWithText ("true", false, false, "\r\n");
+    std::vector<Failure> failures;
+    if (! extractArchive (data, static_cast<size_t> (size), rootFolder, progressTask, &failures))
+    {
+        // The settings folder is the settings' business: one that cannot be written is told as
+        // such, and the content is there all the same. A thread asked to stop failed at nothing.
+        if (juce::Thread::currentThreadShouldExit())
+            return false;
+        for (const auto& failure : failures)
+            if (failure.folder != settingsFolder && ! failure.folder.isAChildOf (settingsFolder))
+            {
+                lastFailure = failure;
+                break;
+            }
+        return false;
+    }
+
+    // Only a complete installation is recorded, once every file and folder it vouches for is on
+    // the disk (extractArchive synced them); anything less is tried again next time. Without the
+    // lock there is no settings folder to write it to.
+    return writeVersionMarker();
+}
+
+bool VersionManager::writeVersionMarker()
+{
+    if (makeFolderIfMissing (settingsFolder).error != 0)
+        return false;
+    const juce::String text ("true");
+    juce::MemoryInputStream in (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
+    return WholeFileWriter::write (in, static_cast<juce::int64> (text.getNumBytesAsUTF8()), std::nullopt, versionMarker)
+               == WholeFileWriter::ok
+           && WholeFileWriter::syncFolder (settingsFolder) == WholeFileWriter::ok;
 }
 
 void VersionManager::extractFactoryContentIfNeeded (bool direct, std::function<void()> onDone)
@@ -336,7 +387,12 @@ void VersionManager::extractFactoryContentIfNeeded (bool direct, std::function<v
     if (! needsFactoryContent() || isExtractionRunning())
         return;
 
-    if (direct)
+    // A progress window needs a display to show on and the framework's message thread to be made
+    // on: without a display (a host drawing the editor into a picture), or on another thread (a
+    // VST3 host makes the editor on its own thread before it lends that thread to the plug-in's
+    // messages), the install runs as a direct one.
+    if (direct || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr
+        || ! juce::MessageManager::existsAndIsCurrentThread())
     {
         if (installUnderLock (false, nullptr) == Outcome::lockHeldElsewhere)
         {
@@ -361,6 +417,13 @@ VersionManager::Repair VersionManager::repairFactoryContentIfNeeded (std::functi
     const auto* data = getEmbeddedResource (factoryArchiveName, size);
     if (data == nullptr || isExtractionRunning() || ! versionMarker.exists())
         return Repair::nothingFound;
+
+    // Part files that an install or a repair cut short left behind go when the lock is free at
+    // once; otherwise a later start removes them. A listing of each folder the install writes to.
+    if (anyStalePartFile (rootFolder))
+        if (FileLock lock (installLockFile); lock.tryAcquire() == FileLock::Attempt::acquired)
+            sweepStalePartFiles (rootFolder);
+
     // The look every start makes: a stat for each file of the archive, nothing more while every
     // file has another size than twice its entry's.
     if (! anyFactoryFileOfTwiceItsSize (rootFolder) || findDoubledFiles (data, static_cast<size_t> (size), rootFolder).isEmpty())
@@ -379,17 +442,27 @@ VersionManager::Repair VersionManager::repairFactoryContentIfNeeded (std::functi
 VersionManager::Outcome VersionManager::repairUnderLock()
 {
     FileLock lock (installLockFile);
-    if (lock.tryAcquire() == FileLock::Attempt::heldElsewhere)
+    const auto attempt = lock.tryAcquire();
+    if (attempt == FileLock::Attempt::heldElsewhere)
         return Outcome::lockHeldElsewhere;
 
     // Without the lock (a settings folder that cannot be written) the repair goes on, as the
     // install does: each file is replaced whole. Under it, the files are looked at again: another
     // process may have repaired them while this one waited, or the user changed them.
+    lastFailure.reset();
     if (! versionMarker.exists())
         return Outcome::failed;
+    if (attempt == FileLock::Attempt::acquired)
+        sweepStalePartFiles (rootFolder);
     int size = 0;
     const auto* data = getEmbeddedResource (factoryArchiveName, size);
-    repairDoubledFiles (data, static_cast<size_t> (juce::jmax (0, size)), rootFolder);
+    std::vector<Failure> failures;
+    repairDoubledFiles (data, static_cast<size_t> (juce::jmax (0, size)), rootFolder, &failures);
+    if (! failures.empty())
+    {
+        lastFailure = failures.front();
+        return Outcome::failed;
+    }
     return Outcome::installed;
 }
 
@@ -415,17 +488,24 @@ void VersionManager::timerCallback()
 }
 
 bool VersionManager::extractArchive (const void* zipData, size_t zipSize, const juce::File& targetFolder,
-                                     juce::ThreadWithProgressWindow* progressTask)
+                                     juce::ThreadWithProgressWindow* progressTask, std::vector<Failure>* failures)
 {
-    if (zipData == nullptr || zipSize == 0 || targetFolder.getFullPathName().isEmpty())
+    const auto fail = [failures] (const juce::File& folder, int error)
+    {
+        if (failures != nullptr)
+            failures->push_back ({ folder, juce::jmax (0, error) });
         return false;
+    };
+    if (zipData == nullptr || zipSize == 0 || targetFolder.getFullPathName().isEmpty())
+        return fail (targetFolder, 0);
 
     juce::ZipFile zip (new juce::MemoryInputStream (zipData, zipSize, false), true);
     const auto n = zip.getNumEntries();
     if (n == 0)
-        return false;
+        return fail (targetFolder, 0);
 
     bool allExtracted = true;
+    juce::Array<juce::File> foldersWritten;
     for (int i = 0; i < n; ++i)
     {
         // A thread asked to stop leaves the rest: the install is incomplete and tried again.
@@ -434,8 +514,18 @@ bool VersionManager::extractArchive (const void* zipData, size_t zipSize, const 
         if (progressTask != nullptr)
             progressTask->setProgress (static_cast<double> (i) / n);
         // A failing entry does not stop the others.
-        allExtracted = installArchiveEntry (zip, i, targetFolder) && allExtracted;
+        const auto outcome = installArchiveEntry (zip, i, targetFolder);
+        if (outcome.error == WholeFileWriter::ok)
+            addFoldersUpTo (targetFolder, outcome.folder, foldersWritten);
+        else
+            allExtracted = fail (outcome.folder != juce::File() ? outcome.folder : targetFolder, outcome.error);
     }
+
+    // The new names on the disk too (each file was synced before its rename), and the folders'
+    // own names in theirs: only then may anything vouch for the files.
+    for (const auto& folder : foldersWritten)
+        if (const auto error = WholeFileWriter::syncFolder (folder); error != WholeFileWriter::ok)
+            allExtracted = fail (folder, error);
     return allExtracted;
 }
 
@@ -448,17 +538,72 @@ juce::StringArray VersionManager::findDoubledFiles (const void* zipData, size_t 
     return names;
 }
 
-juce::StringArray VersionManager::repairDoubledFiles (const void* zipData, size_t zipSize, const juce::File& targetFolder)
+juce::StringArray VersionManager::repairDoubledFiles (const void* zipData, size_t zipSize, const juce::File& targetFolder,
+                                                      std::vector<Failure>* failures)
 {
     juce::StringArray names;
+    juce::Array<juce::File> foldersWritten;
+    const auto fail = [failures] (const juce::File& folder, int error)
+    {
+        if (failures != nullptr)
+            failures->push_back ({ folder, juce::jmax (0, error) });
+    };
     forEachDoubledEntry (zipData, zipSize, targetFolder,
-                         [&names, &targetFolder] (juce::ZipFile& zip, int index, const juce::MemoryBlock& bytes)
+                         [&] (juce::ZipFile& zip, int index, const juce::MemoryBlock& bytes)
                          {
                              const auto* entry = zip.getEntry (index);
                              const auto target = targetFolder.getChildFile (entry->filename.replaceCharacter ('\\', '/'));
                              juce::MemoryInputStream in (bytes, false);
-                             if (writeWholeFileOver (in, entry->uncompressedSize, entry->fileTime, target))
-                                 names.add (entry->filename);
+                             const auto error = WholeFileWriter::write (in, entry->uncompressedSize, entry->fileTime, target);
+                             if (error != WholeFileWriter::ok)
+                             {
+                                 fail (target.getParentDirectory(), error);
+                                 return;
+                             }
+                             names.add (entry->filename);
+                             foldersWritten.addIfNotAlreadyThere (target.getParentDirectory());
                          });
+    for (const auto& folder : foldersWritten)
+        if (const auto error = WholeFileWriter::syncFolder (folder); error != WholeFileWriter::ok)
+            fail (folder, error);
     return names;
+}
+
+juce::String VersionManager::describeReason (int error)
+{
+    switch (error)
+    {
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return "there is no space left on the device";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "the folder cannot be written";
+        case ENOTDIR:
+        case EISDIR:
+        case EEXIST:
+            return "a file or folder of the same name is in the way";
+        case EIO:
+            return "the device reported an error";
+        default:
+            return {};
+    }
+}
+
+juce::String VersionManager::failureText (const Failure& failure)
+{
+    const auto reason = describeReason (failure.error);
+    return "Error: The factory content could not be installed" + (reason.isEmpty() ? juce::String() : ": " + reason) + ".\n"
+           + "The preview's piano and the factory chord progressions may be missing. The next start will try again."
+           + "\n\nFolder:\n" + failure.folder.getFullPathName();
+}
+
+juce::String VersionManager::failureLine (const Failure& failure)
+{
+    const auto reason = describeReason (failure.error);
+    return juce::String ("Corvalis: the factory content could not be installed in ") + failure.folder.getFullPathName()
+           + (reason.isEmpty() ? juce::String() : ": " + reason) + "; the next start will try again.";
 }

@@ -19,10 +19,12 @@ FullScreenComponent::FullScreenComponent (PluginModel& model)
 
     midiConverter = std::make_unique<MidiConverterComponent> (model, true);
     addChildComponent (*midiConverter);
+    showFactoryInstallError();
 }
 
 FullScreenComponent::~FullScreenComponent()
 {
+    installErrorNotice.reset();
     // The instance's extra-data editor lives in this component and goes with it.
     deleteExtraDataComponentFor (&pluginModel);
     generatorView.reset();
@@ -50,9 +52,39 @@ void FullScreenComponent::paint (juce::Graphics& g)
     }
 }
 
+void FullScreenComponent::showFactoryInstallError()
+{
+    const auto& text = pluginModel.getFactoryInstallErrorText();
+    if (text.isEmpty() || pluginModel.hasFatalSettingsError())
+    {
+        installErrorNotice.reset();
+        return;
+    }
+    if (installErrorNotice == nullptr)
+    {
+        installErrorNotice = std::make_unique<InstallErrorNotice> (text);
+        installErrorNotice->onClose = [this]
+        {
+            // Closed from its own button: the notice goes once the click has been handled.
+            juce::MessageManager::callAsync (
+                [safe = juce::Component::SafePointer<FullScreenComponent> (this)]
+                {
+                    if (safe != nullptr)
+                        safe->pluginModel.dismissFactoryInstallError();
+                });
+        };
+        addAndMakeVisible (*installErrorNotice);
+        installErrorNotice->setBounds (getLocalBounds());
+    }
+    installErrorNotice->setText (text);
+    installErrorNotice->toFront (true);
+}
+
 void FullScreenComponent::resized()
 {
     const auto area = getLocalBounds();
+    if (installErrorNotice != nullptr)
+        installErrorNotice->setBounds (area);
     patternPage.setBounds (area);
     generatorView->setBounds (area);
     midiConverter->setBounds (area);

@@ -170,6 +170,8 @@ void OmnivexAudioProcessorEditor::showBoardingWindow (const juce::Image& instruc
     fullScreenComponent.addAndMakeVisible (*boardingWindow);
     boardingWindow->setBounds (fullScreenComponent.getLocalBounds());
     boardingWindow->toFront (true);
+    // A failed install's notice stays in front: it is what the user reads first.
+    fullScreenComponent.showFactoryInstallError();
 }
 
 juce::Component* OmnivexAudioProcessorEditor::getBoardingWindow() const

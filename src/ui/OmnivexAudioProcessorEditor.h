@@ -44,6 +44,7 @@ public:
     void showBoardingWindow (const juce::Image& instructions, bool offerExample, std::function<void (int)> onClose) override;
     void applyScale (double newScale) override;
     void showMidiConverter (PatternModel& pattern) override;
+    void factoryInstallErrorChanged() override { fullScreenComponent.showFactoryInstallError(); }
     bool startPatternPageEdit() override;
     void showPatternPageEdit (const SubProjectHost::RowEditRequest* request, CallBackReceiver* receiver) override;
     void cancelPatternPageEdit() override;

@@ -231,6 +231,31 @@ TEST_F (PluginModelSettings, UnwritableSettingsFolderSetsTheFatalError)
         "won't work properly.\n\nSettings directory:\n"
         + getSettingsFolder().getFullPathName() + "\n\nYou can contact the Brightmoss support here:\n"));
     EXPECT_FALSE (getSettingsFolder().getChildFile ("1.0.0").exists());
+    EXPECT_EQ (model.getFactoryInstallErrorText(), "") << "the content is there: the settings folder is told as itself";
+}
+
+TEST_F (PluginModelSettings, AFailedFactoryInstallIsToldUntilTheUserHasReadItAndAStartWithRoomCompletes)
+{
+    // A file where the sounds folder belongs: the piano and its licence cannot be installed.
+    const auto sounds = getDataFolder().getChildFile ("sounds");
+    ASSERT_TRUE (getDataFolder().createDirectory() && sounds.replaceWithText ("in the way"));
+    {
+        PluginModel model;
+        EXPECT_FALSE (model.hasFatalSettingsError());
+        const auto& failure = model.getVersionManager().getLastFailure();
+        ASSERT_TRUE (failure.has_value());
+        EXPECT_EQ (failure->folder, sounds);
+        EXPECT_EQ (model.getFactoryInstallErrorText(), VersionManager::failureText (*failure));
+        model.dismissFactoryInstallError();
+        EXPECT_EQ (model.getFactoryInstallErrorText(), "");
+    }
+    EXPECT_FALSE (getSettingsFolder().getChildFile ("1.0.0").exists());
+
+    ASSERT_TRUE (sounds.deleteFile());
+    PluginModel next;
+    EXPECT_EQ (next.getFactoryInstallErrorText(), "");
+    EXPECT_TRUE (sounds.getChildFile ("Grand Piano.sf3").existsAsFile());
+    EXPECT_EQ (getSettingsFolder().getChildFile ("1.0.0").loadFileAsString(), "true");
 }
 
 TEST_F (PluginModelSettings, ExistingWriteTestMarkerIsLeftAlone)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -494,6 +496,131 @@ TEST_F (FactoryRepair, WhileAnotherHoldsTheLockTheRepairWaitsOnATimerAndLooksAtT
     EXPECT_FALSE (manager.isExtractionRunning());
     EXPECT_EQ (onDisk (piano), std::optional<juce::MemoryBlock> (factoryArchive().entries.at (pianoEntry)));
     EXPECT_EQ (onDisk (progression), std::optional<juce::MemoryBlock> (users)) << "looked at again under the lock";
+}
+
+/** Part files that a crash left beside factory files where this process's id repeats (process 1
+    of a PID namespace, a sandbox): the names the earlier form gave, a counter after the id, and
+    one of the present form. */
+juce::StringArray partFilesLeftUnderThisPid (const juce::String& entryName)
+{
+    const auto pid = juce::String (static_cast<int> (::getpid()));
+    const auto folder = entryName.upToLastOccurrenceOf ("/", true, false);
+    const auto name = entryName.fromLastOccurrenceOf ("/", false, false);
+    juce::StringArray parts;
+    for (int counter = 1; counter <= 300; ++counter)
+        parts.add (folder + "." + name + "." + pid + "-" + juce::String (counter) + ".part");
+    parts.add (folder + "." + name + "." + pid + "-0123456789abcdef.part");
+    return parts;
+}
+
+TEST_F (FactoryInstall, PartFilesACrashLeftUnderThisProcessIdBlockNoEntryAndTheInstallUnderTheLockSweepsThem)
+{
+    const auto& archive = factoryArchive();
+    ASSERT_FALSE (archive.entries.empty());
+    const auto demo = juce::String ("data/chord progressions/4 bars Minor trance euphoric 01.cps");
+    ASSERT_EQ (archive.entries.count (demo), 1u);
+    juce::StringArray stale;
+    for (const auto& entry : { juce::String (pianoEntry), demo, juce::String ("settings/1.0.0") })
+        stale.addArray (partFilesLeftUnderThisPid (entry));
+    // Files of the user's own with names near the installer's stay.
+    const juce::StringArray users{ "data/chord progressions/.mine.cps.1-1.part", "data/sounds/notes.part",
+                                   "data/sounds/.Grand Piano.sf3.backup" };
+
+    for (const bool settingsWritable : { true, false })
+    {
+        SCOPED_TRACE (settingsWritable ? "under the install lock" : "without it (the settings folder cannot be written)");
+        ASSERT_TRUE (root.deleteRecursively() && root.createDirectory());
+        for (const auto& name : stale)
+            ASSERT_TRUE (root.getChildFile (name).create());
+        for (const auto& name : users)
+            ASSERT_TRUE (root.getChildFile (name).replaceWithText ("mine"));
+        if (! settingsWritable)
+        {
+            ASSERT_TRUE (root.getChildFile ("settings").deleteRecursively());
+            ASSERT_TRUE (root.getChildFile ("settings").replaceWithText ("not a folder"));
+        }
+
+        VersionManager manager (root, nullptr);
+        manager.extractFactoryContent (nullptr);
+        for (const auto& [name, bytes] : archive.entries)
+        {
+            juce::MemoryBlock installed;
+            EXPECT_TRUE (root.getChildFile (name).loadFileAsData (installed) && installed == bytes) << name;
+        }
+        EXPECT_FALSE (manager.getLastFailure().has_value());
+        for (const auto& name : users)
+            EXPECT_EQ (root.getChildFile (name).loadFileAsString(), "mine") << name;
+        if (settingsWritable)
+        {
+            EXPECT_EQ (marker().loadFileAsString(), "true");
+            auto left = partFilesBelow (root);
+            left.sort (false);
+            EXPECT_EQ (left, juce::StringArray ({ "data/chord progressions/.mine.cps.1-1.part", "data/sounds/notes.part" }));
+        }
+        else
+        {
+            // Nobody holds the lock, so another process may be writing them: they stay.
+            EXPECT_EQ (partFilesBelow (root).size(), stale.size() - partFilesLeftUnderThisPid ("settings/1.0.0").size() + 2);
+        }
+    }
+}
+
+TEST_F (FactoryRepair, AStartRemovesThePartFilesACrashLeftWhenItGetsTheLockAtOnce)
+{
+    const juce::StringArray stale{ "data/sounds/.Grand Piano.sf3.1-3.part",
+                                   "data/.boardingInstructions.png.77-9f86d081884c7d65.part", "settings/.1.0.0.12-4.part" };
+    const juce::StringArray users{ "data/chord progressions/.mine.cps.1-1.part", "data/sounds/notes.part" };
+    for (const auto& name : stale)
+        ASSERT_TRUE (root.getChildFile (name).replaceWithText ("left by a crash"));
+    for (const auto& name : users)
+        ASSERT_TRUE (root.getChildFile (name).replaceWithText ("mine"));
+    auto all = stale;
+    all.addArray (users);
+    all.sort (false);
+    const auto found = [this]
+    {
+        auto names = partFilesBelow (root);
+        names.sort (false);
+        return names;
+    };
+
+    {
+        // Another process holds the lock (and may be writing): a later start removes them.
+        FileLock otherProcess (root.getChildFile ("settings/install.lock"));
+        ASSERT_EQ (otherProcess.tryAcquire(), FileLock::Attempt::acquired);
+        EXPECT_EQ (VersionManager (root, nullptr).repairFactoryContentIfNeeded(), VersionManager::Repair::nothingFound);
+        EXPECT_EQ (found(), all);
+    }
+    EXPECT_EQ (VersionManager (root, nullptr).repairFactoryContentIfNeeded(), VersionManager::Repair::nothingFound);
+    auto left = users;
+    left.sort (false);
+    EXPECT_EQ (found(), left);
+    EXPECT_EQ (marker().loadFileAsString(), "true");
+}
+
+TEST_F (FactoryInstall, AFailedInstallSaysWhereAndWhyAndOneThatEndsWellForgetsIt)
+{
+    const auto sounds = root.getChildFile ("data/sounds");
+    ASSERT_TRUE (sounds.getParentDirectory().createDirectory() && sounds.replaceWithText ("in the way"));
+
+    VersionManager manager (root, nullptr);
+    EXPECT_FALSE (manager.extractFactoryContent (nullptr));
+    ASSERT_TRUE (manager.getLastFailure().has_value());
+    const auto failure = *manager.getLastFailure();
+    EXPECT_EQ (failure.folder, sounds);
+    EXPECT_EQ (VersionManager::describeReason (failure.error), "a file or folder of the same name is in the way");
+    const auto text = VersionManager::failureText (failure);
+    EXPECT_TRUE (
+        text.startsWith ("Error: The factory content could not be installed: a file or folder of the same name is in the way.\n"))
+        << text;
+    EXPECT_TRUE (text.contains ("The next start will try again.")) << text;
+    EXPECT_TRUE (text.endsWith ("\n" + sounds.getFullPathName())) << text;
+    EXPECT_FALSE (VersionManager::failureLine (failure).containsAnyOf ("\r\n"));
+    EXPECT_FALSE (marker().exists());
+
+    ASSERT_TRUE (sounds.deleteFile());
+    EXPECT_TRUE (manager.extractFactoryContent (nullptr));
+    EXPECT_FALSE (manager.getLastFailure().has_value());
 }
 
 TEST_F (FactoryInstall, BrokenArchivesWriteNothing)

@@ -50,6 +50,8 @@ bool HostRunner::start (const juce::StringArray& options)
     command.addArray (options);
     if (ownDisplay)
         command.insert (0, CORVALIS_WITH_DISPLAY_PATH);
+    for (int i = wrapper.size(); --i >= 0;)
+        command.insert (0, wrapper[i]);
 
     // The plug-in hears the host's developer hooks only in developer mode, which this test home
     // turns on exactly for the runs that use them.

@@ -78,6 +78,10 @@ public:
         (for --gui). Without Xvfb and a window manager the host runs with no display, and
         noDisplay() says so afterwards. */
     void useOwnDisplay() { ownDisplay = true; }
+
+    /** Runs the host's later runs behind these words: a command that runs the rest, as unshare(1)
+        does (Unshare gives them). None: the host runs as it is. */
+    void runBehind (const juce::StringArray& words) { wrapper = words; }
     bool noDisplay() const { return processOutput.contains ("with-display: no Xvfb"); }
 
     /** An assertion the framework logs at this place ("juce_File.cpp:123") fails no test: one that
@@ -115,5 +119,6 @@ private:
     juce::StringArray allowedAssertions;
     juce::StringArray allowedFluidSynthFiles;
     bool ownDisplay = false;
+    juce::StringArray wrapper;
     std::unique_ptr<juce::ChildProcess> process;
 };

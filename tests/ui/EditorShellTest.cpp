@@ -1,6 +1,8 @@
+#include "base/FileLock.h"
 #include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
+#include "core/VersionManager.h"
 #include "generation/GeneratorModel.h"
 #include "support/TestSupport.h"
 #include "ui/BoardingWindow.h"
@@ -127,6 +129,96 @@ TEST_F (EditorFixture, UnwritableSettingsFolderShowsTheErrorInsteadOfTheView)
     EXPECT_GT (bright, 100) << "the error text is drawn";
     EXPECT_TRUE (broken.getPluginModel().getFatalSettingsErrorText().startsWith (
         "Error: It is not possible to write to the settings directory."));
+}
+
+TEST_F (EditorFixture, AnEditorMadeWithoutADisplayInstallsMissingContentWithoutAProgressWindow)
+{
+    // As a host that draws the editor into a picture with no display: the framework cannot make
+    // the progress window there, and the install runs at once instead.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        GTEST_SKIP() << "a display is there: the install runs behind its progress window";
+    const auto marker = getSettingsFolder().getChildFile ("1.0.0");
+    ASSERT_TRUE (marker.deleteFile());
+    auto editor = openEditor();
+    EXPECT_FALSE (model.getVersionManager().isExtractionRunning());
+    EXPECT_EQ (marker.loadFileAsString(), "true");
+}
+
+/** An instance whose factory install failed: the content was there, its marker went, and a file
+    now stands where the sounds folder belongs. blockInstall false clears the way again once the
+    instance is made, so that its editor's install completes. */
+std::unique_ptr<OmnivexAudioProcessor> makeInstanceWhoseInstallFailed (bool blockInstall)
+{
+    const auto sounds = getDataFolder().getChildFile ("sounds");
+    EXPECT_TRUE (TestHome::remove (sounds) && sounds.replaceWithText ("in the way"));
+    getSettingsFolder().getChildFile ("1.0.0").deleteFile();
+    auto instance = std::make_unique<OmnivexAudioProcessor>();
+    if (! blockInstall)
+    {
+        EXPECT_TRUE (sounds.deleteFile());
+    }
+    return instance;
+}
+
+TEST_F (EditorFixture, AFailedFactoryInstallIsShownInFrontOfEverythingUntilTheUserClosesIt)
+{
+    auto failed = makeInstanceWhoseInstallFailed (true);
+    auto& failedModel = failed->getPluginModel();
+    ASSERT_TRUE (failedModel.getFactoryInstallErrorText().startsWith ("Error: The factory content could not be installed"))
+        << failedModel.getFactoryInstallErrorText();
+
+    std::unique_ptr<OmnivexAudioProcessorEditor> editor (dynamic_cast<OmnivexAudioProcessorEditor*> (failed->createEditor()));
+    auto& full = dynamic_cast<FullScreenComponent&> (editor->getFullScreenComponent());
+    auto* notice = full.getInstallErrorNotice();
+    ASSERT_NE (notice, nullptr);
+    EXPECT_TRUE (notice->isVisible());
+    EXPECT_EQ (notice->getText(), failedModel.getFactoryInstallErrorText());
+    EXPECT_EQ (notice->getBounds(), full.getLocalBounds());
+    EXPECT_TRUE (full.getGeneratorView().isVisible()) << "the pages stay: the plug-in works without the content";
+
+    // The first start's instructions come up behind it.
+    editor->showBoardingWindow (juce::Image (juce::Image::RGB, 300, 200, true), false, {});
+    EXPECT_EQ (full.getChildComponent (full.getNumChildComponents() - 1), notice);
+
+    // Its text is drawn on the card, every line inside it.
+    const auto card = notice->getCard().getBounds();
+    EXPECT_TRUE (full.getLocalBounds().contains (card));
+    const auto shot = notice->getCard().createComponentSnapshot (notice->getCard().getLocalBounds(), true, 1.0f);
+    int bright = 0;
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            bright += shot.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+    EXPECT_GT (bright, 400) << "the text is drawn";
+
+    notice->getOkButton().triggerClick();
+    deliverPostedMessages();
+    EXPECT_EQ (full.getInstallErrorNotice(), nullptr);
+    EXPECT_TRUE (failedModel.getFactoryInstallErrorText().isEmpty());
+    editor.reset();
+    failed.reset();
+    getDataFolder().getChildFile ("sounds").deleteFile();
+}
+
+TEST_F (EditorFixture, TheNoticeOfAFailedInstallGoesWhenTheEditorsInstallCompletes)
+{
+    auto failed = makeInstanceWhoseInstallFailed (false);
+    auto& failedModel = failed->getPluginModel();
+    ASSERT_TRUE (failedModel.getFactoryInstallErrorText().isNotEmpty());
+
+    // The editor installs what is missing, this time with room, once another process that holds
+    // the install lock has let it go.
+    FileLock otherProcess (failedModel.getVersionManager().getInstallLockFile());
+    ASSERT_EQ (otherProcess.tryAcquire(), FileLock::Attempt::acquired);
+    std::unique_ptr<OmnivexAudioProcessorEditor> editor (dynamic_cast<OmnivexAudioProcessorEditor*> (failed->createEditor()));
+    auto& full = dynamic_cast<FullScreenComponent&> (editor->getFullScreenComponent());
+    ASSERT_TRUE (failedModel.getVersionManager().isExtractionRunning());
+    EXPECT_NE (full.getInstallErrorNotice(), nullptr);
+
+    otherProcess.release();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! failedModel.getVersionManager().isExtractionRunning(); }));
+    EXPECT_EQ (full.getInstallErrorNotice(), nullptr);
+    EXPECT_TRUE (failedModel.getFactoryInstallErrorText().isEmpty());
+    EXPECT_TRUE (getSettingsFolder().getChildFile ("1.0.0").existsAsFile());
 }
 
 TEST_F (EditorFixture, AnEditorThatNeverShowsLeavesTheFirstStartAlone)

@@ -4,10 +4,14 @@
 //                    lets the install it started end (another process may be installing); with
 //                    --waiting FILE it makes that file when the install waits for another's;
 //                    with --preview it then waits for the preview's SoundFont and says what it plays;
+//                    it says its process id first, and what the window would say of a failed install
+//                    ("window: ", its lines joined by " | "); with --second-instance it then makes
+//                    a second processor as a host makes a second instance;
 //   --reinstall N    N times removes the marker and installs the factory content again.
 // The barrier: the probe makes its ready file, then opens the FIFO for reading, which returns for
 // every probe when the test opens the FIFO's other end.
-// usage: corvalis-install-probe --ready FILE --barrier FIFO [--waiting FILE] (--first-start [--preview] | --reinstall N)
+// usage: corvalis-install-probe --ready FILE --barrier FIFO [--waiting FILE]
+//            (--first-start [--preview] [--second-instance] | --reinstall N)
 #include "base/UserFolders.h"
 #include "core/OmnivexAudioProcessor.h"
 #include "core/PluginModel.h"
@@ -19,6 +23,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace
@@ -27,7 +32,11 @@ bool passStartBarrier (const juce::File& ready, const juce::File& barrier)
 {
     if (! ready.create())
         return false;
-    const int fd = ::open (barrier.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    // A signal may cut the wait short: it is taken up again.
+    int fd = -1;
+    do
+        fd = ::open (barrier.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
     ::close (fd);
@@ -58,8 +67,20 @@ juce::String describePreview (SynthAudioSource& preview)
     return "preview: the sine voice; " + preview.getLastError();
 }
 
-int firstStart (const juce::String& waitingFile, bool reportPreview)
+/** "window: " and the text the window shows of a failed factory install; nothing when none failed. */
+void reportInstallError (PluginModel& model)
 {
+    const auto& text = model.getFactoryInstallErrorText();
+    if (text.isNotEmpty())
+        std::printf ("window: %s\n", juce::StringArray::fromLines (text).joinIntoString (" | ").toRawUTF8());
+}
+
+int firstStart (const juce::String& waitingFile, bool reportPreview, bool secondInstance)
+{
+    // The process id the install's files are written under (1 in a PID namespace of its own);
+    // said at once, as the test may kill the probe mid-install.
+    std::printf ("pid %d\n", static_cast<int> (::getpid()));
+    std::fflush (stdout);
     OmnivexAudioProcessor processor;
     auto& manager = processor.getPluginModel().getVersionManager();
     const bool waited = manager.isExtractionRunning();
@@ -68,8 +89,16 @@ int firstStart (const juce::String& waitingFile, bool reportPreview)
     if (! letInstallEnd (manager))
         return 3;
     std::printf ("%s\n", waited ? "waited for another install" : "decided at once");
+    reportInstallError (processor.getPluginModel());
     if (reportPreview)
         std::printf ("%s\n", describePreview (processor.getPluginModel().getSynthAudioSource()).toRawUTF8());
+    if (secondInstance)
+    {
+        OmnivexAudioProcessor second;
+        if (! letInstallEnd (second.getPluginModel().getVersionManager()))
+            return 3;
+        reportInstallError (second.getPluginModel());
+    }
     return 0;
 }
 
@@ -100,8 +129,8 @@ int main (int argc, char** argv)
     if (! juce::File::isAbsolutePath (ready) || ! juce::File::isAbsolutePath (barrier))
     {
         std::fprintf (stderr,
-                      "usage: corvalis-install-probe --ready FILE --barrier FIFO [--waiting FILE] (--first-start [--preview] | "
-                      "--reinstall N)\n");
+                      "usage: corvalis-install-probe --ready FILE --barrier FIFO [--waiting FILE] (--first-start [--preview] "
+                      "[--second-instance] | --reinstall N)\n");
         return 2;
     }
 
@@ -109,7 +138,7 @@ int main (int argc, char** argv)
     if (! passStartBarrier (juce::File (ready), juce::File (barrier)))
         return 4;
     if (args.contains ("--first-start"))
-        return firstStart (valueOf ("--waiting"), args.contains ("--preview"));
+        return firstStart (valueOf ("--waiting"), args.contains ("--preview"), args.contains ("--second-instance"));
     if (args.contains ("--reinstall"))
         return reinstall (valueOf ("--reinstall").getIntValue());
     return 2;
