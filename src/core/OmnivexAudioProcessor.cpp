@@ -9,6 +9,18 @@
 #include <cstdlib>
 #include <cstring>
 
+// On Linux the framework, when it first makes its desktop, runs gsettings to read the desktop's
+// theme and scale and closes the descriptor of each one's output twice. A file that another thread
+// opens between the two closes gets that number and is closed under it: a SoundFont half loaded,
+// a file of the factory install half written, or the host's own. So the desktop is made here, on
+// the message thread, before the model starts its threads, instead of with the first editor while
+// they load and write. Made elsewhere, the processor leaves it to the editor.
+OmnivexAudioProcessor::DesktopBeforeThreads::DesktopBeforeThreads()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        juce::Desktop::getInstance();
+}
+
 OmnivexAudioProcessor::OmnivexAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {

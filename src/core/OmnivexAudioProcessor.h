@@ -54,6 +54,13 @@ private:
     void syncWithHostPlayhead();
     void loadDeveloperLoop();
 
+    /** Makes the framework's desktop before the model starts any thread (see the constructor). */
+    struct DesktopBeforeThreads
+    {
+        DesktopBeforeThreads();
+    };
+
+    DesktopBeforeThreads desktopBeforeThreads; // before pluginModel
     PluginModel pluginModel;
     std::unique_ptr<ProcessorClock> clock;
 
