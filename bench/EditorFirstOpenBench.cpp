@@ -1,7 +1,9 @@
 // The time a user waits for the window: from createEditor to the editor's first paint, for the
 // first editor of a process (its typefaces, images and caches are made then) and for a later one.
-// The framework's desktop (its display connection and settings probe, made by the first editor of
-// a process) is timed apart from createEditor, and counted in the whole.
+// The framework's desktop (its display connection and settings probe) is made by the first
+// processor of a process, before the processor's threads start: the making of that processor is
+// timed apart. A desktop still to make when an editor opens is timed apart from createEditor, and
+// counted in the whole.
 // Under callgrind (--collect-atstart=no) only createEditor is counted: each call is wrapped in a
 // toggle of the collection.
 #include "core/OmnivexAudioProcessor.h"
@@ -82,12 +84,16 @@ void reportEditorOpenParts (benchmark::State& state, const EditorOpenTimes& sums
 void BM_EditorFirstOpenOfProcess (benchmark::State& state)
 {
     EditorOpenTimes sums;
+    double processorSeconds = 0.0;
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         const auto processor = std::make_unique<OmnivexAudioProcessor>();
+        processorSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         addEditorOpen (state, openToFirstPaint (*processor), sums);
     }
     reportEditorOpenParts (state, sums);
+    state.counters["processor_ms"] = benchmark::Counter (processorSeconds * 1000.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK (BM_EditorFirstOpenOfProcess)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 
