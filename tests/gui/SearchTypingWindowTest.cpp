@@ -27,9 +27,13 @@
 #include "ui/OmnivexAudioProcessorEditor.h"
 #include "ui/TagSearchPanel.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sched.h>
 
 namespace
 {
@@ -145,6 +149,140 @@ private:
     juce::ChildProcess process;
 };
 
+/** Another application that takes typing (a window of the key-sink program at the bottom right of
+    the screen, clear of the host's window): the user switches to it with a click and types there. */
+class TypingApplication
+{
+public:
+    ~TypingApplication() { process.kill(); }
+
+    /** Starts it and waits for its window; false when it did not show. */
+    bool start()
+    {
+        return process.start (juce::StringArray{ CORVALIS_KEY_SINK_PATH, report.getFile().getFullPathName() })
+               && RealWindow::pumpUntil ([&] { return window().isNotEmpty(); }, 20000);
+    }
+
+    /** A click into its window, then the text typed there; true once the window has it all. */
+    bool clickAndType (const juce::String& text)
+    {
+        return RealWindow::runXdotool ({ "mousemove", "--window", window(), "120", "40", "sleep", "0.05", "click", "1" })
+               && RealWindow::runXdotool ({ "type", "--delay", "30", text })
+               && RealWindow::pumpUntil ([&] { return typed() == text; }, 10000);
+    }
+
+    /** Everything typed into its window so far. */
+    juce::String typed() const { return report.getFile().loadFileAsString().fromFirstOccurrenceOf ("\n", false, false); }
+
+private:
+    juce::String window() const
+    {
+        const auto first = report.getFile().loadFileAsString().upToFirstOccurrenceOf ("\n", true, false);
+        return first.startsWith ("window ") && first.endsWith ("\n") ? first.substring (7).trim() : juce::String();
+    }
+
+    juce::TemporaryFile report;
+    juce::ChildProcess process;
+};
+
+/** A loaded machine, as far as the window manager goes. A window manager takes a window in by
+    putting it into a frame of its own and then marking it as its client (WM_STATE); on a loaded
+    machine the programs that watch the window move into the frame look at it before it is marked.
+    While this lives, the X server, the window manager and the processes started from this thread
+    (the host) share one processor, on which the window manager runs only when nothing else wants
+    it (idle priority); and when the manager has put a window into a frame, it is stopped for a
+    moment before it marks it (longer than a VST2 host takes between two of the editor's idle
+    calls, which read the plug-in's events). It needs the processes of scripts/with-display's
+    display; on another display it changes nothing. */
+class WindowManagerSlowToMark : private juce::Timer
+{
+public:
+    WindowManagerSlowToMark()
+    {
+        server = pidFromEnvironment ("CORVALIS_DISPLAY_SERVER_PID");
+        manager = pidFromEnvironment ("CORVALIS_DISPLAY_WM_PID");
+        if (server <= 0 || manager <= 0 || sched_getaffinity (0, sizeof (ownSet), &ownSet) != 0
+            || sched_getaffinity (server, sizeof (serverSet), &serverSet) != 0
+            || sched_getaffinity (manager, sizeof (managerSet), &managerSet) != 0
+            || (display = XOpenDisplay (nullptr)) == nullptr)
+        {
+            server = manager = 0;
+            return;
+        }
+        // Windows moving into a frame show as reparented children of the root window.
+        XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
+        XFlush (display);
+        juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (display), [this] (int) { readEvents(); });
+
+        int cpu = 0;
+        while (cpu < CPU_SETSIZE && ! CPU_ISSET (cpu, &ownSet))
+            ++cpu;
+        cpu_set_t one;
+        CPU_ZERO (&one);
+        CPU_SET (cpu, &one);
+        const sched_param idle{};
+        active = sched_setaffinity (0, sizeof (one), &one) == 0 && sched_setaffinity (server, sizeof (one), &one) == 0
+                 && sched_setaffinity (manager, sizeof (one), &one) == 0 && sched_setscheduler (manager, SCHED_IDLE, &idle) == 0;
+    }
+
+    ~WindowManagerSlowToMark() override
+    {
+        if (server <= 0 || manager <= 0)
+            return;
+        stopTimer();
+        juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (display));
+        XCloseDisplay (display);
+        if (stopped)
+            kill (manager, SIGCONT);
+        const sched_param normal{};
+        sched_setscheduler (manager, SCHED_OTHER, &normal);
+        sched_setaffinity (manager, sizeof (managerSet), &managerSet);
+        sched_setaffinity (server, sizeof (serverSet), &serverSet);
+        sched_setaffinity (0, sizeof (ownSet), &ownSet);
+    }
+
+    /** False on a display that is not scripts/with-display's, or when the system refused. */
+    bool isActive() const noexcept { return active; }
+
+private:
+    static pid_t pidFromEnvironment (const char* name)
+    {
+        const auto value = juce::SystemStats::getEnvironmentVariable (name, {});
+        return value.containsOnly ("0123456789") && value.isNotEmpty() ? (pid_t)value.getIntValue() : 0;
+    }
+
+    void readEvents()
+    {
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+            // The first window the manager takes into a frame: the host's.
+            if (active && ! stopped && ! resumed && event.type == ReparentNotify
+                && event.xreparent.parent != DefaultRootWindow (display) && kill (manager, SIGSTOP) == 0)
+            {
+                stopped = true;
+                startTimer (300);
+            }
+        }
+    }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        kill (manager, SIGCONT);
+        stopped = false;
+        resumed = true;
+    }
+
+    pid_t server = 0, manager = 0;
+    cpu_set_t ownSet{}, serverSet{}, managerSet{};
+    Display* display = nullptr;
+    bool active = false, stopped = false, resumed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (WindowManagerSlowToMark)
+};
+
 /** The host's window on the display, read and driven from outside. */
 class HostWindowWatch
 {
@@ -221,6 +359,52 @@ public:
     {
         return RealWindow::runXdotool ({ "mousemove", "--window", juce::String (window.window), "40",
                                          juce::String (window.editor.getY() / 2), "sleep", "0.05", "click", "1" });
+    }
+
+    /** A click on the title bar the window manager put above the window, as a user brings the
+        window back. */
+    bool clickTitleBar()
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return false;
+        int x = 0, y = 0;
+        Window child = 0;
+        const bool placed =
+            XTranslateCoordinates (display, (Window)window.window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+        // The frame's extents: left, right, top, bottom.
+        long top = 0;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty (display, (Window)window.window, XInternAtom (display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                                XA_CARDINAL, &type, &format, &count, &remaining, &data)
+                == Success
+            && data != nullptr && count == 4 && format == 32)
+            top = reinterpret_cast<long*> (data)[2];
+        if (data != nullptr)
+            XFree (data);
+        XCloseDisplay (display);
+        if (! placed || top < 4)
+            return false;
+        return RealWindow::runXdotool (
+            { "mousemove", juce::String (x + 100), juce::String (y - top / 2), "sleep", "0.05", "click", "1" });
+    }
+
+    /** Waits until the keyboard focus has stayed in the plug-in's own window for a while (longer
+        than the hosts take to move it after a click or an activation). */
+    bool waitForFocusToRestInPlugin()
+    {
+        auto since = 0.0;
+        return RealWindow::pumpUntil (
+            [&]
+            {
+                const auto now = juce::Time::getMillisecondCounterHiRes();
+                since = focusIsInPlugin() ? (since > 0.0 ? since : now) : 0.0;
+                return since > 0.0 && now - since >= 200.0;
+            },
+            10000);
     }
 
     bool type (const juce::String& text)
@@ -383,6 +567,34 @@ TEST_P (SearchTypingWindowTest, ActivatingTheWindowAgainGivesTheTypingBackToTheS
 
     EXPECT_EQ (closeAndReadSearchText (*window), "bass");
     EXPECT_EQ (hostActions(), "") << "keys typed into the field ran the host's key bindings";
+}
+
+TEST_P (SearchTypingWindowTest, TypingGoesOnAfterTypingInAnotherApplicationAndAClickOnTheTitleBar)
+{
+    // On a loaded machine the window manager marks the host's window as its client only after the
+    // plug-in looked at the windows around its own: the window manager's frame, title bar
+    // included, is still no part of the host's window.
+    auto slowWindowManager = std::make_unique<WindowManagerSlowToMark>();
+    if (! slowWindowManager->isActive())
+        std::cout << "[ NOTE     ] the window manager runs as usual: the display is not scripts/with-display's\n";
+    auto window = startOnThePatchesPage();
+    slowWindowManager.reset();
+    ASSERT_NE (window, nullptr) << host.finish();
+
+    // Half the word typed; the user types something into another application, comes back with a
+    // click on the host window's title bar, and types on without a click into the field.
+    ASSERT_TRUE (window->click (places.searchField));
+    ASSERT_TRUE (RealWindow::runXdotool ({ "type", "--delay", "30", "ba" }));
+    TypingApplication other;
+    ASSERT_TRUE (other.start());
+    ASSERT_TRUE (other.clickAndType ("lead")) << "the other application did not take the typing";
+    ASSERT_TRUE (window->clickTitleBar());
+    EXPECT_TRUE (window->waitForFocusToRestInPlugin()) << "the host's window kept the keyboard focus";
+    ASSERT_TRUE (window->type ("ss"));
+
+    EXPECT_EQ (closeAndReadSearchText (*window), "bass");
+    EXPECT_EQ (hostActions(), "") << "keys typed into the field ran the host's key bindings";
+    EXPECT_EQ (other.typed(), "lead");
 }
 
 TEST_P (SearchTypingWindowTest, TabAfterAClickIntoTheFieldMovesTheFocusOn)
