@@ -355,10 +355,13 @@ public:
     }
 
     /** A click on the host's own bar above the editor (--embed-like). */
-    bool clickHostBar()
+    bool clickHostBar() { return moveToHostBar() && RealWindow::runXdotool ({ "sleep", "0.05", "click", "1" }); }
+
+    /** The pointer moved onto the host's own bar, without a click. */
+    bool moveToHostBar()
     {
-        return RealWindow::runXdotool ({ "mousemove", "--window", juce::String (window.window), "40",
-                                         juce::String (window.editor.getY() / 2), "sleep", "0.05", "click", "1" });
+        return RealWindow::runXdotool (
+            { "mousemove", "--window", juce::String (window.window), "40", juce::String (window.editor.getY() / 2) });
     }
 
     /** A click on the title bar the window manager put above the window, as a user brings the
@@ -394,18 +397,10 @@ public:
 
     /** Waits until the keyboard focus has stayed in the plug-in's own window for a while (longer
         than the hosts take to move it after a click or an activation). */
-    bool waitForFocusToRestInPlugin()
-    {
-        auto since = 0.0;
-        return RealWindow::pumpUntil (
-            [&]
-            {
-                const auto now = juce::Time::getMillisecondCounterHiRes();
-                since = focusIsInPlugin() ? (since > 0.0 ? since : now) : 0.0;
-                return since > 0.0 && now - since >= 200.0;
-            },
-            10000);
-    }
+    bool waitForFocusToRestInPlugin() { return waitForFocusToRest (true); }
+
+    /** The same outside the plug-in's window: the host keeps it. */
+    bool waitForFocusToRestOutsidePlugin() { return waitForFocusToRest (false); }
 
     bool type (const juce::String& text)
     {
@@ -451,6 +446,19 @@ public:
     }
 
 private:
+    bool waitForFocusToRest (bool inPlugin)
+    {
+        auto since = 0.0;
+        return RealWindow::pumpUntil (
+            [&]
+            {
+                const auto now = juce::Time::getMillisecondCounterHiRes();
+                since = focusIsInPlugin() == inPlugin ? (since > 0.0 ? since : now) : 0.0;
+                return since > 0.0 && now - since >= 300.0;
+            },
+            10000);
+    }
+
     HostWindowInfo window;
     DisplayWindowReader reader;
 };
@@ -490,12 +498,14 @@ protected:
 
     /** The host on a state of the patches page, the first start spent; null when its window did
         not show that page. */
-    std::unique_ptr<HostWindowWatch> startOnThePatchesPage()
+    std::unique_ptr<HostWindowWatch> startOnThePatchesPage (const juce::StringArray& options = {})
     {
         getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
         if (! host.writeGeneratorState ("in.state", *patchesPageState()))
             return nullptr;
-        auto window = startHost ({ "--state-xml", "in.state" });
+        juce::StringArray arguments{ "--state-xml", "in.state" };
+        arguments.addArray (options);
+        auto window = startHost (arguments);
         return window != nullptr && window->waitForPage (2) ? std::move (window) : nullptr;
     }
 
@@ -641,6 +651,28 @@ TEST_P (HostBarTypingWindowTest, AClickOnTheHostsOwnBarGivesTheHostTheKeys)
     EXPECT_EQ (hostActions(), "Loop");
 }
 
+/** Hosts that take the focus back each time it goes into the plug-in's window. */
+class InsistingHostTypingWindowTest : public SearchTypingWindowTest
+{
+};
+
+TEST_P (InsistingHostTypingWindowTest, AHostThatKeepsTakingTheFocusBackKeepsTheKeys)
+{
+    auto window = startOnThePatchesPage ({ "--host-insists" });
+    ASSERT_NE (window, nullptr) << host.finish();
+
+    // After a click into the field, the plug-in's window takes the focus back from the host a few
+    // times, then leaves it to the host instead of fighting on; the host's key for looping runs
+    // (typed with the pointer on the host's bar, where the keys go to the window with the focus).
+    ASSERT_TRUE (window->click (places.searchField));
+    EXPECT_TRUE (window->waitForFocusToRestOutsidePlugin()) << "the plug-in's window and the host fight over the focus";
+    ASSERT_TRUE (window->moveToHostBar());
+    ASSERT_TRUE (RealWindow::runXdotool ({ "key", "l" }));
+    EXPECT_TRUE (window->close());
+    EXPECT_EQ (host.finish (60000), 0) << host.output();
+    EXPECT_EQ (hostActions(), "Loop");
+}
+
 TEST_P (SearchTypingWindowTest, TheImportChoosersFileFieldTakesTyping)
 {
     if (places.chooserFileField == juce::Point<int>())
@@ -688,6 +720,9 @@ TEST_P (SearchTypingWindowTest, TheImportChoosersFileFieldTakesTyping)
 INSTANTIATE_TEST_SUITE_P (Hosts, SearchTypingWindowTest,
                           ::testing::Combine (::testing::ValuesIn (HostRunner::pluginPaths()),
                                               ::testing::Values ("", "gtk", "qt")),
+                          typingHostName);
+INSTANTIATE_TEST_SUITE_P (Hosts, InsistingHostTypingWindowTest,
+                          ::testing::Combine (::testing::ValuesIn (HostRunner::pluginPaths()), ::testing::Values ("gtk", "qt")),
                           typingHostName);
 INSTANTIATE_TEST_SUITE_P (Hosts, HostBarTypingWindowTest,
                           ::testing::Combine (::testing::ValuesIn (HostRunner::pluginPaths()), ::testing::Values ("gtk", "qt")),

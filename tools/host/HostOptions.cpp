@@ -55,6 +55,8 @@ juce::String HostOptions::usage()
            "                          milliseconds (30)\n"
            "  --wm-focus-delay-ms N   with --embed-like gtk: the moment after the window manager's focus, in\n"
            "                          milliseconds (10)\n"
+           "  --host-insists          with --embed-like: the host also takes the focus back a moment after each time\n"
+           "                          it goes into the plug-in's window (--wm-focus-delay-ms), however often\n"
            "  --host-keys-out FILE    with --embed-like: the actions the host's key bindings ran, one a line\n";
 }
 
@@ -141,6 +143,11 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
         if (arg == "--editor-probe")
         {
             o.editorProbe = true;
+            continue;
+        }
+        if (arg == "--host-insists")
+        {
+            o.hostInsists = true;
             continue;
         }
 
@@ -246,6 +253,8 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
         error = "--embed-like takes gtk or qt";
     else if (o.embedLike.isEmpty() && o.hostKeysOut.isNotEmpty())
         error = "--host-keys-out needs --embed-like";
+    else if (o.embedLike.isEmpty() && o.hostInsists)
+        error = "--host-insists needs --embed-like";
     else if (! (o.focusDelayMs >= 0 && o.focusDelayMs <= 10000))
         error = "--focus-delay-ms needs milliseconds from 0 to 10000";
     else if (! (o.wmFocusDelayMs >= 0 && o.wmFocusDelayMs <= 10000))

@@ -68,6 +68,7 @@ struct HostOptions
     juce::String embedLike;           // "gtk" or "qt": the keyboard focus kept as those toolkits' hosts keep it
     int focusDelayMs = 30;            // how long after a click (Qt: an activation) such a host moves the focus
     int wmFocusDelayMs = 10;          // how long after the window manager focused its window a GTK host moves it on
+    bool hostInsists = false;         // such a host takes the focus back each time it goes into the plug-in's window
     juce::String hostKeysOut;         // the actions the host's own key bindings ran, one a line
 
     /** Parses the command line; on failure returns nothing and fills error. */

@@ -41,9 +41,10 @@ const char* boundAction (KeySym key)
 
 } // namespace
 
-ToolkitFocusModel::ToolkitFocusModel (Toolkit t, int focusDelayMs, int wmFocusDelayMs)
+ToolkitFocusModel::ToolkitFocusModel (Toolkit t, int focusDelayMs, int wmFocusDelayMs, bool insist)
     : toolkit (t),
       delayMs{ focusDelayMs, wmFocusDelayMs },
+      insists (insist),
       display (XOpenDisplay (nullptr))
 {
     auto* d = modelDisplay (display);
@@ -153,6 +154,8 @@ void ToolkitFocusModel::handleEvent (void* xevent)
             moveFocusSoon (afterWindowManager);
         else if (toolkit == Toolkit::qt && activated)
             moveFocusSoon (afterClick);
+        if (insists && focusIsInPlugin())
+            moveFocusSoon (afterWindowManager);
         return;
     }
 
@@ -241,6 +244,16 @@ bool ToolkitFocusModel::focusIsInside() const
     int revertTo = 0;
     XGetInputFocus (d, &focus, &revertTo);
     return focus != None && focus != PointerRoot && PluginWindowTree::isInside (display, focus, topLevel);
+}
+
+bool ToolkitFocusModel::focusIsInPlugin() const
+{
+    auto* d = modelDisplay (display);
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus (d, &focus, &revertTo);
+    const auto plugin = findPluginWindow();
+    return plugin != 0 && focus != None && focus != PointerRoot && PluginWindowTree::isInside (display, focus, plugin);
 }
 
 unsigned long ToolkitFocusModel::findPluginWindow() const

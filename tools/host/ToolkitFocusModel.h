@@ -19,6 +19,9 @@
       and when the user clicks its own controls (a moment later, focusDelayMs), and runs the same
       bindings on the keys that reach it there; clicks into the plug-in's window it leaves alone.
 
+    A host that insists (insists) also takes the focus back each time it goes into the plug-in's
+    window, a moment later (wmFocusDelayMs), however often that is.
+
     The bindings that ran are kept, in order, as the names of their actions ("Loop", "Solo"...):
     keys a user typed into the plug-in's text field must never run one.
 
@@ -34,7 +37,7 @@ public:
         qt
     };
 
-    ToolkitFocusModel (Toolkit, int focusDelayMs, int wmFocusDelayMs);
+    ToolkitFocusModel (Toolkit, int focusDelayMs, int wmFocusDelayMs, bool insists = false);
     ~ToolkitFocusModel() override;
 
     /** Watches this top-level window (replacing the one before); 0 for none. */
@@ -60,11 +63,13 @@ private:
 
     void moveFocusSoon (Move);
     bool focusIsInside() const;
+    bool focusIsInPlugin() const;
     bool isPointerIn (unsigned long window) const;
     unsigned long findPluginWindow() const;
 
     Toolkit toolkit;
     int delayMs[moveKinds];
+    bool insists;
     void* display = nullptr; // the Xlib Display, kept out of this header
     int inputExtension = -1;
     bool working = false;
