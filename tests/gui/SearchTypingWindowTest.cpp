@@ -488,6 +488,9 @@ protected:
         if (embedding.isNotEmpty())
             arguments.addArray ({ "--embed-like", embedding, "--host-keys-out", "keys.txt" });
         arguments.addArray (options);
+        // A run before this one in the same test left its files: none is read for this one.
+        for (const auto* name : { "window.txt", "keys.txt", "out.state" })
+            host.file (name).deleteFile();
         if (! host.start (arguments))
             return nullptr;
         std::optional<HostWindowInfo> info;
@@ -609,23 +612,43 @@ TEST_P (SearchTypingWindowTest, TypingGoesOnAfterTypingInAnotherApplicationAndAC
 
 TEST_P (SearchTypingWindowTest, TabAfterAClickIntoTheFieldMovesTheFocusOn)
 {
-    auto window = startOnThePatchesPage();
-    ASSERT_NE (window, nullptr) << host.finish();
-
     // The focus is on the "Search" button, the one after the field, when another application
-    // takes it: the window remembers the button. The user comes back with a click into the field,
-    // types, and moves on with Tab to the button: a letter typed then goes nowhere, and Return
-    // presses the button.
-    ASSERT_TRUE (window->click (places.searchField));
-    ASSERT_TRUE (RealWindow::runXdotool ({ "key", "Tab" }));
-    OtherApplication other;
-    ASSERT_TRUE (other.takeFocus());
-    ASSERT_TRUE (window->click (places.searchField));
-    ASSERT_TRUE (RealWindow::runXdotool ({ "type", "--delay", "30", "bass" }));
-    ASSERT_TRUE (RealWindow::runXdotool ({ "key", "--delay", "50", "Tab", "x", "Return" }));
+    // takes it: the window remembers the button. The user comes back to the window, clicks into
+    // the field, types, and moves on with Tab to the button: a letter typed then goes nowhere, and
+    // Return presses the button. The window's focus comes back with the click itself (the
+    // framework hands it back to the button just as the click gives it to the field), or before
+    // it, when the window was activated first: the hand-back is over by the time of the click,
+    // which then has no hand-back to put right, and the framework's window still remembers the
+    // button.
+    struct WayBack
+    {
+        const char* name;
+        bool activatedFirst;
+    };
+    for (const auto& way : { WayBack{ "a click into the field brings the window back", false },
+                             WayBack{ "the window activated, then a click into the field", true } })
+    {
+        SCOPED_TRACE (way.name);
+        auto window = startOnThePatchesPage();
+        ASSERT_NE (window, nullptr) << host.finish();
+        ASSERT_TRUE (window->click (places.searchField));
+        ASSERT_TRUE (RealWindow::runXdotool ({ "key", "Tab" }));
+        OtherApplication other;
+        ASSERT_TRUE (other.takeFocus());
+        if (way.activatedFirst)
+        {
+            // No text field had the keys when the window lost the focus: the framework's host puts
+            // the focus into the plug-in's window, the others keep it.
+            ASSERT_TRUE (window->activate());
+            ASSERT_TRUE (embedding.isEmpty() ? window->waitForFocusToRestInPlugin() : window->waitForFocusToRestOutsidePlugin());
+        }
+        ASSERT_TRUE (window->click (places.searchField));
+        ASSERT_TRUE (RealWindow::runXdotool ({ "type", "--delay", "30", "bass" }));
+        ASSERT_TRUE (RealWindow::runXdotool ({ "key", "--delay", "50", "Tab", "x", "Return" }));
 
-    EXPECT_EQ (closeAndReadSearchText (*window), "bass") << "the Tab left the focus in the field";
-    EXPECT_EQ (hostActions(), "") << "keys typed into the window ran the host's key bindings";
+        EXPECT_EQ (closeAndReadSearchText (*window), "bass") << "the Tab left the focus in the field";
+        EXPECT_EQ (hostActions(), "") << "keys typed into the window ran the host's key bindings";
+    }
 }
 
 /** The hosts that put a bar of their own above the editor. */
