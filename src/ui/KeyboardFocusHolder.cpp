@@ -153,7 +153,7 @@ void KeyboardFocusHolder::attach()
         holderX().xSelectInput (d, (Window)window, FocusChangeMask | StructureNotifyMask);
         watchAncestors();
         last = whereIsTheFocus();
-        keysWhenLeft = false;
+        fieldClaimsTheKeys = false;
     }
     readEvents();
 #endif
@@ -172,7 +172,7 @@ void KeyboardFocusHolder::detach()
             holderX().xSelectInput (d, (Window)w, NoEventMask);
     }
     watched.clear();
-    window = client = outer = 0;
+    window = outer = 0;
     last = Place::elsewhere;
 #endif
 }
@@ -226,16 +226,23 @@ void KeyboardFocusHolder::watchAncestors()
         if (! watched.contains (w))
             holderX().xSelectInput (d, (Window)w, FocusChangeMask | StructureNotifyMask);
     watched = ancestors;
-
     outer = ancestors.isEmpty() ? window : ancestors.getLast();
-    client = outer;
-    for (int i = ancestors.size(); --i >= 0;)
-        if (holderIsClientWindow (d, (Window)ancestors[i]))
-        {
-            client = ancestors[i];
-            break;
-        }
 #endif
+}
+
+unsigned long KeyboardFocusHolder::findHostsClientWindow()
+{
+#if JUCE_LINUX || JUCE_BSD
+    // The outermost window around ours that the window manager marks as a client's (WM_STATE):
+    // the host's top-level window, inside the manager's frame. It is looked up each time, since
+    // the manager marks the window only after it has put it into its frame: a look in between
+    // would take the frame, title bar included, for the host's.
+    auto* d = holderDisplay (display);
+    for (int i = watched.size(); --i >= 0;)
+        if (holderIsClientWindow (d, (Window)watched[i]))
+            return watched[i];
+#endif
+    return outer;
 }
 
 KeyboardFocusHolder::Place KeyboardFocusHolder::whereIsTheFocus()
@@ -262,23 +269,22 @@ void KeyboardFocusHolder::focusMoved()
 {
     const auto previous = last;
     last = whereIsTheFocus();
-    if (last == previous)
+
+    // The focus left our window: a text field that had the keys then keeps its claim on them
+    // until our window has the focus again or the user turns to the host's own controls.
+    if (previous == Place::editor && last != Place::editor)
+        fieldClaimsTheKeys = textFieldHasTheKeys();
+    if (last != Place::host || ! fieldClaimsTheKeys)
         return;
 
-    if (last == Place::elsewhere)
-    {
-        // The window was left: whether a text field had the keys then decides what its coming
-        // back does.
-        keysWhenLeft = previous == Place::editor && textFieldHasTheKeys();
-        return;
-    }
-    if (last != Place::host)
-        return;
-
-    // The host moved the focus from our window into a window of its own (its answer to a click
-    // or an activation), or the window was activated again and the host kept the focus.
-    const bool hadTheKeys = previous == Place::editor || keysWhenLeft;
-    if (hadTheKeys && textFieldHasTheKeys() && ! pointerIsOnHostControls())
+    // The focus lies on a window of the host's: its answer to a click into our window or to an
+    // activation, which can come in more than one move (a GTK host's window manager focuses the
+    // host's top-level window, and a moment later the host moves the focus on to a focus window of
+    // its own). Every move within the host's window is looked at, so that one at a bad moment does
+    // not lose the field its keys.
+    if (pointerIsOnHostControls())
+        fieldClaimsTheKeys = false;
+    else if (textFieldHasTheKeys())
         takeTheFocus();
 }
 
@@ -313,7 +319,8 @@ bool KeyboardFocusHolder::pointerIsOnHostControls()
     // The host's own part of its window: inside it, outside ours. The window manager's frame
     // (the title bar) is not the host's.
     const juce::Point<int> pointer (x, y);
-    return holderAreaOf (d, (Window)client).contains (pointer) && ! holderAreaOf (d, (Window)window).contains (pointer);
+    return holderAreaOf (d, (Window)findHostsClientWindow()).contains (pointer)
+           && ! holderAreaOf (d, (Window)window).contains (pointer);
 #else
     return false;
 #endif
@@ -326,7 +333,11 @@ void KeyboardFocusHolder::takeTheFocus()
     while (! recentTakes.empty() && now - recentTakes.front() > 1000.0)
         recentTakes.pop_front();
     if ((int)recentTakes.size() >= maxTakesPerSecond)
+    {
+        // The host insists: it keeps the keys until the focus leaves our window again.
+        fieldClaimsTheKeys = false;
         return;
+    }
 
     auto* d = holderDisplay (display);
     XWindowAttributes attributes{};

@@ -18,13 +18,17 @@ class ClickFocusKeeper;
     Either way the field shows its caret while the keys act on the user's session.
 
     The holder watches where the X focus goes (a connection of its own to the display, read when
-    events arrive). When it moves from the editor's window to another window of the host's
-    top-level window while a text field has the keys, or comes back into the host's window after
-    the field had the keys when the window was left, the editor's window takes it back. The text
-    field is the one the last click chose (the ClickFocusKeeper's), else the one with the
-    framework's focus, else the one the window remembers. It lets the focus go when the pointer
-    lies on the host's own controls (the user clicked them), when no text field has the keys, or
-    when the host keeps taking it back (more than a few times a second).
+    events arrive). A text field that has the keys when the focus leaves the editor's window keeps
+    a claim on them: whenever the focus then lies on a window of the host's own, the editor's window
+    takes it back. That is the host's move from the editor's window into its own, the window's
+    activation again, and every further move within the host's window: a GTK host's window manager
+    first focuses the host's top-level window and the host then moves the focus on to its focus
+    window, and a move at a bad moment must not lose the field its keys. The text field is the one
+    the last click chose (the ClickFocusKeeper's), else the one with the framework's focus, else
+    the one the window remembers. The claim ends when the editor's window has the focus again,
+    when the pointer lies on the host's own controls as the focus moves (the user clicked them; the
+    window manager's frame, title bar included, is not the host's), or when the host keeps taking
+    the focus back (more than a few times a second): the host keeps the keys then.
 
     On other systems than X11, and without a display, it does nothing. Message thread only.
 */
@@ -54,15 +58,16 @@ private:
     Place whereIsTheFocus();
     bool textFieldHasTheKeys() const;
     bool pointerIsOnHostControls();
+    unsigned long findHostsClientWindow();
     void takeTheFocus();
 
     juce::Component& editor;
     ClickFocusKeeper& keeper;
     void* display = nullptr; // our own connection: the Xlib Display, kept out of this header
-    unsigned long window = 0, client = 0, outer = 0;
+    unsigned long window = 0, outer = 0;
     juce::Array<unsigned long> watched;
     Place last = Place::elsewhere;
-    bool keysWhenLeft = false;
+    bool fieldClaimsTheKeys = false;
     std::deque<double> recentTakes;
 
     JUCE_DECLARE_NON_COPYABLE (KeyboardFocusHolder)

@@ -27,9 +27,13 @@
 #include "ui/OmnivexAudioProcessorEditor.h"
 #include "ui/TagSearchPanel.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sched.h>
 
 namespace
 {
@@ -145,6 +149,140 @@ private:
     juce::ChildProcess process;
 };
 
+/** Another application that takes typing (a window of the key-sink program at the bottom right of
+    the screen, clear of the host's window): the user switches to it with a click and types there. */
+class TypingApplication
+{
+public:
+    ~TypingApplication() { process.kill(); }
+
+    /** Starts it and waits for its window; false when it did not show. */
+    bool start()
+    {
+        return process.start (juce::StringArray{ CORVALIS_KEY_SINK_PATH, report.getFile().getFullPathName() })
+               && RealWindow::pumpUntil ([&] { return window().isNotEmpty(); }, 20000);
+    }
+
+    /** A click into its window, then the text typed there; true once the window has it all. */
+    bool clickAndType (const juce::String& text)
+    {
+        return RealWindow::runXdotool ({ "mousemove", "--window", window(), "120", "40", "sleep", "0.05", "click", "1" })
+               && RealWindow::runXdotool ({ "type", "--delay", "30", text })
+               && RealWindow::pumpUntil ([&] { return typed() == text; }, 10000);
+    }
+
+    /** Everything typed into its window so far. */
+    juce::String typed() const { return report.getFile().loadFileAsString().fromFirstOccurrenceOf ("\n", false, false); }
+
+private:
+    juce::String window() const
+    {
+        const auto first = report.getFile().loadFileAsString().upToFirstOccurrenceOf ("\n", true, false);
+        return first.startsWith ("window ") && first.endsWith ("\n") ? first.substring (7).trim() : juce::String();
+    }
+
+    juce::TemporaryFile report;
+    juce::ChildProcess process;
+};
+
+/** A loaded machine, as far as the window manager goes. A window manager takes a window in by
+    putting it into a frame of its own and then marking it as its client (WM_STATE); on a loaded
+    machine the programs that watch the window move into the frame look at it before it is marked.
+    While this lives, the X server, the window manager and the processes started from this thread
+    (the host) share one processor, on which the window manager runs only when nothing else wants
+    it (idle priority); and when the manager has put a window into a frame, it is stopped for a
+    moment before it marks it (longer than a VST2 host takes between two of the editor's idle
+    calls, which read the plug-in's events). It needs the processes of scripts/with-display's
+    display; on another display it changes nothing. */
+class WindowManagerSlowToMark : private juce::Timer
+{
+public:
+    WindowManagerSlowToMark()
+    {
+        server = pidFromEnvironment ("CORVALIS_DISPLAY_SERVER_PID");
+        manager = pidFromEnvironment ("CORVALIS_DISPLAY_WM_PID");
+        if (server <= 0 || manager <= 0 || sched_getaffinity (0, sizeof (ownSet), &ownSet) != 0
+            || sched_getaffinity (server, sizeof (serverSet), &serverSet) != 0
+            || sched_getaffinity (manager, sizeof (managerSet), &managerSet) != 0
+            || (display = XOpenDisplay (nullptr)) == nullptr)
+        {
+            server = manager = 0;
+            return;
+        }
+        // Windows moving into a frame show as reparented children of the root window.
+        XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
+        XFlush (display);
+        juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (display), [this] (int) { readEvents(); });
+
+        int cpu = 0;
+        while (cpu < CPU_SETSIZE && ! CPU_ISSET (cpu, &ownSet))
+            ++cpu;
+        cpu_set_t one;
+        CPU_ZERO (&one);
+        CPU_SET (cpu, &one);
+        const sched_param idle{};
+        active = sched_setaffinity (0, sizeof (one), &one) == 0 && sched_setaffinity (server, sizeof (one), &one) == 0
+                 && sched_setaffinity (manager, sizeof (one), &one) == 0 && sched_setscheduler (manager, SCHED_IDLE, &idle) == 0;
+    }
+
+    ~WindowManagerSlowToMark() override
+    {
+        if (server <= 0 || manager <= 0)
+            return;
+        stopTimer();
+        juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (display));
+        XCloseDisplay (display);
+        if (stopped)
+            kill (manager, SIGCONT);
+        const sched_param normal{};
+        sched_setscheduler (manager, SCHED_OTHER, &normal);
+        sched_setaffinity (manager, sizeof (managerSet), &managerSet);
+        sched_setaffinity (server, sizeof (serverSet), &serverSet);
+        sched_setaffinity (0, sizeof (ownSet), &ownSet);
+    }
+
+    /** False on a display that is not scripts/with-display's, or when the system refused. */
+    bool isActive() const noexcept { return active; }
+
+private:
+    static pid_t pidFromEnvironment (const char* name)
+    {
+        const auto value = juce::SystemStats::getEnvironmentVariable (name, {});
+        return value.containsOnly ("0123456789") && value.isNotEmpty() ? (pid_t)value.getIntValue() : 0;
+    }
+
+    void readEvents()
+    {
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+            // The first window the manager takes into a frame: the host's.
+            if (active && ! stopped && ! resumed && event.type == ReparentNotify
+                && event.xreparent.parent != DefaultRootWindow (display) && kill (manager, SIGSTOP) == 0)
+            {
+                stopped = true;
+                startTimer (300);
+            }
+        }
+    }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        kill (manager, SIGCONT);
+        stopped = false;
+        resumed = true;
+    }
+
+    pid_t server = 0, manager = 0;
+    cpu_set_t ownSet{}, serverSet{}, managerSet{};
+    Display* display = nullptr;
+    bool active = false, stopped = false, resumed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (WindowManagerSlowToMark)
+};
+
 /** The host's window on the display, read and driven from outside. */
 class HostWindowWatch
 {
@@ -217,11 +355,52 @@ public:
     }
 
     /** A click on the host's own bar above the editor (--embed-like). */
-    bool clickHostBar()
+    bool clickHostBar() { return moveToHostBar() && RealWindow::runXdotool ({ "sleep", "0.05", "click", "1" }); }
+
+    /** The pointer moved onto the host's own bar, without a click. */
+    bool moveToHostBar()
     {
-        return RealWindow::runXdotool ({ "mousemove", "--window", juce::String (window.window), "40",
-                                         juce::String (window.editor.getY() / 2), "sleep", "0.05", "click", "1" });
+        return RealWindow::runXdotool (
+            { "mousemove", "--window", juce::String (window.window), "40", juce::String (window.editor.getY() / 2) });
     }
+
+    /** A click on the title bar the window manager put above the window, as a user brings the
+        window back. */
+    bool clickTitleBar()
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return false;
+        int x = 0, y = 0;
+        Window child = 0;
+        const bool placed =
+            XTranslateCoordinates (display, (Window)window.window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+        // The frame's extents: left, right, top, bottom.
+        long top = 0;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty (display, (Window)window.window, XInternAtom (display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                                XA_CARDINAL, &type, &format, &count, &remaining, &data)
+                == Success
+            && data != nullptr && count == 4 && format == 32)
+            top = reinterpret_cast<long*> (data)[2];
+        if (data != nullptr)
+            XFree (data);
+        XCloseDisplay (display);
+        if (! placed || top < 4)
+            return false;
+        return RealWindow::runXdotool (
+            { "mousemove", juce::String (x + 100), juce::String (y - top / 2), "sleep", "0.05", "click", "1" });
+    }
+
+    /** Waits until the keyboard focus has stayed in the plug-in's own window for a while (longer
+        than the hosts take to move it after a click or an activation). */
+    bool waitForFocusToRestInPlugin() { return waitForFocusToRest (true); }
+
+    /** The same outside the plug-in's window: the host keeps it. */
+    bool waitForFocusToRestOutsidePlugin() { return waitForFocusToRest (false); }
 
     bool type (const juce::String& text)
     {
@@ -267,6 +446,19 @@ public:
     }
 
 private:
+    bool waitForFocusToRest (bool inPlugin)
+    {
+        auto since = 0.0;
+        return RealWindow::pumpUntil (
+            [&]
+            {
+                const auto now = juce::Time::getMillisecondCounterHiRes();
+                since = focusIsInPlugin() == inPlugin ? (since > 0.0 ? since : now) : 0.0;
+                return since > 0.0 && now - since >= 300.0;
+            },
+            10000);
+    }
+
     HostWindowInfo window;
     DisplayWindowReader reader;
 };
@@ -296,6 +488,9 @@ protected:
         if (embedding.isNotEmpty())
             arguments.addArray ({ "--embed-like", embedding, "--host-keys-out", "keys.txt" });
         arguments.addArray (options);
+        // A run before this one in the same test left its files: none is read for this one.
+        for (const auto* name : { "window.txt", "keys.txt", "out.state" })
+            host.file (name).deleteFile();
         if (! host.start (arguments))
             return nullptr;
         std::optional<HostWindowInfo> info;
@@ -306,12 +501,14 @@ protected:
 
     /** The host on a state of the patches page, the first start spent; null when its window did
         not show that page. */
-    std::unique_ptr<HostWindowWatch> startOnThePatchesPage()
+    std::unique_ptr<HostWindowWatch> startOnThePatchesPage (const juce::StringArray& options = {})
     {
         getSettingsFolder().getChildFile ("wasShownAtLeastOnce.dat").create();
         if (! host.writeGeneratorState ("in.state", *patchesPageState()))
             return nullptr;
-        auto window = startHost ({ "--state-xml", "in.state" });
+        juce::StringArray arguments{ "--state-xml", "in.state" };
+        arguments.addArray (options);
+        auto window = startHost (arguments);
         return window != nullptr && window->waitForPage (2) ? std::move (window) : nullptr;
     }
 
@@ -385,25 +582,73 @@ TEST_P (SearchTypingWindowTest, ActivatingTheWindowAgainGivesTheTypingBackToTheS
     EXPECT_EQ (hostActions(), "") << "keys typed into the field ran the host's key bindings";
 }
 
-TEST_P (SearchTypingWindowTest, TabAfterAClickIntoTheFieldMovesTheFocusOn)
+TEST_P (SearchTypingWindowTest, TypingGoesOnAfterTypingInAnotherApplicationAndAClickOnTheTitleBar)
 {
+    // On a loaded machine the window manager marks the host's window as its client only after the
+    // plug-in looked at the windows around its own: the window manager's frame, title bar
+    // included, is still no part of the host's window.
+    auto slowWindowManager = std::make_unique<WindowManagerSlowToMark>();
+    if (! slowWindowManager->isActive())
+        std::cout << "[ NOTE     ] the window manager runs as usual: the display is not scripts/with-display's\n";
     auto window = startOnThePatchesPage();
+    slowWindowManager.reset();
     ASSERT_NE (window, nullptr) << host.finish();
 
-    // The focus is on the "Search" button, the one after the field, when another application
-    // takes it: the window remembers the button. The user comes back with a click into the field,
-    // types, and moves on with Tab to the button: a letter typed then goes nowhere, and Return
-    // presses the button.
+    // Half the word typed; the user types something into another application, comes back with a
+    // click on the host window's title bar, and types on without a click into the field.
     ASSERT_TRUE (window->click (places.searchField));
-    ASSERT_TRUE (RealWindow::runXdotool ({ "key", "Tab" }));
-    OtherApplication other;
-    ASSERT_TRUE (other.takeFocus());
-    ASSERT_TRUE (window->click (places.searchField));
-    ASSERT_TRUE (RealWindow::runXdotool ({ "type", "--delay", "30", "bass" }));
-    ASSERT_TRUE (RealWindow::runXdotool ({ "key", "--delay", "50", "Tab", "x", "Return" }));
+    ASSERT_TRUE (RealWindow::runXdotool ({ "type", "--delay", "30", "ba" }));
+    TypingApplication other;
+    ASSERT_TRUE (other.start());
+    ASSERT_TRUE (other.clickAndType ("lead")) << "the other application did not take the typing";
+    ASSERT_TRUE (window->clickTitleBar());
+    EXPECT_TRUE (window->waitForFocusToRestInPlugin()) << "the host's window kept the keyboard focus";
+    ASSERT_TRUE (window->type ("ss"));
 
-    EXPECT_EQ (closeAndReadSearchText (*window), "bass") << "the Tab left the focus in the field";
-    EXPECT_EQ (hostActions(), "") << "keys typed into the window ran the host's key bindings";
+    EXPECT_EQ (closeAndReadSearchText (*window), "bass");
+    EXPECT_EQ (hostActions(), "") << "keys typed into the field ran the host's key bindings";
+    EXPECT_EQ (other.typed(), "lead");
+}
+
+TEST_P (SearchTypingWindowTest, TabAfterAClickIntoTheFieldMovesTheFocusOn)
+{
+    // The focus is on the "Search" button, the one after the field, when another application
+    // takes it: the window remembers the button. The user comes back to the window, clicks into
+    // the field, types, and moves on with Tab to the button: a letter typed then goes nowhere, and
+    // Return presses the button. The window's focus comes back with the click itself (the
+    // framework hands it back to the button just as the click gives it to the field), or before
+    // it, when the window was activated first: the hand-back is over by the time of the click,
+    // which then has no hand-back to put right, and the framework's window still remembers the
+    // button.
+    struct WayBack
+    {
+        const char* name;
+        bool activatedFirst;
+    };
+    for (const auto& way : { WayBack{ "a click into the field brings the window back", false },
+                             WayBack{ "the window activated, then a click into the field", true } })
+    {
+        SCOPED_TRACE (way.name);
+        auto window = startOnThePatchesPage();
+        ASSERT_NE (window, nullptr) << host.finish();
+        ASSERT_TRUE (window->click (places.searchField));
+        ASSERT_TRUE (RealWindow::runXdotool ({ "key", "Tab" }));
+        OtherApplication other;
+        ASSERT_TRUE (other.takeFocus());
+        if (way.activatedFirst)
+        {
+            // No text field had the keys when the window lost the focus: the framework's host puts
+            // the focus into the plug-in's window, the others keep it.
+            ASSERT_TRUE (window->activate());
+            ASSERT_TRUE (embedding.isEmpty() ? window->waitForFocusToRestInPlugin() : window->waitForFocusToRestOutsidePlugin());
+        }
+        ASSERT_TRUE (window->click (places.searchField));
+        ASSERT_TRUE (RealWindow::runXdotool ({ "type", "--delay", "30", "bass" }));
+        ASSERT_TRUE (RealWindow::runXdotool ({ "key", "--delay", "50", "Tab", "x", "Return" }));
+
+        EXPECT_EQ (closeAndReadSearchText (*window), "bass") << "the Tab left the focus in the field";
+        EXPECT_EQ (hostActions(), "") << "keys typed into the window ran the host's key bindings";
+    }
 }
 
 /** The hosts that put a bar of their own above the editor. */
@@ -426,6 +671,28 @@ TEST_P (HostBarTypingWindowTest, AClickOnTheHostsOwnBarGivesTheHostTheKeys)
     ASSERT_TRUE (RealWindow::runXdotool ({ "key", "Return" }));
 
     EXPECT_EQ (closeAndReadSearchText (*window), "bass") << "the key for the host went into the field";
+    EXPECT_EQ (hostActions(), "Loop");
+}
+
+/** Hosts that take the focus back each time it goes into the plug-in's window. */
+class InsistingHostTypingWindowTest : public SearchTypingWindowTest
+{
+};
+
+TEST_P (InsistingHostTypingWindowTest, AHostThatKeepsTakingTheFocusBackKeepsTheKeys)
+{
+    auto window = startOnThePatchesPage ({ "--host-insists" });
+    ASSERT_NE (window, nullptr) << host.finish();
+
+    // After a click into the field, the plug-in's window takes the focus back from the host a few
+    // times, then leaves it to the host instead of fighting on; the host's key for looping runs
+    // (typed with the pointer on the host's bar, where the keys go to the window with the focus).
+    ASSERT_TRUE (window->click (places.searchField));
+    EXPECT_TRUE (window->waitForFocusToRestOutsidePlugin()) << "the plug-in's window and the host fight over the focus";
+    ASSERT_TRUE (window->moveToHostBar());
+    ASSERT_TRUE (RealWindow::runXdotool ({ "key", "l" }));
+    EXPECT_TRUE (window->close());
+    EXPECT_EQ (host.finish (60000), 0) << host.output();
     EXPECT_EQ (hostActions(), "Loop");
 }
 
@@ -476,6 +743,9 @@ TEST_P (SearchTypingWindowTest, TheImportChoosersFileFieldTakesTyping)
 INSTANTIATE_TEST_SUITE_P (Hosts, SearchTypingWindowTest,
                           ::testing::Combine (::testing::ValuesIn (HostRunner::pluginPaths()),
                                               ::testing::Values ("", "gtk", "qt")),
+                          typingHostName);
+INSTANTIATE_TEST_SUITE_P (Hosts, InsistingHostTypingWindowTest,
+                          ::testing::Combine (::testing::ValuesIn (HostRunner::pluginPaths()), ::testing::Values ("gtk", "qt")),
                           typingHostName);
 INSTANTIATE_TEST_SUITE_P (Hosts, HostBarTypingWindowTest,
                           ::testing::Combine (::testing::ValuesIn (HostRunner::pluginPaths()), ::testing::Values ("gtk", "qt")),

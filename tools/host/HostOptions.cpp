@@ -45,12 +45,18 @@ juce::String HostOptions::usage()
            "  --window-hidden-for S   with --gui: make the window with the editor in it (the plug-in's own window\n"
            "                          mapped inside), keep it unmapped and show it S seconds into the run\n"
            "  --embed-like gtk|qt     with --gui: keep the keyboard focus as hosts built on GTK 2 (XEmbed) or Qt do: gtk\n"
-           "                          moves the X focus to a focus window of its own a moment after each click and\n"
-           "                          activation, runs its own bindings for plain keys and sends the other keys on\n"
-           "                          to the plug-in's window; qt leaves the focus on its top-level window when it is\n"
+           "                          moves the X focus on to a focus window of its own a moment after the window\n"
+           "                          manager put it on the top-level window and a moment after each click into the\n"
+           "                          window, runs its own bindings for plain keys and sends the other keys on to the\n"
+           "                          plug-in's window; qt leaves the focus on its top-level window when it is\n"
            "                          activated or its own controls are clicked; both show a bar of their own above\n"
            "                          the editor\n"
-           "  --focus-delay-ms N      with --embed-like: the moment, in milliseconds (30)\n"
+           "  --focus-delay-ms N      with --embed-like: the moment after a click (qt: an activation), in\n"
+           "                          milliseconds (30)\n"
+           "  --wm-focus-delay-ms N   with --embed-like gtk: the moment after the window manager's focus, in\n"
+           "                          milliseconds (10)\n"
+           "  --host-insists          with --embed-like: the host also takes the focus back a moment after each time\n"
+           "                          it goes into the plug-in's window (--wm-focus-delay-ms), however often\n"
            "  --host-keys-out FILE    with --embed-like: the actions the host's key bindings ran, one a line\n";
 }
 
@@ -139,6 +145,11 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
             o.editorProbe = true;
             continue;
         }
+        if (arg == "--host-insists")
+        {
+            o.hostInsists = true;
+            continue;
+        }
 
         const auto value = needsValue();
         if (! value)
@@ -200,6 +211,8 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
             o.embedLike = *value;
         else if (arg == "--focus-delay-ms")
             o.focusDelayMs = value->containsOnly ("0123456789") && value->isNotEmpty() ? value->getIntValue() : -1;
+        else if (arg == "--wm-focus-delay-ms")
+            o.wmFocusDelayMs = value->containsOnly ("0123456789") && value->isNotEmpty() ? value->getIntValue() : -1;
         else if (arg == "--host-keys-out")
             o.hostKeysOut = *value;
         else if (arg == "--screenshot-at")
@@ -240,8 +253,12 @@ std::optional<HostOptions> HostOptions::parse (const juce::StringArray& args, ju
         error = "--embed-like takes gtk or qt";
     else if (o.embedLike.isEmpty() && o.hostKeysOut.isNotEmpty())
         error = "--host-keys-out needs --embed-like";
+    else if (o.embedLike.isEmpty() && o.hostInsists)
+        error = "--host-insists needs --embed-like";
     else if (! (o.focusDelayMs >= 0 && o.focusDelayMs <= 10000))
         error = "--focus-delay-ms needs milliseconds from 0 to 10000";
+    else if (! (o.wmFocusDelayMs >= 0 && o.wmFocusDelayMs <= 10000))
+        error = "--wm-focus-delay-ms needs milliseconds from 0 to 10000";
     else if (o.editorOpenCloseCycles < 0)
         error = "--editor-open-close needs a count of 0 or more";
     else if (! (o.windowHiddenSeconds >= 0.0 && o.windowHiddenSeconds <= 60.0))

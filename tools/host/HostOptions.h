@@ -66,7 +66,9 @@ struct HostOptions
     bool editorProbe = false;         // an editor made and deleted unshown before the window opens
     double windowHiddenSeconds = 0.0; // how long the first window stays hidden, the editor in it
     juce::String embedLike;           // "gtk" or "qt": the keyboard focus kept as those toolkits' hosts keep it
-    int focusDelayMs = 30;            // how long after a click or an activation such a host moves the focus
+    int focusDelayMs = 30;            // how long after a click (Qt: an activation) such a host moves the focus
+    int wmFocusDelayMs = 10;          // how long after the window manager focused its window a GTK host moves it on
+    bool hostInsists = false;         // such a host takes the focus back each time it goes into the plug-in's window
     juce::String hostKeysOut;         // the actions the host's own key bindings ran, one a line
 
     /** Parses the command line; on failure returns nothing and fills error. */

@@ -38,7 +38,7 @@ bool HostWindowSession::start()
     else if (options.embedLike.isNotEmpty()
              && ! (toolkitModel = std::make_unique<ToolkitFocusModel> (
                        options.embedLike == "gtk" ? ToolkitFocusModel::Toolkit::gtk : ToolkitFocusModel::Toolkit::qt,
-                       options.focusDelayMs))
+                       options.focusDelayMs, options.wmFocusDelayMs, options.hostInsists))
                       ->isWorking())
         error = "--embed-like needs the X input extension (version 2) on the display";
     else if (session.prepare (error))

@@ -41,9 +41,10 @@ const char* boundAction (KeySym key)
 
 } // namespace
 
-ToolkitFocusModel::ToolkitFocusModel (Toolkit t, int delay)
+ToolkitFocusModel::ToolkitFocusModel (Toolkit t, int focusDelayMs, int wmFocusDelayMs, bool insist)
     : toolkit (t),
-      delayMs (delay),
+      delayMs{ focusDelayMs, wmFocusDelayMs },
+      insists (insist),
       display (XOpenDisplay (nullptr))
 {
     auto* d = modelDisplay (display);
@@ -82,6 +83,8 @@ void ToolkitFocusModel::attach (unsigned long window)
     if (d == nullptr)
         return;
     stopTimer();
+    for (auto& dueMs : moveDueMs)
+        dueMs = 0.0;
     if (focusWindow != 0)
         XDestroyWindow (d, focusWindow);
     focusWindow = 0;
@@ -131,7 +134,7 @@ void ToolkitFocusModel::handleEvent (void* xevent)
             // those on its own controls, which take the focus.
             if (event.xcookie.evtype == XI_RawButtonPress && isPointerIn (topLevel)
                 && (toolkit == Toolkit::gtk || ! isPointerIn (findPluginWindow())))
-                moveFocusSoon();
+                moveFocusSoon (afterClick);
             XFreeEventData (d, &event.xcookie);
         }
         return;
@@ -143,10 +146,16 @@ void ToolkitFocusModel::handleEvent (void* xevent)
         const bool activated = inside && ! wasInside;
         wasInside = inside;
         // GTK answers the window manager's focus (WM_TAKE_FOCUS), which puts the focus on the
-        // top-level window itself or brings it in from outside; Qt only the activation.
+        // top-level window itself or brings it in from outside (also while the manager grabs the
+        // keyboard, as its window switcher does): the focus sits there until the host moves it on.
+        // Qt answers only the activation.
         const bool wmFocus = event.type == FocusIn && event.xfocus.window == topLevel && event.xfocus.mode == NotifyNormal;
-        if (activated || (toolkit == Toolkit::gtk && wmFocus))
-            moveFocusSoon();
+        if (toolkit == Toolkit::gtk && (wmFocus || activated))
+            moveFocusSoon (afterWindowManager);
+        else if (toolkit == Toolkit::qt && activated)
+            moveFocusSoon (afterClick);
+        if (insists && focusIsInPlugin())
+            moveFocusSoon (afterWindowManager);
         return;
     }
 
@@ -180,20 +189,34 @@ void ToolkitFocusModel::handleEvent (void* xevent)
     }
 }
 
-void ToolkitFocusModel::moveFocusSoon()
+void ToolkitFocusModel::moveFocusSoon (Move move)
 {
-    moveDueMs = juce::Time::getMillisecondCounterHiRes() + delayMs;
+    moveDueMs[move] = juce::Time::getMillisecondCounterHiRes() + delayMs[move];
     startTimer (1);
 }
 
 void ToolkitFocusModel::timerCallback()
 {
-    if (juce::Time::getMillisecondCounterHiRes() < moveDueMs)
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    bool due = false, pending = false;
+    for (auto& dueMs : moveDueMs)
+    {
+        if (dueMs > 0.0 && now >= dueMs)
+        {
+            dueMs = 0.0;
+            due = true;
+        }
+        pending = pending || dueMs > 0.0;
+    }
+    if (! pending)
+        stopTimer();
+    if (! due)
         return;
-    stopTimer();
+
     auto* d = modelDisplay (display);
     XWindowAttributes attributes{};
-    // Only a window that has the focus moves it within itself.
+    // Only a window that has the focus moves it within itself; wherever in it the focus lies (the
+    // plug-in's window too), the host moves it to its own.
     if (topLevel == 0 || XGetWindowAttributes (d, topLevel, &attributes) == 0 || attributes.map_state != IsViewable
         || ! focusIsInside())
         return;
@@ -221,6 +244,16 @@ bool ToolkitFocusModel::focusIsInside() const
     int revertTo = 0;
     XGetInputFocus (d, &focus, &revertTo);
     return focus != None && focus != PointerRoot && PluginWindowTree::isInside (display, focus, topLevel);
+}
+
+bool ToolkitFocusModel::focusIsInPlugin() const
+{
+    auto* d = modelDisplay (display);
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus (d, &focus, &revertTo);
+    const auto plugin = findPluginWindow();
+    return plugin != 0 && focus != None && focus != PointerRoot && PluginWindowTree::isInside (display, focus, plugin);
 }
 
 unsigned long ToolkitFocusModel::findPluginWindow() const
