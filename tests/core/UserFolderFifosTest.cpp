@@ -90,6 +90,13 @@ private:
     juce::Array<juce::File> fifos;
 };
 
+/** Makes the framework's desktop before any thread starts, as the processor does: making it later
+    (with the package grid) closes a descriptor twice while the watch thread opens files. */
+struct DesktopMadeFirst
+{
+    DesktopMadeFirst() { juce::Desktop::getInstance(); }
+};
+
 class UserFolderFifos : public ::testing::Test
 {
 protected:
@@ -102,6 +109,7 @@ protected:
     }
     ~UserFolderFifos() override { presets.deleteRecursively(); }
 
+    DesktopMadeFirst desktop;
     ScriptedDialogs dialogs;
     PluginModel model;
     const juce::File presets = getPresetsFolder();
