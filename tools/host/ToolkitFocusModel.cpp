@@ -101,7 +101,7 @@ void ToolkitFocusModel::attach (unsigned long window)
                 XCreateWindow (d, topLevel, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, CWEventMask, &attributes);
             XMapWindow (d, focusWindow);
         }
-        wasInside = focusIsInside();
+        wasInside = focusIsIn (topLevel);
     }
     XFlush (d);
     readEvents();
@@ -142,7 +142,7 @@ void ToolkitFocusModel::handleEvent (void* xevent)
 
     if (event.type == FocusIn || event.type == FocusOut)
     {
-        const bool inside = focusIsInside();
+        const bool inside = focusIsIn (topLevel);
         const bool activated = inside && ! wasInside;
         wasInside = inside;
         // GTK answers the window manager's focus (WM_TAKE_FOCUS), which puts the focus on the
@@ -154,7 +154,7 @@ void ToolkitFocusModel::handleEvent (void* xevent)
             moveFocusSoon (afterWindowManager);
         else if (toolkit == Toolkit::qt && activated)
             moveFocusSoon (afterClick);
-        if (insists && focusIsInPlugin())
+        if (insists && focusIsIn (findPluginWindow()))
             moveFocusSoon (afterWindowManager);
         return;
     }
@@ -218,7 +218,7 @@ void ToolkitFocusModel::timerCallback()
     // Only a window that has the focus moves it within itself; wherever in it the focus lies (the
     // plug-in's window too), the host moves it to its own.
     if (topLevel == 0 || XGetWindowAttributes (d, topLevel, &attributes) == 0 || attributes.map_state != IsViewable
-        || ! focusIsInside())
+        || ! focusIsIn (topLevel))
         return;
     XSetInputFocus (d, toolkit == Toolkit::gtk ? focusWindow : topLevel, RevertToParent, CurrentTime);
     XFlush (d);
@@ -237,23 +237,13 @@ bool ToolkitFocusModel::isPointerIn (unsigned long window) const
            && x < attributes.width && y < attributes.height;
 }
 
-bool ToolkitFocusModel::focusIsInside() const
+bool ToolkitFocusModel::focusIsIn (unsigned long window) const
 {
     auto* d = modelDisplay (display);
     Window focus = None;
     int revertTo = 0;
     XGetInputFocus (d, &focus, &revertTo);
-    return focus != None && focus != PointerRoot && PluginWindowTree::isInside (display, focus, topLevel);
-}
-
-bool ToolkitFocusModel::focusIsInPlugin() const
-{
-    auto* d = modelDisplay (display);
-    Window focus = None;
-    int revertTo = 0;
-    XGetInputFocus (d, &focus, &revertTo);
-    const auto plugin = findPluginWindow();
-    return plugin != 0 && focus != None && focus != PointerRoot && PluginWindowTree::isInside (display, focus, plugin);
+    return focus != None && focus != PointerRoot && PluginWindowTree::isInside (display, focus, window);
 }
 
 unsigned long ToolkitFocusModel::findPluginWindow() const

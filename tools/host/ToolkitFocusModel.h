@@ -62,8 +62,8 @@ private:
     };
 
     void moveFocusSoon (Move);
-    bool focusIsInside() const;
-    bool focusIsInPlugin() const;
+    /** Whether the X focus lies on the window or inside it (never for no window). */
+    bool focusIsIn (unsigned long window) const;
     bool isPointerIn (unsigned long window) const;
     unsigned long findPluginWindow() const;
 
