@@ -597,6 +597,7 @@ TEST_P (SearchTypingWindowTest, TypingGoesOnAfterTypingInAnotherApplicationAndAC
     // Half the word typed; the user types something into another application, comes back with a
     // click on the host window's title bar, and types on without a click into the field.
     ASSERT_TRUE (window->click (places.searchField));
+    EXPECT_TRUE (window->waitForFocusToRestInPlugin()) << "the host kept the keyboard focus after the click";
     ASSERT_TRUE (RealWindow::runXdotool ({ "type", "--delay", "30", "ba" }));
     TypingApplication other;
     ASSERT_TRUE (other.start());
