@@ -354,6 +354,11 @@ public:
                                          juce::String (p.y), "sleep", "0.05", "click", "1" });
     }
 
+    /** A click into a text field of the editor and the user's pause before typing: the keyboard
+        focus has settled in the plug-in's window. Right after the click a slow build may still be
+        taking it back from the host, where no user types yet. */
+    bool clickIntoField (juce::Point<int> inEditor) { return click (inEditor) && waitForFocusToRestInPlugin(); }
+
     /** A click on the host's own bar above the editor (--embed-like). */
     bool clickHostBar() { return moveToHostBar() && RealWindow::runXdotool ({ "sleep", "0.05", "click", "1" }); }
 
@@ -554,7 +559,7 @@ TEST_P (SearchTypingWindowTest, TheSearchFieldTakesTypingAfterThePagesChanged)
     // The user was in another application meanwhile, and comes back with a click into the field.
     OtherApplication other;
     ASSERT_TRUE (other.takeFocus());
-    ASSERT_TRUE (window->click (places.searchField));
+    ASSERT_TRUE (window->clickIntoField (places.searchField)) << "the keyboard focus did not settle in the plug-in";
     ASSERT_TRUE (window->type ("bass"));
 
     // The field took the text, and Return applied it: the patches are filtered by it.
@@ -569,7 +574,7 @@ TEST_P (SearchTypingWindowTest, ActivatingTheWindowAgainGivesTheTypingBackToTheS
 
     // Half the word typed, then another application takes the focus; a click on the host's title
     // bar brings the window back, and the typing goes on where it stopped.
-    ASSERT_TRUE (window->click (places.searchField));
+    ASSERT_TRUE (window->clickIntoField (places.searchField)) << "the keyboard focus did not settle in the plug-in";
     ASSERT_TRUE (RealWindow::runXdotool ({ "type", "--delay", "30", "ba" }));
     OtherApplication other;
     ASSERT_TRUE (other.takeFocus());
@@ -596,8 +601,7 @@ TEST_P (SearchTypingWindowTest, TypingGoesOnAfterTypingInAnotherApplicationAndAC
 
     // Half the word typed; the user types something into another application, comes back with a
     // click on the host window's title bar, and types on without a click into the field.
-    ASSERT_TRUE (window->click (places.searchField));
-    EXPECT_TRUE (window->waitForFocusToRestInPlugin()) << "the host kept the keyboard focus after the click";
+    ASSERT_TRUE (window->clickIntoField (places.searchField)) << "the host kept the keyboard focus after the click";
     ASSERT_TRUE (RealWindow::runXdotool ({ "type", "--delay", "30", "ba" }));
     TypingApplication other;
     ASSERT_TRUE (other.start());
@@ -663,12 +667,12 @@ TEST_P (HostBarTypingWindowTest, AClickOnTheHostsOwnBarGivesTheHostTheKeys)
     ASSERT_NE (window, nullptr) << host.finish();
 
     // Typing into the field, then a click on the host's bar and its key for looping.
-    ASSERT_TRUE (window->click (places.searchField));
+    ASSERT_TRUE (window->clickIntoField (places.searchField)) << "the keyboard focus did not settle in the plug-in";
     ASSERT_TRUE (RealWindow::runXdotool ({ "type", "--delay", "30", "bass" }));
     ASSERT_TRUE (window->clickHostBar());
     ASSERT_TRUE (RealWindow::runXdotool ({ "key", "--delay", "100", "l" }));
     ASSERT_TRUE (RealWindow::pumpUntil ([&] { return ! window->focusIsInPlugin(); }));
-    ASSERT_TRUE (window->click (places.searchField));
+    ASSERT_TRUE (window->clickIntoField (places.searchField)) << "the keyboard focus did not settle in the plug-in";
     ASSERT_TRUE (RealWindow::runXdotool ({ "key", "Return" }));
 
     EXPECT_EQ (closeAndReadSearchText (*window), "bass") << "the key for the host went into the field";
