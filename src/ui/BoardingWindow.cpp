@@ -1,12 +1,12 @@
 #include "ui/BoardingWindow.h"
 
 BoardingWindow::BoardingWindow (const juce::Image& instructions, bool offerExample)
-    : image (instructions)
+    : CardOverlay (okResult),
+      image (instructions)
 {
     const auto w = image.getWidth();
     const auto h = image.getHeight();
     card.setSize (w + 2, h + 58);
-    addAndMakeVisible (card);
 
     imageComponent.setImage (image, juce::RectanglePlacement::doNotResize);
     imageComponent.setBounds (1, 1, w, h);
@@ -30,44 +30,12 @@ BoardingWindow::BoardingWindow (const juce::Image& instructions, bool offerExamp
     {
         okButton.setBounds (width / 2 - 40, y, 80, 40);
     }
-    setWantsKeyboardFocus (true);
 }
 
 BoardingWindow::~BoardingWindow() = default;
 
-void BoardingWindow::paint (juce::Graphics& g)
+void BoardingWindow::closed (int result)
 {
-    g.fillAll (juce::Colours::black.withAlpha (0.35f));
-}
-
-void BoardingWindow::Card::paint (juce::Graphics& g)
-{
-    g.fillAll (findColour (juce::AlertWindow::backgroundColourId));
-    g.setColour (juce::Colour (0xFF1C1C1C));
-    g.drawRect (getLocalBounds());
-}
-
-void BoardingWindow::resized()
-{
-    card.setTopLeftPosition ((getWidth() - card.getWidth()) / 2, (getHeight() - card.getHeight()) / 2);
-}
-
-bool BoardingWindow::keyPressed (const juce::KeyPress& key)
-{
-    if (key == juce::KeyPress::returnKey || key == juce::KeyPress::escapeKey)
-    {
-        close (okResult);
-        return true;
-    }
-    return false;
-}
-
-void BoardingWindow::close (int result)
-{
-    if (closed)
-        return;
-    closed = true;
-    setVisible (false);
     if (onClose)
         onClose (result);
 }

@@ -17,18 +17,17 @@ juce::GlyphArrangement arrangeNoticeText (const juce::String& text, float width)
 } // namespace
 
 InstallErrorNotice::InstallErrorNotice (const juce::String& noticeText)
+    : CardOverlay (0)
 {
-    addAndMakeVisible (card);
-    okButton.onClick = [this] { close(); };
+    card.paintFace = [this] (juce::Graphics& g) { paintText (g); };
+    okButton.onClick = [this] { close (0); };
     card.addAndMakeVisible (okButton);
     setText (noticeText);
-    setWantsKeyboardFocus (true);
 }
 
 void InstallErrorNotice::setText (const juce::String& newText)
 {
     text = newText;
-    card.text = newText;
     // As tall as the text needs, with the button below it.
     const auto textWidth = static_cast<float> (cardWidth - 2 * noticePadding);
     const auto textHeight = juce::roundToInt (arrangeNoticeText (text, textWidth).getBoundingBox (0, -1, true).getHeight());
@@ -39,46 +38,18 @@ void InstallErrorNotice::setText (const juce::String& newText)
     card.repaint();
 }
 
-void InstallErrorNotice::paint (juce::Graphics& g)
+void InstallErrorNotice::paintText (juce::Graphics& g) const
 {
-    g.fillAll (juce::Colours::black.withAlpha (0.35f));
-}
-
-void InstallErrorNotice::Card::paint (juce::Graphics& g)
-{
-    g.fillAll (findColour (juce::AlertWindow::backgroundColourId));
-    g.setColour (juce::Colour (0xFF1C1C1C));
-    g.drawRect (getLocalBounds());
-
     // The lines as the text gives them, each wrapped to the card when it is longer.
     g.setColour (juce::Colours::white);
-    auto arrangement = arrangeNoticeText (text, static_cast<float> (getWidth() - 2 * noticePadding));
+    auto arrangement = arrangeNoticeText (text, static_cast<float> (card.getWidth() - 2 * noticePadding));
     const auto top = arrangement.getBoundingBox (0, -1, true).getY();
     arrangement.moveRangeOfGlyphs (0, -1, static_cast<float> (noticePadding), static_cast<float> (noticePadding) - top);
     arrangement.draw (g);
 }
 
-void InstallErrorNotice::resized()
+void InstallErrorNotice::closed (int)
 {
-    card.setTopLeftPosition ((getWidth() - card.getWidth()) / 2, (getHeight() - card.getHeight()) / 2);
-}
-
-bool InstallErrorNotice::keyPressed (const juce::KeyPress& key)
-{
-    if (key == juce::KeyPress::returnKey || key == juce::KeyPress::escapeKey)
-    {
-        close();
-        return true;
-    }
-    return false;
-}
-
-void InstallErrorNotice::close()
-{
-    if (closed)
-        return;
-    closed = true;
-    setVisible (false);
     if (onClose)
         onClose();
 }
