@@ -233,21 +233,30 @@ bool WholeFileWriter::isPartFileOf (const juce::String& fileName, const juce::St
            && isMadeOfOnly (middle.substring (dash + 1), "0123456789abcdef");
 }
 
-int WholeFileWriter::sweepPartFiles (const juce::File& folder, const juce::StringArray& targetNames)
+juce::Array<juce::File> WholeFileWriter::findPartFiles (const juce::File& folder, const juce::StringArray& targetNames)
 {
+    juce::Array<juce::File> found;
     if (targetNames.isEmpty() || ! folder.isDirectory())
-        return 0;
-    int removed = 0;
+        return found;
     // The wildcard is matched on the names read, before any other look at a file.
     for (const auto& entry :
          juce::RangedDirectoryIterator (folder, false, ".*" + juce::String (wholeFilePartSuffix), juce::File::findFiles))
     {
         const auto file = entry.getFile();
         const auto name = file.getFileName();
-        const bool ours = std::any_of (targetNames.begin(), targetNames.end(),
-                                       [&name] (const juce::String& target) { return isPartFileOf (name, target); });
-        if (ours && ! file.isSymbolicLink() && file.deleteFile())
-            ++removed;
+        if (std::any_of (targetNames.begin(), targetNames.end(),
+                         [&name] (const juce::String& target) { return isPartFileOf (name, target); })
+            && ! file.isSymbolicLink())
+            found.add (file);
     }
+    return found;
+}
+
+int WholeFileWriter::sweepPartFiles (const juce::File& folder, const juce::StringArray& targetNames)
+{
+    int removed = 0;
+    for (const auto& file : findPartFiles (folder, targetNames))
+        if (file.deleteFile())
+            ++removed;
     return removed;
 }

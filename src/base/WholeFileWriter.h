@@ -45,9 +45,12 @@ public:
         targetName, or made in an earlier form (".NAME.PID-N.part"). */
     static bool isPartFileOf (const juce::String& fileName, const juce::String& targetName);
 
-    /** Removes from the folder the part files of targets of these names: regular files, not
-        links, whose names isPartFileOf gives. Every other file stays. Only for callers that know
-        that no write to these targets is under way (they hold a lock of their own). Returns how
-        many were removed. */
+    /** The part files of targets of these names in the folder: regular files, not links, whose
+        names isPartFileOf gives (a listing of the folder, the names matched as they are read). */
+    static juce::Array<juce::File> findPartFiles (const juce::File& folder, const juce::StringArray& targetNames);
+
+    /** Removes from the folder the files findPartFiles gives. Every other file stays. Only for
+        callers that know that no write to these targets is under way (they hold a lock of their
+        own). Returns how many were removed. */
     static int sweepPartFiles (const juce::File& folder, const juce::StringArray& targetNames);
 };

@@ -210,17 +210,12 @@ const std::map<juce::String, juce::StringArray>& installedNamesByFolder()
 }
 
 /** True when a folder the install writes to holds a part file of one of its names (a listing of
-    each folder, the names matched as they are read). */
+    each folder). */
 bool anyStalePartFile (const juce::File& root)
 {
     for (const auto& [folder, names] : installedNamesByFolder())
-    {
-        const auto dir = folder.isEmpty() ? root : root.getChildFile (folder);
-        for (const auto& entry : juce::RangedDirectoryIterator (dir, false, ".*.part", juce::File::findFiles))
-            for (const auto& name : names)
-                if (WholeFileWriter::isPartFileOf (entry.getFile().getFileName(), name))
-                    return true;
-    }
+        if (! WholeFileWriter::findPartFiles (folder.isEmpty() ? root : root.getChildFile (folder), names).isEmpty())
+            return true;
     return false;
 }
 
@@ -231,6 +226,26 @@ void sweepStalePartFiles (const juce::File& root)
 {
     for (const auto& [folder, names] : installedNamesByFolder())
         WholeFileWriter::sweepPartFiles (folder.isEmpty() ? root : root.getChildFile (folder), names);
+}
+
+/** Adds a failure where the caller collects them. False, the caller's outcome. */
+bool recordFailure (std::vector<VersionManager::Failure>* failures, const juce::File& folder, int error)
+{
+    if (failures != nullptr)
+        failures->push_back ({ folder, juce::jmax (0, error) });
+    return false;
+}
+
+/** Syncs the folders that files were renamed into (each file was synced before its rename), so
+    that the new names are on the disk too before anything vouches for them. False when one could
+    not be; each such goes to failures. */
+bool syncFoldersWritten (const juce::Array<juce::File>& folders, std::vector<VersionManager::Failure>* failures)
+{
+    bool allSynced = true;
+    for (const auto& folder : folders)
+        if (const auto error = WholeFileWriter::syncFolder (folder); error != WholeFileWriter::ok)
+            allSynced = recordFailure (failures, folder, error);
+    return allSynced;
 }
 
 /** Calls found (index, entry bytes) for every file entry whose file holds it twice over. */
@@ -490,19 +505,13 @@ void VersionManager::timerCallback()
 bool VersionManager::extractArchive (const void* zipData, size_t zipSize, const juce::File& targetFolder,
                                      juce::ThreadWithProgressWindow* progressTask, std::vector<Failure>* failures)
 {
-    const auto fail = [failures] (const juce::File& folder, int error)
-    {
-        if (failures != nullptr)
-            failures->push_back ({ folder, juce::jmax (0, error) });
-        return false;
-    };
     if (zipData == nullptr || zipSize == 0 || targetFolder.getFullPathName().isEmpty())
-        return fail (targetFolder, 0);
+        return recordFailure (failures, targetFolder, 0);
 
     juce::ZipFile zip (new juce::MemoryInputStream (zipData, zipSize, false), true);
     const auto n = zip.getNumEntries();
     if (n == 0)
-        return fail (targetFolder, 0);
+        return recordFailure (failures, targetFolder, 0);
 
     bool allExtracted = true;
     juce::Array<juce::File> foldersWritten;
@@ -518,15 +527,12 @@ bool VersionManager::extractArchive (const void* zipData, size_t zipSize, const 
         if (outcome.error == WholeFileWriter::ok)
             addFoldersUpTo (targetFolder, outcome.folder, foldersWritten);
         else
-            allExtracted = fail (outcome.folder != juce::File() ? outcome.folder : targetFolder, outcome.error);
+            allExtracted =
+                recordFailure (failures, outcome.folder != juce::File() ? outcome.folder : targetFolder, outcome.error);
     }
 
-    // The new names on the disk too (each file was synced before its rename), and the folders'
-    // own names in theirs: only then may anything vouch for the files.
-    for (const auto& folder : foldersWritten)
-        if (const auto error = WholeFileWriter::syncFolder (folder); error != WholeFileWriter::ok)
-            allExtracted = fail (folder, error);
-    return allExtracted;
+    // The folders' own names in the folders above them too: those were written to as well.
+    return syncFoldersWritten (foldersWritten, failures) && allExtracted;
 }
 
 juce::StringArray VersionManager::findDoubledFiles (const void* zipData, size_t zipSize, const juce::File& targetFolder)
@@ -543,11 +549,6 @@ juce::StringArray VersionManager::repairDoubledFiles (const void* zipData, size_
 {
     juce::StringArray names;
     juce::Array<juce::File> foldersWritten;
-    const auto fail = [failures] (const juce::File& folder, int error)
-    {
-        if (failures != nullptr)
-            failures->push_back ({ folder, juce::jmax (0, error) });
-    };
     forEachDoubledEntry (zipData, zipSize, targetFolder,
                          [&] (juce::ZipFile& zip, int index, const juce::MemoryBlock& bytes)
                          {
@@ -557,15 +558,13 @@ juce::StringArray VersionManager::repairDoubledFiles (const void* zipData, size_
                              const auto error = WholeFileWriter::write (in, entry->uncompressedSize, entry->fileTime, target);
                              if (error != WholeFileWriter::ok)
                              {
-                                 fail (target.getParentDirectory(), error);
+                                 recordFailure (failures, target.getParentDirectory(), error);
                                  return;
                              }
                              names.add (entry->filename);
                              foldersWritten.addIfNotAlreadyThere (target.getParentDirectory());
                          });
-    for (const auto& folder : foldersWritten)
-        if (const auto error = WholeFileWriter::syncFolder (folder); error != WholeFileWriter::ok)
-            fail (folder, error);
+    syncFoldersWritten (foldersWritten, failures);
     return names;
 }
 
