@@ -236,9 +236,10 @@ bool WholeFileWriter::isPartFileOf (const juce::String& fileName, const juce::St
 juce::Array<juce::File> WholeFileWriter::findPartFiles (const juce::File& folder, const juce::StringArray& targetNames)
 {
     juce::Array<juce::File> found;
-    if (targetNames.isEmpty() || ! folder.isDirectory())
+    if (targetNames.isEmpty())
         return found;
-    // The wildcard is matched on the names read, before any other look at a file.
+    // The wildcard is matched on the names read, before any other look at a file; a folder that
+    // is not there lists nothing.
     for (const auto& entry :
          juce::RangedDirectoryIterator (folder, false, ".*" + juce::String (wholeFilePartSuffix), juce::File::findFiles))
     {
