@@ -445,12 +445,14 @@ TEST (FactoryInstallProcessesReader, AReadWhileAnotherProcessInstallsAgainFindsA
 namespace
 {
 /** A probe started with posix_spawn, so that the test knows its process id and can kill it at a
-    moment of its own choosing. What it prints goes to a file. */
+    moment of its own choosing. What it prints goes to a file. underForkingWrapper: the command
+    runs the probe as the only child of its first process (unshare --fork). */
 class KillableProbe
 {
 public:
-    KillableProbe (const juce::StringArray& command, const juce::File& outputFile)
-        : output (outputFile)
+    KillableProbe (const juce::StringArray& command, bool underForkingWrapper, const juce::File& outputFile)
+        : output (outputFile),
+          forked (underForkingWrapper)
     {
         std::vector<std::string> words;
         for (const auto& word : command)
@@ -518,9 +520,13 @@ public:
     juce::String getOutput() const { return output.loadFileAsString(); }
 
 private:
-    /** The process to kill: the one started, or the only child of unshare --fork. */
+    /** The process to kill: the one started, or the only child of unshare --fork. (A probe's own
+        children are never it: the desktop's setting programs it ran, or the leak checker's tracer
+        at its exit, which holds the probe until it ends.) */
     pid_t probeProcess() const
     {
+        if (! forked)
+            return pid;
         const auto children = juce::File ("/proc/" + juce::String (pid) + "/task/" + juce::String (pid) + "/children");
         const auto ids = juce::StringArray::fromTokens (children.loadFileAsString(), " ", "");
         const auto child = ids.isEmpty() ? 0 : ids[0].getIntValue();
@@ -528,6 +534,7 @@ private:
     }
 
     juce::File output;
+    const bool forked;
     pid_t pid = -1;
     bool ended = false;
     int exitCode = -1;
@@ -582,8 +589,8 @@ protected:
         auto command = wrapper;
         command.addArray (juce::StringArray{ CORVALIS_INSTALL_PROBE_PATH, "--ready", barrier.readyFile (index).getFullPathName(),
                                              "--barrier", barrier.fifo().getFullPathName(), "--first-start" });
-        auto probe =
-            std::make_unique<KillableProbe> (command, barrier.readyFile (index).getSiblingFile ("output" + juce::String (index)));
+        auto probe = std::make_unique<KillableProbe> (command, ! wrapper.isEmpty(),
+                                                      barrier.readyFile (index).getSiblingFile ("output" + juce::String (index)));
         if (! probe->wasStarted())
             return {};
         if (! barrier.open (index + 1))
@@ -788,7 +795,7 @@ TEST_P (FactoryInstallFailing, AFirstStartThatCannotInstallSaysWhyOnceOnTheConso
                         + start.makeRoom + " || exit 91\n" + probe (1, "") + "\n" + start.keepWhatItHolds + " || exit 92\n";
     command->addArray (juce::StringArray{ "sh", "-c", script, "sh", getDataFolder().getFullPathName(), kept.getFullPathName() });
 
-    KillableProbe namespaceRun (*command, scratch.getChildFile ("namespace-output"));
+    KillableProbe namespaceRun (*command, false, scratch.getChildFile ("namespace-output"));
     ASSERT_TRUE (namespaceRun.wasStarted());
     ASSERT_TRUE (barrier.open (1)) << namespaceRun.getOutput() << output (0).loadFileAsString();
     ASSERT_EQ (namespaceRun.wait(), 0) << namespaceRun.getOutput();
